@@ -23,7 +23,7 @@ struct CustomSample : ::testing::Test {
     CustomSample() {
         InstallCustomSampleFLAC();
         generator.customSamplePresent = true;
-        for (int32_t i = 0; i < N; ++i) generator.customSample[i] = float(std::sin(0.003 * i) * 0.8);
+        for (int32_t i = 0; i < N; ++i) generator.EditCustomSample()[i] = float(std::sin(0.003 * i) * 0.8);
         generator.edited.sampleDepth = 0.75;
         generator.CommitPending();
     }
@@ -70,7 +70,7 @@ TEST_F(CustomSample, RoundTripsAsA24BitFLACStream) {
     EXPECT_TRUE(loaded.customSamplePresent);
     EXPECT_EQ(loaded.active.sampleDepth, 0.75);
     for (int32_t i = 0; i < N; ++i)
-        ASSERT_NEAR(loaded.customSample[i], generator.customSample[i], 1 / 8388605.0) << i;
+        ASSERT_NEAR(loaded.GetCustomSample()[i], generator.GetCustomSample()[i], 1 / 8388605.0) << i;
 }
 
 TEST_F(CustomSample, AStreamOfAnotherLengthGivesSilence) {
@@ -79,17 +79,17 @@ TEST_F(CustomSample, AStreamOfAnotherLengthGivesSilence) {
         Save(generator, item);
         SetFLAC(*item.FindSubItem(YString::Static("CustomSample")), frames);
         YSignalGenerator loaded;
-        loaded.customSample[5] = 0.5f;
+        loaded.EditCustomSample()[5] = 0.5f;
         Load(loaded, item);
         EXPECT_TRUE(loaded.customSamplePresent) << frames;
-        for (int32_t i = 0; i < N; ++i) ASSERT_EQ(loaded.customSample[i], 0) << frames << " at " << i;
+        for (int32_t i = 0; i < N; ++i) ASSERT_EQ(loaded.GetCustomSample()[i], 0) << frames << " at " << i;
     }
     YXMLItem item("Generator");
     Save(generator, item);
     SetFLAC(*item.FindSubItem(YString::Static("CustomSample")), N);
     YSignalGenerator loaded;
     Load(loaded, item);
-    EXPECT_NEAR(loaded.customSample[N - 1], 0.25f, 1e-6);
+    EXPECT_NEAR(loaded.GetCustomSample()[N - 1], 0.25f, 1e-6);
 }
 
 TEST_F(CustomSample, DamagedDataThrowsAndKeepsThePreviousSample) {
@@ -100,13 +100,13 @@ TEST_F(CustomSample, DamagedDataThrowsAndKeepsThePreviousSample) {
     YXMLBinaryValue::Set(*sample, junk, sizeof junk, false);
     YSignalGenerator other;
     other.customSamplePresent = true;
-    other.customSample[7] = 0.5f;
+    other.EditCustomSample()[7] = 0.5f;
     other.edited.sampleDepth = 0.25;
     other.edited.skew = 0.5;
     other.normalize = false;
     ExpectThrows([&] { Load(other, item); }, "Could not load FLAC file.");
     EXPECT_TRUE(other.customSamplePresent);
-    EXPECT_EQ(other.customSample[7], 0.5f);
+    EXPECT_EQ(other.GetCustomSample()[7], 0.5f);
     EXPECT_EQ(other.edited.sampleDepth, 0.25);
     // Nothing else of the damaged item stays either.
     EXPECT_EQ(other.edited.skew, 0.5);
@@ -114,6 +114,6 @@ TEST_F(CustomSample, DamagedDataThrowsAndKeepsThePreviousSample) {
     // The operations alone, as a panel preset loads them, too.
     YXMLStore operations{0, &item};
     ExpectThrows([&] { other.StoreOperations(operations); }, "Could not load FLAC file.");
-    EXPECT_EQ(other.customSample[7], 0.5f);
+    EXPECT_EQ(other.GetCustomSample()[7], 0.5f);
     EXPECT_EQ(other.edited.skew, 0.5);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,15 @@ TEST(YGeneratorSampleTests, AStereoSampleBecomesOnePeriodFromItsLeftChannel) {
     EXPECT_EQ(generator.renderNeeded.load(), 1);
     // Away from the ends, where the resampler sees silence outside.
     for (int32_t i = 200; i < kTable - 200; ++i)
-        ASSERT_NEAR(generator.customSample[i], 0.5 * std::sin(2 * M_PI * i / kTable), 1e-4) << i;
+        ASSERT_NEAR(generator.GetCustomSample()[i], 0.5 * std::sin(2 * M_PI * i / kTable), 1e-4) << i;
     // A quiet sample keeps its level, a loud one comes down to full scale.
     for (float level : {0.5f, 2.0f}) {
         sample.Setup(1, 48000, 1000, false);
         for (int64_t i = 0; i < 1000; ++i) sample.GetChannel(0)[i] = i == 500 ? level : 0.1f;
         YGeneratorSample::LoadCustomSample(generator, sample);
         float peak = 0;
-        for (float v : generator.customSample) peak = std::max(peak, std::abs(v));
+        for (float v : std::span(generator.GetCustomSample(), size_t(kTable)))
+            peak = std::max(peak, std::abs(v));
         if (level > 1)
             EXPECT_FLOAT_EQ(peak, 1.0f);
         else
@@ -67,12 +69,12 @@ TEST(YGeneratorSampleTests, AStereoSampleBecomesOnePeriodFromItsLeftChannel) {
     }
     generator.ClearCustomSample();
     EXPECT_FALSE(generator.customSamplePresent);
-    EXPECT_NE(generator.customSample[500 * kTable / 1000], 0.0f) << "the table stays";
+    EXPECT_NE(generator.GetCustomSample()[500 * kTable / 1000], 0.0f) << "the table stays";
 }
 
 TEST(YGeneratorSampleTests, AnEmptySampleThrowsAndChangesNothing) {
     YSignalGenerator generator;
-    generator.customSample[7] = 0.25f;
+    generator.EditCustomSample()[7] = 0.25f;
     YAudioSampleBuffer empty;
     ExpectThrows([&] { YGeneratorSample::LoadCustomSample(generator, empty); },
                  "The specified sample is empty.");
@@ -80,7 +82,7 @@ TEST(YGeneratorSampleTests, AnEmptySampleThrowsAndChangesNothing) {
     ExpectThrows([&] { YGeneratorSample::LoadCustomSample(generator, empty); },
                  "The specified sample is empty.");
     EXPECT_FALSE(generator.customSamplePresent);
-    EXPECT_EQ(generator.customSample[7], 0.25f);
+    EXPECT_EQ(generator.GetCustomSample()[7], 0.25f);
 }
 
 TEST(YGeneratorSampleTests, ASineTableConvertsToItsFirstHarmonic) {

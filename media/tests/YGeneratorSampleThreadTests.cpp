@@ -20,9 +20,9 @@ TEST(YGeneratorSampleThreadTests, TheCustomSampleWaitsForTheGeneratorLockBeforeI
         // The resampling runs meanwhile; the table is not touched.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(generator.customSamplePresent);
-        EXPECT_EQ(generator.customSample[4096], 0.0f);
+        EXPECT_EQ(generator.GetCustomSample()[4096], 0.0f);
     }
     loader.join();
     EXPECT_TRUE(generator.customSamplePresent);
-    EXPECT_NEAR(generator.customSample[4096], 0.5f, 1e-4);
+    EXPECT_NEAR(generator.GetCustomSample()[4096], 0.5f, 1e-4);
 }

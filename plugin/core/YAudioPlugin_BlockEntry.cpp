@@ -196,18 +196,38 @@ void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* co
     // Under the lock the configuration is the layout of this block.
     const bool outputSound =
         ClampAndFindSound(outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
-    // Silent outputs need no second scan.
+    // The clamp's scan has answered for the outputs; the inputs are scanned
+    // only when the outputs are silent.
     if (tracking) {
-        const int32_t routed = c.RoutedChannels();
         const bool sound =
-            AnyAtLeast(outputSound ? outputs : nullptr, c.outputBusCount, c.channelStride, routed, n) ||
-            AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
+            outputSound || AnyAtLeast(inputs, c.inputBusCount, c.channelStride, c.RoutedChannels(), n);
         sleep.UpdateSleepState(sound, c.sampleRate, n, p);
     }
     // The whole block at the host's rate, once: a block cut into sub-blocks
     // or oversampled still reaches the parent whole.
     p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
     road.HandMeterSignalsToParent(factor);
+}
+
+// Whether the parent's processed block, which holds the locks this plug-in
+// shares, runs around this block: the locks are held for it already.
+bool ParentHoldsLocks(YAudioPlugin& p) noexcept {
+    YAudioPlugin* parent = p.GetParent();
+    return parent && parent->GetBlockRoad().holdingLocks.load(std::memory_order_acquire) &&
+           &parent->Locks().GetProcessingLock() == &p.Locks().GetProcessingLock() &&
+           &parent->Locks().GetRampLock() == &p.Locks().GetRampLock();
+}
+
+// The processed block with its locks held, marked for the children it runs.
+void ProcessLockedBlock(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* const* inputs,
+                        float* const* outputs, int32_t n, const YTransportInfo& hostTransport) {
+    std::atomic<bool>& holding = p.GetBlockRoad().holdingLocks;
+    struct Mark {
+        std::atomic<bool>& flag;
+        explicit Mark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~Mark() { flag.store(false, std::memory_order_release); }
+    } mark(holding);
+    ProcessHeld(p, sleep, tracking, inputs, outputs, n, hostTransport);
 }
 
 } // namespace YBlockEntryDetail
@@ -239,17 +259,21 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
-            YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-            // An edit of the ramps holds the ramp lock alone for a moment:
-            // such a block passes dry rather than wait.
-            std::optional<YTriedLock> ramp;
-            if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
-            if (ramp && ramp->Holds())
-                ProcessHeld(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
-            else {
-                // The asked-for block is still to come.
-                if (requested) p.sleep.RequestBlock();
-                if (!PassDry(p, inputs, outputs, layout, n)) return;
+            if (ParentHoldsLocks(p)) {
+                ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+            } else {
+                YTriedLock processing(p.Locks().GetProcessingLock(), 0);
+                // An edit of the ramps holds the ramp lock alone for a moment:
+                // such a block passes dry rather than wait.
+                std::optional<YTriedLock> ramp;
+                if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
+                if (ramp && ramp->Holds())
+                    ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+                else {
+                    // The asked-for block is still to come.
+                    if (requested) p.sleep.RequestBlock();
+                    if (!PassDry(p, inputs, outputs, layout, n)) return;
+                }
             }
         }
 

@@ -113,6 +113,7 @@ void YAudioPlugin::UpdateActivity() {
     road.subBlockState.modulatorsActive = HasRunningModulators();
     c.maxSubBlockLength = road.subBlockState.IsActive() ? fine : internal;
     c.fineSubBlockLength = fine;
+    c.fineRamps = HasSwitchedOnModulators();
     // The grid does not follow the host's largest block: a cell may span
     // several sub-blocks.
     c.controlGridLength = std::max(lfoBlock, 1);

@@ -28,6 +28,9 @@ public:
     virtual void ProcessModulatorBlock(float* const* /*inputs*/, int32_t /*sampleCount*/) {}
     // Whether modulators run: their step then moves to the control grid.
     virtual bool HasRunningModulators() { return false; }
+    // Whether modulators are switched on, running or not: the host's ramps
+    // then step at the fine sub-block length.
+    virtual bool HasSwitchedOnModulators() { return HasRunningModulators(); }
     // Whether a running modulator analyses the audio (the grid then keeps
     // each cell's input for it).
     virtual bool DoModulatorsHearAudio() { return false; }

@@ -118,7 +118,8 @@ int32_t YParameterRamps::LimitToCuts(int32_t limit) const noexcept {
     return limit;
 }
 
-int32_t YParameterRamps::Prepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock, bool flush) {
+int32_t YParameterRamps::Prepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock, bool flush,
+                                 bool allFine) {
     int32_t subBlock = std::min(remaining, maxSubBlock);
     if (flush || !active.head) {
         for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
@@ -132,7 +133,7 @@ int32_t YParameterRamps::Prepare(int32_t remaining, int32_t& maxSubBlock, int32_
             if (ramp->points[1].position == kEndOfBlock) ramp->points[1].position = remaining;
     }
     subBlock = LimitToCuts(subBlock);
-    bool fine = false;
+    bool fine = allFine;
     for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next) fine = fine || ramp->fineStep;
     if (fine) {
         maxSubBlock = fineSubBlock;

@@ -63,8 +63,10 @@ public:
     void MarkEndOfBlock() noexcept { endOfBlock = true; }
 
     // The three interpolation steps of a block. flush applies every ramp's
-    // last value at once and empties the store.
-    int32_t Prepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock, bool flush);
+    // last value at once and empties the store; allFine steps every ramp at
+    // fineSubBlock, not only those of fine-step parameters.
+    int32_t Prepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock, bool flush,
+                    bool allFine = false);
     int32_t Process(int32_t subBlockLength, int32_t limit);
     void Finish();
 

@@ -40,6 +40,10 @@ struct YPluginBlockRoad : public YEventReceiver {
     YDryBlockFade dryBlockFade;
     // ProcessLocked calls that count as locked module calls while they run.
     std::atomic<int32_t> lockedModuleCalls{0};
+    // Raised while this plug-in's processed block runs with the processing
+    // and ramp locks held: a child that shares those locks runs its block
+    // inside it without taking them again. Audio thread.
+    std::atomic<bool> holdingLocks{false};
     // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
     YMeterSignals meterSignals;
     // Where the current sub-block starts in the block, in processing samples

@@ -42,7 +42,7 @@ int32_t YPluginRamps::InterpolationPrepare(int32_t remaining, int32_t& maxSubBlo
     GuardBorder("YAudioPluginBase::InterpolationPrepare", [&] {
         constexpr uint8_t flushPending = YHostParameterTable::TableFlags::kRampFlushPending;
         const bool flush = (plugin.GetHostTable().LowerFlags(flushPending) & flushPending) != 0;
-        result = store.Prepare(remaining, maxSubBlock, fineSubBlock, flush);
+        result = store.Prepare(remaining, maxSubBlock, fineSubBlock, flush, plugin.configuration.fineRamps);
     });
     return result;
 }

@@ -54,7 +54,13 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     } else {
         if (own.numerator < 1) own.numerator = 4;
         // In doubles: a position past 2^63 quarter notes would overflow an integer.
-        own.barStart = BarStart(std::trunc(own.position), own.numerator);
+        const double whole = std::trunc(own.position);
+        if (!(whole == barWhole) || own.numerator != barNumerator) {
+            barCached = BarStart(whole, own.numerator);
+            barWhole = whole;
+            barNumerator = own.numerator;
+        }
+        own.barStart = barCached;
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;

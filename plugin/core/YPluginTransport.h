@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "plugin/core/YTransportInfo.h"
 
@@ -62,6 +63,11 @@ private:
     double transportRate = 0;
     // The position at the previous update; -1 after set-up.
     double previousPosition = -1;
+    // The bar start last worked out, for its whole quarter and numerator:
+    // a block within the same quarter needs no new division.
+    double barWhole = std::numeric_limits<double>::quiet_NaN();
+    int32_t barNumerator = 0;
+    double barCached = 0;
     int32_t lastBlockLength = 0;
     int32_t subBlockOffset = 0;
     std::atomic<uint32_t> lastBlockTime{0};

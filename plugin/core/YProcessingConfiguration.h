@@ -112,6 +112,10 @@ struct YProcessingConfiguration {
     int32_t internalMaxBlockSize = 1024;
     int32_t maxSubBlockLength = 1024;
     int32_t fineSubBlockLength = 256;
+    // Every host ramp steps at the fine length, not only those of fine-step
+    // parameters: while modulators are switched on, whether they run or wait
+    // for a reader of the meters they move.
+    bool fineRamps = false;
     // Samples between the points of the control grid (the modulator block
     // size, whatever the host's blocks), chosen by UpdateActivity; values
     // that control-rate work moves glide over this many samples.

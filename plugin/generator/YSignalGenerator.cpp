@@ -165,11 +165,25 @@ void YSignalGenerator::ResetCustomShapeCurve(YEnvelope& curve) {
     curve.BumpChangeCounter();
 }
 
+namespace YSignalGeneratorDetail {
+// The custom sample of every generator that has none.
+constexpr float kSilentSample[YSignalGenerator::kTableSize] = {};
+} // namespace YSignalGeneratorDetail
+
+const float* YSignalGenerator::GetCustomSample() const noexcept {
+    return customSample ? customSample.get() : YSignalGeneratorDetail::kSilentSample;
+}
+
+float* YSignalGenerator::EditCustomSample() {
+    if (!customSample) customSample.reset(new float[kTableSize]());
+    return customSample.get();
+}
+
 void YSignalGenerator::ResetStepSequence() {
     YScopedLock hold(lock);
     ResetCustomShapeCurve(customShape);
     customSamplePresent = false;
-    std::fill(std::begin(customSample), std::end(customSample), 0.0f);
+    if (customSample) std::fill(customSample.get(), customSample.get() + kTableSize, 0.0f);
     steps = YStepSequence();
     fundamental = 1;
     shapeTransformEnable = false;
@@ -370,7 +384,7 @@ void MixSources(const YSignalGenerator& g, const YGeneratorSettings& s, const So
     const bool sampleFull = g.customSamplePresent && sd >= kFull;
     const bool sampleOn = g.customSamplePresent && sd >= kOn;
     if (sampleFull) {
-        std::memcpy(s0, g.customSample, sizeof(float) * N);
+        std::memcpy(s0, g.GetCustomSample(), sizeof(float) * N);
         return;
     }
     const bool stepsOn = d >= kOn;
@@ -399,8 +413,10 @@ void MixSources(const YSignalGenerator& g, const YGeneratorSettings& s, const So
         }
         if (stepsOn)
             for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - d) + s2[i] * d);
-        if (sampleOn)
-            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - sd) + g.customSample[i] * sd);
+        if (sampleOn) {
+            const float* sample = g.GetCustomSample();
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - sd) + sample[i] * sd);
+        }
     }
 }
 

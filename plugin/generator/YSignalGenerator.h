@@ -206,7 +206,14 @@ public:
     YEnvelope shapeTransform;
     YEnvelope amplitudeTransform;
     bool customSamplePresent = false;
-    float customSample[kTableSize] = {};
+    // The custom sample's kTableSize points: silence (one table shared by
+    // every generator) until the first write makes the generator's own,
+    // so that a generator that never loads a sample keeps no table of it.
+    // Renders read it only while customSamplePresent, which writers set
+    // after it is made. Edit on the UI thread, under the lock where a render
+    // may run.
+    const float* GetCustomSample() const noexcept;
+    float* EditCustomSample();
     YStepSequence steps;
     double fundamental = 1;
     bool shapeTransformEnable = false;
@@ -242,6 +249,7 @@ private:
     void Synthesise(float* destination, const YHarmonicSpectrum& spectrum, Scratch& scratch) const noexcept;
 
     YCriticalSection lock;
+    std::unique_ptr<float[]> customSample;
     // 8192 points and the guard points.
     float table[1 + kTableSize + 2] = {};
     double morphFraction = 0;

@@ -38,7 +38,7 @@ void YSignalGenerator::SetCustomSample(const float* samples) {
     {
         // A render never sees half a table.
         YScopedLock hold(lock);
-        std::copy(samples, samples + N, customSample);
+        std::copy(samples, samples + N, EditCustomSample());
         customSamplePresent = true;
     }
     MarkSampleChanged(*this);

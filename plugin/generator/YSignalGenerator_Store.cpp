@@ -274,7 +274,8 @@ std::vector<float> YSignalGenerator::DecodeCustomSample(YXMLItem& item) const {
         // One frame past the table tells a longer stream, which gives silence.
         if (codec->read(stream, decoded.data(), kTableSize + 1) != kTableSize)
             std::fill(decoded.begin(), decoded.end(), 0.0f);
-    } else if (YXMLBinaryValue::ReadBytes(*sample, decoded.data(), sizeof customSample, true, 0) <= 0) {
+    } else if (YXMLBinaryValue::ReadBytes(*sample, decoded.data(), sizeof(float) * kTableSize, true, 0) <=
+               0) {
         decoded.clear();
     }
     return decoded;
@@ -293,11 +294,11 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing, const std
         sample.SetAttribute(depthKey, depth);
         if (!codec) {
             // The older raw form, which every reader takes.
-            YXMLBinaryValue::Set(sample, customSample, sizeof customSample, false);
+            YXMLBinaryValue::Set(sample, GetCustomSample(), sizeof(float) * kTableSize, false);
             return;
         }
         YMemoryStream stream;
-        codec->write(customSample, kTableSize, stream);
+        codec->write(GetCustomSample(), kTableSize, stream);
         YXMLBinaryValue::Set(sample, stream.GetData(), stream.GetSize(), false);
         bool flac = true;
         StoreBool(sample, true, "flac", flac, false);
@@ -314,12 +315,14 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing, const std
     const bool replace = !decoded.empty();
     // The render reads the sample under the lock (held already in Store).
     YScopedLock hold(lock);
-    if (replace)
+    if (replace) {
+        float* points = EditCustomSample();
         for (int32_t i = 0; i < kTableSize; ++i) {
             const float v = decoded[size_t(i)];
             // Raw floats may be anything; the FLAC form holds full scale.
-            customSample[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+            points[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
         }
+    }
     customSamplePresent = true;
     edited.sampleDepth = depth;
 }

@@ -37,11 +37,23 @@ void YMultiParameterPlugin::Setup_Locked() {
     YAudioPlugin::Setup_Locked();
 }
 
+bool YMultiParameterPlugin::MetersHaveDependents() noexcept {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) {
+        YMultiParameter& multi = *multiParameters.Get(i);
+        if (multi.GetMode() == YMultiParameter::kMeter && !multi.Dependents().IsEmpty()) return true;
+    }
+    return false;
+}
+
 void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
     // Links that may have moved a controller's setting reach the controllers
     // before the next event (PreProcess marks them once per block).
     if (multiParameters.GetCount() != 0) {
-        const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
+        YMultiParameterList::Passes passes = multiParameters.BeginBlock();
+        // Meters nobody reads (no reader of the meter signals, no link
+        // expression that reads them) are not followed; they catch up when
+        // a reader attaches.
+        if (passes.meter && !AreMeterSignalsRead()) passes.meter = MetersHaveDependents();
         if (passes.advance || passes.meter) {
             multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
             midi.MarkControllersChanged();

@@ -44,6 +44,8 @@ public:
     void Setup_Locked() override;
     // The multiparameters move, then the arpeggiator plays the sub-block.
     void PrepareSubBlock(int32_t sampleCount) override;
+    // Whether a link expression reads a meter multiparameter's value. Audio thread.
+    bool MetersHaveDependents() noexcept;
     // Before the block's MIDI: controller settings edited since the last
     // block apply from its first event.
     void PreProcess(float* const* inputs, float* const* outputs, int32_t sampleCount) override;

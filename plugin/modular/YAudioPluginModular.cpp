@@ -201,7 +201,9 @@ void YAudioPluginModular::Setup_Locked() {
     const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
     const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
     buffers.SizeBuses(size_t(busCount), stride, channels, samples);
-    voiceTables.SizeBuses(size_t(busCount), stride, channels, samples);
+    // Voices run in a child of a plug-in that plays them: only there are the
+    // voice tables' pages made resident.
+    voiceTables.SizeBuses(size_t(busCount), stride, channels, samples, GetParent() != nullptr);
     // The outputs' scratch block and the silence for inputs the plug-in lacks.
     buffers.SizeBlocks(samples);
     if (YFeedbackChannels* feedback = Context().feedback.get()) {

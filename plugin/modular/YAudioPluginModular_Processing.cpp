@@ -96,7 +96,7 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
     const auto own = [&](int32_t firstChannel, int32_t ch, int32_t phase) -> float* {
         const size_t index = size_t(firstChannel) + size_t(ch);
         if (!context.ownBuses || firstChannel < 0 || index >= context.ownBuses->size()) return nullptr;
-        std::vector<float>& buffer = (*context.ownBuses)[index].phase[phase & 1];
+        const std::span<float> buffer = (*context.ownBuses)[index].phase[phase & 1];
         return buffer.empty() ? nullptr : buffer.data();
     };
     for (int32_t j = 0; j < plan.inputCount; ++j) {
@@ -161,7 +161,7 @@ void YAudioPluginModular::LevelAlignment::Run(const BlockContext& context) noexc
             float* buffer = channels[index];
             if (context.ownBuses) {
                 const size_t own = size_t(b.firstChannel) + size_t(ch);
-                std::vector<float>* phase =
+                const std::span<float>* phase =
                     own < context.ownBuses->size() ? &(*context.ownBuses)[own].phase[b.phase & 1] : nullptr;
                 buffer = phase && !phase->empty() ? phase->data() : nullptr;
             }

@@ -1,18 +1,24 @@
 #include "plugin/modular/YModularBusBuffers.h"
 
-void YModularBusBuffers::SizeBusChannels(std::vector<YModularBusChannel>& buses, size_t busCount,
-                                         size_t stride, size_t channels, size_t samples) {
-    buses.resize(busCount * stride);
-    for (size_t bus = 0; bus < busCount; ++bus) {
-        for (size_t ch = 0; ch < stride; ++ch) {
-            for (std::vector<float>& buffer : buses[bus * stride + ch].phase) {
-                if (ch < channels)
-                    buffer.resize(samples, 0.0f);
-                else
-                    std::vector<float>().swap(buffer);
+#include <algorithm>
+
+void YModularBusBuffers::SizeBusChannels(std::vector<YModularBusChannel>& buses, float* storage,
+                                         size_t busCount, size_t stride, size_t channels, size_t samples) {
+    buses.assign(busCount * stride, YModularBusChannel());
+    if (!storage) return;
+    channels = std::min(channels, stride);
+    for (size_t bus = 0; bus < busCount; ++bus)
+        for (size_t ch = 0; ch < channels; ++ch)
+            for (std::span<float>& buffer : buses[bus * stride + ch].phase) {
+                buffer = std::span<float>(storage, samples);
+                storage += samples;
             }
-        }
-    }
+}
+
+void YModularBusBuffers::SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples) {
+    const size_t size = StorageSize(busCount, std::min(channels, stride), samples);
+    if (storage.size() != size) storage.assign(size, 0.0f);
+    SizeBusChannels(buses, storage.empty() ? nullptr : storage.data(), busCount, stride, channels, samples);
 }
 
 void YModularBusBuffers::SizeBlocks(size_t samples) {

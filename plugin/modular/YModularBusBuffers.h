@@ -13,14 +13,17 @@
 // written on the audio thread.
 class YModularBusBuffers {
 public:
-    // Sizes buses to busCount x stride channels, the first channels of each
-    // bus holding samples per phase and the others none.
-    static void SizeBusChannels(std::vector<YModularBusChannel>& buses, size_t busCount, size_t stride,
-                                size_t channels, size_t samples);
-    // The plan's buses as SizeBusChannels does.
-    void SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples) {
-        SizeBusChannels(buses, busCount, stride, channels, samples);
+    // The floats that SizeBusChannels lays out for these sizes.
+    static size_t StorageSize(size_t busCount, size_t channels, size_t samples) noexcept {
+        return busCount * channels * 2 * samples;
     }
+    // Sizes buses to busCount x stride channels, the first channels of each
+    // bus holding samples per phase in storage (StorageSize floats) and the
+    // others none.
+    static void SizeBusChannels(std::vector<YModularBusChannel>& buses, float* storage, size_t busCount,
+                                size_t stride, size_t channels, size_t samples);
+    // The plan's buses as SizeBusChannels does; unchanged sizes keep the samples.
+    void SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples);
     // The scratch and silent blocks, of samples each.
     void SizeBlocks(size_t samples);
 
@@ -31,7 +34,7 @@ public:
     const YModularBusChannel* Channel(int32_t bus, int32_t channel, int32_t stride) const noexcept;
     // The buffer of phase of channel element index, or null when unsized.
     float* Buffer(size_t index, int32_t phase) noexcept {
-        std::vector<float>& buffer = buses[index].phase[phase];
+        const std::span<float> buffer = buses[index].phase[phase];
         return buffer.empty() ? nullptr : buffer.data();
     }
     float* Scratch() noexcept { return scratch.data(); }
@@ -41,6 +44,7 @@ public:
 
 private:
     std::vector<YModularBusChannel> buses;
+    std::vector<float> storage;
     std::vector<float> scratch;
     std::vector<float> silence;
 };

@@ -1,14 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/YDelayLine.h"
 #include "platform/Ipp.h"
 
 // One channel of one bus of a modular plug-in: the buffers of bus phase 0
-// and 1 (a level writes the phase its readers do not read).
+// and 1 (a level writes the phase its readers do not read), in storage that
+// the owner of the buses keeps (empty: unsized).
 struct YModularBusChannel {
-    std::vector<float> phase[2];
+    std::span<float> phase[2];
 };
 
 // One block as every processor of a modular plug-in's plan sees it: the

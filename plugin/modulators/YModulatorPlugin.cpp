@@ -4,6 +4,7 @@
 
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/core/YPluginContext.h"
+#include "runtime/YEvent.h"
 
 YModulatorPlugin::YModulatorPlugin(const YModuleDescription* description)
     : YMultiParameterPlugin(description) {
@@ -59,8 +60,43 @@ void YModulatorPlugin::PrepareModulation() {
 
 void YModulatorPlugin::UpdateModulatorsActive() {
     bool any = false;
-    for (const std::unique_ptr<YLFO>& modulator : modulators) any = any || modulator->IsSwitchedOn();
+    uint64_t meterOnly = 0;
+    for (int32_t i = 0; i < GetModulatorCount(); ++i) {
+        YLFO& modulator = *modulators[size_t(i)];
+        any = any || modulator.IsSwitchedOn();
+        if (i < 64 && FeedsMetersOnly(modulator)) meterOnly |= uint64_t(1) << i;
+    }
+    meterOnlyModulators.store(meterOnly, std::memory_order_relaxed);
     modulatorsActive.store(any, std::memory_order_relaxed);
+}
+
+bool YModulatorPlugin::FeedsMetersOnly(YLFO& modulator) {
+    // Never waits on a real-time thread: a busy list counts as feeding sound.
+    YScopedLock hold(modulator.GetItemLock(), !YIsRealtimeEventThread(), 1);
+    if (!hold.Holds()) return false;
+    bool any = false;
+    for (int32_t l = 0; l < modulator.GetLinkCount(); ++l) {
+        YParameterLink& link = *modulator.GetParameterLink(l);
+        if (!link.IsEnabled()) continue;
+        const YAutomatable* target = link.GetTarget();
+        bool meter = false;
+        for (int32_t m = 0; m < GetMultiParameters().GetCount() && !meter; ++m) {
+            YMultiParameter& multi = *GetMultiParameters().Get(m);
+            meter = multi.GetMode() == YMultiParameter::kMeter && target == &multi.GetValueParameter();
+        }
+        if (!meter) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool YModulatorPlugin::HasRunningModulators() {
+    if (!AreModulatorsActive() || GetModulatorCount() == 0) return false;
+    if (!MeterOnlyWait()) return true;
+    const uint64_t meterOnly = meterOnlyModulators.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < GetModulatorCount(); ++i)
+        if (modulators[size_t(i)]->IsSwitchedOn() && !(i < 64 && (meterOnly >> i) & 1)) return true;
+    return false;
 }
 
 bool YModulatorPlugin::SyncModulatorPhase(int32_t group, double& phase, double& rate,
@@ -89,10 +125,11 @@ void YModulatorPlugin::ProcessModulatorBlock(float* const* inputs, int32_t sampl
     modulationContext.BeginBlock();
     modulationSources.Drift().enabled = IsAnalogDriftOn();
     const bool any = AreModulatorsActive();
+    const uint64_t waiting = MeterOnlyWait() ? meterOnlyModulators.load(std::memory_order_relaxed) : 0;
     const int32_t channels = configuration.processingChannelCount;
     for (int32_t i = 0; i < GetModulatorCount(); ++i) {
         YLFO& modulator = *modulators[size_t(i)];
-        const bool on = any && modulator.IsSwitchedOn();
+        const bool on = any && modulator.IsSwitchedOn() && !(i < 64 && (waiting >> i) & 1);
         modulationContext.SetActive(i, on);
         if (on) modulator.ProcessBlock(inputs, sampleCount, channels);
     }

@@ -27,8 +27,8 @@ public:
     // True while at least one modulator is enabled; the block skips the
     // modulator step otherwise.
     bool AreModulatorsActive() const noexcept { return modulatorsActive.load(std::memory_order_relaxed); }
-    // Recounts the enabled modulators; the Enabled switches' handler and
-    // set-up call it.
+    // Recounts the enabled modulators and finds those that feed meters
+    // only; the Enabled switches' handler and set-up call it.
     void UpdateModulatorsActive();
     // The plug-in's side-chain capability that modulators see: 0 no audio
     // input, 1 main input, 2 main and side-chain input.
@@ -68,7 +68,13 @@ public:
     // block values of the modulated parameters.
     // Audio thread.
     void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
-    bool HasRunningModulators() override { return AreModulatorsActive() && GetModulatorCount() > 0; }
+    // Enabled modulators run, but one whose every enabled link moves a
+    // meter multiparameter's value only while the meters are read (a reader
+    // attached to the meter signals here or at an ancestor): nothing else
+    // hears it, and a plug-in whose modulators all wait so keeps neither a
+    // control grid nor awake for them.
+    bool HasRunningModulators() override;
+    bool HasSwitchedOnModulators() override { return AreModulatorsActive() && GetModulatorCount() > 0; }
     // Whether a switched-on modulator's mode listens to the plug-in's input.
     bool DoModulatorsHearAudio() override;
     void ProcessUpdate() override;
@@ -102,12 +108,21 @@ private:
     // the processing's largest block and the modulated parameters collected.
     // UI thread with processing kept out.
     void PrepareModulation();
+    // Whether every enabled link of modulator (at least one) targets the
+    // value of a multiparameter in meter mode. UI thread.
+    bool FeedsMetersOnly(YLFO& modulator);
+    // Whether the modulators that feed meters only sit this block out.
+    bool MeterOnlyWait() const noexcept {
+        return meterOnlyModulators.load(std::memory_order_relaxed) != 0 && !AreMeterSignalsRead();
+    }
 
     std::vector<std::unique_ptr<YLFO>> modulators;
     YModulatorList modulationSources;
     YModulationContext modulationContext;
     std::vector<YModulatableParameter*> modulatedParameters;
     std::atomic<bool> modulatorsActive{false};
+    // Bit i: modulator i moves meter values only (the first 64 modulators).
+    std::atomic<uint64_t> meterOnlyModulators{0};
     int32_t audioAbility = 2;
     bool feedbackChannelsAllowed = false;
 };

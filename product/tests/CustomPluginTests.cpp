@@ -752,6 +752,8 @@ TEST(CustomPluginTests, TheGainReductionMeterReadsTheDynamicsModule) {
     auto readingAt = [](float amplitude) {
         Product p;
         EXPECT_TRUE(p.started);
+        // Meters move while a reader (an open editor) looks at them.
+        p.plugin->GetMeterSignals().AttachReader();
         YMultiParameter& gr = p.Multi(10);
         EXPECT_EQ(gr.GetLinkCount(), 1);
         YAutomatable& meter = p.Row("ZestraComp 1 - Meters - Gain reduction");
@@ -787,6 +789,7 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
     EXPECT_EQ(lfo.GetParameterLink(0)->GetTarget(), &p.Multi(10).GetValueParameter());
     EXPECT_EQ(p.plugin->GetModulationSources().Get(0), &lfo);
 
+    p.plugin->GetMeterSignals().AttachReader();
     YMultiValueParameter& meter = p.Multi(10).GetValueParameter();
     auto play = [&](float amplitude, int32_t blocks) {
         for (int block = 0; block < blocks; ++block) {
@@ -804,6 +807,48 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
     EXPECT_LT(loud, 0.3) << "a loud input pulls it down";
     EXPECT_LT(lfo.GetLastValue(), 1.0 + 1e-12);
     EXPECT_GT(lfo.GetLastValue(), 0.5);
+}
+
+// The meters and the modulator that moves only the "GR" meter wait while
+// nothing reads the meters: they change no sample, and a reader that
+// attaches later finds them moving again.
+TEST(CustomPluginTests, TheMetersAndTheirModulatorWaitForAReaderAndChangeNoSample) {
+    Product unread, read;
+    ASSERT_TRUE(unread.started && read.started);
+    read.plugin->GetMeterSignals().AttachReader();
+    const YLFO& waiting = *unread.plugin->GetModulator(0);
+    YMultiValueParameter& gr = unread.Multi(10).GetValueParameter();
+    const double grBefore = gr.GetValueNormalized();
+    const double modulatorBefore = waiting.GetLastValue();
+    auto play = [](Product& p, int32_t from, int32_t blocks) {
+        for (int block = from; block < from + blocks; ++block) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    p.host.Input(c)[size_t(i)] =
+                        (block % 4 < 2 ? 0.9f : 0.01f) * std::sin(0.0628f * float(block * 512 + i));
+            p.host.Process(512);
+        }
+    };
+    float largest = 0;
+    for (int32_t round = 0; round < 20; ++round) {
+        play(unread, round * 2, 2);
+        play(read, round * 2, 2);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                largest = std::max(
+                    largest, std::fabs(unread.host.Output(c)[size_t(i)] - read.host.Output(c)[size_t(i)]));
+    }
+    EXPECT_LT(largest, 1e-6f);
+    EXPECT_FALSE(unread.plugin->HasRunningModulators());
+    EXPECT_TRUE(read.plugin->HasRunningModulators());
+    EXPECT_EQ(waiting.GetLastValue(), modulatorBefore) << "the modulator waited";
+    EXPECT_EQ(gr.GetValueNormalized(), grBefore) << "the meter waited";
+    EXPECT_NE(read.plugin->GetModulator(0)->GetLastValue(), modulatorBefore);
+
+    unread.plugin->GetMeterSignals().AttachReader();
+    play(unread, 40, 20);
+    EXPECT_NE(waiting.GetLastValue(), modulatorBefore);
+    EXPECT_NE(gr.GetValueNormalized(), grBefore) << "the meter moves again";
 }
 
 // The modulator's settings and link, in the product's whole contents,

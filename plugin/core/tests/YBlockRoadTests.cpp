@@ -54,6 +54,9 @@ struct GainPlugin : YAudioPlugin {
     // As a plug-in whose modulators run: the next block's activity follows.
     void SetModulating(bool on) { modulating = on; }
     bool HasRunningModulators() override { return modulating; }
+    // As a plug-in whose modulators are on but wait (for a reader of the meters they move).
+    bool HasSwitchedOnModulators() override { return modulating || switchedOn; }
+    bool switchedOn = false;
     // Where each modulator step falls (samples processed before it) and how
     // many samples it covers.
     void ProcessModulatorBlock(float* const*, int32_t n) override {
@@ -242,6 +245,40 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
     // Crossfaded from the dry input (0.5) into the processed signal.
     EXPECT_GT(loud.outLeft[0], 0.25f);
     EXPECT_EQ(loud.outLeft[63], 0.25f);
+}
+
+// A child that shares its parent's locks runs its block inside the parent's
+// without taking them again; on its own, outside that block, it still finds
+// them busy and passes dry.
+TEST(YBlockRoadTests, AChildTakesItsParentsHeldLocksOnlyInsideTheParentsBlock) {
+    struct Parent : GainPlugin {
+        void Adopt(GainPlugin& c) {
+            child = &c;
+            AttachChild(&c, false);
+            CopyProcessingSetup(c, true);
+        }
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            GainPlugin::ProcessBasicPlugin(in, out, n);
+            YAudioPlugin::ProcessBlock(child, out, out, n, GetTransport().GetInfo());
+        }
+        GainPlugin* child = nullptr;
+    };
+    Parent parent;
+    parent.Start();
+    GainPlugin child;
+    parent.Adopt(child);
+    ASSERT_EQ(&child.Locks().GetProcessingLock(), &parent.Locks().GetProcessingLock());
+    Block block(64, 0.5f);
+    for (int32_t round = 0; round < 3; ++round) {
+        const size_t before = child.subBlocks.size();
+        YAudioPlugin::ProcessBlock(&parent, block.inputs, block.outputs, 64, YTransportInfo());
+        EXPECT_EQ(child.subBlocks.size(), before + 1) << "inside the parent's block";
+        YForeignLockHolder hold(child.Locks().GetProcessingLock());
+        Block alone(64, 0.25f);
+        alone.Run(child);
+        EXPECT_EQ(child.subBlocks.size(), before + 1) << "alone, the busy lock keeps it dry";
+        EXPECT_EQ(alone.outLeft[63], 0.25f);
+    }
 }
 
 TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
@@ -513,6 +550,28 @@ TEST(YBlockRoadTests, ModulationCutsBlocksIntoLFOBlocks) {
     plugin.subBlocks.clear();
     block.Run(plugin);
     EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>(16, 32));
+}
+
+// Modulators that are switched on but wait cut no block, yet the host's
+// ramps step at the fine length as they do while modulators run; without
+// modulators a ramp steps at its points.
+TEST(YBlockRoadTests, SwitchedOnModulatorsStepTheHostsRampsFinelyEvenWhileTheyWait) {
+    for (const bool switchedOn : {false, true}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.Context().maxLFOBlockSize = 32;
+        plugin.switchedOn = switchedOn;
+        Block block(256, 0.5f);
+        block.Run(plugin);
+        plugin.subBlocks.clear();
+        block.Run(plugin);
+        EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>{256}) << switchedOn;
+        plugin.subBlocks.clear();
+        plugin.SetParameterFromHost(100, plugin.GetHostTable().GetParameterIndex(&plugin.gain), 0.9);
+        block.Run(plugin);
+        ASSERT_FALSE(plugin.subBlocks.empty());
+        EXPECT_EQ(plugin.subBlocks[0], switchedOn ? 32 : 100) << switchedOn;
+    }
 }
 
 // While modulators run, their values hold from one point of the control

@@ -76,6 +76,23 @@ TEST_F(Generator, ANewGeneratorHoldsANormalisedSine) {
     EXPECT_EQ(t[N + 1], t[N - 1]);
 }
 
+// Generators that never take a custom sample share one silent table; the
+// first write makes a generator's own, silent until written, which a reset
+// silences again.
+TEST(YSignalGeneratorTests, OnlyAGeneratorWithACustomSampleHoldsItsTable) {
+    YSignalGenerator first, second;
+    EXPECT_EQ(first.GetCustomSample(), second.GetCustomSample());
+    for (int32_t i : {0, 4096, YSignalGenerator::kTableSize - 1}) EXPECT_EQ(first.GetCustomSample()[i], 0.0f);
+    float* own = second.EditCustomSample();
+    EXPECT_NE(own, first.GetCustomSample());
+    EXPECT_EQ(own, second.GetCustomSample());
+    EXPECT_EQ(own[100], 0.0f);
+    own[100] = 0.5f;
+    EXPECT_EQ(first.GetCustomSample()[100], 0.0f) << "the shared table stays silent";
+    second.ResetStepSequence();
+    EXPECT_EQ(second.GetCustomSample()[100], 0.0f);
+}
+
 TEST_F(Generator, EveryRenderPostsTheTableUpdatedEvent) {
     struct Viewer : YEventReceiver {
         void OnUpdated(YShapeChangeRecord* record) { seen = record->generator; }
@@ -378,7 +395,7 @@ TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
 
 TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     generator.customSamplePresent = true;
-    for (int32_t i = 0; i < N; ++i) generator.customSample[i] = float(i % 100) / 128.0f;
+    for (int32_t i = 0; i < N; ++i) generator.EditCustomSample()[i] = float(i % 100) / 128.0f;
     generator.edited.sampleDepth = 0.5;
     generator.CommitPending();
     YXMLItem item("Generator");
@@ -391,7 +408,7 @@ TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     loaded.Store(load);
     EXPECT_TRUE(loaded.customSamplePresent);
     EXPECT_EQ(loaded.active.sampleDepth, 0.5);
-    EXPECT_EQ(std::memcmp(loaded.customSample, generator.customSample, sizeof loaded.customSample), 0);
+    EXPECT_EQ(std::memcmp(loaded.GetCustomSample(), generator.GetCustomSample(), sizeof(float) * N), 0);
 
     // Raw values are anything: held to full scale, non-finite as 0.
     std::vector<float> raw(N, 0.25f);
@@ -400,22 +417,22 @@ TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     raw[3] = -std::numeric_limits<float>::infinity();
     YXMLBinaryValue::Set(*sample, raw.data(), int64_t(raw.size() * sizeof(float)), false);
     loaded.Store(load);
-    EXPECT_EQ(loaded.customSample[0], 0.25f);
-    EXPECT_EQ(loaded.customSample[1], 0);
-    EXPECT_EQ(loaded.customSample[2], 1);
-    EXPECT_EQ(loaded.customSample[3], 0);
+    EXPECT_EQ(loaded.GetCustomSample()[0], 0.25f);
+    EXPECT_EQ(loaded.GetCustomSample()[1], 0);
+    EXPECT_EQ(loaded.GetCustomSample()[2], 1);
+    EXPECT_EQ(loaded.GetCustomSample()[3], 0);
     for (int32_t i = -1; i < N + 2; ++i) ASSERT_TRUE(std::isfinite(loaded.GetTable()[i])) << i;
 
     // A short raw value, and a FLAC value that nothing can decode here.
     YXMLBinaryValue::Set(*sample, raw.data(), 100, false);
     ExpectThrows([&] { loaded.Store(load); }, "Value doesn't have correct format.");
-    EXPECT_EQ(loaded.customSample[2], 1) << "the sample held before the load stays";
+    EXPECT_EQ(loaded.GetCustomSample()[2], 1) << "the sample held before the load stays";
     YXMLBinaryValue::Set(*sample, raw.data(), int64_t(raw.size() * sizeof(float)), false);
     YVariant flag;
     flag.SetInt8(1);
     sample->SetAttribute(YHashedString("flac"), flag);
     ExpectThrows([&] { loaded.Store(load); }, "Could not load FLAC file.");
-    EXPECT_EQ(loaded.customSample[2], 1);
+    EXPECT_EQ(loaded.GetCustomSample()[2], 1);
 }
 
 TEST_F(Generator, ARefusedLoadLeavesEverySettingAsItWas) {
@@ -443,7 +460,7 @@ TEST_F(Generator, ARefusedLoadLeavesEverySettingAsItWas) {
     generator.shapeTransform.AddPoint(0.5, 0.25);
     generator.shapeTransform.Update();
     generator.customSamplePresent = true;
-    for (int32_t i = 0; i < N; ++i) generator.customSample[i] = float(i % 64) / 64;
+    for (int32_t i = 0; i < N; ++i) generator.EditCustomSample()[i] = float(i % 64) / 64;
     YHarmonicSpectrum& h = generator.editedSpectrum;
     for (int32_t k = 0; k < 40; ++k) h.magnitudes[k] = h.phases[k] = float(k) / 40;
     h.slope = 0.125;

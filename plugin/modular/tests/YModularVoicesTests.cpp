@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -300,7 +301,7 @@ TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
         // A marker in the plan's buses shows whether the voice used them.
         for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
             for (const auto& phase : m.GetBusChannel(bus, 0)->phase)
-                const_cast<std::vector<float>&>(phase).assign(phase.size(), 7.0f);
+                std::fill(phase.begin(), phase.end(), 7.0f);
         Voice voice(m);
         ASSERT_TRUE(m.StartVoice(YNoteEvent{0, 60, 1.0}, voice.State())) << c.what;
         if (c.layout == Layout::kSeriesFirstLeftOut) voice.Part(0).accepted = false;

@@ -31,6 +31,9 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     const YLFO& modulator = *product->GetModulator(0);
     ASSERT_TRUE(modulator.IsSwitchedOn());
     ASSERT_EQ(modulator.GetSettings().mode, YLFO::kEnvelope);
+    // A reader of the meters, as an open editor is: the modulator, which
+    // moves the "GR" meter only, runs while one is attached.
+    product->GetMeterSignals().AttachReader();
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
