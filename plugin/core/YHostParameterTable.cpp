@@ -11,6 +11,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "parameters/YParameter.h"
 #include "parameters/YParameterKinds.h"
+#include "parameters/YSyncBatch.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "runtime/YEvent.h"
@@ -139,7 +140,10 @@ void YHostParameterTable::SyncLastValues() {
 }
 
 void YHostParameterTable::SyncCurrentValues() {
+    // A generator or an envelope commits its settings once, not once per row.
+    YSyncBatch pass;
     for (const auto& entry : entries) entry->parameter->SyncCurrentValue();
+    pass.Run();
 }
 
 void YHostParameterTable::FillParameterMap() {
