@@ -114,6 +114,21 @@ void YHostParameterTable::MoveAutomatableFirst() {
     }
 }
 
+void YHostParameterTable::NumberEntries() {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Parameter& entry = *entries[i];
+        entry.index = int32_t(i);
+        if (entry.parameter->GetOwner() == &plugin) entry.parameter->SetHostIndex(int32_t(i));
+        entry.parameter->SetOption(YParameterFlags::kInHostTable, true);
+    }
+}
+
+void YHostParameterTable::DiscardUnconnectedEntries() {
+    std::vector<std::unique_ptr<Parameter>>().swap(entries);
+    nameMap.Clear();
+    parameterMap.Clear();
+}
+
 void YHostParameterTable::ConnectEntries(bool undoPoints) {
     // One hold of the event lock for every connection, each of which takes it again.
     YScopedLock events(YEventLock());
