@@ -5,6 +5,7 @@
 
 #include "core/YString.h"
 #include "parameters/YParameterKinds.h"
+#include "parameters/YSyncBatch.h"
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
 #include "runtime/YEvent.h"
@@ -52,6 +53,8 @@ public:
     void CommitPendingSettings() noexcept {
         for (int32_t i = 0; i < 21; ++i) active.Put(i, pending.Load(i));
     }
+    // The same, once at the end of the thread's YSyncBatch pass.
+    void CommitPendingSettingsInPass() { YSyncBatch::Commit(this, &CommitSettingsOf); }
 
     // The preset client's save; on success the envelope's settings are
     // written into the same item. Returns the save's result.
@@ -73,6 +76,8 @@ protected:
     virtual void StoreSettings(YXMLStore&) {}
 
 private:
+    static void CommitSettingsOf(void* hook) { static_cast<YADSRHook*>(hook)->CommitPendingSettings(); }
+
     std::atomic<uint8_t> settingsChanged{0};
 };
 
@@ -85,7 +90,7 @@ public:
 
 // An envelope parameter over the ranged kind Base: setting it marks the
 // envelope changed; synchronising its current value commits the envelope's
-// pending settings. Everything else is Base's.
+// pending settings (once per pass of YSyncBatch). Everything else is Base's.
 template <typename Base> class YEnvelopeParameterOf : public Base {
 public:
     template <typename... Args>
@@ -103,7 +108,7 @@ public:
     }
     void SyncCurrentValue() override {
         Base::SyncCurrentValue();
-        if (envelope) envelope->CommitPendingSettings();
+        if (envelope) envelope->CommitPendingSettingsInPass();
     }
 
 private:

@@ -47,7 +47,7 @@ void YShapeParameter::SetNormalized(double x) {
 
 void YShapeParameter::SyncCurrentValue() {
     YRangedParameter::SyncCurrentValue();
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }
 
 // --- YSteppedParameter ---
@@ -95,7 +95,7 @@ void YSteppedShapeParameter::SetNormalized(double x) {
 
 void YSteppedShapeParameter::SyncCurrentValue() {
     YSteppedParameter::SyncCurrentValue();
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }
 
 // --- YCustomShapeCache ---

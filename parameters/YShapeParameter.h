@@ -8,6 +8,7 @@
 #include "core/YEnvelopePoint.h"
 #include "core/YString.h"
 #include "parameters/YParameterKinds.h"
+#include "parameters/YSyncBatch.h"
 #include "runtime/YEvent.h"
 
 // The parameters of a modulator's waveform shape. The shape's generator
@@ -62,6 +63,8 @@ public:
 
     // YShapeState::CommitPending of the generator's settings.
     virtual void CommitPending() = 0;
+    // The same, once at the end of the thread's YSyncBatch pass.
+    void CommitPendingInPass() { YSyncBatch::Commit(this, &CommitPendingOf); }
 
     // Read by the renderer: render again before the next block.
     std::atomic<uint8_t> renderNeeded{0};
@@ -69,6 +72,9 @@ public:
     std::atomic<uint8_t> tablesRecompute{0};
     // Re-renders the generator's displays on the GUI tick.
     YEvent<YShapeChangeRecord> changeEvent;
+
+private:
+    static void CommitPendingOf(void* hook) { static_cast<YShapeGeneratorHook*>(hook)->CommitPending(); }
 };
 
 // The text of a waveform position 0..15 of its list of 16 waveform names.

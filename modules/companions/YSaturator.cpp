@@ -209,6 +209,10 @@ inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) n
     YSaturatorBlock& b = block;
     b.Reset();
     ramps.SetGlideLength(configuration.controlGridLength);
+    if (configuration.processingFlags.load(std::memory_order_relaxed) &
+        YProcessingConfiguration::ProcessingFlags::kTransportStarted)
+        ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
+                    parameters.EvenHarmonics().GetCurrentValue());
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = compander.IsOn();
     if (variant.hasCompander && !compander.IsBuiltFrom(YSaturatorCompander::CurrentKey(

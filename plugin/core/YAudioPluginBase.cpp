@@ -158,11 +158,24 @@ void YAudioPluginBase::RefreshNames() {
 
 void YAudioPluginBase::RebuildParameterList(bool update) {
     if (!(hostTable.GetFlags() & TableFlags::kMayBuild) || !hostTable.IsEmpty()) return;
+    // Both steps under one hold: no other thread sees the rows unconnected.
+    YScopedLock hold(Locks().GetParameterLock());
+    if (RegisterParameterList()) FinishParameterList(update);
+}
+
+bool YAudioPluginBase::RegisterParameterList() {
+    if (!(hostTable.GetFlags() & TableFlags::kMayBuild) || !hostTable.IsEmpty()) return false;
     Context().replacementLog = YString();
     YScopedLock hold(Locks().GetParameterLock());
     RefreshNames();
     SelectAutomatableParameters();
     if (!IsChild()) hostTable.MoveAutomatableFirst();
+    hostTable.NumberEntries();
+    return true;
+}
+
+void YAudioPluginBase::FinishParameterList(bool update) {
+    YScopedLock hold(Locks().GetParameterLock());
     ramps.ClearRamps();
     if (hostTable.TakeBackRowsAside(hostInterface != nullptr)) {
         // The same rows as before: their handlers, ramps, host value slots

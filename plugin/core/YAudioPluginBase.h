@@ -142,6 +142,13 @@ public:
     // slots for every row; with update the links look their rows up again.
     // UI thread; takes the parameter lock.
     void RebuildParameterList(bool update);
+    // RebuildParameterList in two steps, so that a load lets the links find
+    // their rows before it decides which parameters stay, and connects only
+    // the rows that do: the entries registered, ordered and numbered (false,
+    // with nothing done, when the table may not be built or is not empty),
+    // then the rest. Each takes the parameter lock.
+    bool RegisterParameterList();
+    void FinishParameterList(bool update);
     // Empties the table, the ramps and the kept host values. UI thread;
     // takes the parameter lock.
     void ClearParameters();

@@ -153,19 +153,19 @@ bool TracksSleep(YAudioPlugin& p) noexcept {
 // A block the sleeping plug-in skips: silent outputs, while the transport,
 // the activity and the multiparameters go on. False, with nothing done, when
 // control-rate work moves in the plug-in's tree: the block is processed.
-bool SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* outputs, const Layout& layout,
-                  int32_t n, const YTransportInfo& hostTransport) noexcept {
+bool SleepThrough(YAudioPlugin& p, float* const* outputs, const Layout& layout, int32_t n,
+                  const YTransportInfo& hostTransport) noexcept {
     YTriedLock processing(p.Locks().GetProcessingLock(), 0);
     if (processing.Holds() && p.HasMovingControlWork()) return false;
     layout.ZeroOutputs(outputs, n);
     if (!processing.Holds()) return true;
-    transport.Update(hostTransport, p.GetConfiguration().sampleRate);
+    p.GetBlockRoad().subBlockState.TakeTransport(hostTransport);
     p.UpdateActivity();
     // One step per host block at the processing rate.
     const int32_t samples = n * std::max(p.GetOptions().oversamplingFactor, int32_t(1));
     YTriedLock ramp(p.Locks().GetRampLock(), 0);
     if (ramp.Holds()) p.PrepareSubBlock(samples);
-    // The grid keeps counting from the set-up through the sleep.
+    // The grid keeps counting through the sleep.
     p.GetBlockRoad().subBlockState.grid.Advance(samples);
     return true;
 }
@@ -253,7 +253,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const bool requested = p.sleep.TakeBlockRequest();
         const bool slept = tracking && p.sleep.IsAsleep() && !requested && p.midiQueue.IsEmpty() &&
                            !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n) &&
-                           SleepThrough(p, p.transport, outputs, layout, n, hostTransport);
+                           SleepThrough(p, outputs, layout, n, hostTransport);
         if (!slept) {
             if (p.sleep.IsAsleep() && !requested) p.sleep.WakeUp(c.sampleRate);
             // Host values kept while the locks were busy apply first, in the

@@ -25,6 +25,14 @@ void YControlGrid::Restart(int32_t newLength) noexcept {
     std::fill(cells.begin(), cells.end(), 0.0f);
 }
 
+void YControlGrid::PointHere() noexcept {
+    length = pendingLength;
+    if (position == 0) return;
+    for (float* cell : filling) std::fill(cell + position, cell + room, 0.0f);
+    std::swap(filling, complete);
+    position = 0;
+}
+
 void YControlGrid::SetLength(int32_t newLength) noexcept {
     pendingLength = std::max(newLength, int32_t(1));
     if (room > 0) pendingLength = std::min(pendingLength, room);

@@ -3,13 +3,14 @@
 #include <vector>
 
 // The fixed grid of a plug-in's control-rate work: a point every Length()
-// samples at the processing rate, counted from the set-up, wherever the host
-// cuts its blocks. While modulation moves, the sub-block driver ends every
-// sub-block at the next point and runs the modulators once per point, over
-// the cell of Length() samples that ended there, so that a render gives the
-// same control values at any host block size. The modulators that listen to
-// the audio get the cell's input, kept here as the sub-blocks pass (a cell
-// may span host blocks).
+// samples at the processing rate, counted from the set-up and from each
+// start of the host's transport, wherever the host cuts its blocks. While
+// modulation moves, the sub-block driver ends every sub-block at the next
+// point and runs the modulators once per point, over the cell of Length()
+// samples that ended there, so that a render gives the same control values
+// at any host block size. The modulators that listen to the audio get the
+// cell's input, kept here as the sub-blocks pass (a cell may span host
+// blocks).
 // Threads: Size and Restart on the set-up path with the plug-in's locks held
 // exclusively; the rest on the audio thread, where nothing allocates.
 class YControlGrid {
@@ -19,6 +20,10 @@ public:
     void Size(int32_t channels, int32_t longest);
     // The first point at the set-up's first sample; length from then on.
     void Restart(int32_t length) noexcept;
+    // A point here, as at a set-up, within a cell: the cell in progress ends
+    // (what it did not hear stays silent) and the points count from here.
+    // The host's transport start moves the grid so, wherever it stood.
+    void PointHere() noexcept;
     // A new length, in force from the next point on (held to the room that
     // Size gave when the grid keeps input).
     void SetLength(int32_t length) noexcept;

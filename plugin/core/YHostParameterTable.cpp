@@ -11,6 +11,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "parameters/YParameter.h"
 #include "parameters/YParameterKinds.h"
+#include "parameters/YSyncBatch.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "runtime/YEvent.h"
@@ -113,6 +114,21 @@ void YHostParameterTable::MoveAutomatableFirst() {
     }
 }
 
+void YHostParameterTable::NumberEntries() {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Parameter& entry = *entries[i];
+        entry.index = int32_t(i);
+        if (entry.parameter->GetOwner() == &plugin) entry.parameter->SetHostIndex(int32_t(i));
+        entry.parameter->SetOption(YParameterFlags::kInHostTable, true);
+    }
+}
+
+void YHostParameterTable::DiscardUnconnectedEntries() {
+    std::vector<std::unique_ptr<Parameter>>().swap(entries);
+    nameMap.Clear();
+    parameterMap.Clear();
+}
+
 void YHostParameterTable::ConnectEntries(bool undoPoints) {
     // One hold of the event lock for every connection, each of which takes it again.
     YScopedLock events(YEventLock());
@@ -139,7 +155,10 @@ void YHostParameterTable::SyncLastValues() {
 }
 
 void YHostParameterTable::SyncCurrentValues() {
+    // A generator or an envelope commits its settings once, not once per row.
+    YSyncBatch pass;
     for (const auto& entry : entries) entry->parameter->SyncCurrentValue();
+    pass.Run();
 }
 
 void YHostParameterTable::FillParameterMap() {

@@ -122,10 +122,16 @@ public:
     void RegisterBuiltInParameters(YAudioPlugin& plugin);
     // Moves the automatable entries to the front in one pass of exchanges.
     void MoveAutomatableFirst();
+    // Numbers the entries and marks their parameters (in the table, their
+    // host index), so that lookups find the rows before they are connected.
+    void NumberEntries();
     // Numbers the entries, marks their parameters, connects the entries to
     // their parameters' events (undoPoint only with undoPoints) and sets the
     // host parameter count.
     void ConnectEntries(bool undoPoints);
+    // Drops entries that were registered and numbered but never connected,
+    // with their lookups; the rows set aside stay aside.
+    void DiscardUnconnectedEntries();
     // Every entry's last value becomes its parameter's normalized value.
     void SyncLastValues();
     // Every entry's parameter brings its current value and ramp start to its value.

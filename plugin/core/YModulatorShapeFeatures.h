@@ -9,4 +9,6 @@ struct YModulatorShapeFeatures {
     bool shapeHarmonics = true;
     // The 64 harmonic levels and phases (with the harmonics generator).
     bool harmonics = true;
+
+    bool operator==(const YModulatorShapeFeatures&) const = default;
 };

@@ -13,7 +13,7 @@ int32_t YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inp
                                          int32_t sampleCount, const YTransportInfo& hostTransport) {
     const YProcessingConfiguration& c = plugin.configuration;
     const int32_t n = sampleCount;
-    plugin.transport.Update(hostTransport, c.sampleRate);
+    plugin.road.subBlockState.TakeTransport(hostTransport);
     plugin.transport.SetLastBlockLength(n);
 
     const bool smartBypass = plugin.builtIns.switches.smartBypass.load(std::memory_order_relaxed);

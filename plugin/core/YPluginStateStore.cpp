@@ -173,11 +173,11 @@ void YPluginStateStore::RebuildTable(bool reading) {
             plugin.GetHostTable().DropRowsAside();
         }
     } dropLeft{p};
-    const auto rebuild = [&] {
-        {
-            YScopedLock hold(p.Locks().GetParameterLock());
-            table.SetRowsAside();
-        }
+    {
+        YScopedLock hold(p.Locks().GetParameterLock());
+        table.SetRowsAside();
+    }
+    const auto reinitialise = [&] {
         if (p.ReinitializeParameters()) {
             // Parameters may have been made or dropped: the old rows only lend their values.
             table.RefuseRowsAside();
@@ -185,26 +185,43 @@ void YPluginStateStore::RebuildTable(bool reading) {
             record.plugin = &p;
             p.Events().reinitialised.ExecuteImmediately(record);
         }
-        p.RebuildParameterList(false);
-        {
-            // A table that may not be built stays empty, as before.
-            YScopedLock hold(p.Locks().GetParameterLock());
-            table.DropRowsAside();
-        }
     };
-    rebuild();
-    if (outermost) {
+    reinitialise();
+    if (!outermost) {
+        p.RebuildParameterList(false);
+    } else {
         // The optional parameters of the link owners first follow the
         // switches that were read, and the links find their rows in that
         // table: which of them nothing targets is then a matter of the state
-        // alone, not of what the plug-in held before the load.
-        p.UpdateChildren();
+        // alone, not of what the plug-in held before the load. The rows are
+        // connected only once that is decided: a table that drops parameters
+        // is registered again, still against the rows the load set aside.
+        const bool registered = p.RegisterParameterList();
         bool dropped = false;
-        {
+        try {
+            p.UpdateChildren();
             YPluginChildren::ModulationTargetSweep sweep(p);
             dropped = p.ShutdownLinkOwners();
+        } catch (...) {
+            // The rows registered become the table, as a finished one would.
+            if (registered) p.FinishParameterList(false);
+            throw;
         }
-        if (dropped) rebuild();
+        if (dropped) {
+            {
+                YScopedLock hold(p.Locks().GetParameterLock());
+                table.DiscardUnconnectedEntries();
+            }
+            reinitialise();
+            p.RebuildParameterList(false);
+        } else if (registered) {
+            p.FinishParameterList(false);
+        }
+    }
+    {
+        // A table that may not be built stays empty, as before.
+        YScopedLock hold(p.Locks().GetParameterLock());
+        table.DropRowsAside();
     }
     YAudioPluginBase::EventRecord record;
     record.plugin = &p;

@@ -26,6 +26,7 @@ void YPluginTransport::Restart(double processingRate) noexcept {
     transportRate = processingRate;
     lastBlockLength = 0;
     previousPosition = -1;
+    startedPlaying = false;
 }
 
 void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noexcept {
@@ -65,6 +66,7 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
     uint8_t flags = own.flags;
+    startedPlaying = (host.flags & YTransportInfo::kPlaying) && !(flags & YTransportInfo::kPlaying);
     const bool changed =
         (host.flags & YTransportInfo::kStateChanged) || ((host.flags ^ flags) & YTransportInfo::kPlaying);
     flags = uint8_t((flags & ~YTransportInfo::kStateChanged) | (changed ? YTransportInfo::kStateChanged : 0));

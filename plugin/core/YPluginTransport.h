@@ -25,6 +25,9 @@ public:
     // Takes the host's transport and fills what it did not give from the
     // last block (the free-running transport); marks jumps and changes.
     void Update(const YTransportInfo& host, double sampleRate) noexcept;
+    // The last update found the host playing where the one before found it
+    // stopped (or none ran since set-up).
+    bool StartedPlaying() const noexcept { return startedPlaying; }
     // Where the bar holding a whole quarter-note position starts, for a
     // numerator of at least 1: whole - fmod(whole, numerator), in integer
     // arithmetic where it is exact, so that no block calls libm for it.
@@ -70,5 +73,6 @@ private:
     double barCached = 0;
     int32_t lastBlockLength = 0;
     int32_t subBlockOffset = 0;
+    bool startedPlaying = false;
     std::atomic<uint32_t> lastBlockTime{0};
 };

@@ -39,6 +39,11 @@ struct YProcessingConfiguration {
     struct ProcessingFlags {
         // Host values apply at once (no block ran since set-up).
         static constexpr uint8_t kApplyAtOnce = 0x02;
+        // The host's transport started playing and no block was processed
+        // since: control values that glide take their new values at once,
+        // as a fresh instance's do, so that what ran before the start
+        // leaves no trace after it.
+        static constexpr uint8_t kTransportStarted = 0x04;
     };
     // The bits of stateFlags.
     struct StateFlags {

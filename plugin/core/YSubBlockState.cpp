@@ -38,6 +38,14 @@ int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
     return h;
 }
 
+void YSubBlockState::TakeTransport(const YTransportInfo& host) noexcept {
+    YProcessingConfiguration& c = plugin.configuration;
+    plugin.transport.Update(host, c.sampleRate);
+    if (!plugin.transport.StartedPlaying()) return;
+    grid.PointHere();
+    c.processingFlags.fetch_or(YProcessingConfiguration::ProcessingFlags::kTransportStarted);
+}
+
 void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount) {
     if (sampleCount <= 0) return;
     YProcessingConfiguration& c = plugin.configuration;
@@ -73,6 +81,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.SetSubBlockPosition(0);
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
+    c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kTransportStarted));
 
     // The difference audition hears what the processing added or removed.
     if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&

@@ -6,6 +6,7 @@
 
 class YAudioPlugin;
 struct YProcessingConfiguration;
+struct YTransportInfo;
 
 // The sub-block driver of a plug-in: the dispatch of pending MIDI, the
 // cutting of a block into sub-blocks at ramp points, MIDI events and, while
@@ -29,6 +30,11 @@ struct YSubBlockState {
     // Modulation moves: sub-blocks as short as the fine length.
     bool IsActive() const noexcept { return modulatorsActive || multiAdvance; }
 
+    // The host's transport for the block to come, processed or slept
+    // through. Where it starts playing, a point of the grid falls on the
+    // block's first sample and the next processed block takes its control
+    // values at once: what ran while it stood leaves no trace after.
+    void TakeTransport(const YTransportInfo& host) noexcept;
     // The driver at the processing rate; inputs may be null. Audio thread,
     // the processing and ramp locks held shared.
     void ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount);

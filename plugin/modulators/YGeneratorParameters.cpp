@@ -79,7 +79,7 @@ void YGeneratorParameter::SyncCurrentValue() {
     const double number = GetValue();
     current.Write(number);
     SetRampStart(number);
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }
 
 YString YGeneratorParameter::NormalizedToText(double x) const {
@@ -142,7 +142,7 @@ void YGeneratorHarmonicParameter::SyncCurrentValue() {
     const float number = GetValue();
     current.Write(number);
     SetRampStart(number);
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }
 
 // --- YGeneratorShapeParameter ---
@@ -176,7 +176,7 @@ void YGeneratorSwitchParameter::SetNormalized(double) {
 }
 
 void YGeneratorSwitchParameter::SyncCurrentValue() {
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }
 
 // --- YGeneratorStepTypeParameter ---
@@ -201,5 +201,5 @@ bool YGeneratorStepTypeParameter::SetNormalizedChecked(double x) {
 }
 
 void YGeneratorStepTypeParameter::SyncCurrentValue() {
-    if (generator) generator->CommitPending();
+    if (generator) generator->CommitPendingInPass();
 }

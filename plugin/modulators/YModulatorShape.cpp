@@ -41,15 +41,35 @@ void YModulatorShape::Setup(YSignalGenerator& target, const YString& groupName, 
 bool YModulatorShape::UpdateParameterBlock(bool acm) {
     if (!generator) return false;
     if (!generator->assignable && !acm) {
-        if (!block) return false;
-        block.reset();
+        if (!block || !blockShown) return false;
+        PutBlockAway();
         return true;
     }
-    if (block) return true;
-    auto fresh = std::make_unique<YModulatorShapeParameters>();
-    SetupBlock(*fresh, acm);
-    block = std::move(fresh);
+    if (block && blockShown) return true;
+    const BlockMaking making = CurrentMaking(acm);
+    if (!block || !(making == blockMaking)) {
+        block.reset();
+        auto fresh = std::make_unique<YModulatorShapeParameters>();
+        SetupBlock(*fresh, acm);
+        block = std::move(fresh);
+        blockMaking = making;
+    }
+    blockShown = true;
     return true;
+}
+
+void YModulatorShape::PutBlockAway() {
+    blockShown = false;
+    AnyOfBlock(
+        [](YAutomatable& p) {
+            p.SetOption(YParameterFlags::kInHostTable, false);
+            return false;
+        },
+        [](YModulatorSlot& s) {
+            for (int32_t k = 0; k < s.GetParameterCount(); ++k)
+                static_cast<YAutomatable&>(s.GetParameter(k)).SetOption(YParameterFlags::kInHostTable, false);
+            return false;
+        });
 }
 
 void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
@@ -188,7 +208,7 @@ void YModulatorShape::RegisterParameters(YHostParameterTable& table) {
     add(customMorph, name);
     add(stepSequencer, name);
     add(smoothness, name);
-    if (!block) return;
+    if (!block || !blockShown) return;
     YModulatorShapeParameters& b = *block;
     add(b.customSample, name);
     auto section = [&](const char* text) {

@@ -82,8 +82,12 @@ public:
     // Binds the four own parameters to target (not owned), then makes the
     // block when it is wanted. acm: the "ACM" configuration switch.
     void Setup(YSignalGenerator& target, const YString& groupName, bool acm);
-    // Makes the block while the generator is assignable or acm is on,
-    // deletes it otherwise; false only when there was none and is none.
+    // Makes the block while the generator is assignable or acm is on, and
+    // puts it away otherwise; false only when there was none and is none.
+    // A block put away is not listed, not asked and not handed out, as if
+    // deleted: loads that only flip Assignable then make and delete none
+    // of its hundreds of parameters. It comes back as it was made, unless
+    // what it was made with changed since (then it is made again).
     bool UpdateParameterBlock(bool acm);
     // Clears the generator's Assignable flag when no parameter of the block
     // is a link target (isLinked tells), so that the next update drops it.
@@ -93,7 +97,7 @@ public:
 
     const YString& GetName() const noexcept { return name; }
     void SetName(const YString& newName) { name = newName; }
-    YModulatorShapeParameters* GetBlock() const noexcept { return block.get(); }
+    YModulatorShapeParameters* GetBlock() const noexcept { return blockShown ? block.get() : nullptr; }
     YSignalGenerator* GetGenerator() const noexcept { return generator; }
 
     int32_t version = 0;
@@ -124,9 +128,26 @@ private:
     // order, until f returns true; the curve groups come as slots.
     template <typename F, typename G> bool AnyOfBlock(F parameter, G slot) const;
 
+    // What the block was made with: another set makes it again.
+    struct BlockMaking {
+        int32_t version = 0;
+        Features features;
+        bool automatable = false;
+        uint8_t options = 0;
+        bool acm = false;
+        bool operator==(const BlockMaking&) const = default;
+    };
+    BlockMaking CurrentMaking(bool acm) const noexcept {
+        return {version, features, automatableBlock, options, acm};
+    }
+    // The block's parameters leave the host table's marks when put away.
+    void PutBlockAway();
+
     YSignalGenerator* generator = nullptr;
     YString name;
     std::unique_ptr<YModulatorShapeParameters> block;
+    bool blockShown = false;
+    BlockMaking blockMaking;
 };
 
 template <typename F, typename G> bool YModulatorShape::AnyOfBlock(F parameter, G slot) const {
@@ -164,7 +185,7 @@ template <typename F, typename G> bool YModulatorShape::AnyOfBlock(F parameter, 
 }
 
 template <typename IsLinked> void YModulatorShape::CheckAssignable(IsLinked isLinked) {
-    if (!generator || !generator->assignable || !block) return;
+    if (!generator || !generator->assignable || !block || !blockShown) return;
     const bool linked = AnyOfBlock([&](YAutomatable& p) { return bool(isLinked(p)); },
                                    [&](YModulatorSlot& s) {
                                        if (!s.GetCurve() || !s.GetCurve()->assignable) return false;

@@ -69,3 +69,27 @@ TEST(YControlGridTests, TheCellInputIsTheLastCompleteCellWhateverItsPieces) {
     EXPECT_EQ(silent.CellInputs(), nullptr);
     EXPECT_EQ(silent.Length(), 64);
 }
+
+// The host's transport starts anywhere in a cell: a point falls there, the
+// modulators hear what the cell had heard, then silence, and the points
+// count on from there.
+TEST(YControlGridTests, APointHereEndsTheCellInProgress) {
+    YControlGrid grid;
+    grid.Size(1, 8);
+    grid.Restart(8);
+    std::vector<float> heard(8, 1.0f);
+    float* const pieces[1] = {heard.data()};
+    grid.Capture(pieces, 1, 8);
+    grid.Advance(8);
+    grid.Capture(pieces, 1, 3);
+    grid.Advance(3);
+    grid.PointHere();
+    ASSERT_TRUE(grid.AtPoint());
+    EXPECT_EQ(std::vector<float>(grid.CellInputs()[0], grid.CellInputs()[0] + 8),
+              (std::vector<float>{1, 1, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(grid.ToNextPoint(), 8);
+    // At a point already, nothing moves.
+    grid.PointHere();
+    EXPECT_EQ(grid.ToNextPoint(), 8);
+    EXPECT_EQ(grid.CellInputs()[0][0], 1.0f);
+}

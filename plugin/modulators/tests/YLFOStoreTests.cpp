@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/YHashedString.h"
 #include "io/streams/YMemoryStream.h"
@@ -11,6 +13,7 @@
 #include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
+#include "plugin/modulators/YModulatorShape.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YLFOStoreTestsDetail {
@@ -396,4 +399,53 @@ TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesT
     EXPECT_EQ(lfo.GetSettings().detection.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
     EXPECT_FALSE(lfo.GetSettings().detection.detector->psychoAcousticPrefiltering);
     EXPECT_FALSE(envelope.HasSubItem(Text("Advanced")));
+}
+
+// A state whose modulator's waveform is assignable while no link targets it:
+// each load offers the waveform's parameters to the links, finds none linked
+// and lets them go. From the second load on, that makes and deletes no more
+// parameters than a load of the same state whose waveform is not offered
+// (its links are made anew either way).
+TEST(YLFOStoreTests, ALoadThatLetsAnUnlinkedWaveformGoMakesNoWaveformParameters) {
+    using namespace YLFOStoreTestsDetail;
+    YTestHostAdapter host;
+    Plugin& source = *new Plugin;
+    ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
+    Configure(source.Lfo(0), YLFO::kNormal);
+    source.UpdateParameterTable();
+    YXMLItem written(Text("Plugin"));
+    Write(source, written);
+    const auto bytesOf = [](YXMLItem& tree) {
+        YMemoryStream bytes;
+        YXMLDocument::Save(tree, bytes, false);
+        return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    };
+    const std::vector<uint8_t> notOffered = bytesOf(written);
+    // Assignable is on where its key is missing.
+    const std::function<void(YXMLItem&)> offer = [&](YXMLItem& item) {
+        item.RemoveAttribute(YHashedString("Assignable"));
+        for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) offer(*sub);
+    };
+    offer(written);
+    const std::vector<uint8_t> offered = bytesOf(written);
+
+    YTestHostAdapter other;
+    Plugin& target = *new Plugin;
+    ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
+    const auto lifetimesOfLoad = [&](const std::vector<uint8_t>& state) {
+        YMemoryStream bytes;
+        bytes.Write(state.data(), int64_t(state.size()));
+        bytes.Seek(0, 0);
+        YXMLItem tree;
+        YXMLDocument::Load(tree, bytes);
+        const uint64_t before = YAutomatable::GetLifetimeCount();
+        Read(target, tree);
+        return YAutomatable::GetLifetimeCount() - before;
+    };
+    lifetimesOfLoad(offered);
+    const uint64_t plain = lifetimesOfLoad(notOffered);
+    EXPECT_EQ(lifetimesOfLoad(offered), plain);
+    EXPECT_EQ(target.Lfo(0).GetSettings().oscillator.shape->GetBlock(), nullptr);
+    ASSERT_EQ(target.Lfo(0).GetLinkCount(), 1);
+    EXPECT_EQ(target.Lfo(0).GetParameterLink(0)->GetTarget(), &target.alpha);
 }

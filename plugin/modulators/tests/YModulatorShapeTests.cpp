@@ -174,6 +174,40 @@ TEST(YModulatorShapeTests, TheBlockTakesItsDefaultsFromTheGeneratorAndLivesWhile
     EXPECT_EQ(g.active.shapePosition, 0) << "the own parameters work without a block";
 }
 
+// Loads that only flip Assignable (a preset with a linked waveform, then
+// one without) make and delete none of the block's parameters: the block is
+// put away, unlisted, and comes back as it was, unless what it is made with
+// changed meanwhile.
+TEST(YModulatorShapeTests, ABlockPutAwayComesBackWithoutMakingParameters) {
+    using namespace YModulatorShapeTestsDetail;
+    Fixture f;
+    YModulatorShapeParameters* made = f.shape.GetBlock();
+    ASSERT_NE(made, nullptr);
+    const uint64_t lifetimes = YAutomatable::GetLifetimeCount();
+    f.generator.assignable = false;
+    EXPECT_TRUE(f.shape.UpdateParameterBlock(false)) << "there was a block";
+    EXPECT_EQ(f.shape.GetBlock(), nullptr);
+    EXPECT_FALSE(f.shape.UpdateParameterBlock(false)) << "none before and none after";
+    ASSERT_EQ(YAutomatable::GetLifetimeCount(), lifetimes) << "no parameter deleted";
+    EXPECT_FALSE(made->skew.HasOption(YParameterFlags::kInHostTable));
+    bool asked = false;
+    f.shape.CheckAssignable([&](YAutomatable&) { return asked = true; });
+    EXPECT_FALSE(asked);
+    f.generator.assignable = true;
+    EXPECT_TRUE(f.shape.UpdateParameterBlock(false));
+    EXPECT_EQ(f.shape.GetBlock(), made);
+    EXPECT_EQ(YAutomatable::GetLifetimeCount(), lifetimes) << "no parameter made";
+
+    // Made for other options: made again.
+    f.generator.assignable = false;
+    f.shape.UpdateParameterBlock(false);
+    f.shape.version = 120000;
+    f.generator.assignable = true;
+    f.shape.UpdateParameterBlock(false);
+    ASSERT_NE(f.shape.GetBlock(), nullptr);
+    EXPECT_EQ(f.shape.GetBlock()->skew.GetVersion(), 120000);
+}
+
 TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
     using namespace YModulatorShapeTestsDetail;
     YTestHostAdapter host;
