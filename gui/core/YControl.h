@@ -296,6 +296,11 @@ public:
     int32_t fontIndex = 0;
     uint8_t helpFlags = 0x1f;
     uint32_t colorize = 0x808080;
+    // Whether text and symbols over the control's background are drawn
+    // inverted: written by the style as it paints the background, and set
+    // on its own while a list paints the item being drawn.
+    bool contentInverted = false;
+    bool paintInverted = false;
     int32_t modalResult = 0;
     int8_t resizeGrabSize = 24;
     uint8_t resizeDragBorders = 0;

@@ -39,6 +39,7 @@ public:
     // Metric indexes that the style itself reads.
     static constexpr int32_t kNoColor2ForTextAndShapes = 26;
     static constexpr int32_t kAutoColorInvertLimit = 27;
+    static constexpr int32_t kAutoColorInvertPhysical = 28;
     static constexpr int32_t kWindowBorderSizeX = 24;
     static constexpr int32_t kWindowBorderSizeY = 25;
     static constexpr int32_t kBarMeterColorize = 32;
