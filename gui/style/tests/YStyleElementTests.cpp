@@ -16,6 +16,7 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
+namespace style_element_tests {
 using namespace YStyleTestPack;
 
 namespace {
@@ -287,3 +288,5 @@ TEST(YStyleElementTests, TheShapeIsInsetAndMovedAndItsColoursScaledByTheAlpha) {
     EXPECT_EQ(empty.At(0, 0), kBlack);
     EXPECT_EQ(empty.At(5, 5), kBlack);
 }
+
+} // namespace style_element_tests
