@@ -28,8 +28,9 @@ struct FontFolders {
 // A style over a library, its definition loaded with the root attributes.
 struct PackStyle {
     YStyle style;
-    PackStyle(const Bytes& library, const std::vector<std::pair<const char*, const char*>>& settings = {}) {
-        LoadInto(style, library);
+    PackStyle(const PackBytes& library,
+              const std::vector<std::pair<const char*, const char*>>& settings = {}) {
+        LoadPack(style, library);
         YXMLItem item;
         for (const auto& [key, text] : settings) {
             YVariant v;
@@ -100,7 +101,7 @@ TEST(YStyleImageTests, StatesInheritTheElementsAttributesAndKeywordsFallBackAsTh
 
 TEST(YStyleImageTests, ColoursAreReadAsHexTextAndInvertedOnceWhereTheyAreWritten) {
     FontFolders fonts;
-    const Bytes library = LibraryOf({});
+    const PackBytes library = PackLibrary({});
     const struct {
         const char* name;
         const char* xml;
@@ -167,7 +168,7 @@ TEST(YStyleImageTests, ColourChangeAmountsAndFlagsFollowTheirKeywords) {
 
 TEST(YStyleImageTests, MainColoursTintShapeColoursAndImagesAtTheirAmounts) {
     FontFolders fonts;
-    const Bytes library = LibraryOf({{"grey", PNGOf(2, 2, 0xFF808080u)}});
+    const PackBytes library = PackLibrary({{"grey", PackPNG(2, 2, 0xFF808080u)}});
     PackStyle pack(library, {{"MainColor0", "FF0000"}});
     const YColor main0 = pack.style.GetMainColor(0);
     for (const int32_t amount : {255, 128}) {
@@ -191,17 +192,17 @@ TEST(YStyleImageTests, ImagePreparationDecodesWholeKnobFramesAndAppliesContrastA
     for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 2; ++x) coded.At(x, y) = y < 2 ? 0x0A0A0A0Au : 0x81818181u;
     YBitmap alphaColour = Solid(2, 6, 0xFF102030u);
-    Bytes alpha(12, char(0x80));
+    PackBytes alpha(12, char(0x80));
     for (int i = 0; i < 4; ++i) alpha[size_t(i)] = char(40);
     alpha[8] = char(0x85); // frame 2 pixel 0: 40 + 5 from the first frame, not the second
     YBitmap contrast = Solid(1, 2, 0xFFC864C8u);
-    const Bytes library = LibraryOf({{"coded", PNGOf(coded)},
-                                     {"knob", PNGOf(alphaColour)},
-                                     {"knobalpha", Deflated(alpha)},
-                                     {"short", PNGOf(alphaColour)},
-                                     {"shortalpha", Deflated(Bytes(5, char(1)))},
-                                     {"contrast", PNGOf(contrast)},
-                                     {"grey", PNGOf(1, 1, 0xFFFF8080u)}});
+    const PackBytes library = PackLibrary({{"coded", PackPNG(coded)},
+                                           {"knob", PackPNG(alphaColour)},
+                                           {"knobalpha", Deflated(alpha)},
+                                           {"short", PackPNG(alphaColour)},
+                                           {"shortalpha", Deflated(PackBytes(5, char(1)))},
+                                           {"contrast", PackPNG(contrast)},
+                                           {"grey", PackPNG(1, 1, 0xFFFF8080u)}});
     PackStyle pack(library);
     const auto imageOf = [&](const std::string& attributes) {
         YStyleImage image;
@@ -254,7 +255,7 @@ TEST(YStyleImageTests, ImagePreparationDecodesWholeKnobFramesAndAppliesContrastA
 
 TEST(YStyleImageTests, OversampledImagesAreResampledAndTheBordersDividedByTheFactor) {
     FontFolders fonts;
-    const Bytes library = LibraryOf({{"big", PNGOf(8, 8, 0xFF336699u)}});
+    const PackBytes library = PackLibrary({{"big", PackPNG(8, 8, 0xFF336699u)}});
     PackStyle pack(library);
     const std::string xml = "<e borderx=\"10\" deflayoutborderx=\"10\"><normal><image id=\"big\" "
                             "Oversampling=\"2\" hcorner=\"4\"/></normal></e>";
@@ -268,7 +269,8 @@ TEST(YStyleImageTests, OversampledImagesAreResampledAndTheBordersDividedByTheFac
     EXPECT_EQ(Normal(none).images[0].bitmap.GetWidth(), 8);
 
     // The state takes the last image's size; by corners the largest minimal size.
-    const Bytes two = LibraryOf({{"a", PNGOf(20, 10, 0xFF000000u)}, {"b", PNGOf(40, 30, 0xFF000000u)}});
+    const PackBytes two =
+        PackLibrary({{"a", PackPNG(20, 10, 0xFF000000u)}, {"b", PackPNG(40, 30, 0xFF000000u)}});
     PackStyle sizes(two);
     const YStyleElement sized =
         ElementOf(sizes.style, "<e><normal width=\"30\"><image id=\"a\" minw=\"5\"/>"

@@ -10,23 +10,23 @@
 
 namespace YStyleTestPack {
 
-Bytes Word32(uint32_t value) {
-    return Bytes{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+PackBytes PackWord(uint32_t value) {
+    return PackBytes{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
 }
 
-Bytes PNGOf(const YBitmap& bitmap) {
+PackBytes PackPNG(const YBitmap& bitmap) {
     YMemoryStream out;
     WritePNGImage(bitmap, out);
-    return Bytes(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
+    return PackBytes(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
 }
 
-Bytes PNGOf(int32_t width, int32_t height, uint32_t colour) {
-    return PNGOf(Solid(width, height, colour));
+PackBytes PackPNG(int32_t width, int32_t height, uint32_t colour) {
+    return PackPNG(Solid(width, height, colour));
 }
 
-Bytes Deflated(const Bytes& bytes) {
+PackBytes Deflated(const PackBytes& bytes) {
     uLongf size = compressBound(uLong(bytes.size()));
-    Bytes out(size, '\0');
+    PackBytes out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
                   uLong(bytes.size()), 9) != Z_OK)
         throw std::runtime_error("compress2");
@@ -47,23 +47,24 @@ YBitmap Strip(int32_t side, const std::vector<uint32_t>& frameColours) {
     return bitmap;
 }
 
-Bytes LibraryOf(const std::vector<std::pair<std::string, Bytes>>& resources, const std::string& definition) {
+PackBytes PackLibrary(const std::vector<std::pair<std::string, PackBytes>>& resources,
+                      const std::string& definition) {
     std::string definitions = "<style><fonts>";
     for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"})
         definitions += std::string("<") + name + " height=\"10\"><face name=\"DejaVu Sans\"/></" + name + ">";
     definitions += "</fonts>" + definition + "<resources>";
-    Bytes data;
+    PackBytes data;
     for (const auto& [id, bytes] : resources) {
         definitions += "<resource id=\"" + id + "\" offset=\"" + std::to_string(data.size()) + "\" size=\"" +
                        std::to_string(bytes.size()) + "\"/>";
         data += bytes;
     }
     definitions += "</resources></style>";
-    return Word32(0) + Word32(uint32_t(definitions.size())) + Word32(uint32_t(data.size())) + definitions +
-           data;
+    return PackWord(0) + PackWord(uint32_t(definitions.size())) + PackWord(uint32_t(data.size())) +
+           definitions + data;
 }
 
-void LoadInto(YStyle& style, const Bytes& library) {
+void LoadPack(YStyle& style, const PackBytes& library) {
     YMemoryStream stream(const_cast<char*>(library.data()), int64_t(library.size()));
     style.LoadResources(stream);
 }

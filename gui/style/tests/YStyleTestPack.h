@@ -12,20 +12,20 @@
 // in their file layout with the required fonts, PNG images and raw data.
 namespace YStyleTestPack {
 
-using Bytes = std::string;
+using PackBytes = std::string;
 
-Bytes Word32(uint32_t value);
-Bytes PNGOf(const YBitmap& bitmap);
-Bytes PNGOf(int32_t width, int32_t height, uint32_t colour);
-Bytes Deflated(const Bytes& bytes);
+PackBytes PackWord(uint32_t value);
+PackBytes PackPNG(const YBitmap& bitmap);
+PackBytes PackPNG(int32_t width, int32_t height, uint32_t colour);
+PackBytes Deflated(const PackBytes& bytes);
 // A bitmap whose frames (squares stacked downwards) are solid colours.
 YBitmap Strip(int32_t side, const std::vector<uint32_t>& frameColours);
 YBitmap Solid(int32_t width, int32_t height, uint32_t colour);
 // The library: fonts in an installed face, the extra definition XML, the
 // resources one after another in the data area.
-Bytes LibraryOf(const std::vector<std::pair<std::string, Bytes>>& resources,
+PackBytes PackLibrary(const std::vector<std::pair<std::string, PackBytes>>& resources,
                 const std::string& definition = {});
-void LoadInto(YStyle& style, const Bytes& library);
+void LoadPack(YStyle& style, const PackBytes& library);
 // An XML item parsed from text (the root of the text).
 std::unique_ptr<YXMLItem> ItemOf(const std::string& xml);
 
