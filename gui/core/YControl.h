@@ -288,6 +288,10 @@ public:
     static constexpr int32_t kFontCount = 8;
     static const char* const kControlTypeNames[kControlTypeCount];
     static const char* const kFontNames[kFontCount];
+    // The caption sizes ("none" .. "large"), index = caption type. The GUI
+    // description language reads these three lists too: one list each.
+    static constexpr int32_t kCaptionTypeCount = 4;
+    static const char* const kCaptionTypeNames[kCaptionTypeCount];
 
     YString caption;
     YString help;
