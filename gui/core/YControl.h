@@ -305,6 +305,8 @@ public:
     // on its own while a list paints the item being drawn.
     bool contentInverted = false;
     bool paintInverted = false;
+    // A root window that can be resized shows a grip in its corner.
+    bool sizeGrip = false;
     int32_t modalResult = 0;
     int8_t resizeGrabSize = 24;
     uint8_t resizeDragBorders = 0;

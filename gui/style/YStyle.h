@@ -164,6 +164,9 @@ public:
 
 protected:
     std::unique_ptr<YStyleBase> MakeInstance(double windowScale) override;
+    // A new, empty style of the object's own class: copies and per-scale
+    // instances are made from it.
+    virtual std::unique_ptr<YStyle> MakeEmpty() const { return std::make_unique<YStyle>(); }
 
 private:
     static int32_t Bounded(int32_t index, int32_t count) noexcept {

@@ -31,7 +31,8 @@ void ChangeContrast(YBitmap& bitmap, double contrast, double brightness) {
         for (int64_t i = 0, n = bitmap.GetPixelCount(); i < n; ++i) {
             uint32_t out = p[i] & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8)
-                out |= uint32_t(ClampedChannel((int64_t((p[i] >> shift) & 255) - 127) * k / 255 + b)) << shift;
+                out |= uint32_t(ClampedChannel((int64_t((p[i] >> shift) & 255) - 127) * k / 255 + b))
+                       << shift;
             p[i] = out;
         }
     }
@@ -128,7 +129,8 @@ void YStyleImage::Read(YStyleImage& image, const YXMLItem& item, YStyle& style,
         break;
     case 2:
         try {
-            YResourceEntry& entry = style.GetResourceLibrary().FindResource(YString(name).Append(YString("alpha")));
+            YResourceEntry& entry =
+                style.GetResourceLibrary().FindResource(YString(name).Append(YString("alpha")));
             YZlibStream inflater;
             inflater.Init(&entry.OpenStream(), false, 100);
             std::vector<uint8_t> alpha(size_t(bitmap.GetPixelCount()));
