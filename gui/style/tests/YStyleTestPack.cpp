@@ -77,3 +77,36 @@ std::unique_ptr<YXMLItem> ItemOf(const std::string& xml) {
 }
 
 } // namespace YStyleTestPack
+
+namespace YStyleTestPack {
+
+std::string StandardElements() {
+    const std::string flat = " gradient=\"0\" cornertype=\"Normal\"";
+    const auto shape = [&](const char* colour, const char* outline = nullptr) {
+        std::string s = flat + " color=\"" + colour + "\"";
+        if (outline) s += std::string(" rectanglecolor=\"") + outline + "\"";
+        return s;
+    };
+    return "<window><image borderx=\"4\" bordery=\"4\"><normal" + shape("2B3038", "101418") +
+           "/></image><normalcaption captionheight=\"22\" captionfont=\"bold\" "
+           "contentleftborder=\"8\"><normal" +
+           shape("28507A") + "/></normalcaption></window>" +
+           "<panel><image borderx=\"6\" bordery=\"6\"><normal" + shape("353B45", "1E2228") +
+           "/></image></panel>" + "<button><image borderx=\"4\" bordery=\"3\" Disabledalpha=\"120\"><normal" +
+           shape("4A5260", "202428") + "/><hl" + shape("5A6A80", "202428") + "/><clicked" +
+           shape("2A3240", "202428") + "/></image></button>" +
+           "<checkbox><image borderx=\"2\" bordery=\"2\"/><on><normal width=\"12\" height=\"12\"" +
+           shape("70C070", "101010") + "/></on><off><normal width=\"12\" height=\"12\"" +
+           shape("20242A", "808890") + "/></off><grayed><normal width=\"12\" height=\"12\"" +
+           shape("707880", "101010") + "/></grayed></checkbox>" +
+           "<edit><image borderx=\"3\" bordery=\"3\"><normal" + shape("14181C", "606870") +
+           "/></image></edit>" + "<listcontrol><selecteditem><normal" + shape("3C6E9E") +
+           "/></selecteditem><selector><normal" + flat +
+           " rectanglecolor=\"FFFFFF80\"/></selector></listcontrol>" + "<hscrollbar><image><normal" +
+           shape("1E2228") + "/></image><locator><normal" + shape("707888") + "/></locator></hscrollbar>" +
+           "<menu><image borderx=\"2\" bordery=\"2\"><normal" + shape("23272D", "000000") +
+           "/></image><selecteditem><normal" + shape("3C6E9E") + "/></selecteditem></menu>" +
+           "<controlcheckbox iconon=\"iconon\" iconoff=\"iconoff\" icongrayed=\"icongrayed\"/>";
+}
+
+} // namespace YStyleTestPack

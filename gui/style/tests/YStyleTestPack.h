@@ -24,9 +24,20 @@ YBitmap Solid(int32_t width, int32_t height, uint32_t colour);
 // The library: fonts in an installed face, the extra definition XML, the
 // resources one after another in the data area.
 PackBytes PackLibrary(const std::vector<std::pair<std::string, PackBytes>>& resources,
-                const std::string& definition = {});
+                      const std::string& definition = {});
 void LoadPack(YStyle& style, const PackBytes& library);
 // An XML item parsed from text (the root of the text).
 std::unique_ptr<YXMLItem> ItemOf(const std::string& xml);
 
+} // namespace YStyleTestPack
+
+namespace YStyleTestPack {
+// A definition of shape-only standard elements in flat colours (no
+// gradients), so that painted pixels are exact: window with a normal
+// caption, panel, buttons with highlighted, clicked and disabled states,
+// check marks, edit field, list items, scroll bar and menu.
+std::string StandardElements();
+constexpr uint32_t kWindowColour = 0xFF2B3038u, kPanelColour = 0xFF353B45u, kButtonColour = 0xFF4A5260u,
+                   kButtonHlColour = 0xFF5A6A80u, kButtonClickedColour = 0xFF2A3240u,
+                   kEditColour = 0xFF14181Cu, kSelectedItemColour = 0xFF3C6E9Eu, kCaptionColour = 0xFF28507Au;
 } // namespace YStyleTestPack

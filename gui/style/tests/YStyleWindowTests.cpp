@@ -5,12 +5,15 @@
 
 #include "core/YLabelRef.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YStyle.h"
+#include "gui/style/YStyledControl.h"
+#include "gui/style/YTexturedStyle.h"
 #include "gui/style/tests/YStyleTestPack.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YScopedUserFolders.h"
@@ -105,6 +108,136 @@ TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSo
         }
         delete window;
     }
+}
+
+namespace {
+
+// A module whose style is a textured style of the standard elements.
+struct TexturedGUI {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    int32_t savedEnable;
+    explicit TexturedGUI(int32_t enable) {
+        YFont::InitializeLibrary();
+        auto* style = new YTexturedStyle;
+        LoadPack(*style, PackLibrary({}, StandardElements()));
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~TexturedGUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
+};
+
+// A standard control kind with a text, painted through the style's
+// element; check boxes and scroll bars answer the style's questions.
+class Standard : public YControl, public YStyledControl {
+public:
+    Standard(YControl* parent, const char* id, int32_t type, const char* text, YRect at, int32_t check = 0)
+        : YControl(parent, YString::Static(id)), text(YString::FromUtf8(text)), check(check) {
+        controlType = type;
+        position = {at.x1, at.y1};
+        size = {at.x2, at.y2};
+        Clear(YControlFlag::GrowToMinimal);
+        Set(YControlFlag::RepaintOnPress);
+        Set(YControlFlag::ShowsPressed);
+    }
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        YRect r{controlType == 10 ? 20 : 4, 0, shown.x - 5, shown.y - 1};
+        if (YFont* font = drawer.GetFont(-1))
+            drawer.AlignedTextOut(*font, r, text, controlType == 8 ? 0x19 : 0x18, drawer.GetColor(0),
+                                  YMixingMode::AlphaBlend);
+    }
+    int32_t GetCheckState() const override { return check; }
+    YPoint GetLocatorSpan() const override { return {60, 119}; }
+    YString text;
+    int32_t check;
+};
+
+// A list or an open menu: rows of 18 pixels, the second selected and current.
+class Rows : public Standard {
+public:
+    using Standard::Standard;
+    void Paint(YDrawer& drawer) override {
+        auto* style = dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+        const char* const items[] = {"First item", "Second item", "Third item"};
+        for (int32_t i = 0; i < 3; ++i) {
+            YRect row{3, 3 + 18 * i, size.x - 4, 3 + 18 * i + 17};
+            if (style) style->PaintItemBackground(*this, drawer, row, uint8_t(4 | (i == 1 ? 8 : 0)), i == 1);
+            YRect textRect{row.x1 + 4, row.y1, row.x2, row.y2};
+            if (YFont* font = drawer.GetFont(-1))
+                drawer.AlignedTextOut(*font, textRect, YString::FromUtf8(items[i]), 0x18, drawer.GetColor(0),
+                                      YMixingMode::AlphaBlend);
+        }
+    }
+};
+
+} // namespace
+
+TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverAndPressChangeTheButton) {
+    YX11TestHost host(420, 320);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->size = {400, 300};
+    window->SetCaption(YString("Standard elements"), 2);
+    window->sizeGrip = true;
+    window->Set(YControlFlag::ResizableX);
+    auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
+    auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
+    auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});
+    auto* disabled = new Standard(panel, "disabled", 8, "Disabled", {230, 10, 100, 24});
+    disabled->SetEnabled(false);
+    new Standard(panel, "on", 10, "Checked", {10, 50, 120, 20}, 1);
+    new Standard(panel, "off", 10, "Unchecked", {10, 75, 120, 20}, 0);
+    new Standard(panel, "grayed", 10, "Grayed", {10, 100, 120, 20}, 2);
+    new Standard(panel, "edit", 17, "Edit field", {150, 50, 220, 22});
+    new Rows(panel, "list", 17, "", {150, 80, 220, 60});
+    new Standard(panel, "scroll", 15, "", {150, 150, 220, 12});
+    new Rows(panel, "menu", 23, "", {10, 130, 120, 60});
+    window->CreateNativeWindow(YString("standard"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+
+    const auto at = [&](const YBitmap& shot, const YControl& c, int32_t x, int32_t y) {
+        return shot.At(c.totalPosition.x + x, c.totalPosition.y + y) | 0xFF000000u;
+    };
+    host.Pump(3000, [&] { return at(host.Capture(), *panel, 3, 150) == kPanelColour; });
+    YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "StandardElements");
+    EXPECT_EQ(at(shot, *window, 3, 3), kCaptionColour);
+    EXPECT_EQ(at(shot, *window, 3, 100), kWindowColour);
+    EXPECT_EQ(at(shot, *panel, 3, 150), kPanelColour);
+    EXPECT_EQ(at(shot, *ok, 3, 3), kButtonColour);
+    // The disabled button at its disabled alpha over the panel.
+    uint32_t blended = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        blended |= (((kPanelColour >> shift & 255) * (255 - 120) + (kButtonColour >> shift & 255) * 120) >> 8)
+                   << shift;
+    EXPECT_EQ(at(shot, *disabled, 3, 3), blended);
+    const YControl& on = *panel->GetChild(3);
+    EXPECT_EQ(at(shot, on, 8, 10), 0xFF70C070u);
+    EXPECT_EQ(at(shot, *panel->GetChild(7), 5, 28), kSelectedItemColour);
+    EXPECT_EQ(at(shot, *panel->GetChild(6), 3, 11), kEditColour);
+
+    // XTest: hover and press change the drawn state of the button.
+    const int32_t cx = hover->totalPosition.x + 50, cy = hover->totalPosition.y + 12;
+    host.MoveTo(cx, cy);
+    host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonHlColour; });
+    shot = host.Capture();
+    EXPECT_EQ(at(shot, *hover, 3, 3), kButtonHlColour);
+    host.SaveScreenshot(shot, "StandardElementsHover");
+    host.Button(1, true);
+    host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonClickedColour; });
+    shot = host.Capture();
+    EXPECT_EQ(at(shot, *hover, 3, 3), kButtonClickedColour);
+    host.SaveScreenshot(shot, "StandardElementsPressed");
+    host.Button(1, false);
+    host.Pump(200);
+    delete window;
 }
 
 } // namespace style_window_tests
