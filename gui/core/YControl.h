@@ -296,6 +296,9 @@ public:
     YString caption;
     YString help;
     int32_t captionType = 0;
+    // The buttons of the caption band: 1 close, 2 maximize, 4 minimize,
+    // 16 collapse.
+    uint8_t captionButtons = 0;
     int32_t controlType = 4;
     int32_t fontIndex = 0;
     uint8_t helpFlags = 0x1f;

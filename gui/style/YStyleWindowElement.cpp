@@ -7,6 +7,7 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "gui/core/YControl.h"
+#include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyleAttributes.h"
 #include "io/xml/YXMLItem.h"
@@ -31,6 +32,14 @@ void PaintCaptionText(YControl& control, YDrawer& drawer, YStyle& style, const Y
     YRect text{r.x1 + c.contentleftborder, r.y1 + c.contenttopborder + c.captiontextoffset,
                r.x2 - c.contentrightborder,
                r.y1 + c.captionimageheight - 1 - c.contentbottomborder + c.captiontextoffset};
+    // With its caption panel, the text keeps to the panel's text area.
+    if (const auto* record = static_cast<const YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
+        record && record->panel) {
+        const YControl& area = *record->panel->textArea;
+        const YPoint at{record->panel->position.x + area.position.x,
+                        record->panel->position.y + area.position.y + c.captiontextoffset};
+        text = {at.x, at.y, at.x + area.size.x - 1, at.y + area.size.y - 1};
+    }
     if (text.IsEmpty()) return;
     YClipRectGuard clip(&drawer, text, true);
     if (clip.IsEmpty()) return;

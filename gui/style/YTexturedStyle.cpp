@@ -4,6 +4,7 @@
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
+#include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyleAttributes.h"
 #include "gui/style/YStyledControl.h"
 #include "io/resources/YResourceLibrary.h"
@@ -367,6 +368,29 @@ double YTexturedStyle::GetTrackerValueAt(const YControl& control, int32_t x) {
     const auto g =
         tracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true);
     return YStyleTrackerElement::ValueAt(g, x);
+}
+
+// --- Caption panel ---
+
+void YTexturedStyle::ArrangeControl(YControl& control) {
+    auto* record = static_cast<YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
+    if (!record) {
+        const YStyleCaptionElement* c = GetCaptionElement(control.controlType, control.captionType);
+        if (!c || control.captionType == 0) return;
+        auto made = std::make_unique<YCaptionButtons>();
+        if (control.InsertService(YCaptionButtons::kTag, 2, made.get()) < 0) return;
+        record = made.release();
+        record->panel = new YCaptionPanel(&control, c);
+    }
+    record->Arrange(*this, control);
+}
+
+void YTexturedStyle::ReleaseControlData(YControl& control) {
+    auto* record = static_cast<YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
+    if (!record) return;
+    delete record->panel;
+    record->panel = nullptr;
+    control.RemoveService(YCaptionButtons::kTag);
 }
 
 // --- Painting ---

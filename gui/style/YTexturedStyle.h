@@ -58,6 +58,12 @@ public:
     void ComputeClientRects(const YControl& control, YRect& client, YRect& children) override;
     bool IsOverCaption(YControl& window, YPoint point) override;
 
+    // --- Caption panel ---
+    // Creates the caption panel of a captioned control and arranges it.
+    void ArrangeControl(YControl& control) override;
+    // Removes the caption panel and its buttons.
+    void ReleaseControlData(YControl& control) override;
+
     // --- Painting ---
     // Decides the control's content inversion; paints nothing.
     void PaintBackground(YControl& control) override;

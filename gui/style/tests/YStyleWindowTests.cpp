@@ -11,6 +11,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyledControl.h"
 #include "gui/style/YTexturedStyle.h"
@@ -185,7 +186,10 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverAndPressChang
     window->size = {400, 300};
     window->SetCaption(YString("Standard elements"), 2);
     window->sizeGrip = true;
+    window->captionButtons =
+        YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize | YCaptionButtonFlags::kMinimize;
     window->Set(YControlFlag::ResizableX);
+    window->Set(YControlFlag::ResizableY);
     auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
     auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
     auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});
@@ -237,6 +241,19 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverAndPressChang
     host.SaveScreenshot(shot, "StandardElementsPressed");
     host.Button(1, false);
     host.Pump(200);
+
+    // The caption band's Close button closes the window.
+    shot = host.Capture();
+    host.SaveScreenshot(shot, "StandardElementsCaption");
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->close, nullptr);
+    EXPECT_TRUE(record->close->Has(YControlFlag::Visible));
+    const YControl& close = *record->close;
+    host.Click(close.totalPosition.x + close.size.x / 2, close.totalPosition.y + close.size.y / 2);
+    // An embedded window is hidden; a shown window would be closed.
+    host.Pump(2000, [&] { return !window->IsWindowVisible(); });
+    EXPECT_FALSE(window->IsWindowVisible());
     delete window;
 }
 

@@ -7,6 +7,8 @@
 #include "graphics/YFont.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyledControl.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/style/tests/YStyleTestPack.h"
@@ -270,6 +272,66 @@ TEST(YTexturedStyleTests, AResizableRootWindowWithAGripGetsTheGripTriangle) {
     EXPECT_EQ(target.At(26, 26), kBlack);
     EXPECT_EQ(target.At(28, 28), 0xFFFFFFFFu);
     EXPECT_EQ(target.At(19, 26), 0xFFFFFFFFu);
+}
+
+TEST(YTexturedStyleTests, CaptionPanelsShowTheButtonsTheirControlAllows) {
+    Fonts fonts;
+    auto style = StyleOf(
+        kRequired + "<panel><normalcaption captionheight=\"20\" contentleftborder=\"4\" "
+                    "contentrightborder=\"2\" contenttopborder=\"2\" contentbottomborder=\"2\"/></panel>");
+    YControl window(nullptr, YString("window"));
+    window.controlType = 3;
+    window.size = {200, 100};
+    const auto record = [](YControl& c) {
+        return static_cast<YCaptionButtons*>(c.FindService(YCaptionButtons::kTag));
+    };
+    const auto visible = [](YCaptionButton* b) { return b && b->Has(YControlFlag::Visible); };
+
+    // No caption: no panel.
+    style->ArrangeControl(window);
+    EXPECT_EQ(record(window), nullptr);
+
+    window.captionType = 2;
+    window.captionButtons = YCaptionButtonFlags::kClose | YCaptionButtonFlags::kCollapse;
+    style->ArrangeControl(window);
+    ASSERT_NE(record(window), nullptr);
+    YCaptionButtons& top = *record(window);
+    EXPECT_TRUE(visible(top.close)) << "its own root window";
+    EXPECT_FALSE(visible(top.collapse)) << "not collapsible";
+    EXPECT_FALSE(visible(top.minimize));
+    // The panel fills the band less its borders; Close is a square at its right end.
+    EXPECT_EQ(top.panel->position, (YPoint{4, 2}));
+    EXPECT_EQ(top.panel->size, (YPoint{194, 16}));
+    EXPECT_EQ(top.close->position, (YPoint{178, 0}));
+    EXPECT_EQ(top.panel->textArea->size, (YPoint{178, 16}));
+
+    YControl inner(&window, YString("inner"));
+    inner.controlType = 3;
+    inner.size = {100, 60};
+    inner.captionType = 2;
+    inner.captionButtons = YCaptionButtonFlags::kClose | YCaptionButtonFlags::kCollapse;
+    inner.Set(YControlFlag::Collapsable);
+    style->ArrangeControl(inner);
+    ASSERT_NE(record(inner), nullptr);
+    EXPECT_FALSE(visible(record(inner)->close)) << "not its own root window";
+    EXPECT_TRUE(visible(record(inner)->collapse));
+
+    // A double click on the panel of a collapsible control collapses it.
+    YInputEvent click;
+    click.Type = kLeftDoubleClick;
+    record(inner)->panel->OnEvent(click);
+    EXPECT_TRUE(inner.IsCollapsed());
+
+    // Released, the next arrangement makes a new panel.
+    style->ReleaseControlData(inner);
+    EXPECT_EQ(record(inner), nullptr);
+    EXPECT_EQ(inner.GetChildCount(), 0);
+    style->ArrangeControl(inner);
+    EXPECT_NE(record(inner), nullptr);
+    // Caption type 0 hides the panel.
+    inner.captionType = 0;
+    style->ArrangeControl(inner);
+    EXPECT_FALSE(record(inner)->panel->Has(YControlFlag::Visible));
 }
 
 } // namespace textured_style_tests
