@@ -556,3 +556,82 @@ void YTexturedStyle::PaintCheckIcon(YControl&, YDrawer& drawer, int32_t checkSta
         drawer.PaintMaskToFit(r, &icon, YRect{0, 0, icon.GetWidth() - 1, icon.GetHeight() - 1}, 0, colour,
                               YMixingMode::AlphaBlend, YPoint{-1, -1});
 }
+
+namespace {
+
+int32_t Brightness(YColor c) noexcept {
+    return int32_t((c.GetRed() * 19595u + c.GetGreen() * 38469u + c.GetBlue() * 7471u) >> 16);
+}
+
+YColor BlackOrWhite(bool black, YColor alphaOf) noexcept {
+    return YColor((black ? 0u : 0x00FFFFFFu) | uint32_t(alphaOf.GetAlpha()) << 24);
+}
+
+} // namespace
+
+void YTexturedStyle::PaintTreeExpander(YControl& control, YDrawer& drawer, YRect r, int32_t crossX,
+                                       int32_t crossY, bool expanded) {
+    YColor line(control.GetStyleColor(1));
+    const bool light = Brightness(line) >= 128;
+    if (treeInvertLineColor) line = BlackOrWhite(light, line);
+    const YColor contrast = BlackOrWhite(Brightness(line) >= 128, line);
+    const YPoint centre{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+    const int32_t radius = int32_t(r.Width()) / 2 - 2;
+    if (expanded) {
+        drawer.FillCircle(centre, radius, contrast.GetValue(), YMixingMode::AlphaBlend);
+        drawer.Circle(centre, radius, line.GetValue(), YMixingMode::AlphaBlend);
+        return;
+    }
+    drawer.FillCircle(centre, radius, line.GetValue(), YMixingMode::AlphaBlend);
+    drawer.Circle(centre, radius, line.GetValue(), YMixingMode::AlphaBlend);
+    const int32_t o = treeParentCrossOffset;
+    const YLinePen pen{contrast.GetValue(), 1, YMixingMode::AlphaBlend};
+    drawer.Line({r.x1 + o, crossY}, {r.x2 - o, crossY}, pen);
+    drawer.Line({crossX, r.y1 + o}, {crossX, r.y2 - o}, pen);
+    drawer.EndLine();
+}
+
+void YTexturedStyle::PaintTreeLine(YControl& control, YDrawer& drawer, YPoint from, YPoint to) {
+    YColor line(control.GetStyleColor(1));
+    if (treeInvertLineColor) line = BlackOrWhite(Brightness(line) >= 128, line);
+    drawer.Line(from, to, YLinePen{line.GetValue(), 1, YMixingMode::AlphaBlend});
+    drawer.EndLine();
+}
+
+namespace {
+
+void PaintItem(YStyleElement& e, YControl& control, YDrawer& drawer, YRect r, uint8_t flags) {
+    YStyleStateImage& painted = e.Paint(control, drawer, r, flags, true);
+    if (painted.ApplyInversion(control)) control.contentInverted = control.paintInverted;
+}
+
+} // namespace
+
+void YTexturedStyle::PaintTabItem(YControl& control, YDrawer& drawer, YRect r, bool selected) {
+    PaintItem(selected ? tabSet.selectedItem : tabSet.item, control, drawer, r, drawer.GetState());
+}
+
+void YTexturedStyle::PaintMenuBarItem(YControl& control, YDrawer& drawer, YRect r, bool selected,
+                                      bool enabled) {
+    uint8_t flags = drawer.GetState();
+    if (!enabled) flags = uint8_t(flags & ~kEnabled);
+    PaintItem(selected ? menuBar.selectedItem : menuBar.item, control, drawer, r, flags);
+}
+
+void YTexturedStyle::PaintSplitterBar(YControl& control, YDrawer& drawer, YRect r, int32_t orientation,
+                                      bool pressed) {
+    const uint8_t flags = uint8_t((drawer.GetState() & ~kClicked) | (pressed ? kClicked : 0));
+    (orientation == 2 ? splitterV : splitterH).Paint(control, drawer, r, flags, true);
+}
+
+int32_t YTexturedStyle::GetScrollBarCursor(const YControl& control, YPoint at) const {
+    const auto* styled = StyledOf(control);
+    if (styled && styled->IsLocatorDragged()) return 9;
+    const bool horizontal = control.controlType == 15;
+    const int32_t a = horizontal ? hscrollBar.arrowSize.x : vscrollBar.arrowSize.y;
+    const YPoint shown = control.GetEffectiveSize();
+    const int32_t p = horizontal ? at.x : at.y, n = horizontal ? shown.x : shown.y;
+    if (p < a || p > n - a) return 4;
+    const YPoint span = styled ? styled->GetLocatorSpan() : YPoint{0, -1};
+    return p < span.x || p > span.y ? 0 : 9;
+}

@@ -73,6 +73,18 @@ public:
     void PaintItemBackground(YControl& control, YDrawer& drawer, YRect r, uint8_t itemFlags, bool current);
     // A list item's check icon, coloured by the shape colour.
     void PaintCheckIcon(YControl& control, YDrawer& drawer, int32_t checkState, YRect r);
+    // A tree's expander: a filled circle, with a cross while collapsed.
+    void PaintTreeExpander(YControl& control, YDrawer& drawer, YRect r, int32_t crossX, int32_t crossY,
+                           bool expanded);
+    void PaintTreeLine(YControl& control, YDrawer& drawer, YPoint from, YPoint to);
+    // A tab or a menu bar entry; the painted state's inversion applies to the control.
+    void PaintTabItem(YControl& control, YDrawer& drawer, YRect r, bool selected);
+    void PaintMenuBarItem(YControl& control, YDrawer& drawer, YRect r, bool selected, bool enabled);
+    // orientation 2: a vertical bar ("vimage"), else horizontal ("himage").
+    void PaintSplitterBar(YControl& control, YDrawer& drawer, YRect r, int32_t orientation, bool pressed);
+    // The cursor kind over a scroll bar: 9 "move" on the locator and while
+    // it is dragged, 4 "link" over an arrow area, else 0 "arrow".
+    int32_t GetScrollBarCursor(const YControl& control, YPoint at) const;
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
 

@@ -70,7 +70,9 @@ public:
         minimumSize = minimum;
     }
     YPoint GetLocatorSpan() const override { return {40, 59}; }
+    bool IsLocatorDragged() const override { return dragged; }
     int32_t arrowSize = 0, minimumSize = 0;
+    bool dragged = false;
 };
 
 uint32_t PixelAfterDecoration(YTexturedStyle& style, YControl& control, YPoint at) {
@@ -332,6 +334,51 @@ TEST(YTexturedStyleTests, CaptionPanelsShowTheButtonsTheirControlAllows) {
     inner.captionType = 0;
     style->ArrangeControl(inner);
     EXPECT_FALSE(record(inner)->panel->Has(YControlFlag::Visible));
+}
+
+TEST(YTexturedStyleTests, ScrollBarCursorsTellArrowsLocatorAndTrackApart) {
+    Fonts fonts;
+    auto style = StyleOf(kRequired);
+    YControl parent(nullptr, YString("parent"));
+    ScrollBar scroll(&parent);
+    scroll.size = {200, 12};
+    const struct {
+        int32_t x;
+        bool dragged;
+        int32_t cursor;
+    } cases[] = {{10, false, 4},  {190, false, 4}, {50, false, 9},
+                 {100, false, 0}, {100, true, 9},  {16, false, 0}};
+    for (const auto& c : cases) {
+        scroll.dragged = c.dragged;
+        EXPECT_EQ(style->GetScrollBarCursor(scroll, {c.x, 5}), c.cursor) << c.x << " " << c.dragged;
+    }
+}
+
+TEST(YTexturedStyleTests, TabAndMenuBarItemsPaintTheirStateAndApplyItsInversion) {
+    Fonts fonts;
+    auto style =
+        StyleOf(kRequired + "<tabset><item><normal gradient=\"0\" cornertype=\"Normal\" color=\"101010\" "
+                            "inversion=\"Inverted\"/></item><selecteditem><normal gradient=\"0\" "
+                            "cornertype=\"Normal\" color=\"F0F0F0\" inversion=\"By the parent\"/>"
+                            "</selecteditem></tabset><menubar><item><normal gradient=\"0\" "
+                            "cornertype=\"Normal\" color=\"202020\"/><disabled gradient=\"0\" "
+                            "cornertype=\"Normal\" color=\"606060\"/></item></menubar>");
+    YControl tabs(nullptr, YString("tabs"));
+    YBitmap target = Solid(10, 10, kBlack);
+    YDrawerToYBitmap drawer(&target, YStyle::kEnabled);
+    style->PaintTabItem(tabs, drawer, {0, 0, 9, 9}, false);
+    EXPECT_EQ(target.At(5, 5), 0xFF101010u);
+    EXPECT_TRUE(tabs.contentInverted);
+    // "By the parent" takes the control's own flag instead.
+    tabs.paintInverted = false;
+    style->PaintTabItem(tabs, drawer, {0, 0, 9, 9}, true);
+    EXPECT_EQ(target.At(5, 5), 0xFFF0F0F0u);
+    EXPECT_FALSE(tabs.contentInverted);
+    // A menu bar entry painted disabled uses the disabled state.
+    style->PaintMenuBarItem(tabs, drawer, {0, 0, 9, 9}, false, false);
+    EXPECT_EQ(target.At(5, 5), 0xFF606060u);
+    style->PaintMenuBarItem(tabs, drawer, {0, 0, 9, 9}, false, true);
+    EXPECT_EQ(target.At(5, 5), 0xFF202020u);
 }
 
 } // namespace textured_style_tests
