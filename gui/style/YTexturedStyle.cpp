@@ -47,6 +47,8 @@ YTexturedStyle::~YTexturedStyle() = default;
 
 void YTexturedStyle::LoadDefinition(YWindowsModule* module) {
     YStyle::LoadDefinition(module);
+    // Made again at the new scale when next asked for.
+    for (YStyleImageEntry& cursor : cursors) cursor.Clear();
     YXMLItem& root = GetResourceLibrary();
     const auto section = [&](const char* name) -> YXMLItem& {
         return root.GetOrAddSubItem(YString::Static(name));
@@ -368,6 +370,26 @@ double YTexturedStyle::GetTrackerValueAt(const YControl& control, int32_t x) {
     const auto g =
         tracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true);
     return YStyleTrackerElement::ValueAt(g, x);
+}
+
+// --- Cursors ---
+
+const YStyleImageEntry& YTexturedStyle::GetCursorEntry(int32_t kind) {
+    static const YStyleImageEntry none;
+    if (kind < 0 || kind >= YStyleCursors::kCount) return none;
+    YStyleImageEntry& entry = cursors[size_t(kind)];
+    // The pictures are 64 pixels for 32 logical ones.
+    if (!entry.bitmap) YStyleCursors::Load(entry, kind, ScaleX(32), ScaleY(32));
+    return entry;
+}
+
+const YBitmap* YTexturedStyle::GetStandardImage(int32_t kind, YControl&, uint8_t) {
+    return GetCursorEntry(kind).bitmap.get();
+}
+
+YPoint YTexturedStyle::GetStandardImageHotSpot(int32_t kind) {
+    const YStyleImageEntry& entry = GetCursorEntry(kind);
+    return {entry.hotX, entry.hotY};
 }
 
 // --- Caption panel ---

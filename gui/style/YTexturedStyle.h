@@ -7,6 +7,7 @@
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyleControlElements.h"
 #include "gui/style/YStyleElement.h"
+#include "gui/style/YStyleImageEntry.h"
 #include "gui/style/YStyleKnobElement.h"
 #include "gui/style/YStyleTrackerElement.h"
 #include "gui/style/YStyleWindowElement.h"
@@ -57,6 +58,13 @@ public:
     YPoint GetCaptionSize(const YControl& control) override;
     void ComputeClientRects(const YControl& control, YRect& client, YRect& children) override;
     bool IsOverCaption(YControl& window, YPoint point) override;
+
+    // --- Cursors ---
+    // The picture of a cursor kind 0..15 at the instance's scale, made on
+    // first use; null for other kinds and when it cannot be made.
+    const YBitmap* GetStandardImage(int32_t kind, YControl& control, uint8_t state) override;
+    YPoint GetStandardImageHotSpot(int32_t kind) override;
+    const YStyleImageEntry& GetCursorEntry(int32_t kind);
 
     // --- Caption panel ---
     // Creates the caption panel of a captioned control and arranges it.
@@ -130,5 +138,6 @@ private:
     void PaintSizeGrip(YControl& control, YDrawer& drawer, YRect r);
 
     std::array<TypeEntry, YControl::kControlTypeCount> types{};
+    std::array<YStyleImageEntry, YStyleCursors::kCount> cursors;
     std::array<YPoint, YControl::kControlTypeCount> layoutBorders{};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -9,10 +10,12 @@
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyle.h"
+#include "gui/style/YStyleImageEntry.h"
 #include "gui/style/YStyledControl.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/style/tests/YStyleTestPack.h"
@@ -254,6 +257,63 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverAndPressChang
     // An embedded window is hidden; a shown window would be closed.
     host.Pump(2000, [&] { return !window->IsWindowVisible(); });
     EXPECT_FALSE(window->IsWindowVisible());
+    delete window;
+}
+
+TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecomeTheWindowsCursor) {
+    YX11TestHost host(200, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* style = dynamic_cast<YTexturedStyle*>(gui.module.GetStyle());
+    ASSERT_NE(style, nullptr);
+    YControl probe(nullptr, YString("probe"));
+    // The pictures side by side, to look at.
+    YBitmap sheet = Solid(16 * 36, 36, 0xFF808080u);
+    for (int32_t kind = 0; kind < YStyleCursors::kCount; ++kind) {
+        SCOPED_TRACE(kind);
+        const YBitmap* image = style->GetStandardImage(kind, probe, 1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), 32);
+        EXPECT_EQ(image->GetHeight(), 32);
+        const YPoint hot = YStyleCursors::HotSpot(kind);
+        EXPECT_EQ(style->GetStandardImageHotSpot(kind), (YPoint{hot.x / 2, hot.y / 2}));
+        EXPECT_EQ(style->GetStandardImage(kind, probe, 1), image) << "made once";
+        int32_t opaque = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                opaque += (image->At(x, y) >> 24) >= YStyleImageEntry::kAlphaThreshold;
+                const uint32_t p = image->At(x, y);
+                if ((p >> 24) >= YStyleImageEntry::kAlphaThreshold)
+                    sheet.At(2 + kind * 36 + x, 2 + y) = p | 0xFF000000u;
+            }
+        if (kind == 13)
+            EXPECT_EQ(opaque, 0) << "the hollow cursor shows nothing";
+        else
+            EXPECT_GT(opaque, 20);
+    }
+    host.SaveScreenshot(sheet, "StyleCursors");
+    EXPECT_EQ(style->GetStandardImage(-1, probe, 1), nullptr);
+    EXPECT_EQ(style->GetStandardImage(16, probe, 1), nullptr);
+    // Kinds 14 and 15 show one picture, each entry its own copy.
+    const YBitmap* menu = style->GetStandardImage(14, probe, 1);
+    const YBitmap* other = style->GetStandardImage(15, probe, 1);
+    EXPECT_NE(menu, other);
+    EXPECT_EQ(std::memcmp(menu->GetPixels(), other->GetPixels(), 32 * 32 * 4), 0);
+
+    // Over a window the style's arrow is the native cursor.
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 3;
+    window->size = {200, 100};
+    window->CreateNativeWindow(YString("cursor"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    host.MoveTo(100, 50);
+    YX11WindowData* record = YWindowSystem::GetRecord(*window);
+    ASSERT_NE(record, nullptr);
+    const YBitmap* arrow = window->GetStyleInstance().GetStandardImage(0, *window, 1);
+    host.Pump(2000, [&] { return record->customCursorImage == arrow; });
+    EXPECT_EQ(record->customCursorImage, arrow);
     delete window;
 }
 
