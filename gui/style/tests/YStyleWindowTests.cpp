@@ -20,6 +20,7 @@
 #include "gui/style/YTexturedStyle.h"
 #include "gui/style/tests/YStyleTestPack.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -315,6 +316,34 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecome
     host.Pump(2000, [&] { return record->customCursorImage == arrow; });
     EXPECT_EQ(record->customCursorImage, arrow);
     delete window;
+}
+
+TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScaledBordersCaptionAndFonts) {
+    ASSERT_TRUE(X11TestInput::SetServerDPI("144"))
+        << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* style = dynamic_cast<YTexturedStyle*>(gui.module.GetStyle());
+    ASSERT_NE(style, nullptr);
+    const auto open = [&] {
+        auto window = std::make_unique<YControl>(gui.module.GetContextControl(), YString("window"));
+        window->controlType = 2;
+        window->size = {200, 100};
+        window->CreateNativeWindow(YString("scaled"), false, {}, window->size, nullptr, true);
+        return window;
+    };
+    const int32_t before = style->GetInstanceCount();
+    auto first = open();
+    auto* instance = dynamic_cast<YTexturedStyle*>(&first->GetStyleInstance());
+    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5);
+    // Panel border 6, enlarged by ScaleX(8) - 8 = 4; caption 22 x 1.5; font 10 x 1.5.
+    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{10, 10}));
+    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 33);
+    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 15.0f);
+    auto third = open();
+    EXPECT_EQ(&third->GetStyleInstance(), instance);
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
 }
 
 } // namespace style_window_tests
