@@ -196,13 +196,17 @@ TEST(YStyleImageTests, ImagePreparationDecodesWholeKnobFramesAndAppliesContrastA
     for (int i = 0; i < 4; ++i) alpha[size_t(i)] = char(40);
     alpha[8] = char(0x85); // frame 2 pixel 0: 40 + 5 from the first frame, not the second
     YBitmap contrast = Solid(1, 2, 0xFFC864C8u);
-    const PackBytes library = PackLibrary({{"coded", PackPNG(coded)},
-                                           {"knob", PackPNG(alphaColour)},
-                                           {"knobalpha", Deflated(alpha)},
-                                           {"short", PackPNG(alphaColour)},
-                                           {"shortalpha", Deflated(PackBytes(5, char(1)))},
-                                           {"contrast", PackPNG(contrast)},
-                                           {"grey", PackPNG(1, 1, 0xFFFF8080u)}});
+    const PackBytes library =
+        PackLibrary({{"coded", PackPNG(coded)},
+                     {"knob", PackPNG(alphaColour)},
+                     {"knobalpha", Deflated(alpha)},
+                     {"short", PackPNG(alphaColour)},
+                     {"shortalpha", Deflated(PackBytes(5, char(1)))},
+                     {"contrast", PackPNG(contrast)},
+                     {"partial", PackPNG(Solid(2, 5, 0xFF102030u))},
+                     {"partialalpha",
+                      Deflated(PackBytes(4, char(40)) + PackBytes(4, char(0x80)) + PackBytes(2, char(7)))},
+                     {"grey", PackPNG(1, 1, 0xFFFF8080u)}});
     PackStyle pack(library);
     const auto imageOf = [&](const std::string& attributes) {
         YStyleImage image;
@@ -223,6 +227,11 @@ TEST(YStyleImageTests, ImagePreparationDecodesWholeKnobFramesAndAppliesContrastA
     EXPECT_EQ(knob.bitmap.At(0, 2) >> 24, 40u);
     EXPECT_EQ(knob.bitmap.At(0, 4) >> 24, 45u);
     EXPECT_EQ(knob.bitmap.At(0, 4) & 0xFFFFFFu, 0x102030u);
+
+    // A partial last frame keeps its alpha as stored: only whole frames decode.
+    const YStyleImage partial = imageOf("id=\"partial\" knobcompression=\"2\"");
+    EXPECT_EQ(partial.bitmap.At(0, 2) >> 24, 40u);
+    EXPECT_EQ(partial.bitmap.At(1, 4) >> 24, 7u);
 
     YStyleImage failed;
     auto shortItem = ItemOf("<image id=\"short\" knobcompression=\"2\"/>");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -181,84 +182,99 @@ public:
 
 } // namespace
 
-TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverAndPressChangeTheButton) {
-    YX11TestHost host(420, 320);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    TexturedGUI gui(0);
-    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
-    window->controlType = 2;
-    window->size = {400, 300};
-    window->SetCaption(YString("Standard elements"), 2);
-    window->sizeGrip = true;
-    window->captionButtons =
-        YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize | YCaptionButtonFlags::kMinimize;
-    window->Set(YControlFlag::ResizableX);
-    window->Set(YControlFlag::ResizableY);
-    auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
-    auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
-    auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});
-    auto* disabled = new Standard(panel, "disabled", 8, "Disabled", {230, 10, 100, 24});
-    disabled->SetEnabled(false);
-    new Standard(panel, "on", 10, "Checked", {10, 50, 120, 20}, 1);
-    new Standard(panel, "off", 10, "Unchecked", {10, 75, 120, 20}, 0);
-    new Standard(panel, "grayed", 10, "Grayed", {10, 100, 120, 20}, 2);
-    new Standard(panel, "edit", 17, "Edit field", {150, 50, 220, 22});
-    new Rows(panel, "list", 17, "", {150, 80, 220, 60});
-    new Standard(panel, "scroll", 15, "", {150, 150, 220, 12});
-    new Rows(panel, "menu", 23, "", {10, 130, 120, 60});
-    window->CreateNativeWindow(YString("standard"), false, {}, window->size, nullptr, true);
-    ASSERT_TRUE(window->SetHostParent(host.Window()));
-    window->ShowWindow();
+TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndCloseWorkInSoftwareAndGL) {
+    const struct {
+        int32_t enable;
+        const char* suffix;
+    } cases[] = {{0, ""}, {1, "OpenGL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enable);
+        YX11TestHost host(420, 320);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        TexturedGUI gui(c.enable);
+        auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+        window->controlType = 2;
+        // The host size: an embedded window takes it, and a GL window resized
+        // once shown keeps stale rows (noted with this change).
+        window->size = {420, 320};
+        window->SetCaption(YString("Standard elements"), 2);
+        window->sizeGrip = true;
+        window->captionButtons =
+            YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize | YCaptionButtonFlags::kMinimize;
+        window->Set(YControlFlag::ResizableX);
+        window->Set(YControlFlag::ResizableY);
+        auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
+        auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
+        auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});
+        auto* disabled = new Standard(panel, "disabled", 8, "Disabled", {230, 10, 100, 24});
+        disabled->SetEnabled(false);
+        new Standard(panel, "on", 10, "Checked", {10, 50, 120, 20}, 1);
+        new Standard(panel, "off", 10, "Unchecked", {10, 75, 120, 20}, 0);
+        new Standard(panel, "grayed", 10, "Grayed", {10, 100, 120, 20}, 2);
+        new Standard(panel, "edit", 17, "Edit field", {150, 50, 220, 22});
+        new Rows(panel, "list", 17, "", {150, 80, 220, 60});
+        new Standard(panel, "scroll", 15, "", {150, 150, 220, 12});
+        new Rows(panel, "menu", 23, "", {10, 130, 120, 60});
+        window->CreateNativeWindow(YString("standard"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
 
-    const auto at = [&](const YBitmap& shot, const YControl& c, int32_t x, int32_t y) {
-        return shot.At(c.totalPosition.x + x, c.totalPosition.y + y) | 0xFF000000u;
-    };
-    host.Pump(3000, [&] { return at(host.Capture(), *panel, 3, 150) == kPanelColour; });
-    YBitmap shot = host.Capture();
-    host.SaveScreenshot(shot, "StandardElements");
-    EXPECT_EQ(at(shot, *window, 3, 3), kCaptionColour);
-    EXPECT_EQ(at(shot, *window, 3, 100), kWindowColour);
-    EXPECT_EQ(at(shot, *panel, 3, 150), kPanelColour);
-    EXPECT_EQ(at(shot, *ok, 3, 3), kButtonColour);
-    // The disabled button at its disabled alpha over the panel.
-    uint32_t blended = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        blended |= (((kPanelColour >> shift & 255) * (255 - 120) + (kButtonColour >> shift & 255) * 120) >> 8)
-                   << shift;
-    EXPECT_EQ(at(shot, *disabled, 3, 3), blended);
-    const YControl& on = *panel->GetChild(3);
-    EXPECT_EQ(at(shot, on, 8, 10), 0xFF70C070u);
-    EXPECT_EQ(at(shot, *panel->GetChild(7), 5, 28), kSelectedItemColour);
-    EXPECT_EQ(at(shot, *panel->GetChild(6), 3, 11), kEditColour);
+        const auto at = [&](const YBitmap& shot, const YControl& c, int32_t x, int32_t y) {
+            return shot.At(c.totalPosition.x + x, c.totalPosition.y + y) | 0xFF000000u;
+        };
+        host.Pump(3000, [&] { return at(host.Capture(), *panel, 3, 150) == kPanelColour; });
+        YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, std::string("StandardElements") + c.suffix);
+        EXPECT_EQ(at(shot, *window, 3, 3), kCaptionColour);
+        EXPECT_EQ(at(shot, *window, 3, 100), kWindowColour);
+        EXPECT_EQ(at(shot, *panel, 3, 150), kPanelColour);
+        EXPECT_EQ(at(shot, *ok, 3, 3), kButtonColour);
+        // The disabled button at its disabled alpha over the panel.
+        uint32_t blended = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            blended |=
+                (((kPanelColour >> shift & 255) * (255 - 120) + (kButtonColour >> shift & 255) * 120) >> 8)
+                << shift;
+        // GL blends with its own rounding: one step either way.
+        const uint32_t shown = at(shot, *disabled, 3, 3);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(std::abs(int32_t(shown >> shift & 255) - int32_t(blended >> shift & 255)),
+                      c.enable ? 1 : 0)
+                << shift;
+        const YControl& on = *panel->GetChild(3);
+        EXPECT_EQ(at(shot, on, 8, 10), 0xFF70C070u);
+        EXPECT_EQ(at(shot, *panel->GetChild(7), 5, 28), kSelectedItemColour);
+        EXPECT_EQ(at(shot, *panel->GetChild(6), 3, 11), kEditColour);
 
-    // XTest: hover and press change the drawn state of the button.
-    const int32_t cx = hover->totalPosition.x + 50, cy = hover->totalPosition.y + 12;
-    host.MoveTo(cx, cy);
-    host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonHlColour; });
-    shot = host.Capture();
-    EXPECT_EQ(at(shot, *hover, 3, 3), kButtonHlColour);
-    host.SaveScreenshot(shot, "StandardElementsHover");
-    host.Button(1, true);
-    host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonClickedColour; });
-    shot = host.Capture();
-    EXPECT_EQ(at(shot, *hover, 3, 3), kButtonClickedColour);
-    host.SaveScreenshot(shot, "StandardElementsPressed");
-    host.Button(1, false);
-    host.Pump(200);
+        // XTest: hover and press change the drawn state of the button.
+        const int32_t cx = hover->totalPosition.x + 50, cy = hover->totalPosition.y + 12;
+        host.MoveTo(cx, cy);
+        host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonHlColour; });
+        shot = host.Capture();
+        EXPECT_EQ(at(shot, *hover, 3, 3), kButtonHlColour);
+        host.SaveScreenshot(shot, std::string("StandardElementsHover") + c.suffix);
+        host.Button(1, true);
+        host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonClickedColour; });
+        shot = host.Capture();
+        EXPECT_EQ(at(shot, *hover, 3, 3), kButtonClickedColour);
+        host.SaveScreenshot(shot, std::string("StandardElementsPressed") + c.suffix);
+        host.Button(1, false);
+        host.Pump(200);
 
-    // The caption band's Close button closes the window.
-    shot = host.Capture();
-    host.SaveScreenshot(shot, "StandardElementsCaption");
-    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
-    ASSERT_NE(record, nullptr);
-    ASSERT_NE(record->close, nullptr);
-    EXPECT_TRUE(record->close->Has(YControlFlag::Visible));
-    const YControl& close = *record->close;
-    host.Click(close.totalPosition.x + close.size.x / 2, close.totalPosition.y + close.size.y / 2);
-    // An embedded window is hidden; a shown window would be closed.
-    host.Pump(2000, [&] { return !window->IsWindowVisible(); });
-    EXPECT_FALSE(window->IsWindowVisible());
-    delete window;
+        // The caption band's Close button closes the window.
+        shot = host.Capture();
+        host.SaveScreenshot(shot, std::string("StandardElementsCaption") + c.suffix);
+        const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->close, nullptr);
+        EXPECT_TRUE(record->close->Has(YControlFlag::Visible));
+        const YControl& close = *record->close;
+        host.Click(close.totalPosition.x + close.size.x / 2, close.totalPosition.y + close.size.y / 2);
+        // An embedded window is hidden; a shown window would be closed.
+        host.Pump(2000, [&] { return !window->IsWindowVisible(); });
+        EXPECT_FALSE(window->IsWindowVisible());
+        delete window;
+    }
 }
 
 TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecomeTheWindowsCursor) {
