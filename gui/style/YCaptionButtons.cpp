@@ -4,11 +4,13 @@
 
 #include "graphics/YAlphaMask.h"
 #include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YSwitchItem.h"
 #include "gui/style/YTexturedStyle.h"
 
-YCaptionButton::YCaptionButton(YControl* panel, const char* id, int32_t icon, std::function<void()> click)
-    : YControl(panel, YString::Static(id)), icon(icon), click(std::move(click)) {
+YCaptionButton::YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click)
+    : YControl(panel, id), icon(icon), click(std::move(click)) {
     controlType = 9;
     Clear(YControlFlag::GrowToMinimal);
     Set(YControlFlag::RepaintOnPress);
@@ -27,8 +29,18 @@ int32_t YCaptionButton::OnEvent(YInputEvent& event) {
     return YControl::OnEvent(event);
 }
 
+uint8_t YCaptionButton::GetEffectiveEnabled() {
+    return uint8_t(YControl::GetEffectiveEnabled() | (switched ? 0x08 : 0));
+}
+
 void YCaptionButton::Paint(YDrawer& drawer) {
     const YPoint shown = GetEffectiveSize();
+    if (icon < 0) {
+        YRect r{2, 0, shown.x - 3, shown.y - 1};
+        if (YFont* font = drawer.GetFont(-1))
+            drawer.AlignedTextOut(*font, r, text, 0x19, drawer.GetColor(0), YMixingMode::AlphaBlend);
+        return;
+    }
     const int32_t side = std::min(shown.x, shown.y) / 2;
     if (side < 3) return;
     const YRect sign{(shown.x - side) / 2, (shown.y - side) / 2, (shown.x - side) / 2 + side - 1,
@@ -116,12 +128,38 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
             if (button) button->SetVisible(false);
             return;
         }
-        if (!button) button = new YCaptionButton(panel, id, icon, std::move(click));
+        if (!button) button = new YCaptionButton(panel, YString::Static(id), icon, std::move(click));
         button->SetVisible(true);
         button->colorize = panel->colorize;
         ++shown;
     };
     shown = 0;
+    // One switch button per attached item, made once and kept.
+    std::vector<std::pair<YSwitchItem*, YCaptionButton*>> kept;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) {
+        YSwitchItem* item = control.GetItem(i);
+        YCaptionButton* button = nullptr;
+        for (auto& [known, made] : itemButtons)
+            if (known == item) button = made;
+        if (!button)
+            button = new YCaptionButton(panel, item->id, -1, [item, owner] {
+                item->SetState(!item->GetState());
+                item->OnChange();
+                owner->InvalidateControl();
+            });
+        button->text = item->caption;
+        button->switched = item->GetState();
+        button->SetVisible(true);
+        button->colorize = panel->colorize;
+        kept.emplace_back(item, button);
+        ++shown;
+    }
+    // Buttons of items no longer attached go.
+    for (auto& [known, made] : itemButtons)
+        if (std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.second == made; }) ==
+            kept.end())
+            delete made;
+    itemButtons = std::move(kept);
     update(collapse, control.Has(YControlFlag::Collapsable) && (flags & YCaptionButtonFlags::kCollapse),
            "Collapse", YCaptionButton::kCollapseIcon, [owner] {
                owner->SetCollapsed({!owner->IsCollapsed(), nullptr, true});
@@ -146,6 +184,15 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
             b->position = {right, 0};
             b->size = {side, side};
         }
+    // The item buttons before them, each as wide as its text needs.
+    YFont& font = style.GetFont(0, nullptr);
+    for (auto it = itemButtons.rbegin(); it != itemButtons.rend(); ++it) {
+        YCaptionButton* b = it->second;
+        const int32_t width = std::max(side, int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12));
+        right -= width;
+        b->position = {right, 0};
+        b->size = {width, side};
+    }
     panel->textArea->position = {0, 0};
     panel->textArea->size = {std::max(right, 0), side};
     panel->SetVisible(true);

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "gui/core/YControl.h"
 
 class YDrawer;
+class YSwitchItem;
 class YTexturedStyle;
 struct YStyleCaptionElement;
 
@@ -24,11 +27,15 @@ public:
     // Standard icons of the caption buttons.
     static constexpr int32_t kCloseIcon = 26, kMinimizeIcon = 29, kCollapseIcon = 31, kMaximizeIcon = 33;
 
-    YCaptionButton(YControl* panel, const char* id, int32_t icon, std::function<void()> click);
+    YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click);
     int32_t OnEvent(YInputEvent& event) override;
     void Paint(YDrawer& drawer) override;
+    // A switched button shows the pressed look.
+    uint8_t GetEffectiveEnabled() override;
 
+    // A standard icon, or -1 for a button that shows its text.
     int32_t icon;
+    YString text;
     // A maximize button shows whether its window is maximized.
     bool switched = false;
 
@@ -54,9 +61,9 @@ public:
     static constexpr uint32_t kTag = MakeServiceTag("CCDE");
 
     ~YCaptionButtons() override;
-    // Places the panel in the band and shows the buttons the control's
-    // flags, its window and its collapsible flag allow; hides the panel
-    // when the control has no caption.
+    // Places the panel in the band and shows a switch button per attached
+    // item, then the buttons the control's flags, its window and its
+    // collapsible flag allow; hides the panel when the control has no caption.
     void Arrange(YTexturedStyle& style, YControl& control);
 
     YCaptionPanel* panel = nullptr;
@@ -64,5 +71,7 @@ public:
     YCaptionButton* minimize = nullptr;
     YCaptionButton* maximize = nullptr;
     YCaptionButton* collapse = nullptr;
+    // The buttons of the control's switch items, in the items' order.
+    std::vector<std::pair<YSwitchItem*, YCaptionButton*>> itemButtons;
     int32_t shown = 0;
 };

@@ -11,6 +11,7 @@
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -203,6 +204,7 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndClose
             YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize | YCaptionButtonFlags::kMinimize;
         window->Set(YControlFlag::ResizableX);
         window->Set(YControlFlag::ResizableY);
+        window->AttachItem(new YSwitchItem(YString("Bypass"), YString("Bypass"), nullptr, false));
         auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
         auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
         auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});

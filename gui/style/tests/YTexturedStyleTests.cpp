@@ -8,6 +8,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YSwitchItem.h"
 #include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyledControl.h"
 #include "gui/style/YTexturedStyle.h"
@@ -306,6 +307,27 @@ TEST(YTexturedStyleTests, CaptionPanelsShowTheButtonsTheirControlAllows) {
     EXPECT_EQ(top.panel->size, (YPoint{194, 16}));
     EXPECT_EQ(top.close->position, (YPoint{178, 0}));
     EXPECT_EQ(top.panel->textArea->size, (YPoint{178, 16}));
+
+    // An attached switch item gets a switch button before the standard ones.
+    auto* solo = new YSwitchItem(YString("Solo"), YString("Solo"), nullptr, false);
+    window.AttachItem(solo);
+    style->ArrangeControl(window);
+    ASSERT_EQ(top.itemButtons.size(), 1u);
+    YCaptionButton* item = top.itemButtons[0].second;
+    EXPECT_EQ(item->text.ToUtf8(), "Solo");
+    EXPECT_EQ(item->position.x + item->size.x, top.close->position.x);
+    EXPECT_FALSE(item->switched);
+    item->Set(YControlFlag::LeftPressed);
+    YInputEvent up;
+    up.Type = kLeftUp;
+    up.X = item->totalPosition.x + 1;
+    up.Y = item->totalPosition.y + 1;
+    item->OnEvent(up);
+    EXPECT_TRUE(solo->GetState());
+    style->ArrangeControl(window);
+    EXPECT_EQ(top.itemButtons[0].second, item) << "made once";
+    EXPECT_TRUE(item->switched);
+    EXPECT_TRUE(item->GetEffectiveEnabled() & YStyle::kClicked) << "a switched button looks pressed";
 
     YControl inner(&window, YString("inner"));
     inner.controlType = 3;
