@@ -657,3 +657,16 @@ int32_t YTexturedStyle::GetScrollBarCursor(const YControl& control, YPoint at) c
     const YPoint span = styled ? styled->GetLocatorSpan() : YPoint{0, -1};
     return p < span.x || p > span.y ? 0 : 9;
 }
+
+void YTexturedStyle::MeasureKnobTexts(YControl& control, int32_t& width, int32_t& height) {
+    const YStyledControl* styled = StyledOf(control);
+    if (!styled) return;
+    const YStyleKnobElement& k = control.controlType == kRotatorType ? rotator : knob;
+    for (const auto& [font, text] : {std::pair{k.unitsFont, styled->GetKnobValueText()},
+                                     std::pair{k.labelFont, styled->GetKnobCaption()}}) {
+        int32_t w = 0, h = 0;
+        GetFont(font, &control).MeasureText(text, w, h);
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
+}

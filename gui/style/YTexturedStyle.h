@@ -93,6 +93,9 @@ public:
     // The cursor kind over a scroll bar: 9 "move" on the locator and while
     // it is dragged, 4 "link" over an arrow area, else 0 "arrow".
     int32_t GetScrollBarCursor(const YControl& control, YPoint at) const;
+    // Raises width and height to what a knob's or rotator's name and value
+    // text need in their fonts.
+    void MeasureKnobTexts(YControl& control, int32_t& width, int32_t& height);
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
 

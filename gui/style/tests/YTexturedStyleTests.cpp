@@ -403,4 +403,24 @@ TEST(YTexturedStyleTests, TabAndMenuBarItemsPaintTheirStateAndApplyItsInversion)
     EXPECT_EQ(target.At(5, 5), 0xFF202020u);
 }
 
+TEST(YTexturedStyleTests, KnobTextsAreMeasuredInTheRecordsFonts) {
+    Fonts fonts;
+    auto style = StyleOf(kRequired + "<knob fontlabel=\"large3\" fontunits=\"small\"/>");
+    class Knob : public YControl, public YStyledControl {
+    public:
+        Knob() : YControl(nullptr, YString("knob")) { controlType = 14; }
+        YString GetKnobCaption() const override { return YString("Threshold"); }
+        YString GetKnobValueText() const override { return YString("-12.0 dB"); }
+    } knob;
+    int32_t width = 5, height = 3;
+    style->MeasureKnobTexts(knob, width, height);
+    int32_t w = 0, h = 0;
+    style->GetFont(6, &knob).MeasureText(YString("Threshold"), w, h);
+    int32_t w2 = 0, h2 = 0;
+    style->GetFont(3, &knob).MeasureText(YString("-12.0 dB"), w2, h2);
+    EXPECT_EQ(width, std::max(w, w2));
+    EXPECT_EQ(height, std::max(h, h2));
+    EXPECT_GT(width, 5);
+}
+
 } // namespace textured_style_tests
