@@ -33,6 +33,7 @@ uint32_t PaintContextDrawer::GetColor(int32_t index) {
 }
 uint32_t PaintContextDrawer::ApplyStateToColor(const uint32_t& colour) {
     const uint32_t copy = colour;
+    if (style && control) return style->ApplyStateToColor(copy, *control, drawingState);
     return inner ? inner->ApplyStateToColor(copy) : copy;
 }
 int32_t PaintContextDrawer::GetMetric(int32_t index) {

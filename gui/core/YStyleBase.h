@@ -102,6 +102,9 @@ public:
     // opaque black, as a drawer without a style answers.
     virtual YFont* GetControlFont(int32_t, YControl&, uint8_t) { return nullptr; }
     virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
+    // A colour (alpha in the top byte) at the state's alpha and readable on
+    // the control's background. Stand-in: unchanged.
+    virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
     // The image of a cursor kind; null: the window system's own cursor.
     virtual const YBitmap* GetStandardImage(int32_t, YControl&, uint8_t) { return nullptr; }
     // The hot spot of that image (pixels) and the alpha below which its

@@ -236,6 +236,10 @@ bool YTexturedStyle::IsContentInverted(const YControl& control, uint8_t state) c
     return inverted;
 }
 
+uint32_t YTexturedStyle::ApplyStateToColor(uint32_t colour, YControl& control, uint8_t state) {
+    return YStyle::ApplyStateToColor(YColor(colour), control, state).GetValue();
+}
+
 YStyleWindowElement* YTexturedStyle::WindowSetOf(int32_t controlType) noexcept {
     switch (controlType) {
     case 2:

@@ -44,6 +44,8 @@ public:
     YPoint GetElementBorders(int32_t controlType) const noexcept;
     YPoint GetDefaultLayoutBorder(int32_t controlType) override;
     bool IsContentInverted(const YControl& control, uint8_t state) const override;
+    using YStyle::ApplyStateToColor;
+    uint32_t ApplyStateToColor(uint32_t colour, YControl& control, uint8_t state) override;
     // The caption size element of a container kind; null for other kinds
     // and caption type 0.
     const YStyleCaptionElement* GetCaptionElement(int32_t controlType, int32_t captionType) const noexcept;
