@@ -141,10 +141,8 @@ bool Draw(int32_t kind, YBitmap& out) {
             d.FillRectangle({h.x + 20 + i, h.y + 36, h.x + 21 + i, h.y + 37}, kInk, YMixingMode::Copy);
             d.FillRectangle({h.x + 20 + i, h.y + 52, h.x + 21 + i, h.y + 53}, kInk, YMixingMode::Copy);
             if (i < 16) {
-                d.FillRectangle({h.x + 20, h.y + 36 + i, h.x + 21, h.y + 37 + i}, kInk,
-                                YMixingMode::Copy);
-                d.FillRectangle({h.x + 44, h.y + 36 + i, h.x + 45, h.y + 37 + i}, kInk,
-                                YMixingMode::Copy);
+                d.FillRectangle({h.x + 20, h.y + 36 + i, h.x + 21, h.y + 37 + i}, kInk, YMixingMode::Copy);
+                d.FillRectangle({h.x + 44, h.y + 36 + i, h.x + 45, h.y + 37 + i}, kInk, YMixingMode::Copy);
             }
         }
         break;

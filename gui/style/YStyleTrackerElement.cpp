@@ -177,7 +177,8 @@ bool YStyleTrackerElement::Paint(YStyle& style, YControl& control, YDrawer& draw
     drawer.SetClipRect(saved);
 
     if (!pointerEnabled || control.controlType == 21) return true;
-    const auto* styled = dynamic_cast<const YStyledControl*>(&control);
+    auto* styled = dynamic_cast<YStyledControl*>(&control);
+    if (styled) styled->PaintValueOverlay(drawer);
     const bool hasValue = styled && styled->GetStyleValue(), hasMax = styled && styled->GetStyleMaxValue();
     const YPoint ps = g.pointerSize;
     if (vertical) {

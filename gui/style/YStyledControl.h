@@ -4,7 +4,9 @@
 #include "core/YString.h"
 #include "graphics/YGeometry.h"
 
+class YDrawer;
 class YValueBase;
+struct YInputEvent;
 
 // What the style's painters read of a standard control beyond the control
 // base: its values, check state, progress, texts and scroll bar locator.
@@ -33,4 +35,8 @@ public:
     virtual void UpdateLocatorSpan(int32_t, int32_t) {}
     virtual YPoint GetLocatorSpan() const { return {0, -1}; }
     virtual bool IsLocatorDragged() const { return false; }
+    // The scroll bar's own mouse handling for the style's arrow size.
+    virtual void HandleScrollMouse(int32_t, YInputEvent&) {}
+    // A value control's value bar, painted under a tracker's pointers.
+    virtual void PaintValueOverlay(YDrawer&) {}
 };

@@ -650,6 +650,12 @@ void YTexturedStyle::PaintSplitterBar(YControl& control, YDrawer& drawer, YRect 
     (orientation == 2 ? splitterV : splitterH).Paint(control, drawer, r, flags, true);
 }
 
+void YTexturedStyle::HandleScrollBarMouse(YControl& control, YInputEvent& event) {
+    if (auto* styled = dynamic_cast<YStyledControl*>(&control))
+        styled->HandleScrollMouse(control.controlType == 15 ? hscrollBar.arrowSize.x : vscrollBar.arrowSize.y,
+                                  event);
+}
+
 int32_t YTexturedStyle::GetScrollBarCursor(const YControl& control, YPoint at) const {
     const auto* styled = StyledOf(control);
     if (styled && styled->IsLocatorDragged()) return 9;

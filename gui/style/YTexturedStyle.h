@@ -92,6 +92,8 @@ public:
     void PaintMenuBarItem(YControl& control, YDrawer& drawer, YRect r, bool selected, bool enabled);
     // orientation 2: a vertical bar ("vimage"), else horizontal ("himage").
     void PaintSplitterBar(YControl& control, YDrawer& drawer, YRect r, int32_t orientation, bool pressed);
+    // Hands a scroll bar's mouse event to it with the arrow size along its axis.
+    void HandleScrollBarMouse(YControl& control, YInputEvent& event);
     // The cursor kind over a scroll bar: 9 "move" on the locator and while
     // it is dragged, 4 "link" over an arrow area, else 0 "arrow".
     int32_t GetScrollBarCursor(const YControl& control, YPoint at) const;

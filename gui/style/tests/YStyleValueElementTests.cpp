@@ -173,6 +173,37 @@ TEST(YStyleValueElementTests, TheTrackerMarksTheRangeFromItsStartToTheValueWithT
     }
 }
 
+TEST(YStyleValueElementTests, ATrackerPaintsTheValueBarUnderItsPointerAndAProgressBarNoPointer) {
+    YStyle style;
+    class Overlaid : public ValueControl {
+    public:
+        using ValueControl::ValueControl;
+        void PaintValueOverlay(YDrawer& drawer) override {
+            ++overlays;
+            drawer.FillRectangle({0, 0, 119, 5}, 0xFF0000FFu, YMixingMode::Copy);
+        }
+        int32_t overlays = 0;
+    };
+    YStyleTrackerElement t = TrackerOf("<t enablepointer=\"1\" resizepointery=\"0\"/>", style);
+    SolidState(t.pointer, 4, 6, kPointer);
+    t.pointer.states[YStyleElement::kNormal].defined = 1;
+    Overlaid control({120, 6}, 0.5);
+    YBitmap target = Solid(120, 6, kBlack);
+    YDrawerToYBitmap drawer(&target);
+    EXPECT_FALSE(t.Paint(style, control, drawer, YStyleTrackerElement::kNoValue, 0.5, YRect{0, 0, 119, 5},
+                         0x01, false));
+    EXPECT_EQ(control.overlays, 1);
+    // start 2, end 117: pos(0.5) = 2 + trunc(114 x 0.5) = 59; the pointer 4 wide centred there.
+    EXPECT_EQ(target.At(57, 3), kPointer);
+    EXPECT_EQ(target.At(60, 3), kPointer);
+    EXPECT_EQ(target.At(56, 3), 0xFF0000FFu);
+    EXPECT_EQ(target.At(61, 3), 0xFF0000FFu);
+
+    control.controlType = 21;
+    EXPECT_TRUE(t.Paint(style, control, drawer, 0, 0.5, YRect{0, 0, 119, 5}, 0x01, false));
+    EXPECT_EQ(control.overlays, 1);
+}
+
 TEST(YStyleValueElementTests, TheKnobPointerSweepsFromLowerLeftOverTheTopToLowerRight) {
     YStyle style;
     const struct {
