@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "gui/core/YWindows.h"
-#include "gui/style/YPackStyle.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/module/YGlobalRegistry.h"
 #include "presets/YColorSchemePresets.h"
 #include "product/YProductDescriptions.h"
@@ -24,7 +24,7 @@ void RegisterProductResources() {
         embedded.resourceLibrarySize = int32_t(kProductResourcesSize);
         // Every window of the product paints with the built-in pack, whose
         // colour schemes are presets.
-        YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YPackStyle); });
+        YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YTexturedStyle); });
         YColorSchemeSource::Install(&YColorSchemePresets::Shared());
     });
 }

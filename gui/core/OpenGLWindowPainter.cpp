@@ -19,8 +19,8 @@ YAlphaMask* PaintContextDrawer::GetIconMask(int32_t index) {
 YBitmap* PaintContextDrawer::GetMessageIcon(int32_t kind) {
     return inner ? inner->GetMessageIcon(kind) : nullptr;
 }
-// Fonts and colours are the control's style's; a style without fonts of
-// its own (the neutral one) leaves them to the drawer.
+// Fonts and colours come from the window's style for the control in its
+// drawing state; a style without fonts of its own leaves them to the drawer.
 YFont* PaintContextDrawer::GetFont(int32_t index) {
     if (index == -1) index = control ? control->fontIndex : 0;
     if (style && control)
@@ -33,6 +33,7 @@ uint32_t PaintContextDrawer::GetColor(int32_t index) {
 }
 uint32_t PaintContextDrawer::ApplyStateToColor(const uint32_t& colour) {
     const uint32_t copy = colour;
+    if (style && control) return style->ApplyStateToColor(copy, *control, drawingState);
     return inner ? inner->ApplyStateToColor(copy) : copy;
 }
 int32_t PaintContextDrawer::GetMetric(int32_t index) {

@@ -289,6 +289,10 @@ public:
     static constexpr int32_t kFontCount = 8;
     static const char* const kControlTypeNames[kControlTypeCount];
     static const char* const kFontNames[kFontCount];
+    // The caption sizes ("none" .. "large"), index = caption type. The GUI
+    // description language reads these three lists too: one list each.
+    static constexpr int32_t kCaptionTypeCount = 4;
+    static const char* const kCaptionTypeNames[kCaptionTypeCount];
 
     YString caption;
     YString help;
@@ -297,10 +301,20 @@ public:
                              kManualExclude = 0x08, kManualProductTitle = 0x10;
     uint8_t manualFlags = kManualChildren | kManualOwnPage;
     int32_t captionType = 0;
+    // The buttons of the caption band: 1 close, 2 maximize, 4 minimize,
+    // 16 collapse.
+    uint8_t captionButtons = 0;
     int32_t controlType = 4;
     int32_t fontIndex = 0;
     uint8_t helpFlags = 0x1f;
     uint32_t colorize = 0x808080;
+    // Whether text and symbols over the control's background are drawn
+    // inverted: written by the style as it paints the background, and set
+    // on its own while a list paints the item being drawn.
+    bool contentInverted = false;
+    bool paintInverted = false;
+    // A root window that can be resized shows a grip in its corner.
+    bool sizeGrip = false;
     int32_t modalResult = 0;
     int8_t resizeGrabSize = 24;
     uint8_t resizeDragBorders = 0;

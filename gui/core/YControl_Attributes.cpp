@@ -24,10 +24,10 @@ const char* const YControl::kControlTypeNames[kControlTypeCount] = {
     "progressbar", "tabset",       "menu",          "menubar"};
 const char* const YControl::kFontNames[kFontCount] = {"normal", "bold",   "italic", "small",
                                                       "large1", "large2", "large3", "large4"};
+const char* const YControl::kCaptionTypeNames[kCaptionTypeCount] = {"none", "small", "normal", "large"};
 
 namespace {
 
-const char* const kCaptionTypes[] = {"none", "small", "normal", "large"};
 const char* const kPlacements[] = {"center,center", "left,center", "right,center", "yyy",
                                    "center,top",    "left,top",    "right,top",    "xxx",
                                    "center,bottom", "left,bottom", "right,bottom"};
@@ -41,7 +41,7 @@ YKeywordTable<8>& Fonts() {
     return table;
 }
 YKeywordTable<4>& CaptionTypes() {
-    static YKeywordTable<4> table(kCaptionTypes);
+    static YKeywordTable<YControl::kCaptionTypeCount> table(YControl::kCaptionTypeNames);
     return table;
 }
 YKeywordTable<11>& Placements() {

@@ -528,8 +528,11 @@ void YControl::UpdateMouseCursor() {
     }
     if (resizeDragBorders != 0) {
         const int32_t kind = ResizeCursorKind(resizeDragBorders);
-        const YBitmap* image = GetStyleInstance().GetStandardImage(kind, *this, GetEffectiveEnabled());
-        if (native) system->SetCursor(*root, image, kind);
+        YStyleBase& styleInstance = GetStyleInstance();
+        const YBitmap* image = styleInstance.GetStandardImage(kind, *this, GetEffectiveEnabled());
+        if (native)
+            system->SetCursor(*root, image, kind, styleInstance.GetStandardImageHotSpot(kind),
+                              YStyleBase::kCursorAlphaThreshold);
         return;
     }
     if (native) system->ResetCursor(*root);
@@ -566,7 +569,11 @@ void YControl::ApplyMouseCursor(YPoint at) {
     }
     const YBitmap* image =
         custom ? custom : styleInstance.GetStandardImage(kind, *this, GetEffectiveEnabled());
-    system->SetCursor(*root, image, kind);
+    if (custom)
+        system->SetCursor(*root, image, kind);
+    else
+        system->SetCursor(*root, image, kind, styleInstance.GetStandardImageHotSpot(kind),
+                          YStyleBase::kCursorAlphaThreshold);
 }
 
 int32_t YControl::GetMouseCursor(YPoint at, const YBitmap*& custom) {

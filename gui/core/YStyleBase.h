@@ -107,8 +107,15 @@ public:
     // opaque black, as a drawer without a style answers.
     virtual YFont* GetControlFont(int32_t, YControl&, uint8_t) { return nullptr; }
     virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
+    // A colour (alpha in the top byte) at the state's alpha and readable on
+    // the control's background. Stand-in: unchanged.
+    virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
     // The image of a cursor kind; null: the window system's own cursor.
     virtual const YBitmap* GetStandardImage(int32_t, YControl&, uint8_t) { return nullptr; }
+    // The hot spot of that image (pixels) and the alpha below which its
+    // pixels are transparent.
+    virtual YPoint GetStandardImageHotSpot(int32_t) { return {}; }
+    static constexpr uint8_t kCursorAlphaThreshold = 50;
     // Whether the window point lies on the window's caption bar.
     virtual bool IsOverCaption(YControl& window, YPoint point);
     virtual void PaintBackground(YControl&) {}

@@ -623,7 +623,7 @@ void YWindowSystem::SetCursor(YControl& control, const YBitmap* image, int32_t k
     YX11WindowData* record = GetRecord(control);
     if (!record || !display) return;
     YMessageLoopCounter counter(loopState, false);
-    if ((kind >= 0 && kind <= 15) || !image || !image->GetPixels()) {
+    if (!image || !image->GetPixels()) {
         X11Window::SetStandardCursor(*display, record->window, kind);
         return;
     }

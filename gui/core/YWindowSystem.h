@@ -144,8 +144,9 @@ public:
     virtual YDrawer* GetDrawer(YControl& control);
     virtual bool GetScreenShot(YControl& control, YBitmap& bitmap);
     virtual void SetCapture(YControl& control, bool capture);
-    // Kinds 0 to 15: the standard cursors; others use image (pixels blue,
-    // green, red, alpha) with its hot spot and alpha threshold.
+    // An image with pixels (blue, green, red, alpha) becomes the cursor with
+    // its hot spot and alpha threshold; without one, kinds 0 to 15 are the
+    // system's standard cursors.
     virtual void SetCursor(YControl& control, const YBitmap* image, int32_t kind, YPoint hotSpot = {},
                            uint8_t threshold = 128);
     virtual void ResetCursor(YControl&) {}

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/YKeywordTable.h"
+#include "gui/core/YControl.h"
 #include "gui/core/YStandardIcons.h"
 #include "gui/description/YLanguageTables.h"
 
@@ -12,18 +13,10 @@ constexpr const char* kBitmaps[] = {"yes", "no", "notice", "question", "exclamat
 constexpr const char* kCursors[] = {"arrow",  "wait",      "cross", "ibeam", "link",    "no",      "pen",
                                     "eraser", "selection", "move",  "size",  "arrowud", "arrowlr", "hollow"};
 constexpr int32_t kCursorCount = 16;
-constexpr const char* kFonts[] = {"normal", "bold",   "italic", "small",
-                                  "large1", "large2", "large3", "large4"};
 constexpr const char* kColors[] = {"text", "shape", "red", "green", "blue"};
 constexpr const char* kHorizontal[] = {"Left", "Center", "Right"};
 constexpr const char* kVertical[] = {"Top", "Center", "Bottom"};
 constexpr const char* kPriorities[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-constexpr const char* kControlTypes[] = {
-    "empty",       "nobackground", "window",        "panel",    "control",  "display",  "editor",
-    "static",      "button",       "captionbutton", "checkbox", "tracker",  "vtracker", "rotator",
-    "knob",        "hscrollbar",   "vscrollbar",    "edit",     "switcher", "value",    "selector",
-    "progressbar", "tabset",       "menu",          "menubar"};
-constexpr const char* kCaptionTypes[] = {"none", "small", "normal", "large"};
 constexpr const char* kModalValues[] = {"none", "ok", "cancel", "yes", "no"};
 constexpr const char* kCheckBoxStates[] = {"off", "on", "grayed"};
 
@@ -40,13 +33,15 @@ constexpr YEnumeration MakeEnumeration(int32_t fallback, int32_t count = N) {
 
 constexpr YEnumeration kBitmapList = MakeEnumeration<5, kBitmaps>(0);
 constexpr YEnumeration kCursorList = MakeEnumeration<14, kCursors>(0, kCursorCount);
-constexpr YEnumeration kFontList = MakeEnumeration<8, kFonts>(0);
+constexpr YEnumeration kFontList = MakeEnumeration<YControl::kFontCount, YControl::kFontNames>(0);
 constexpr YEnumeration kColorList = MakeEnumeration<5, kColors>(1);
 constexpr YEnumeration kHorizontalList = MakeEnumeration<3, kHorizontal>(1);
 constexpr YEnumeration kVerticalList = MakeEnumeration<3, kVertical>(1);
 constexpr YEnumeration kPriorityList = MakeEnumeration<7, kPriorities>(3);
-constexpr YEnumeration kControlTypeList = MakeEnumeration<25, kControlTypes>(2);
-constexpr YEnumeration kCaptionTypeList = MakeEnumeration<4, kCaptionTypes>(0);
+constexpr YEnumeration kControlTypeList =
+    MakeEnumeration<YControl::kControlTypeCount, YControl::kControlTypeNames>(2);
+constexpr YEnumeration kCaptionTypeList =
+    MakeEnumeration<YControl::kCaptionTypeCount, YControl::kCaptionTypeNames>(0);
 constexpr YEnumeration kModalValueList = MakeEnumeration<5, kModalValues>(0);
 constexpr YEnumeration kCheckBoxStateList = MakeEnumeration<3, kCheckBoxStates>(0);
 constexpr YEnumeration kLanguageList = MakeEnumeration<kLanguageCount, kLanguageNames>(kEnglishLanguage);

@@ -141,10 +141,11 @@ bool YPackStyle::SetResources(std::shared_ptr<YResourceLibrary> library) {
 }
 
 std::unique_ptr<YStyleBase> YPackStyle::Clone() const {
-    auto made = std::make_unique<YPackStyle>();
+    std::unique_ptr<YStyle> empty = MakeEmpty();
+    auto* made = static_cast<YPackStyle*>(empty.get());
     if (SharesResources()) {
         made->SetResources(SharedResources());
         made->styleName = styleName;
     }
-    return made;
+    return empty;
 }

@@ -43,6 +43,9 @@ public:
     // The settings last given to LoadSettings.
     const YXMLItem& GetOwnSettings() const noexcept { return ownSettings; }
 
+protected:
+    std::unique_ptr<YStyle> MakeEmpty() const override { return std::make_unique<YPackStyle>(); }
+
 private:
     // Loads the pack of the file; false when it cannot be read.
     bool TryLoadFile(const YString& path);

@@ -139,7 +139,7 @@ YStyle::YStyle() {
 YStyle::~YStyle() = default;
 
 std::unique_ptr<YStyleBase> YStyle::Clone() const {
-    auto made = std::make_unique<YStyle>();
+    std::unique_ptr<YStyle> made = MakeEmpty();
     // A private copy of the definition: settings go into the definition
     // root, which the original keeps for itself.
     if (resources) {
@@ -527,7 +527,7 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
 }
 
 std::unique_ptr<YStyleBase> YStyle::MakeInstance(double windowScale) {
-    auto made = std::make_unique<YStyle>();
+    std::unique_ptr<YStyle> made = MakeEmpty();
     made->SetWindowScale(windowScale);
     made->isInstance = true;
     made->resources = resources;
@@ -715,9 +715,8 @@ const YBitmap& YStyle::GetMessageBitmap(int32_t index) const noexcept {
     return index >= 0 && index < kMessageBitmapCount ? messageBitmaps[index] : empty;
 }
 
-bool YStyle::IsContentInverted(const YControl&, uint8_t) const {
-    // The control base carries no inversion flags yet.
-    return false;
+bool YStyle::IsContentInverted(const YControl& control, uint8_t) const {
+    return control.contentInverted != control.paintInverted;
 }
 
 YColor YStyle::GetMainColor(int32_t index) const noexcept {

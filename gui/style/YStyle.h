@@ -39,6 +39,7 @@ public:
     // Metric indexes that the style itself reads.
     static constexpr int32_t kNoColor2ForTextAndShapes = 26;
     static constexpr int32_t kAutoColorInvertLimit = 27;
+    static constexpr int32_t kAutoColorInvertPhysical = 28;
     static constexpr int32_t kWindowBorderSizeX = 24;
     static constexpr int32_t kWindowBorderSizeY = 25;
     static constexpr int32_t kBarMeterColorize = 32;
@@ -174,6 +175,9 @@ protected:
     // style takes a copy of its own.
     void MakeResourcesPrivate();
     const std::shared_ptr<YResourceLibrary>& SharedResources() const noexcept { return resources; }
+    // A new, empty style of the object's own class: copies and per-scale
+    // instances are made from it.
+    virtual std::unique_ptr<YStyle> MakeEmpty() const { return std::make_unique<YStyle>(); }
 
 private:
     static int32_t Bounded(int32_t index, int32_t count) noexcept {

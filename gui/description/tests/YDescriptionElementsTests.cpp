@@ -7,6 +7,7 @@
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
+#include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
@@ -333,6 +334,20 @@ TEST(YDescriptionElementsTests, HugeGridCountsStopWithAClearError) {
     auto* grid = b.Layout<YGridLayout>(0);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->CellAt(1, 0), b.Find("next"));
+}
+
+// The description language and the control base read the same three
+// lists: one definition each.
+TEST(YDescriptionElementsTests, ControlTypeCaptionTypeAndFontNamesAreTheControlBasesLists) {
+    const struct {
+        const YEnumeration& list;
+        const char* const* names;
+        int32_t count;
+    } lists[] = {{YEnumerations::ControlTypes(), YControl::kControlTypeNames, YControl::kControlTypeCount},
+                 {YEnumerations::CaptionTypes(), YControl::kCaptionTypeNames, YControl::kCaptionTypeCount},
+                 {YEnumerations::StandardFonts(), YControl::kFontNames, YControl::kFontCount}};
+    for (const auto& l : lists)
+        for (int32_t i = 0; i < l.count; ++i) EXPECT_EQ(l.list.GetName(i), l.names[i]) << l.names[i];
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
-namespace StyleBenchDetail {
+namespace StyleCreationBenchDetail {
 
 // The style with its instance maker in reach.
 class Style : public YPackStyle {
@@ -60,4 +60,4 @@ void BM_StyleInstanceAtOneAndAHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleInstanceAtOneAndAHalf)->Unit(benchmark::kMillisecond);
 
-} // namespace StyleBenchDetail
+} // namespace StyleCreationBenchDetail

@@ -1,0 +1,199 @@
+#include "gui/style/YCaptionButtons.h"
+
+#include <algorithm>
+
+#include "graphics/YAlphaMask.h"
+#include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/core/YSwitchItem.h"
+#include "gui/style/YTexturedStyle.h"
+
+YCaptionButton::YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click)
+    : YControl(panel, id), icon(icon), click(std::move(click)) {
+    controlType = 9;
+    Clear(YControlFlag::GrowToMinimal);
+    Set(YControlFlag::RepaintOnPress);
+    Set(YControlFlag::ShowsPressed);
+}
+
+int32_t YCaptionButton::OnEvent(YInputEvent& event) {
+    if (event.Type == kLeftUp && Has(YControlFlag::LeftPressed)) {
+        const YPoint at{event.X - totalPosition.x, event.Y - totalPosition.y};
+        if (at.x >= 0 && at.y >= 0 && at.x < size.x && at.y < size.y && click) {
+            YControl::OnEvent(event);
+            click();
+            return 1;
+        }
+    }
+    return YControl::OnEvent(event);
+}
+
+uint8_t YCaptionButton::GetEffectiveEnabled() {
+    return uint8_t(YControl::GetEffectiveEnabled() | (switched ? 0x08 : 0));
+}
+
+void YCaptionButton::Paint(YDrawer& drawer) {
+    const YPoint shown = GetEffectiveSize();
+    if (icon < 0) {
+        YRect r{2, 0, shown.x - 3, shown.y - 1};
+        if (YFont* font = drawer.GetFont(-1))
+            drawer.AlignedTextOut(*font, r, text, 0x19, drawer.GetColor(0), YMixingMode::AlphaBlend);
+        return;
+    }
+    const int32_t side = std::min(shown.x, shown.y) / 2;
+    if (side < 3) return;
+    const YRect sign{(shown.x - side) / 2, (shown.y - side) / 2, (shown.x - side) / 2 + side - 1,
+                     (shown.y - side) / 2 + side - 1};
+    const uint32_t colour = drawer.GetColor(0);
+    if (YAlphaMask* mask = drawer.GetIconMask(icon); mask && mask->GetWidth() > 0 && mask->GetHeight() > 0) {
+        drawer.PaintMaskToFit(sign, mask, YRect{0, 0, mask->GetWidth() - 1, mask->GetHeight() - 1}, 0, colour,
+                              YMixingMode::AlphaBlend, YPoint{-1, -1});
+        return;
+    }
+    // The style has no icon set: the sign drawn in lines.
+    const YLinePen pen{colour, 1, YMixingMode::AlphaBlend};
+    switch (icon) {
+    case kCloseIcon:
+        drawer.Line({sign.x1, sign.y1}, {sign.x2, sign.y2}, pen);
+        drawer.Line({sign.x2, sign.y1}, {sign.x1, sign.y2}, pen);
+        break;
+    case kMaximizeIcon:
+        drawer.Rectangle(switched ? YRect{sign.x1 + 2, sign.y1 + 2, sign.x2, sign.y2} : sign, colour,
+                         YMixingMode::AlphaBlend);
+        break;
+    case kMinimizeIcon:
+        drawer.FillRectangle({sign.x1, sign.y2 - 1, sign.x2, sign.y2}, colour, YMixingMode::AlphaBlend);
+        break;
+    default:
+        drawer.FillTriangle({sign.x1, sign.y1}, {sign.x2, sign.y1}, {(sign.x1 + sign.x2) / 2, sign.y2},
+                            colour, YMixingMode::AlphaBlend);
+        break;
+    }
+    drawer.EndLine();
+}
+
+YCaptionPanel::YCaptionPanel(YControl* captioned, const YStyleCaptionElement* element)
+    : YControl(captioned, YString::Static("CaptionPanel")), element(element) {
+    controlType = 0;
+    // Placed in the caption band, above the control's client area.
+    Set(YControlFlag::OverlayControl);
+    Clear(YControlFlag::GrowToMinimal);
+    textArea = new YControl(this, YString::Static("Dummy"));
+    textArea->controlType = 0;
+    textArea->Clear(YControlFlag::GrowToMinimal);
+    textArea->Set(YControlFlag::MouseTransparent);
+}
+
+int32_t YCaptionPanel::OnEvent(YInputEvent& event) {
+    if (event.Type != kLeftDoubleClick) return YControl::OnEvent(event);
+    YControl* k = GetParent();
+    if (!k) return 1;
+    const bool ctrl = (event.Modifiers & kModifierCtrl) != 0;
+    if (k->Has(YControlFlag::Collapsable)) {
+        k->SetCollapsed({!k->IsCollapsed(), nullptr, true});
+    } else if (k->IsRoot() && (k->captionButtons & YCaptionButtonFlags::kMaximize) &&
+               k->Has(YControlFlag::ResizableX) && k->Has(YControlFlag::ResizableY) && !ctrl) {
+        k->ToggleMaximized();
+    } else if (k->IsRoot()) {
+        if (k->IsWindowMaximized()) k->RestoreWindow();
+    }
+    return 1;
+}
+
+// The panel is a child of the captioned control: the control destroys it
+// with its other children, or the style's release before the record.
+YCaptionButtons::~YCaptionButtons() = default;
+
+void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
+    const YStyleCaptionElement* c = style.GetCaptionElement(control.controlType, control.captionType);
+    if (!c) {
+        if (panel) panel->SetVisible(false);
+        return;
+    }
+    panel->element = c;
+    const YPoint extent = control.GetEffectiveSize();
+    const int32_t width = extent.x - c->contentleftborder - c->contentrightborder;
+    const int32_t height = c->captionimageheight - c->contenttopborder - c->contentbottomborder;
+    panel->position = {c->contentleftborder, c->contenttopborder};
+    panel->size = {std::max(width, 0), std::max(height, 0)};
+    panel->colorize = control.colorize;
+
+    const uint8_t flags = control.captionButtons;
+    const bool root = control.IsRoot();
+    YControl* owner = &control;
+    const auto update = [&](YCaptionButton*& button, bool show, const char* id, int32_t icon,
+                            std::function<void()> click) {
+        if (!show) {
+            if (button) button->SetVisible(false);
+            return;
+        }
+        if (!button) button = new YCaptionButton(panel, YString::Static(id), icon, std::move(click));
+        button->SetVisible(true);
+        button->colorize = panel->colorize;
+        ++shown;
+    };
+    shown = 0;
+    // One switch button per attached item, made once and kept.
+    std::vector<std::pair<YSwitchItem*, YCaptionButton*>> kept;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) {
+        YSwitchItem* item = control.GetItem(i);
+        YCaptionButton* button = nullptr;
+        for (auto& [known, made] : itemButtons)
+            if (known == item) button = made;
+        if (!button)
+            button = new YCaptionButton(panel, item->id, -1, [item, owner] {
+                item->SetState(!item->GetState());
+                item->OnChange();
+                owner->InvalidateControl();
+            });
+        button->text = item->caption;
+        button->switched = item->GetState();
+        button->SetVisible(true);
+        button->colorize = panel->colorize;
+        kept.emplace_back(item, button);
+        ++shown;
+    }
+    // Buttons of items no longer attached go.
+    for (auto& [known, made] : itemButtons)
+        if (std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.second == made; }) ==
+            kept.end())
+            delete made;
+    itemButtons = std::move(kept);
+    update(collapse, control.Has(YControlFlag::Collapsable) && (flags & YCaptionButtonFlags::kCollapse),
+           "Collapse", YCaptionButton::kCollapseIcon, [owner] {
+               owner->SetCollapsed({!owner->IsCollapsed(), nullptr, true});
+           });
+    update(minimize, root && (flags & YCaptionButtonFlags::kMinimize) && control.CanMinimize(), "Minimize",
+           YCaptionButton::kMinimizeIcon, [owner] { owner->MinimizeWindow(); });
+    update(maximize,
+           root && (flags & YCaptionButtonFlags::kMaximize) && control.Has(YControlFlag::ResizableX) &&
+               control.Has(YControlFlag::ResizableY),
+           "Maximize", YCaptionButton::kMaximizeIcon, [owner] { owner->ToggleMaximized(); });
+    if (maximize) maximize->switched = root && control.IsWindowMaximized();
+    update(close, root && (flags & YCaptionButtonFlags::kClose), "Close", YCaptionButton::kCloseIcon,
+           [owner] { owner->CloseFromButton(); });
+
+    // The buttons are squares of the panel's height at its right end, in
+    // the order Collapse, Minimize, Maximize, Close; the text area keeps the rest.
+    const int32_t side = panel->size.y;
+    int32_t right = panel->size.x;
+    for (YCaptionButton* b : {close, maximize, minimize, collapse})
+        if (b && b->Has(YControlFlag::Visible)) {
+            right -= side;
+            b->position = {right, 0};
+            b->size = {side, side};
+        }
+    // The item buttons before them, each as wide as its text needs.
+    YFont& font = style.GetFont(0, nullptr);
+    for (auto it = itemButtons.rbegin(); it != itemButtons.rend(); ++it) {
+        YCaptionButton* b = it->second;
+        const int32_t width = std::max(side, int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12));
+        right -= width;
+        b->position = {right, 0};
+        b->size = {width, side};
+    }
+    panel->textArea->position = {0, 0};
+    panel->textArea->size = {std::max(right, 0), side};
+    panel->SetVisible(true);
+}

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/YLabelRef.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
+#include "gui/controls/YEventStatic.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YSwitchItem.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/style/YCaptionButtons.h"
+#include "gui/style/YStyle.h"
+#include "gui/style/YStyleImageEntry.h"
+#include "gui/style/YStyledControl.h"
+#include "gui/style/YTexturedStyle.h"
+#include "gui/style/tests/YStyleTestPack.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YX11TestHost.h"
+
+// A GL window that draws text leaves 112 bytes that LeakSanitizer reports
+// from inside Mesa (a window of the description tests does the same when
+// drawn with GL); the sanitizer build leaves the GL cases out until that is
+// found. The release build runs them.
+#if defined(__SANITIZE_ADDRESS__)
+#define YSTYLE_TESTS_WITHOUT_GL_TEXT 1
+#else
+#define YSTYLE_TESTS_WITHOUT_GL_TEXT 0
+#endif
+
+namespace style_window_tests {
+using namespace YStyleTestPack;
+
+namespace {
+
+// A module in temporary user folders whose style is a YStyle of a pack with
+// installed fonts; GPU drawing as the case asks.
+struct StyledGUI {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    int32_t savedEnable;
+    explicit StyledGUI(int32_t enable) {
+        YFont::InitializeLibrary();
+        auto* style = new YStyle;
+        LoadPack(*style, PackLibrary({}));
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~StyledGUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
+};
+
+constexpr const char* kDescription = R"(<editor>
+    <vertical layoutspace="6" layoutborderx="6" layoutbordery="6">
+        <label id="label"/>
+        <static id="static"/>
+        <button id="button"/>
+    </vertical>
+</editor>)";
+
+// Pixels of the control's rectangle in the capture that differ from the
+// background (the colour at the control's top left corner).
+int32_t InkIn(const YBitmap& shot, const YControl& c) {
+    const uint32_t background = shot.At(c.totalPosition.x, c.totalPosition.y) & 0x00FFFFFFu;
+    int32_t ink = 0;
+    for (int32_t y = 0; y < c.size.y; ++y)
+        for (int32_t x = 0; x < c.size.x; ++x)
+            if ((shot.At(c.totalPosition.x + x, c.totalPosition.y + y) & 0x00FFFFFFu) != background) ++ink;
+    return ink;
+}
+
+} // namespace
+
+TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSoftwareAndGLWindows) {
+    const struct {
+        const char* name;
+        int32_t enable;
+    } cases[] = {
+        {"StyledTextsSoftware", 0},
+#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
+        {"StyledTextsOpenGL", 1}
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YX11TestHost host(240, 140);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        StyledGUI gui(c.enable);
+        auto* window = new YControl(gui.module.GetContextControl(), YString("editor"));
+        const auto description = ItemOf(kDescription);
+        window->ReadAttributes(*description);
+        YStaticBase* shown[3] = {};
+        const char* const texts[3] = {"Label text", "Static text", "Button"};
+        for (int32_t i = 0; i < window->GetChildCount(); ++i) {
+            auto* text = dynamic_cast<YStaticBase*>(window->GetChild(i));
+            ASSERT_NE(text, nullptr) << i;
+            ASSERT_LT(i, 3);
+            text->SetLabel(YLabelRef(YString::FromUtf8(texts[i]), 24));
+            shown[i] = text;
+        }
+        // The window opens at the size its layout gives, so that it is not
+        // resized once shown.
+        window->ComputeMinimalSize();
+        window->size = window->minimalSize;
+        window->CreateNativeWindow(YString("description"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        host.Pump(3000, [&] {
+            const YBitmap shot = host.Capture();
+            for (const YStaticBase* s : shown)
+                if (InkIn(shot, *s) < 20) return false;
+            return true;
+        });
+        const YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, c.name);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_GT(shown[i]->size.x, 0) << texts[i];
+            EXPECT_GE(InkIn(shot, *shown[i]), 20) << texts[i] << ": no text pixels";
+        }
+        delete window;
+    }
+}
+
+namespace {
+
+// A module whose style is a textured style of the standard elements.
+struct TexturedGUI {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    int32_t savedEnable;
+    explicit TexturedGUI(int32_t enable) {
+        YFont::InitializeLibrary();
+        auto* style = new YTexturedStyle;
+        LoadPack(*style, PackLibrary({}, StandardElements()));
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~TexturedGUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
+};
+
+// A standard control kind with a text, painted through the style's
+// element; check boxes and scroll bars answer the style's questions.
+class Standard : public YControl, public YStyledControl {
+public:
+    Standard(YControl* parent, const char* id, int32_t type, const char* text, YRect at, int32_t check = 0)
+        : YControl(parent, YString::Static(id)), text(YString::FromUtf8(text)), check(check) {
+        controlType = type;
+        position = {at.x1, at.y1};
+        size = {at.x2, at.y2};
+        Clear(YControlFlag::GrowToMinimal);
+        Set(YControlFlag::RepaintOnPress);
+        Set(YControlFlag::ShowsPressed);
+    }
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        YRect r{controlType == 10 ? 20 : 4, 0, shown.x - 5, shown.y - 1};
+        if (YFont* font = drawer.GetFont(-1))
+            drawer.AlignedTextOut(*font, r, text, controlType == 8 ? 0x19 : 0x18, drawer.GetColor(0),
+                                  YMixingMode::AlphaBlend);
+    }
+    int32_t GetCheckState() const override { return check; }
+    YPoint GetLocatorSpan() const override { return {60, 119}; }
+    YString text;
+    int32_t check;
+};
+
+// A list or an open menu: rows of 18 pixels, the second selected and current.
+class Rows : public Standard {
+public:
+    using Standard::Standard;
+    void Paint(YDrawer& drawer) override {
+        auto* style = dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+        const char* const items[] = {"First item", "Second item", "Third item"};
+        for (int32_t i = 0; i < 3; ++i) {
+            YRect row{3, 3 + 18 * i, size.x - 4, 3 + 18 * i + 17};
+            if (style) style->PaintItemBackground(*this, drawer, row, uint8_t(4 | (i == 1 ? 8 : 0)), i == 1);
+            YRect textRect{row.x1 + 4, row.y1, row.x2, row.y2};
+            if (YFont* font = drawer.GetFont(-1))
+                drawer.AlignedTextOut(*font, textRect, YString::FromUtf8(items[i]), 0x18, drawer.GetColor(0),
+                                      YMixingMode::AlphaBlend);
+        }
+    }
+};
+
+} // namespace
+
+TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndCloseWorkInSoftwareAndGL) {
+    const struct {
+        int32_t enable;
+        const char* suffix;
+    } cases[] = {
+        {0, ""},
+#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
+        {1, "OpenGL"}
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enable);
+        YX11TestHost host(420, 320);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        TexturedGUI gui(c.enable);
+        auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+        window->controlType = 2;
+        // The host size: an embedded window takes it, and a GL window resized
+        // once shown keeps stale rows (noted with this change).
+        window->size = {420, 320};
+        window->SetCaption(YString("Standard elements"), 2);
+        window->sizeGrip = true;
+        window->captionButtons =
+            YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize | YCaptionButtonFlags::kMinimize;
+        window->Set(YControlFlag::ResizableX);
+        window->Set(YControlFlag::ResizableY);
+        window->AttachItem(new YSwitchItem(YString("Bypass"), YString("Bypass"), nullptr, false));
+        auto* panel = new Standard(window, "panel", 3, "", {8, 30, 384, 262});
+        auto* ok = new Standard(panel, "ok", 8, "OK", {10, 10, 100, 24});
+        auto* hover = new Standard(panel, "hover", 8, "Hover me", {120, 10, 100, 24});
+        auto* disabled = new Standard(panel, "disabled", 8, "Disabled", {230, 10, 100, 24});
+        disabled->SetEnabled(false);
+        new Standard(panel, "on", 10, "Checked", {10, 50, 120, 20}, 1);
+        new Standard(panel, "off", 10, "Unchecked", {10, 75, 120, 20}, 0);
+        new Standard(panel, "grayed", 10, "Grayed", {10, 100, 120, 20}, 2);
+        new Standard(panel, "edit", 17, "Edit field", {150, 50, 220, 22});
+        new Rows(panel, "list", 17, "", {150, 80, 220, 60});
+        new Standard(panel, "scroll", 15, "", {150, 150, 220, 12});
+        new Rows(panel, "menu", 23, "", {10, 130, 120, 60});
+        window->CreateNativeWindow(YString("standard"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+
+        const auto at = [&](const YBitmap& shot, const YControl& c, int32_t x, int32_t y) {
+            return shot.At(c.totalPosition.x + x, c.totalPosition.y + y) | 0xFF000000u;
+        };
+        host.Pump(3000, [&] { return at(host.Capture(), *panel, 3, 150) == kPanelColour; });
+        YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, std::string("StandardElements") + c.suffix);
+        EXPECT_EQ(at(shot, *window, 3, 3), kCaptionColour);
+        EXPECT_EQ(at(shot, *window, 3, 100), kWindowColour);
+        EXPECT_EQ(at(shot, *panel, 3, 150), kPanelColour);
+        EXPECT_EQ(at(shot, *ok, 3, 3), kButtonColour);
+        // The disabled button at its disabled alpha over the panel.
+        uint32_t blended = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            blended |=
+                (((kPanelColour >> shift & 255) * (255 - 120) + (kButtonColour >> shift & 255) * 120) >> 8)
+                << shift;
+        // GL blends with its own rounding: one step either way.
+        const uint32_t shown = at(shot, *disabled, 3, 3);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(std::abs(int32_t(shown >> shift & 255) - int32_t(blended >> shift & 255)),
+                      c.enable ? 1 : 0)
+                << shift;
+        const YControl& on = *panel->GetChild(3);
+        EXPECT_EQ(at(shot, on, 8, 10), 0xFF70C070u);
+        EXPECT_EQ(at(shot, *panel->GetChild(7), 5, 28), kSelectedItemColour);
+        EXPECT_EQ(at(shot, *panel->GetChild(6), 3, 11), kEditColour);
+
+        // XTest: hover and press change the drawn state of the button.
+        const int32_t cx = hover->totalPosition.x + 50, cy = hover->totalPosition.y + 12;
+        host.MoveTo(cx, cy);
+        host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonHlColour; });
+        shot = host.Capture();
+        EXPECT_EQ(at(shot, *hover, 3, 3), kButtonHlColour);
+        host.SaveScreenshot(shot, std::string("StandardElementsHover") + c.suffix);
+        host.Button(1, true);
+        host.Pump(2000, [&] { return at(host.Capture(), *hover, 3, 3) == kButtonClickedColour; });
+        shot = host.Capture();
+        EXPECT_EQ(at(shot, *hover, 3, 3), kButtonClickedColour);
+        host.SaveScreenshot(shot, std::string("StandardElementsPressed") + c.suffix);
+        host.Button(1, false);
+        host.Pump(200);
+
+        // The caption band's Close button closes the window.
+        shot = host.Capture();
+        host.SaveScreenshot(shot, std::string("StandardElementsCaption") + c.suffix);
+        const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->close, nullptr);
+        EXPECT_TRUE(record->close->Has(YControlFlag::Visible));
+        const YControl& close = *record->close;
+        host.Click(close.totalPosition.x + close.size.x / 2, close.totalPosition.y + close.size.y / 2);
+        // An embedded window is hidden; a shown window would be closed.
+        host.Pump(2000, [&] { return !window->IsWindowVisible(); });
+        EXPECT_FALSE(window->IsWindowVisible());
+        delete window;
+    }
+}
+
+TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecomeTheWindowsCursor) {
+    YX11TestHost host(200, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* style = dynamic_cast<YTexturedStyle*>(gui.module.GetStyle());
+    ASSERT_NE(style, nullptr);
+    YControl probe(nullptr, YString("probe"));
+    // The pictures side by side, to look at.
+    YBitmap sheet = Solid(16 * 36, 36, 0xFF808080u);
+    for (int32_t kind = 0; kind < YStyleCursors::kCount; ++kind) {
+        SCOPED_TRACE(kind);
+        const YBitmap* image = style->GetStandardImage(kind, probe, 1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), 32);
+        EXPECT_EQ(image->GetHeight(), 32);
+        const YPoint hot = YStyleCursors::HotSpot(kind);
+        EXPECT_EQ(style->GetStandardImageHotSpot(kind), (YPoint{hot.x / 2, hot.y / 2}));
+        EXPECT_EQ(style->GetStandardImage(kind, probe, 1), image) << "made once";
+        int32_t opaque = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                opaque += (image->At(x, y) >> 24) >= YStyleImageEntry::kAlphaThreshold;
+                const uint32_t p = image->At(x, y);
+                if ((p >> 24) >= YStyleImageEntry::kAlphaThreshold)
+                    sheet.At(2 + kind * 36 + x, 2 + y) = p | 0xFF000000u;
+            }
+        if (kind == 13)
+            EXPECT_EQ(opaque, 0) << "the hollow cursor shows nothing";
+        else
+            EXPECT_GT(opaque, 20);
+    }
+    host.SaveScreenshot(sheet, "StyleCursors");
+    EXPECT_EQ(style->GetStandardImage(-1, probe, 1), nullptr);
+    EXPECT_EQ(style->GetStandardImage(16, probe, 1), nullptr);
+    // Kinds 14 and 15 show one picture, each entry its own copy.
+    const YBitmap* menu = style->GetStandardImage(14, probe, 1);
+    const YBitmap* other = style->GetStandardImage(15, probe, 1);
+    EXPECT_NE(menu, other);
+    EXPECT_EQ(std::memcmp(menu->GetPixels(), other->GetPixels(), 32 * 32 * 4), 0);
+
+    // Over a window the style's arrow is the native cursor.
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 3;
+    window->size = {200, 100};
+    window->CreateNativeWindow(YString("cursor"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    host.MoveTo(100, 50);
+    YX11WindowData* record = YWindowSystem::GetRecord(*window);
+    ASSERT_NE(record, nullptr);
+    const YBitmap* arrow = window->GetStyleInstance().GetStandardImage(0, *window, 1);
+    host.Pump(2000, [&] { return record->customCursorImage == arrow; });
+    EXPECT_EQ(record->customCursorImage, arrow);
+    delete window;
+}
+
+TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScaledBordersCaptionAndFonts) {
+    ASSERT_TRUE(X11TestInput::SetServerDPI("144"))
+        << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* style = dynamic_cast<YTexturedStyle*>(gui.module.GetStyle());
+    ASSERT_NE(style, nullptr);
+    const auto open = [&] {
+        auto window = std::make_unique<YControl>(gui.module.GetContextControl(), YString("window"));
+        window->controlType = 2;
+        window->size = {200, 100};
+        window->CreateNativeWindow(YString("scaled"), false, {}, window->size, nullptr, true);
+        return window;
+    };
+    const int32_t before = style->GetInstanceCount();
+    auto first = open();
+    auto* instance = dynamic_cast<YTexturedStyle*>(&first->GetStyleInstance());
+    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5);
+    // Panel border 6, enlarged by ScaleX(8) - 8 = 4; caption 22 x 1.5; font 10 x 1.5.
+    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{10, 10}));
+    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 33);
+    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 15.0f);
+    auto third = open();
+    EXPECT_EQ(&third->GetStyleInstance(), instance);
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
+}
+
+} // namespace style_window_tests
