@@ -21,9 +21,12 @@ YBitmap* PaintContextDrawer::GetMessageIcon(int32_t kind) {
 }
 YFont* PaintContextDrawer::GetFont(int32_t index) {
     if (index == -1) index = control ? control->fontIndex : 0;
+    if (style && control)
+        if (YFont* font = style->GetControlFont(index, *control, drawingState)) return font;
     return inner ? inner->GetFont(index) : nullptr;
 }
 uint32_t PaintContextDrawer::GetColor(int32_t index) {
+    if (style && control) return style->GetColor(index, *control, drawingState);
     return inner ? inner->GetColor(index) : 0xFF000000u;
 }
 uint32_t PaintContextDrawer::ApplyStateToColor(const uint32_t& colour) {
