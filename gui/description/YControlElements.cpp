@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "core/YLabelRef.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -104,55 +106,37 @@ YControl* Editor(YControl& parent) {
 
 // --- Texts and buttons ---
 
-// Stand-in: a YStatic without stretch is a YStaticBase with text opacity 180.
 YControl* Static(YControl& parent) {
-    auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kSingleLineText));
-    StaticText(*control);
-    control->layoutRatio.x = 0;
-    return control;
+    return new YStatic(&parent, YString(), YLabelRef(YString(), kSingleLineText), false);
 }
 YControl* Label(YControl& parent) {
-    auto* control = new YLabel(&parent, YString(), YString());
-    StaticText(*control);
-    control->layoutPlacement = 1; // "left,center"
-    control->layoutRatio = {0, 0};
-    return control;
+    return new YLabel(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
 YControl* MultilineStatic(YControl& parent) {
     auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kWrappedText));
     StaticText(*control);
+    control->textAlpha = 180;
     return control;
 }
 YControl* Button(YControl& parent) {
-    return YButton::ConstructWithHandler(&parent, YString(),
-                                         YLabelRef(std::unique_ptr<YLabelContentInterface>()), nullptr);
+    return YButton::ConstructWithHandler(&parent, YString(), YLabelRef(YString(), kSingleLineText), nullptr);
 }
-// Stand-in: YRepeatButton, a button that repeats its click while held.
 YControl* RepeaterButton(YControl& parent) {
-    return new YButton(&parent, YString(), YLabelRef(YString(), kSingleLineText));
+    return new YRepeatButton(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
-// Stand-in: YCheckBox with its own check state, off until "check" sets it.
+// With its own state, off until "check" sets it.
 YControl* CheckBox(YControl& parent) {
-    return StandIn(parent, "YCheckBox", "checkbox");
+    return new YCheckBox(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
 
 // --- Panels ---
 
-// Stand-in: YPanel with background.
 YControl* Panel(YControl& parent) {
-    YControl* control = StandIn(parent, "YPanel", "panel");
-    NoTabStop(*control);
-    Passive(*control);
-    return control;
+    return new YPanel(&parent, YString(), true);
 }
-// Stand-in: YPanel without background; the manual generator's container
-// mark has no flag in the control base yet.
+// The manual generator's container mark has no flag in the control base yet.
 YControl* Container(YControl& parent) {
-    YControl* control = StandIn(parent, "YPanel", "empty");
-    NoTabStop(*control);
-    Passive(*control);
-    control->Set(YControlFlag::UseParentHelp);
-    return control;
+    return new YPanel(&parent, YString(), false);
 }
 // Stand-in: YSplitter without background.
 YControl* Splitter(YControl& parent) {

@@ -32,10 +32,9 @@ public:
     // Outlines the control, so that the layout shows on screen.
     void Paint(YDrawer& drawer) override;
 
-    // The element's own values where its class keeps one: a check state
-    // (0 off), a colour (opaque white) and a vector, each with a defined
-    // start when the element gives none.
-    int32_t ownCheckState = 0;
+    // The element's own values where its class keeps one: a colour (opaque
+    // white) and a vector, each with a defined start when the element gives
+    // none.
     uint32_t ownColor = 0xFFFFFFFF;
     double ownVector[2] = {0, 0};
     // The value range of a progress bar.

@@ -4,7 +4,8 @@
 #include <typeinfo>
 
 #include "core/YException.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
@@ -158,7 +159,18 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 }
 
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
-    enum Class { Plain, StandIn, StandInValue, Static, Label, Button };
+    enum Class {
+        Plain,
+        StandIn,
+        StandInValue,
+        Panel,
+        Static,
+        MultilineStatic,
+        Label,
+        Button,
+        Repeat,
+        CheckBox
+    };
     struct Case {
         const char* element;
         Class kind;
@@ -169,16 +181,16 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
     };
     const Case cases[] = {
         {"control", Plain, "control", true, false, false, false, {100, 100}},
-        {"panel", StandIn, "panel", false, true, false, false, {100, 100}},
+        {"panel", Panel, "panel", false, true, false, false, {100, 100}},
         {"display", Plain, "display", true, false, false, false, {100, 100}},
         {"editor", Plain, "editor", true, false, false, false, {100, 100}},
-        {"container", StandIn, "empty", false, true, false, true, {100, 100}},
+        {"container", Panel, "empty", false, true, false, true, {100, 100}},
         {"static", Static, "static", false, true, false, false, {0, 100}},
         {"label", Label, "static", false, true, false, false, {0, 0}},
-        {"multilinestatic", Static, "static", false, true, false, false, {100, 100}},
-        {"button", Button, "button", true, false, false, false, {100, 100}},
-        {"repeaterbutton", Button, "button", true, false, false, false, {100, 100}},
-        {"checkbox", StandIn, "checkbox", true, false, false, false, {100, 100}},
+        {"multilinestatic", MultilineStatic, "static", false, true, false, false, {100, 100}},
+        {"button", Button, "button", true, false, true, false, {100, 100}},
+        {"repeaterbutton", Repeat, "button", true, false, true, false, {100, 100}},
+        {"checkbox", CheckBox, "checkbox", true, false, true, false, {100, 0}},
         {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
         {"edit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
         {"multilineedit", StandIn, "edit", true, false, false, false, {100, 100}, 100},
@@ -222,7 +234,13 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case StandInValue:
             EXPECT_EQ(typeid(control), typeid(YStandInValueControl)) << c.element;
             break;
+        case Panel:
+            EXPECT_EQ(typeid(control), typeid(YPanel)) << c.element;
+            break;
         case Static:
+            EXPECT_EQ(typeid(control), typeid(YStatic)) << c.element;
+            break;
+        case MultilineStatic:
             EXPECT_EQ(typeid(control), typeid(YStaticBase)) << c.element;
             break;
         case Label:
@@ -230,6 +248,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Button:
             EXPECT_EQ(typeid(control), typeid(YButton)) << c.element;
+            break;
+        case Repeat:
+            EXPECT_EQ(typeid(control), typeid(YRepeatButton)) << c.element;
+            break;
+        case CheckBox:
+            EXPECT_EQ(typeid(control), typeid(YCheckBox)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
@@ -256,8 +280,8 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(b.Child(6).caption.ToUtf8(), "0");
     EXPECT_EQ(b.Child(6).captionType, 1); // "small"
     EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
-    const auto& box = dynamic_cast<YStandInControl&>(b.Child(8));
-    EXPECT_EQ(box.ownCheckState, 0);
+    const auto& box = dynamic_cast<YCheckBox&>(b.Child(8));
+    EXPECT_EQ(box.GetState(), 0);
     const auto& vector = dynamic_cast<YStandInControl&>(b.Child(9));
     EXPECT_EQ(vector.ownVector[0], 0);
     EXPECT_EQ(vector.ownVector[1], 0);
