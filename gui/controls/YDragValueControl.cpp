@@ -108,9 +108,10 @@ int32_t YDragValueControl::OnKeyDown(const YInputEvent& event) {
     case yc::kKeyBackspace:
     case yc::kKeyEscape:
         if (!IsDragging()) return YValueControl::OnEvent(const_cast<YInputEvent&>(event));
+        // The text follows before the handlers see the change.
         if (value) value->SetNormalized(startPosition);
-        ExecuteOnChange(*this);
         Refresh();
+        ExecuteOnChange(*this);
         return 1;
     case yc::kKeyEnd:
         YValueControl::SetNormalized(1);
@@ -166,7 +167,7 @@ int32_t YDragValueControl::OnEvent(YInputEvent& event) {
         if (alt)
             HandleTap(true);
         else if (dragFlags & kClickChooses)
-            ;
+            return 1;
         else if (textEntry)
             OpenTextEntry();
         else
@@ -258,8 +259,6 @@ void YDragValueControl::GetHelpEntry(YXMLItem& item) {
     YValueControl::GetHelpEntry(item);
     for (int32_t i = 0; i < 7; ++i) {
         if (i == 5 && !(valueFlags & kTextEntry)) continue;
-        item.AddSubItem(YString::Static("controlitem"))
-            .GetAttribute()
-            .SetText(YString::FromUtf8(kDragHelp[i]));
+        item.AddSubItem(YString::Static("controlitem")).Value().SetText(YString::FromUtf8(kDragHelp[i]));
     }
 }

@@ -10,7 +10,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 
-namespace {
+namespace StaticControlsTests {
 
 using namespace YControlsTest;
 
@@ -116,4 +116,4 @@ TEST(YStaticControls, TheContrastBackdropIsTheTextsHueAtFullBrightnessOrBlack) {
         EXPECT_EQ(ContrastBackdrop(c.text), c.backdrop) << std::hex << c.text;
 }
 
-} // namespace
+} // namespace StaticControlsTests
