@@ -100,11 +100,14 @@ void YValueControl::UpdateValueText() {
     }
     YLabelContent& content = YLabelContent::WritableOf(label);
     content.textProvider = nullptr;
+    // The neutral style has none of the metrics: its texts keep the default.
+    auto* styled = dynamic_cast<YStyle*>(&GetStyleInstance());
     if (valueTextStyle) {
-        YStyleBase& style = GetStyleInstance();
-        const int32_t a = textAlphaMetric >= 0 ? style.GetMetric(textAlphaMetric) : textAlphaDefault;
+        const int32_t a =
+            textAlphaMetric >= 0 && styled ? styled->GetMetric(textAlphaMetric) : textAlphaDefault;
         content.opacity = uint8_t(std::clamp(a, 0, 255));
-        if (textColorizeMetric >= 0) {
+        if (textColorizeMetric >= 0 && styled) {
+            YStyleBase& style = *styled;
             const uint32_t base = GetStyleColor(1);
             const uint32_t accent = GetValueBarColor();
             const uint32_t k = uint32_t(std::clamp(style.GetMetric(textColorizeMetric), 0, 255));

@@ -10,6 +10,7 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -236,9 +237,8 @@ YControl* VTracker(YControl& parent) {
     control->minimalClientSize.y = 80;
     return control;
 }
-// Stand-in: YKnob.
 YControl* Knob(YControl& parent) {
-    return StandInValue(parent, "YKnob", "knob");
+    return new YKnob(&parent, YString(), nullptr, false);
 }
 YControl* Rotator(YControl& parent) {
     YControl* control = Knob(parent);
@@ -246,16 +246,11 @@ YControl* Rotator(YControl& parent) {
     control->fontIndex = YEnumerations::StandardFonts().Find(YString::Static("large1"));
     return control;
 }
-// Stand-in: YValueButton.
 YControl* ValueButton(YControl& parent) {
-    YControl* control = StandInValue(parent, "YValueButton", "value");
-    PressFeedback(*control);
-    control->layoutRatio.y = 0;
-    return control;
+    return new YValueButton(&parent, YString(), nullptr, false);
 }
-// Stand-in: YSwitcher with its arrow buttons.
 YControl* Switcher(YControl& parent) {
-    return StandInValue(parent, "YSwitcher", "switcher");
+    return new YSwitcher(&parent, YString(), nullptr, false, true);
 }
 // Stand-in: YSelector, which lists its value's items.
 YControl* Selector(YControl& parent) {

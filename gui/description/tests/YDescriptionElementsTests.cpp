@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
@@ -169,7 +170,10 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Label,
         Button,
         Repeat,
-        CheckBox
+        CheckBox,
+        Knob,
+        ValueButton,
+        Switcher
     };
     struct Case {
         const char* element;
@@ -202,12 +206,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
         {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
         {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
-        {"rotator", StandInValue, "rotator", true, false, false, false, {100, 100}},
-        {"knob", StandInValue, "knob", true, false, false, false, {100, 100}},
-        {"valuebutton", StandInValue, "value", true, false, true, false, {100, 0}},
+        {"rotator", Knob, "rotator", true, false, true, false, {100, 0}},
+        {"knob", Knob, "knob", true, false, true, false, {100, 0}},
+        {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
         {"zoomer", StandIn, "empty", false, false, false, false, {100, 100}},
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
-        {"switcher", StandInValue, "switcher", true, false, false, false, {100, 100}},
+        {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", StandInValue, "selector", true, false, false, false, {100, 100}},
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
@@ -255,6 +259,15 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case CheckBox:
             EXPECT_EQ(typeid(control), typeid(YCheckBox)) << c.element;
             break;
+        case Knob:
+            EXPECT_EQ(typeid(control), typeid(YKnob)) << c.element;
+            break;
+        case ValueButton:
+            EXPECT_EQ(typeid(control), typeid(YValueButton)) << c.element;
+            break;
+        case Switcher:
+            EXPECT_EQ(typeid(control), typeid(YSwitcher)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -301,19 +314,22 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
         const char* id;
         const char* text;
     };
+    const auto valueOf = [&](const char* id) -> YValueBase* {
+        if (auto* standIn = dynamic_cast<YStandInValueControl*>(b.Find(id))) return standIn->GetValue();
+        if (auto* control = dynamic_cast<YValueControl*>(b.Find(id))) return control->GetValue();
+        return nullptr;
+    };
     for (const Case& c : {Case{"tempo", "120 bpm"}, Case{"cursor", "ibeam"}, Case{"language", "Default"}}) {
-        auto* control = dynamic_cast<YStandInValueControl*>(b.Find(c.id));
-        ASSERT_NE(control, nullptr) << c.id;
-        ASSERT_NE(control->GetValue(), nullptr) << c.id;
-        EXPECT_EQ(control->GetValue()->GetLabelText().ToUtf8(), c.text) << c.id;
+        ASSERT_NE(valueOf(c.id), nullptr) << c.id;
+        EXPECT_EQ(valueOf(c.id)->GetLabelText().ToUtf8(), c.text) << c.id;
     }
     auto* language = dynamic_cast<YStandInValueControl*>(b.Find("language"));
     EXPECT_EQ(dynamic_cast<YNamedValue*>(language->GetValue())->GetDefaultIndex(), 31);
     auto* range = dynamic_cast<YStandInValueControl*>(b.Find("range"));
     ASSERT_NE(range->GetMaxValue(), nullptr);
     EXPECT_DOUBLE_EQ(range->GetMaxValue()->GetNormalized(), 0.5);
-    auto* odd = dynamic_cast<YStandInValueControl*>(b.Find("odd"));
-    EXPECT_EQ(odd->GetValue(), nullptr);
+    ASSERT_NE(dynamic_cast<YKnob*>(b.Find("odd")), nullptr);
+    EXPECT_EQ(valueOf("odd"), nullptr);
 
     // A value element without its type stops the reading; the control stays.
     const auto element = ParseDescription(R"(<root><valuebutton id="broken"><value/></valuebutton></root>)");

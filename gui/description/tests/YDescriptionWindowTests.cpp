@@ -5,6 +5,7 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -72,14 +73,18 @@ TEST(YDescriptionWindowTests, AWindowFromADescriptionShowsItsValueTexts) {
         const char* text;
     };
     const Case cases[] = {{"tempo", "120 bpm"}, {"cursor", "ibeam"}, {"language", "English"}};
-    auto control = [&](const char* id) {
+    auto control = [&](const char* id) -> YControl* {
         for (int32_t i = 0; i < window->GetChildCount(); ++i)
-            if (window->GetChild(i)->GetId() == id)
-                return dynamic_cast<YStandInValueControl*>(window->GetChild(i));
-        return static_cast<YStandInValueControl*>(nullptr);
+            if (window->GetChild(i)->GetId() == id) return window->GetChild(i);
+        return nullptr;
     };
-    // The screen shows each control's text once the last one is painted.
-    auto matches = [&](const YBitmap& shot, const YStandInValueControl& c, const char* text) {
+    auto valueOf = [&](const char* id) -> YValueBase* {
+        if (auto* standIn = dynamic_cast<YStandInValueControl*>(control(id))) return standIn->GetValue();
+        if (auto* real = dynamic_cast<YValueControl*>(control(id))) return real->GetValue();
+        return nullptr;
+    };
+    // The screen shows a stand-in's text once the last one is painted.
+    auto matches = [&](const YBitmap& shot, const YControl& c, const char* text) {
         const YBitmap expected = Expected(YString::ConstructAnsi(text), c.size);
         for (int32_t y = 0; y < c.size.y; ++y)
             for (int32_t x = 0; x < c.size.x; ++x)
@@ -89,8 +94,8 @@ TEST(YDescriptionWindowTests, AWindowFromADescriptionShowsItsValueTexts) {
     };
     for (const Case& c : cases) {
         ASSERT_NE(control(c.id), nullptr) << c.id;
-        ASSERT_NE(control(c.id)->GetValue(), nullptr) << c.id;
-        EXPECT_EQ(control(c.id)->GetValue()->GetLabelText().ToUtf8(), c.text) << c.id;
+        ASSERT_NE(valueOf(c.id), nullptr) << c.id;
+        EXPECT_EQ(valueOf(c.id)->GetLabelText().ToUtf8(), c.text) << c.id;
     }
     host.Pump(2000, [&] {
         const YBitmap shot = host.Capture();
@@ -99,8 +104,13 @@ TEST(YDescriptionWindowTests, AWindowFromADescriptionShowsItsValueTexts) {
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "DescriptionValueControls");
     for (const Case& c : cases) {
-        const YStandInValueControl& shown = *control(c.id);
+        const YControl& shown = *control(c.id);
         EXPECT_GT(shown.size.x, 0) << c.id;
+        if (auto* real = dynamic_cast<const YValueControl*>(&shown)) {
+            // The real controls show their value as their label.
+            EXPECT_EQ(real->GetLabel().GetText().ToUtf8(), c.text) << c.id;
+            continue;
+        }
         EXPECT_TRUE(matches(shot, shown, c.text))
             << c.id << " at " << shown.totalPosition.x << "," << shown.totalPosition.y;
         // The same rectangle does not show another text.
