@@ -28,7 +28,7 @@ inline void SetText(YXMLItem& item, const char* key, const char* text) {
 }
 
 // A style definition with the fonts in an installed face, text colours from
-// a dark main colour and a label space of 6 pixels.
+// a dark main colour, a label space of 6 pixels and value bars at alpha 110.
 inline std::shared_ptr<YResourceLibrary> StyleDefinition() {
     auto library = std::make_shared<YResourceLibrary>();
     YXMLItem& fonts = library->AddSubItem(YString("fonts"));
@@ -43,6 +43,7 @@ inline std::shared_ptr<YResourceLibrary> StyleDefinition() {
     SetText(*library, "NoColor2ForTextAndShapes", "0");
     SetText(*library, "MainColor2", "283040");
     SetText(*library, "LabelSpace", "6");
+    SetText(*library, "ValueButtonAlpha", "110");
     return library;
 }
 
