@@ -11,6 +11,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YProgressBar.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -194,11 +195,9 @@ YControl* MenuBar(YControl& parent) {
     PressFeedback(*control);
     return control;
 }
-// Stand-in: YProgressBar over 0 to 100.
+// Over 0 to 100.
 YControl* ProgressBar(YControl& parent) {
-    YControl* control = StandIn(parent, "YProgressBar", "progressbar");
-    control->layoutRatio.y = 0;
-    NoTabStop(*control);
+    YControl* control = new YProgressBar(&parent, YString());
     Passive(*control);
     return control;
 }

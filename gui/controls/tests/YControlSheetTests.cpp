@@ -7,8 +7,11 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YOrderControl.h"
+#include "gui/controls/YProgressBar.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
+#include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 
 namespace ControlSheetTests {
@@ -84,6 +87,16 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     auto* bar = w.Place(new YValueButton(root, YString(), new YValue(YValueCell<double>(1.0), 0, 1), true),
                         {170, 190}, {120, 22});
     (void)bar;
+    // A progress bar with its text, an order control with one item off.
+    w.Place(new YProgressBar(root, YString()), {10, 226}, {140, 22})->value = 42;
+    auto* order = w.Place(new YOrderControl(root, YString(), nullptr), {170, 222}, {240, 30});
+    for (const char* name : {"Gate", "Comp", "EQ", "Limit"}) order->AddItem(text(name), 0xFF808080u);
+    order->Permutation().SetCount(4);
+    order->Permutation().index = 7;
+    order->Permutation().Decode();
+    YRangedParameter off;
+    off.SetNormalized(0);
+    order->switches = {nullptr, nullptr, &off, nullptr};
     ASSERT_TRUE(w.Show());
     host.Pump(300);
     const YBitmap shot = host.Capture();

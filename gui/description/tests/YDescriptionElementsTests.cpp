@@ -7,6 +7,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YProgressBar.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
@@ -173,7 +174,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         CheckBox,
         Knob,
         ValueButton,
-        Switcher
+        Switcher,
+        Progress
     };
     struct Case {
         const char* element;
@@ -202,7 +204,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
-        {"progressbar", StandIn, "progressbar", false, true, false, false, {100, 0}},
+        {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
         {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
         {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
@@ -267,6 +269,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Switcher:
             EXPECT_EQ(typeid(control), typeid(YSwitcher)) << c.element;
+            break;
+        case Progress:
+            EXPECT_EQ(typeid(control), typeid(YProgressBar)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
