@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/YString.h"
+#include "gui/core/YInputEvent.h"
+#include "io/xml/YXMLItem.h"
+
 // The numbers the standard controls share: key codes, cursor kinds, label
-// formats, and the colour helper of their simple painters.
+// formats, the colour helper of their simple painters and their help items.
 namespace YControlConstants {
 
 // Key codes of the input events.
@@ -16,9 +20,17 @@ constexpr uint8_t kSingleLineText = 24, kValueTextFormat = 25;
 // The text alpha of statics, labels and check boxes.
 constexpr uint8_t kStaticTextAlpha = 180;
 
+// The modifier keys (no mouse buttons).
+constexpr uint8_t kCtrlAltShift = kModifierCtrl | kModifierAlt | kModifierShift;
+
 // The colour with its alpha replaced.
 constexpr uint32_t WithAlpha(uint32_t color, uint32_t alpha) noexcept {
     return (color & 0x00FFFFFFu) | (alpha & 0xFF) << 24;
+}
+
+// Appends one "controlitem" of a help entry with the text as its value.
+inline void AddHelpItem(YXMLItem& item, const char* text) {
+    item.AddSubItem(YString::Static("controlitem")).Value().SetText(YString::FromUtf8(text));
 }
 
 } // namespace YControlConstants

@@ -16,7 +16,6 @@ namespace yc = YControlConstants;
 
 namespace {
 
-constexpr uint8_t kCtrlAltShift = kModifierCtrl | kModifierAlt | kModifierShift;
 constexpr int32_t kWheelNotch = 120;
 
 const char* const kDragHelp[] = {
@@ -134,7 +133,7 @@ int32_t YDragValueControl::OnKeyDown(const YInputEvent& event) {
 
 int32_t YDragValueControl::OnEvent(YInputEvent& event) {
     const YPoint at{event.X - totalPosition.x, event.Y - totalPosition.y};
-    const uint8_t keys = event.Modifiers & kCtrlAltShift;
+    const uint8_t keys = event.Modifiers & yc::kCtrlAltShift;
     const bool alt = (event.Modifiers & kModifierAlt) != 0;
     const bool shift = (event.Modifiers & kModifierShift) != 0;
     const bool textEntry = (valueFlags & kTextEntry) != 0;

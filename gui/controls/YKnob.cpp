@@ -30,10 +30,6 @@ void SetHelpTexts(YXMLItem& item, const char* name, const char* text) {
     YAttributeAccess::SetText(item, "control", YString::FromUtf8(text));
 }
 
-void AddHelpItem(YXMLItem& item, const char* text) {
-    item.AddSubItem(YString::Static("controlitem")).Value().SetText(YString::FromUtf8(text));
-}
-
 } // namespace
 
 // --- Knob ---
@@ -305,15 +301,15 @@ void YSwitcher::GetHelpEntry(YXMLItem& item) {
     SetHelpTexts(
         item, "Switcher",
         "Switcher is an alternative to a tracker or knob control, but it has a limited set of values.");
-    AddHelpItem(item,
-                "<control>Left mouse button</control> shows a menu with list of all possible values. This "
-                "function might be unavailable in certain cases when the number of possible values is too "
-                "high.");
-    AddHelpItem(item, "<control>Right mouse button</control> shows a menu with additional options. Hold "
-                      "<control>ctrl/cmd</control> to select the default value.");
-    AddHelpItem(item,
-                "<control>Up</control> and <control>Down</control> arrow keys, <control>buttons</control> in "
-                "the control and <control>mouse-wheel</control> increase or decrease the value.");
+    yc::AddHelpItem(
+        item, "<control>Left mouse button</control> shows a menu with list of all possible values. This "
+              "function might be unavailable in certain cases when the number of possible values is too "
+              "high.");
+    yc::AddHelpItem(item, "<control>Right mouse button</control> shows a menu with additional options. Hold "
+                          "<control>ctrl/cmd</control> to select the default value.");
+    yc::AddHelpItem(
+        item, "<control>Up</control> and <control>Down</control> arrow keys, <control>buttons</control> in "
+              "the control and <control>mouse-wheel</control> increase or decrease the value.");
 }
 
 // --- Knob panels ---

@@ -13,6 +13,7 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -221,20 +222,11 @@ YControl* Zoomer(YControl& parent) {
 
 // --- Value controls ---
 
-// Stand-in: YTracker.
 YControl* Tracker(YControl& parent) {
-    YControl* control = StandInValue(parent, "YTracker", "tracker");
-    PressFeedback(*control);
-    control->layoutRatio.y = 0;
-    return control;
+    return new YTracker(&parent, YString(), nullptr, false);
 }
-// Stand-in: YVTracker.
 YControl* VTracker(YControl& parent) {
-    YControl* control = StandInValue(parent, "YVTracker", "vtracker");
-    PressFeedback(*control);
-    control->layoutRatio.x = 0;
-    control->minimalClientSize.y = 80;
-    return control;
+    return new YVTracker(&parent, YString(), nullptr, false);
 }
 YControl* Knob(YControl& parent) {
     return new YKnob(&parent, YString(), nullptr, false);

@@ -10,6 +10,7 @@
 #include "gui/controls/YOrderControl.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/controls/YTracker.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
@@ -39,9 +40,9 @@ int32_t Differences(const YBitmap& a, const YBitmap& b) {
 }
 
 TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye) {
-    YX11TestHost host(420, 260);
+    YX11TestHost host(420, 300);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YEmbeddedWindow w(host, {420, 260});
+    YEmbeddedWindow w(host, {420, 300});
     YControl* root = w.root;
     const auto text = [](const char* t) { return YLabelRef(YString::FromUtf8(t), 24); };
     // Statics, a vertical label and a highlighted static.
@@ -97,6 +98,13 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     YRangedParameter off;
     off.SetNormalized(0);
     order->switches = {nullptr, nullptr, &off, nullptr};
+    // A tracker and an interval tracker.
+    w.Place(new YTracker(root, YString(), new YValue(YValueCell<double>(0.35), 0, 1), true), {10, 262},
+            {190, 32});
+    w.Place(new YTracker(root, YString(), new YValue(YValueCell<double>(0.2), 0, 1), true,
+                         new YValue(YValueCell<double>(0.7), 0, 1), true),
+            {210, 262}, {200, 32})
+        ->valueBarColorize = -1;
     ASSERT_TRUE(w.Show());
     host.Pump(300);
     const YBitmap shot = host.Capture();

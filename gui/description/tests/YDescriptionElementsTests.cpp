@@ -8,6 +8,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
@@ -175,7 +176,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Knob,
         ValueButton,
         Switcher,
-        Progress
+        Progress,
+        Tracker,
+        VTracker
     };
     struct Case {
         const char* element;
@@ -206,8 +209,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
-        {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
-        {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
+        {"tracker", Tracker, "tracker", true, false, true, false, {100, 0}},
+        {"vtracker", VTracker, "vtracker", true, false, true, false, {0, 100}, 80},
         {"rotator", Knob, "rotator", true, false, true, false, {100, 0}},
         {"knob", Knob, "knob", true, false, true, false, {100, 0}},
         {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
@@ -273,6 +276,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case Progress:
             EXPECT_EQ(typeid(control), typeid(YProgressBar)) << c.element;
             break;
+        case Tracker:
+            EXPECT_EQ(typeid(control), typeid(YTracker)) << c.element;
+            break;
+        case VTracker:
+            EXPECT_EQ(typeid(control), typeid(YVTracker)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -330,9 +339,9 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
     }
     auto* language = dynamic_cast<YStandInValueControl*>(b.Find("language"));
     EXPECT_EQ(dynamic_cast<YNamedValue*>(language->GetValue())->GetDefaultIndex(), 31);
-    auto* range = dynamic_cast<YStandInValueControl*>(b.Find("range"));
-    ASSERT_NE(range->GetMaxValue(), nullptr);
-    EXPECT_DOUBLE_EQ(range->GetMaxValue()->GetNormalized(), 0.5);
+    auto* range = dynamic_cast<YValueControl*>(b.Find("range"));
+    ASSERT_NE(range->GetMaximum(), nullptr);
+    EXPECT_DOUBLE_EQ(range->GetMaximum()->GetNormalized(), 0.5);
     ASSERT_NE(dynamic_cast<YKnob*>(b.Find("odd")), nullptr);
     EXPECT_EQ(valueOf("odd"), nullptr);
 
