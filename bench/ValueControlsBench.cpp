@@ -4,7 +4,8 @@
 // pointer move of a drag on a value button until its pixels are repainted,
 // a full paint of a panel of 40 value controls (knobs, value buttons,
 // switchers, check boxes, labels), and the repaint after one control's
-// value changed, which paints only that control.
+// value changed, which paints only that control, and an XY pad of six
+// morph points repainted after a move.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/controls/YXYPad.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
@@ -75,6 +77,7 @@ struct Panel {
     Backdrop* root = nullptr;
     std::vector<YKnob*> knobs;
     YValueButton* dragged = nullptr;
+    YXYPad* pad = nullptr;
     int32_t mode = 0;
 
     template <typename C> C* Place(C* control, YPoint at, YPoint extent) {
@@ -96,22 +99,28 @@ struct Panel {
         static const char* const modes[] = {"Clean", "Warm", "Hard"};
         static const char* const* const modeList = modes;
         for (int32_t i = 0; i < 10; ++i) {
-            auto* knob = Place(new YKnob(root, YString(), new YValue(YValueCell<double>(0.1 * i), 0, 1), true),
-                               {10 + 78 * i, 10}, {76, 44});
+            auto* knob =
+                Place(new YKnob(root, YString(), new YValue(YValueCell<double>(0.1 * i), 0, 1), true),
+                      {10 + 78 * i, 10}, {76, 44});
             knob->SetCaption(YLabelRef(YString::Static("Gain"), 24));
             knobs.push_back(knob);
-            auto* button = Place(new YValueButton(root, YString(), new YValue(YValueCell<double>(0.5), 0, 1), true),
-                                 {10 + 78 * i, 70}, {76, 22});
+            auto* button =
+                Place(new YValueButton(root, YString(), new YValue(YValueCell<double>(0.5), 0, 1), true),
+                      {10 + 78 * i, 70}, {76, 22});
             if (i == 0) dragged = button;
-            Place(new YSwitcher(root, YString(), new YChoiceValue(YValueCell<int32_t>::Refer(mode), &modeList, 3),
-                                true, true),
+            Place(new YSwitcher(root, YString(),
+                                new YChoiceValue(YValueCell<int32_t>::Refer(mode), &modeList, 3), true, true),
                   {10 + 78 * i, 100}, {76, 22});
         }
         for (int32_t i = 0; i < 5; ++i) {
-            Place(new YCheckBox(root, YString(), YLabelRef(YString::Static("Sidechain"), 24)), {10 + 150 * i, 140},
-                  {140, 20});
+            Place(new YCheckBox(root, YString(), YLabelRef(YString::Static("Sidechain"), 24)),
+                  {10 + 150 * i, 140}, {140, 20});
             Place(new YLabel(root, YString(), YString::Static("Threshold")), {10 + 150 * i, 170}, {140, 20});
         }
+        pad =
+            Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.3), 0, 1),
+                             YString::Static("Y"), new YValue(YValueCell<double>(0.4), 0, 1), true, true, 6),
+                  {600, 200}, {180, 180});
         root->CreateNativeWindow(YString::Static("bench"), false, {}, root->size, nullptr, true);
         root->SetHostParent(host.Window());
         root->ShowWindow();
@@ -187,5 +196,20 @@ void OneChangedControlOfThePanel(benchmark::State& state) {
     }
 }
 BENCHMARK(OneChangedControlOfThePanel)->Unit(benchmark::kMicrosecond);
+
+void XYPadWith6Points(benchmark::State& state) {
+    Panel panel;
+    if (!panel.Open()) {
+        state.SkipWithError("no X server: run through testing/xvfb-run-test");
+        return;
+    }
+    int32_t step = 0;
+    for (auto _ : state) {
+        // A new position: the weights, six lines and the handle repaint.
+        panel.pad->SetNormalized((step++ & 1) ? 0.3 : 0.6);
+        panel.Flush();
+    }
+}
+BENCHMARK(XYPadWith6Points)->Unit(benchmark::kMicrosecond);
 
 } // namespace ValueControlsBenchDetail

@@ -11,6 +11,7 @@
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YXYPad.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
@@ -40,9 +41,9 @@ int32_t Differences(const YBitmap& a, const YBitmap& b) {
 }
 
 TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye) {
-    YX11TestHost host(420, 300);
+    YX11TestHost host(560, 300);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YEmbeddedWindow w(host, {420, 300});
+    YEmbeddedWindow w(host, {560, 300});
     YControl* root = w.root;
     const auto text = [](const char* t) { return YLabelRef(YString::FromUtf8(t), 24); };
     // Statics, a vertical label and a highlighted static.
@@ -98,6 +99,15 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     YRangedParameter off;
     off.SetNormalized(0);
     order->switches = {nullptr, nullptr, &off, nullptr};
+    // XY pads: a square one with its corners, grid and weight lines, and a
+    // circular one of six points.
+    w.Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.7), 0, 1),
+                       YString::Static("Y"), new YValue(YValueCell<double>(0.6), 0, 1), true, true, 4),
+            {425, 10}, {125, 125})
+        ->displayFlags &= uint8_t(~YXYPad::kTooltip);
+    w.Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.3), 0, 1),
+                       YString::Static("Y"), new YValue(YValueCell<double>(0.4), 0, 1), true, true, 6),
+            {425, 150}, {125, 125});
     // A tracker and an interval tracker.
     w.Place(new YTracker(root, YString(), new YValue(YValueCell<double>(0.35), 0, 1), true), {10, 262},
             {190, 32});
