@@ -12,6 +12,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
@@ -83,11 +84,6 @@ void StaticText(YControl& c) {
 YStandInControl* StandIn(YControl& parent, const char* standInFor, const char* type = nullptr) {
     auto* control = new YStandInControl(&parent, standInFor);
     if (type) control->controlType = TypeOf(type);
-    return control;
-}
-YStandInValueControl* StandInValue(YControl& parent, const char* standInFor, const char* type) {
-    auto* control = new YStandInValueControl(&parent, standInFor);
-    control->controlType = TypeOf(type);
     return control;
 }
 
@@ -243,9 +239,9 @@ YControl* ValueButton(YControl& parent) {
 YControl* Switcher(YControl& parent) {
     return new YSwitcher(&parent, YString(), nullptr, false, true);
 }
-// Stand-in: YSelector, which lists its value's items.
+// Its items come from its value or its "item" elements.
 YControl* Selector(YControl& parent) {
-    return StandInValue(parent, "YSelector", "selector");
+    return new YSelector(&parent, YString(), nullptr, false, true);
 }
 
 // --- Files, colours and editors ---

@@ -9,6 +9,7 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YOrderControl.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YXYPad.h"
@@ -41,9 +42,9 @@ int32_t Differences(const YBitmap& a, const YBitmap& b) {
 }
 
 TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye) {
-    YX11TestHost host(560, 300);
+    YX11TestHost host(560, 332);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YEmbeddedWindow w(host, {560, 300});
+    YEmbeddedWindow w(host, {560, 332});
     YControl* root = w.root;
     const auto text = [](const char* t) { return YLabelRef(YString::FromUtf8(t), 24); };
     // Statics, a vertical label and a highlighted static.
@@ -108,6 +109,11 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     w.Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.3), 0, 1),
                        YString::Static("Y"), new YValue(YValueCell<double>(0.4), 0, 1), true, true, 6),
             {425, 150}, {125, 125});
+    // A selector over the list of modes.
+    int32_t selected = 2;
+    w.Place(new YSelector(root, YString(),
+                          new YChoiceValue(YValueCell<int32_t>::Refer(selected), &modeList, 3), true, true),
+            {10, 302}, {190, 24});
     // A tracker and an interval tracker.
     w.Place(new YTracker(root, YString(), new YValue(YValueCell<double>(0.35), 0, 1), true), {10, 262},
             {190, 32});

@@ -8,6 +8,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YSelector.h"
 #include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -165,7 +166,6 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
     enum Class {
         Plain,
         StandIn,
-        StandInValue,
         Panel,
         Static,
         MultilineStatic,
@@ -178,7 +178,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Switcher,
         Progress,
         Tracker,
-        VTracker
+        VTracker,
+        Selector
     };
     struct Case {
         const char* element;
@@ -217,7 +218,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"zoomer", StandIn, "empty", false, false, false, false, {100, 100}},
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
-        {"selector", StandInValue, "selector", true, false, false, false, {100, 100}},
+        {"selector", Selector, "selector", true, false, true, false, {100, 100}},
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
@@ -239,9 +240,6 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case StandIn:
             EXPECT_EQ(typeid(control), typeid(YStandInControl)) << c.element;
-            break;
-        case StandInValue:
-            EXPECT_EQ(typeid(control), typeid(YStandInValueControl)) << c.element;
             break;
         case Panel:
             EXPECT_EQ(typeid(control), typeid(YPanel)) << c.element;
@@ -281,6 +279,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case VTracker:
             EXPECT_EQ(typeid(control), typeid(YVTracker)) << c.element;
+            break;
+        case Selector:
+            EXPECT_EQ(typeid(control), typeid(YSelector)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
@@ -329,7 +330,6 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
         const char* text;
     };
     const auto valueOf = [&](const char* id) -> YValueBase* {
-        if (auto* standIn = dynamic_cast<YStandInValueControl*>(b.Find(id))) return standIn->GetValue();
         if (auto* control = dynamic_cast<YValueControl*>(b.Find(id))) return control->GetValue();
         return nullptr;
     };
@@ -337,8 +337,7 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
         ASSERT_NE(valueOf(c.id), nullptr) << c.id;
         EXPECT_EQ(valueOf(c.id)->GetLabelText().ToUtf8(), c.text) << c.id;
     }
-    auto* language = dynamic_cast<YStandInValueControl*>(b.Find("language"));
-    EXPECT_EQ(dynamic_cast<YNamedValue*>(language->GetValue())->GetDefaultIndex(), 31);
+    EXPECT_EQ(dynamic_cast<YNamedValue*>(valueOf("language"))->GetDefaultIndex(), 31);
     auto* range = dynamic_cast<YValueControl*>(b.Find("range"));
     ASSERT_NE(range->GetMaximum(), nullptr);
     EXPECT_DOUBLE_EQ(range->GetMaximum()->GetNormalized(), 0.5);
