@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "graphics/YPNGImage.h"
+#include "gui/controls/YBarMeter.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
@@ -114,6 +115,21 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     w.Place(new YSelector(root, YString(),
                           new YChoiceValue(YValueCell<int32_t>::Refer(selected), &modeList, 3), true, true),
             {10, 302}, {190, 24});
+    // A segmented bar meter with a level and a peak layer.
+    auto* meter = w.Place(new YBarMeter(root, YString()), {210, 304}, {200, 18});
+    meter->segmentSize = 5;
+    double level = 0.72, peak = 0.8, floor = 0;
+    YBarMeterLayer* levelLayer = meter->AddLayer(std::make_unique<YBarMeterLayer>());
+    levelLayer->fromSource = YValueLink<double>::To(&floor);
+    levelLayer->toSource = YValueLink<double>::To(&level);
+    levelLayer->split = 0.6;
+    levelLayer->lowerTint = 0xFF40C060u;
+    levelLayer->upperTint = 0xFFE0A020u;
+    YBarMeterLayer* peakLayer = meter->AddLayer(std::make_unique<YBarMeterLayer>());
+    peakLayer->fromSource = YValueLink<double>::To(&peak);
+    double peakEnd = 0.82;
+    peakLayer->toSource = YValueLink<double>::To(&peakEnd);
+    peakLayer->lowerTint = peakLayer->upperTint = 0xFFE04040u;
     // A tracker and an interval tracker.
     w.Place(new YTracker(root, YString(), new YValue(YValueCell<double>(0.35), 0, 1), true), {10, 262},
             {190, 32});
