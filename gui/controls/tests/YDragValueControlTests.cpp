@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/controls/YDragValueControl.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YTimerHub.h"
@@ -300,50 +301,57 @@ TEST_F(YDragValueControlTests, AnAltTapOnOneControlAndItsReleaseOnAnotherApplyTh
 
 // A real drag on the X server: XTest moves the pointer, the control puts
 // it back after each step, and a drag that leaves the control goes on.
-TEST(YDragValueControlOnScreen, ADragWithXTestFollowsTheArithmeticAndKeepsGoingOutsideTheControl) {
+TEST(YDragValueControlOnScreen, ADragWithXTestOnAValueControlAndAKnobKeepsGoingOutsideTheControl) {
     YX11TestHost host(300, 120);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YControlsTest::YEmbeddedWindow w(host, {300, 120});
-    auto* made = new YValue(YValueCell<double>(0.5), 0, 1);
-    auto* control =
-        w.Place(new YDragValueControl(w.root, YString::Static("gain"), made, true), {50, 40}, {120, 30});
-    control->valueBarAlpha = 128;
-    ASSERT_TRUE(w.Show());
-    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
-    const unsigned long handle = system->GetHandle(*w.root);
-    const auto pointer = [&] {
-        int32_t rx = 0, ry = 0, x = 0, y = 0;
-        uint8_t modifiers = 0;
-        X11Window::QueryPointer(host.Display(), handle, rx, ry, x, y, modifiers);
-        return YPoint{x, y};
-    };
-    host.MoveTo(110, 55);
-    host.Pump(200);
-    host.Button(1, true);
-    host.Pump(200, [&] { return control->IsDragging(); });
-    ASSERT_TRUE(control->IsDragging());
-    host.MoveTo(110, 45);
-    host.Pump(1000, [&] { return made->GetNormalized() != 0.5 && pointer() == YPoint{110, 55}; });
-    EXPECT_NEAR(made->GetNormalized(), 0.5 + 160 * kInc, 1e-9);
-    // The pointer is back on the press.
-    EXPECT_EQ(pointer(), (YPoint{110, 55}));
-    // 30 pixels up, out of the control's top: the drag goes on.
-    host.MoveTo(110, 25);
-    host.Pump(1000, [&] { return made->GetNormalized() > 0.5 + 161 * kInc; });
-    EXPECT_NEAR(made->GetNormalized(), 0.5 + (160 + 480) * kInc, 1e-9);
-    EXPECT_TRUE(control->IsDragging());
-    host.Button(1, false);
-    host.Pump(300, [&] { return !control->IsDragging(); });
-    EXPECT_FALSE(control->IsDragging());
-    host.Pump(200);
-    const YBitmap shot = host.Capture();
-    host.SaveScreenshot(shot, "DragValueControl");
-    // The value bar reaches 64% of the control's client width.
-    const int32_t barEnd = 50 + int32_t(std::rint(0.66 * 119));
-    EXPECT_NE(shot.At(52, 42), YControlsTest::kBackground);
-    EXPECT_NE(shot.At(barEnd - 2, 42), YControlsTest::kBackground);
-    EXPECT_EQ(shot.At(barEnd + 2, 42), YControlsTest::kBackground);
-    EXPECT_EQ(control->GetLabel().GetText().ToUtf8(), made->GetDisplayText().ToUtf8());
+    for (bool knob : {false, true}) {
+        SCOPED_TRACE(knob ? "knob" : "drag value control");
+        YControlsTest::YEmbeddedWindow w(host, {300, 120});
+        auto* made = new YValue(YValueCell<double>(0.5), 0, 1);
+        YDragValueControl* control = knob
+                                         ? new YKnob(w.root, YString::Static("gain"), made, true)
+                                         : new YDragValueControl(w.root, YString::Static("gain"), made, true);
+        w.Place(control, {50, 40}, {120, 30});
+        control->valueBarAlpha = 128;
+        ASSERT_TRUE(w.Show());
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        const unsigned long handle = system->GetHandle(*w.root);
+        const auto pointer = [&] {
+            int32_t rx = 0, ry = 0, x = 0, y = 0;
+            uint8_t modifiers = 0;
+            X11Window::QueryPointer(host.Display(), handle, rx, ry, x, y, modifiers);
+            return YPoint{x, y};
+        };
+        // Inside the knob's square: right of it a press asks for text entry.
+        host.MoveTo(65, 55);
+        host.Pump(200);
+        host.Button(1, true);
+        host.Pump(200, [&] { return control->IsDragging(); });
+        ASSERT_TRUE(control->IsDragging());
+        host.MoveTo(65, 45);
+        host.Pump(1000, [&] { return made->GetNormalized() != 0.5 && pointer() == YPoint{65, 55}; });
+        EXPECT_NEAR(made->GetNormalized(), 0.5 + 160 * kInc, 1e-9);
+        // The pointer is back on the press.
+        EXPECT_EQ(pointer(), (YPoint{65, 55}));
+        // 30 pixels up, out of the control's top: the drag goes on.
+        host.MoveTo(65, 25);
+        host.Pump(1000, [&] { return made->GetNormalized() > 0.5 + 161 * kInc; });
+        EXPECT_NEAR(made->GetNormalized(), 0.5 + (160 + 480) * kInc, 1e-9);
+        EXPECT_TRUE(control->IsDragging());
+        host.Button(1, false);
+        host.Pump(300, [&] { return !control->IsDragging(); });
+        EXPECT_FALSE(control->IsDragging());
+        host.Pump(200);
+        const YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, knob ? "DragKnob" : "DragValueControl");
+        EXPECT_EQ(control->GetLabel().GetText().ToUtf8(), made->GetDisplayText().ToUtf8());
+        if (knob) continue;
+        // The value bar reaches 66% of the control's client width.
+        const int32_t barEnd = 50 + int32_t(std::rint(0.66 * 119));
+        EXPECT_NE(shot.At(52, 42), YControlsTest::kBackground);
+        EXPECT_NE(shot.At(barEnd - 2, 42), YControlsTest::kBackground);
+        EXPECT_EQ(shot.At(barEnd + 2, 42), YControlsTest::kBackground);
+    }
 }
 
 } // namespace DragValueTests
