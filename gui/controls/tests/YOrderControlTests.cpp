@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YOrderControl.h"
+#include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YRecordingWindowSystem.h"
@@ -110,6 +111,21 @@ TEST(YOrderControlTests, DraggingTheFirstItemOntoTheThirdSlotReordersAndSetsTheV
     order->OnEvent(key);
     order->OnEvent(key);
     EXPECT_EQ(order->GetActivePosition(), 3);
+    // A double click on an item with a switch turns it off; on one without
+    // it acts as a press.
+    YRangedParameter gate;
+    gate.SetNormalized(1);
+    order->switches = {&gate};
+    const int32_t gatePosition = 2; // the order is (1, 2, 0, 3)
+    EXPECT_TRUE(order->IsItemOn(gatePosition));
+    send(kLeftDoubleClick, {260, 25});
+    send(kLeftUp, {260, 25});
+    EXPECT_FALSE(order->IsItemOn(gatePosition));
+    EXPECT_LT(gate.GetNormalized(), 0.5);
+    send(kLeftDoubleClick, {60, 25});
+    send(kLeftUp, {60, 25});
+    EXPECT_EQ(order->GetActivePosition(), 0);
+    EXPECT_TRUE(order->IsItemOn(0));
     delete window;
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "graphics/YBitmap.h"
 #include "graphics/YLabelContent.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 
@@ -114,6 +117,34 @@ TEST(YStaticControls, TheContrastBackdropIsTheTextsHueAtFullBrightnessOrBlack) {
     for (const Case& c : {Case{0xFF404040, 0xFFFFFFFF}, Case{0xFFC0C0C0, 0xFF000000},
                           Case{0x80000000, 0x80FFFFFF}, Case{0xFF204060, 0xFF55AAFF}})
         EXPECT_EQ(ContrastBackdrop(c.text), c.backdrop) << std::hex << c.text;
+}
+
+TEST(YStaticControls, AColourSwatchFillsWithItsColourOrTheStylesAndAsksForOnePixelWithoutALabel) {
+    YStyledGUI gui;
+    YControl root(gui.module.GetContextControl(), YString::Static("root"));
+    auto* swatch = new YColorSwatch(&root, YString::Static("swatch"));
+    EXPECT_EQ(swatch->GetPreferredSize(), (YPoint{1, 1}));
+    swatch->size = {20, 10};
+    swatch->clientRect = {0, 0, 19, 9};
+    struct Case {
+        uint32_t own;
+        uint32_t shown;
+    };
+    // Alpha 0 takes the style's colour 1 (the text colour).
+    for (const Case& c : {Case{0xFF10C020u, 0xFF10C020u}, Case{0x0010C020u, swatch->GetStyleColor(1)}}) {
+        swatch->color = c.own;
+        YBitmap image(20, 10);
+        const uint32_t black = 0xFF000000u;
+        image.Fill(&black);
+        YDrawerToYBitmap target(&image);
+        PaintContextDrawer drawer(&target, swatch, {}, 20, 10);
+        drawer.SetClipRect({0, 0, 19, 9});
+        swatch->Paint(drawer);
+        EXPECT_EQ(image.At(0, 0), c.shown | 0xFF000000u) << std::hex << c.own;
+        EXPECT_EQ(image.At(19, 9), c.shown | 0xFF000000u) << std::hex << c.own;
+    }
+    swatch->SetLabel(YLabelRef(YString::Static("Red"), 24));
+    EXPECT_GT(swatch->GetPreferredSize().x, 1);
 }
 
 } // namespace StaticControlsTests
