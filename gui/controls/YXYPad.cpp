@@ -7,6 +7,7 @@
 #include "core/YColor.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YExecuteOnChange.h"
@@ -151,6 +152,41 @@ std::vector<double> YXYPad::GetWeights() const {
 
 // --- Painting ---
 
+void YXYPad::ReleaseStyleData() {
+    YValueControl::ReleaseStyleData();
+    yNameMask.Free();
+}
+
+void YXYPad::PaintNames(YDrawer& drawer, const YRect& pad, uint32_t color) {
+    YFont* font = drawer.GetFont(fontIndex);
+    if (!font) return;
+    if (displayFlags & kAxisNames) {
+        if (!yName.IsEmpty() && (yNameMask.GetWidth() == 0 || yNameMask.GetHeight() == 0))
+            font->RenderToAlphaMask(yName, yNameMask, true);
+        const YRect& client = clientRect;
+        const bool outside = (displayFlags & kNamesOutside) != 0;
+        YRect xStrip = outside ? YRect{pad.x1, pad.y2 + 1, client.x2, client.y2}
+                               : YRect{pad.x1 + 2, pad.y1 + 2, pad.x2 - 2, pad.y2 - 2};
+        drawer.AlignedTextOut(*font, xStrip, xName, 22, color, YMixingMode::AlphaBlend);
+        const YRect yStrip = outside ? YRect{client.x1, client.y1, pad.x1 - 1, pad.y2}
+                                     : YRect{pad.x1 + 2, pad.y1 + 2, pad.x2 - 2, pad.y2 - 2};
+        if (!yName.IsEmpty())
+            drawer.AlphaMask({yStrip.x1, yStrip.y1, std::min(yStrip.x2, yStrip.x1 + yNameMask.GetWidth() - 1),
+                              std::min(yStrip.y2, yStrip.y1 + yNameMask.GetHeight() - 1)},
+                             &yNameMask, {0, 0}, color, YMixingMode::AlphaBlend);
+    }
+    if (!(displayFlags & kCornerLabels) || GetPointCount() != 4) return;
+    // Label i at the corner of point i: top left, top right, bottom left, bottom right.
+    for (int32_t i = 0; i < 4; ++i) {
+        YLabelContent& content = YLabelContent::WritableOf(cornerLabels[size_t(i)]);
+        int32_t w = 0, h = 0;
+        content.Measure(drawer, w, h);
+        const int32_t left = (i & 1) ? pad.x2 - w + 1 : pad.x1;
+        const int32_t top = (i & 2) ? pad.y2 - h + 1 : pad.y1;
+        content.Paint(drawer, {left, top, left + w - 1, top + h - 1}, nullptr, 255);
+    }
+}
+
 void YXYPad::PaintGrid(YDrawer& drawer, uint32_t color, const YRect& r) {
     const int32_t w = int32_t(r.Width()), h = int32_t(r.Height());
     for (int32_t x : {r.x1, r.x1 + w / 4, r.x1 + w / 2, r.x1 + 3 * w / 4, r.x2 + 1})
@@ -192,13 +228,7 @@ void YXYPad::Paint(YDrawer& drawer) {
             drawer.Line({pad.x2, pad.y2}, {pad.x2 - arrow, pad.y2 + arrow}, pen);
         }
         PaintGrid(drawer, yc::WithAlpha(c, 5 * (alpha + 1) / 32), pad);
-        if ((displayFlags & kAxisNames) && !(displayFlags & kNamesOutside)) {
-            if (YFont* font = drawer.GetFont(fontIndex)) {
-                YRect inner{pad.x1 + 2, pad.y1 + 2, pad.x2 - 2, pad.y2 - 2};
-                drawer.AlignedTextOut(*font, inner, xName, 22, c, YMixingMode::AlphaBlend);
-                drawer.AlignedTextOut(*font, inner, yName, 0x10, c, YMixingMode::AlphaBlend);
-            }
-        }
+        PaintNames(drawer, pad, c);
     } else {
         const YPoint centre{(pad.x1 + pad.x2) / 2, (pad.y1 + pad.y2) / 2};
         drawer.Circle(centre, std::min(int32_t(pad.Width()), int32_t(pad.Height())) / 2,

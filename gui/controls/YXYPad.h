@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/YAlphaMask.h"
 #include "graphics/YGeometry.h"
 #include "gui/controls/YValueControl.h"
 
@@ -46,6 +47,7 @@ public:
     // The weights at the display position with the morph exponent.
     std::vector<double> GetWeights() const;
 
+    void ReleaseStyleData() override;
     void Paint(YDrawer& drawer) override;
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
@@ -68,7 +70,12 @@ private:
     void DragTo(YPoint at, const YInputEvent& event);
     void PaintGrid(YDrawer& drawer, uint32_t color, const YRect& r);
 
+    // The axis names, and the corner labels of a square pad.
+    void PaintNames(YDrawer& drawer, const YRect& pad, uint32_t color);
+
     double ownExponent = 1.0;
+    // The Y name rendered for vertical reading; made at the first paint.
+    YAlphaMask yNameMask;
     YPoint dragReference;
     double savedX = 0, savedY = 0;
 };
