@@ -76,9 +76,14 @@ void ComputeMorphWeights(int32_t count, YPointF at, double* weights, YPointF* po
 
 YXYPad::YXYPad(YControl* parent, const YString& controlId, const YString& xTitle, YValueBase* x,
                const YString& yTitle, YValueBase* y, bool ownX, bool ownY, int32_t pointCount)
-    : YValueControl(parent, controlId, x, ownX, y, ownY), xName(xTitle), yName(yTitle) {
+    : YValueControl(parent, controlId, x, ownX), xName(xTitle), yName(yTitle) {
     controlType = 5;
+    // X and Y are independent: X may lie above Y. The flag goes in before
+    // Y does, so that no value text swaps them.
     valueFlags |= kKeepInverted;
+    maximum = y;
+    if (ownY) valueFlags |= kOwnsMaximum;
+    Refresh();
     layoutPlacement = 0;
     Set(YControlFlag::LayoutSaveRatioX);
     Set(YControlFlag::LayoutSaveRatioY);
@@ -220,12 +225,28 @@ void YXYPad::Paint(YDrawer& drawer) {
         if (modeFlags & kAxes) {
             const YLinePen pen{c, 1, YMixingMode::AlphaBlend};
             const int32_t arrow = style.ScaleX(2);
-            drawer.FillRectangle({pad.x1, pad.y1, pad.x1, pad.y2}, c, YMixingMode::AlphaBlend);
-            drawer.FillRectangle({pad.x1, pad.y2, pad.x2, pad.y2}, c, YMixingMode::AlphaBlend);
-            drawer.Line({pad.x1, pad.y1}, {pad.x1 - arrow, pad.y1 + arrow}, pen);
-            drawer.Line({pad.x1, pad.y1}, {pad.x1 + arrow, pad.y1 + arrow}, pen);
-            drawer.Line({pad.x2, pad.y2}, {pad.x2 - arrow, pad.y2 - arrow}, pen);
-            drawer.Line({pad.x2, pad.y2}, {pad.x2 - arrow, pad.y2 + arrow}, pen);
+            const auto head = [&](YPoint tip, int32_t dx, int32_t dy) {
+                // Two short strokes back from the tip, across the axis.
+                drawer.Line(tip, {tip.x + dx * arrow - dy * arrow, tip.y + dy * arrow - dx * arrow}, pen);
+                drawer.Line(tip, {tip.x + dx * arrow + dy * arrow, tip.y + dy * arrow + dx * arrow}, pen);
+            };
+            if (axisOrigin.x < 1e-10 && axisOrigin.y < 1e-10) {
+                drawer.FillRectangle({pad.x1, pad.y1, pad.x1, pad.y2}, c, YMixingMode::AlphaBlend);
+                drawer.FillRectangle({pad.x1, pad.y2, pad.x2, pad.y2}, c, YMixingMode::AlphaBlend);
+                head({pad.x1, pad.y1}, 0, 1);
+                head({pad.x2, pad.y2}, -1, 0);
+            } else {
+                // Axes crossing at the origin, across the whole pad.
+                const int32_t ox = pad.x1 + int32_t(std::lround(axisOrigin.x * pad.Width()));
+                const double oy = (modeFlags & kYUp) ? 1 - axisOrigin.y : axisOrigin.y;
+                const int32_t oyPixel = pad.y1 + int32_t(std::lround(oy * pad.Height()));
+                drawer.FillRectangle({ox, pad.y1, ox, pad.y2}, c, YMixingMode::AlphaBlend);
+                drawer.FillRectangle({pad.x1, oyPixel, pad.x2, oyPixel}, c, YMixingMode::AlphaBlend);
+                head({ox, pad.y1}, 0, 1);
+                head({ox, pad.y2}, 0, -1);
+                head({pad.x1, oyPixel}, 1, 0);
+                head({pad.x2, oyPixel}, -1, 0);
+            }
         }
         PaintGrid(drawer, yc::WithAlpha(c, 5 * (alpha + 1) / 32), pad);
         PaintNames(drawer, pad, c);
@@ -244,25 +265,28 @@ void YXYPad::Paint(YDrawer& drawer) {
         drawer.Line(p, handle, YLinePen{yc::WithAlpha(own, a), 1, YMixingMode::AlphaBlend});
     }
     drawer.FillCircle(handle, style.ScaleX(4), c, YMixingMode::AlphaBlend);
-    if ((displayFlags & kTooltip) && !circular) {
+    if (displayFlags & kTooltip) {
         YString text;
         if (displayFlags & kTooltipNames) {
             text = xName;
             text.Append(YString::Static(" = "));
         }
         text.Append(value->GetDisplayText());
-        text.Append(YString::Static("  "));
+        text.Append(YString::Static("\n"));
         if (displayFlags & kTooltipNames) {
             text.Append(yName);
             text.Append(YString::Static(" = "));
         }
         text.Append(maximum->GetDisplayText());
         if (YFont* font = drawer.GetFont(fontIndex)) {
-            const int32_t middle = (pad.y1 + pad.y2) / 2;
-            YRect r = handle.y >= middle ? YRect{pad.x1, pad.y1 + 2, pad.x2, middle}
-                                         : YRect{pad.x1, middle, pad.x2, pad.y2 - 2};
-            drawer.AlignedTextOut(*font, r, text, handle.y >= middle ? 0x11 : 0x19,
-                                  yc::WithAlpha(c, (alpha + 1) * 150 / 256), YMixingMode::AlphaBlend);
+            // Away from the handle: above it in the lower half, below it in the upper.
+            const int32_t fh = int32_t(std::ceil(font->height));
+            const int32_t middle = (pad.y1 + pad.y2) / 2, reach = style.ScaleX(4) * 4;
+            const bool lower = handle.y >= middle;
+            YRect r = lower ? YRect{pad.x1, pad.y1, pad.x2, std::max(pad.y1 + 5 * fh / 4, middle - reach)}
+                            : YRect{pad.x1, std::min(pad.y2 - 5 * fh / 4, middle + reach), pad.x2, pad.y2};
+            drawer.AlignedTextOut(*font, r, text, lower ? 5 : 1, yc::WithAlpha(c, (alpha + 1) * 150 / 256),
+                                  YMixingMode::AlphaBlend);
         }
     }
 }

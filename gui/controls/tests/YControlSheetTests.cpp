@@ -106,7 +106,7 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     w.Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.7), 0, 1),
                        YString::Static("Y"), new YValue(YValueCell<double>(0.6), 0, 1), true, true, 4),
             {425, 10}, {125, 125})
-        ->displayFlags &= uint8_t(~YXYPad::kTooltip);
+        ->axisOrigin = {0.5, 0.5};
     w.Place(new YXYPad(root, YString(), YString::Static("X"), new YValue(YValueCell<double>(0.3), 0, 1),
                        YString::Static("Y"), new YValue(YValueCell<double>(0.4), 0, 1), true, true, 6),
             {425, 150}, {125, 125});

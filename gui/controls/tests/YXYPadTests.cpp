@@ -106,6 +106,15 @@ TEST_F(YXYPadTests, ADragMovesTheValuesByTheMotionOverAtLeast200Pixels) {
     EXPECT_NEAR(Y(), 0.25, 1e-9);
 }
 
+TEST_F(YXYPadTests, XAboveYStaysAsItIsFromTheConstruction) {
+    auto* other = new YXYPad(window, YString::Static("other"), YString::Static("X"),
+                             new YValue(YValueCell<double>(0.7), 0, 1), YString::Static("Y"),
+                             new YValue(YValueCell<double>(0.6), 0, 1), true, true, 4);
+    EXPECT_DOUBLE_EQ(other->GetValue()->GetNormalized(), 0.7);
+    EXPECT_DOUBLE_EQ(other->GetMaximum()->GetNormalized(), 0.6);
+    delete other;
+}
+
 TEST_F(YXYPadTests, ACircularPadKeepsTheHandleOnItsCircleAndTheExponentStartsAtOne) {
     pad->SetPointCount(5);
     EXPECT_TRUE(pad->modeFlags & YXYPad::kCircular);
