@@ -6,6 +6,6 @@
 void ExecuteOnChange(YControl& control) noexcept {
     GuardBorder("ExecuteOnChange", [&] {
         YControlRecord record{nullptr, &control, nullptr};
-        control.controlEvents[YControl::kChangeEvent].ExecuteImmediately(record);
+        control.controlEvents[YControl::kChangeEvent].ExecuteImmediately(record, "ExecuteOnChange");
     });
 }

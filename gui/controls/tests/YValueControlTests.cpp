@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "gui/core/YExecuteOnChange.h"
+
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YValueControl.h"
@@ -159,6 +166,40 @@ TEST_F(YValueControlTests, TheValueBarCoversTheRangeFromTheOriginToTheValue) {
             }
         delete control;
     }
+}
+
+} // namespace ValueControlTests
+
+namespace ValueControlTests {
+
+std::vector<std::string> reports;
+void Record(const YString& text) {
+    reports.push_back(text.ToUtf8());
+}
+
+// Handlers of the change event that throw: a YException goes quietly, any
+// other is reported with the context of the immediate change notice.
+TEST(YExecuteOnChangeTests, AHandlersYExceptionIsDroppedAndAnyOtherReported) {
+    struct Thrower : YEventReceiver {
+        bool framework = true;
+        int32_t calls = 0;
+        void OnChange(YControlRecord*) {
+            ++calls;
+            if (framework) ThrowYException(YString("gone"));
+            throw std::runtime_error("broken");
+        }
+    } thrower;
+    YControl control(nullptr, YString::Static("control"));
+    control.controlEvents[YControl::kChangeEvent].ConnectMethod(&thrower, &Thrower::OnChange);
+    const YSystemExceptionHook saved = SetSystemExceptionHook(&Record);
+    reports.clear();
+    ExecuteOnChange(control);
+    EXPECT_TRUE(reports.empty());
+    thrower.framework = false;
+    ExecuteOnChange(control);
+    SetSystemExceptionHook(saved);
+    EXPECT_EQ(thrower.calls, 2);
+    EXPECT_EQ(reports, (std::vector<std::string>{"SYSTEM EXCEPTION! ExecuteOnChange"}));
 }
 
 } // namespace ValueControlTests
