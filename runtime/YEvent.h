@@ -291,6 +291,10 @@ public:
     bool ExecuteImmediately(Record& record) {
         return CallHandlers(&record, "YEvent::ExecuteImmediately", &Replay, sizeof record);
     }
+    // The same, a handler's exception reported with the caller's context.
+    bool ExecuteImmediately(Record& record, const char* context) {
+        return CallHandlers(&record, context, &Replay, sizeof record);
+    }
 
     void ExecutePendingEvent() override {
         Record record;

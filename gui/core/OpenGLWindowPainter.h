@@ -11,11 +11,10 @@ class YStyleBase;
 // control's coordinates into window coordinates in front of the window's
 // drawer (the OpenGL drawer or the software one) and answers the control's
 // style questions with the style instance of the control's window and the
-// control's drawing state: metrics, scaling, colours, and fonts when the
-// style has them (the neutral style has none: then the inner drawer's).
-// Icon masks and message icons still come from the inner drawer (a
-// measuring drawer without one gives neutral answers). GetFont(-1) asks for
-// the control's own font.
+// control's drawing state: metrics, scaling, fonts (the inner drawer's when
+// the style has none) and colours; icon masks and message icons still come
+// from the inner drawer (a measuring drawer without one gives neutral
+// answers). GetFont(-1) asks for the control's own font.
 // Threads: the GUI thread.
 class PaintContextDrawer : public YOffsetDrawer {
 public:

@@ -369,13 +369,14 @@ public:
     // Left click, right click, middle click, left press, left, right and
     // middle double click.
     YEvent<YClickRecord> clickEvents[7];
-    // Change, (unused), close, destroyed.
+    // Change, state (run after a control restored or reset its state),
+    // close, destroyed.
     YEvent<YControlRecord> controlEvents[4];
     YEvent<YInputEventRecord> inputEvent;
     YControlEventList keyBindings;
     static constexpr int32_t kLeftClick = 0, kRightClick = 1, kMiddleClick = 2, kLeftPress = 3,
                              kLeftDoubleClickEvent = 4;
-    static constexpr int32_t kChangeEvent = 0, kCloseEvent = 2, kDestroyedEvent = 3;
+    static constexpr int32_t kChangeEvent = 0, kStateEvent = 1, kCloseEvent = 2, kDestroyedEvent = 3;
 
     // --- Virtual operations ---
     // The window state into the preset's "state" item (the control's share

@@ -7,6 +7,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YSwitchItem.h"
+#include "gui/core/YWindowPainter.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "io/xml/YXMLDocument.h"

@@ -5,8 +5,7 @@
 
 void ExecuteOnChange(YControl& control) noexcept {
     GuardBorder("ExecuteOnChange", [&] {
-        YControlRecord record;
-        record.control = &control;
-        control.controlEvents[YControl::kChangeEvent].ExecuteImmediately(record);
+        YControlRecord record{nullptr, &control, nullptr};
+        control.controlEvents[YControl::kChangeEvent].ExecuteImmediately(record, "ExecuteOnChange");
     });
 }

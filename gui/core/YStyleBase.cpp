@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/YException.h"
 #include "core/YHashedString.h"
+#include "graphics/YFont.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
@@ -116,4 +118,17 @@ YStyleBase& YStyleBase::Default() {
     // Never destroyed: windows may outlive every module at process exit.
     static YStyleBase* const style = new YStyleBase;
     return *style;
+}
+
+YFont* YStyleBase::GetControlFont(int32_t, YControl&, uint8_t) {
+    // Never destroyed: windows may paint until the process ends.
+    static YFont* const font = [] {
+        auto* made = new YFont;
+        try {
+            made->SetDescription({YString("DejaVu Sans"), false, false, true, 13, 0});
+        } catch (const YException&) {
+        }
+        return made;
+    }();
+    return font->HasFace() ? font : nullptr;
 }

@@ -103,9 +103,10 @@ public:
     virtual int32_t PreviewEvent(YControl&, YInputEvent&) { return 0; }
     // The font of the index and the colour of the number (alpha in the top
     // byte) for the control in its paint state (0x01 enabled, 0x02 focused,
-    // 0x04 hot, 0x08 pressed). Stand-in: no fonts of its own (null) and
+    // 0x04 hot, 0x08 pressed). Stand-in: one system font for every index
+    // (null when the system has none), so that texts measure and show, and
     // opaque black, as a drawer without a style answers.
-    virtual YFont* GetControlFont(int32_t, YControl&, uint8_t) { return nullptr; }
+    virtual YFont* GetControlFont(int32_t, YControl&, uint8_t);
     virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
     // A colour (alpha in the top byte) at the state's alpha and readable on
     // the control's background. Stand-in: unchanged.

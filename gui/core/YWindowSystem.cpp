@@ -669,6 +669,9 @@ bool YWindowSystem::SetCursorPos(YControl& control, YPoint point) {
             // the user's: a control that put the cursor back must not see it
             // move away.
             X11Window::DropQueuedMotion(*display);
+            // A server or a grab may refuse the warp: the caller then
+            // measures from where the pointer really is.
+            if (GetCursorClientPos(control) != point) return false;
         }
     }
     return true;

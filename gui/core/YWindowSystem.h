@@ -152,6 +152,8 @@ public:
     virtual void ResetCursor(YControl&) {}
     virtual YPoint GetCursorScreenPos();
     virtual YPoint GetCursorClientPos(const YControl& control);
+    // Warps the pointer to a client point of the control's window; false
+    // when the pointer is not there afterwards (the warp was refused).
     virtual bool SetCursorPos(YControl& control, YPoint point);
     virtual void TrackMouseLeave(YControl&, bool) {}
     virtual uint8_t GetModifierKeys();

@@ -76,6 +76,7 @@ void YGlobalGUISettings::Reset() noexcept {
     parallelLoadingThreads = 4;
     sampleRoot = defaultSampleRoot;
     tabletMode = false;
+    swapRightClick = false;
     closeOnDeactivateDefault = false;
 }
 

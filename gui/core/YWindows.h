@@ -49,6 +49,15 @@ struct YGlobalGUISettings {
     // code that knows it (empty: none, and any stored folder is kept).
     YString defaultSampleRoot;
     bool tabletMode = false;
+    // Swaps the right button of value controls: off, a right click opens
+    // the parameter menu and a right click with exactly Ctrl resets the
+    // value; on, the other way round.
+    bool swapRightClick = false;
+    // Whether a right-button release with these modifier bits resets a
+    // value to its default rather than opening its menu.
+    bool RightClickResets(uint8_t modifiers) const noexcept {
+        return ((modifiers & 0x70) == 0x10) != swapRightClick;
+    }
     // Whether new controls close on deactivation.
     bool closeOnDeactivateDefault = false;
 

@@ -8,7 +8,13 @@
 #include <memory>
 
 #include "core/YLabelRef.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YSelector.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -80,11 +86,6 @@ YStandInControl* StandIn(YControl& parent, const char* standInFor, const char* t
     if (type) control->controlType = TypeOf(type);
     return control;
 }
-YStandInValueControl* StandInValue(YControl& parent, const char* standInFor, const char* type) {
-    auto* control = new YStandInValueControl(&parent, standInFor);
-    control->controlType = TypeOf(type);
-    return control;
-}
 
 // --- Controls of the control core ---
 
@@ -104,55 +105,37 @@ YControl* Editor(YControl& parent) {
 
 // --- Texts and buttons ---
 
-// Stand-in: a YStatic without stretch is a YStaticBase with text opacity 180.
 YControl* Static(YControl& parent) {
-    auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kSingleLineText));
-    StaticText(*control);
-    control->layoutRatio.x = 0;
-    return control;
+    return new YStatic(&parent, YString(), YLabelRef(YString(), kSingleLineText), false);
 }
 YControl* Label(YControl& parent) {
-    auto* control = new YLabel(&parent, YString(), YString());
-    StaticText(*control);
-    control->layoutPlacement = 1; // "left,center"
-    control->layoutRatio = {0, 0};
-    return control;
+    return new YLabel(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
 YControl* MultilineStatic(YControl& parent) {
     auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kWrappedText));
     StaticText(*control);
+    control->textAlpha = 180;
     return control;
 }
 YControl* Button(YControl& parent) {
-    return YButton::ConstructWithHandler(&parent, YString(),
-                                         YLabelRef(std::unique_ptr<YLabelContentInterface>()), nullptr);
+    return YButton::ConstructWithHandler(&parent, YString(), YLabelRef(YString(), kSingleLineText), nullptr);
 }
-// Stand-in: YRepeatButton, a button that repeats its click while held.
 YControl* RepeaterButton(YControl& parent) {
-    return new YButton(&parent, YString(), YLabelRef(YString(), kSingleLineText));
+    return new YRepeatButton(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
-// Stand-in: YCheckBox with its own check state, off until "check" sets it.
+// With its own state, off until "check" sets it.
 YControl* CheckBox(YControl& parent) {
-    return StandIn(parent, "YCheckBox", "checkbox");
+    return new YCheckBox(&parent, YString(), YLabelRef(YString(), kSingleLineText));
 }
 
 // --- Panels ---
 
-// Stand-in: YPanel with background.
 YControl* Panel(YControl& parent) {
-    YControl* control = StandIn(parent, "YPanel", "panel");
-    NoTabStop(*control);
-    Passive(*control);
-    return control;
+    return new YPanel(&parent, YString(), true);
 }
-// Stand-in: YPanel without background; the manual generator's container
-// mark has no flag in the control base yet.
+// The manual generator's container mark has no flag in the control base yet.
 YControl* Container(YControl& parent) {
-    YControl* control = StandIn(parent, "YPanel", "empty");
-    NoTabStop(*control);
-    Passive(*control);
-    control->Set(YControlFlag::UseParentHelp);
-    return control;
+    return new YPanel(&parent, YString(), false);
 }
 // Stand-in: YSplitter without background.
 YControl* Splitter(YControl& parent) {
@@ -209,11 +192,9 @@ YControl* MenuBar(YControl& parent) {
     PressFeedback(*control);
     return control;
 }
-// Stand-in: YProgressBar over 0 to 100.
+// Over 0 to 100.
 YControl* ProgressBar(YControl& parent) {
-    YControl* control = StandIn(parent, "YProgressBar", "progressbar");
-    control->layoutRatio.y = 0;
-    NoTabStop(*control);
+    YControl* control = new YProgressBar(&parent, YString());
     Passive(*control);
     return control;
 }
@@ -237,24 +218,14 @@ YControl* Zoomer(YControl& parent) {
 
 // --- Value controls ---
 
-// Stand-in: YTracker.
 YControl* Tracker(YControl& parent) {
-    YControl* control = StandInValue(parent, "YTracker", "tracker");
-    PressFeedback(*control);
-    control->layoutRatio.y = 0;
-    return control;
+    return new YTracker(&parent, YString(), nullptr, false);
 }
-// Stand-in: YVTracker.
 YControl* VTracker(YControl& parent) {
-    YControl* control = StandInValue(parent, "YVTracker", "vtracker");
-    PressFeedback(*control);
-    control->layoutRatio.x = 0;
-    control->minimalClientSize.y = 80;
-    return control;
+    return new YVTracker(&parent, YString(), nullptr, false);
 }
-// Stand-in: YKnob.
 YControl* Knob(YControl& parent) {
-    return StandInValue(parent, "YKnob", "knob");
+    return new YKnob(&parent, YString(), nullptr, false);
 }
 YControl* Rotator(YControl& parent) {
     YControl* control = Knob(parent);
@@ -262,20 +233,15 @@ YControl* Rotator(YControl& parent) {
     control->fontIndex = YEnumerations::StandardFonts().Find(YString::Static("large1"));
     return control;
 }
-// Stand-in: YValueButton.
 YControl* ValueButton(YControl& parent) {
-    YControl* control = StandInValue(parent, "YValueButton", "value");
-    PressFeedback(*control);
-    control->layoutRatio.y = 0;
-    return control;
+    return new YValueButton(&parent, YString(), nullptr, false);
 }
-// Stand-in: YSwitcher with its arrow buttons.
 YControl* Switcher(YControl& parent) {
-    return StandInValue(parent, "YSwitcher", "switcher");
+    return new YSwitcher(&parent, YString(), nullptr, false, true);
 }
-// Stand-in: YSelector, which lists its value's items.
+// Its items come from its value or its "item" elements.
 YControl* Selector(YControl& parent) {
-    return StandInValue(parent, "YSelector", "selector");
+    return new YSelector(&parent, YString(), nullptr, false, true);
 }
 
 // --- Files, colours and editors ---

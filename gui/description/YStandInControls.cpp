@@ -37,30 +37,3 @@ void YStandInControl::Paint(YDrawer& drawer) {
     const YPoint shown = GetEffectiveSize();
     drawer.Rectangle({0, 0, shown.x - 1, shown.y - 1}, kFrameColor, YMixingMode::Copy);
 }
-
-YStandInValueControl::~YStandInValueControl() = default;
-
-void YStandInValueControl::ReadAttributes(YXMLItem& element) {
-    YStandInControl::ReadAttributes(element);
-    const YGUIElementRegistry& registry = YGUIElementRegistry::Get();
-    if (YXMLItem* item = element.FindSubItem(YString("value"))) value = registry.CreateValue(*item);
-    if (YXMLItem* item = element.FindSubItem(YString("maxvalue"))) maxValue = registry.CreateValue(*item);
-    InvalidateMinimalSize();
-}
-
-YPoint YStandInValueControl::GetPreferredSize() {
-    const int32_t length = value ? value->GetLabelText().Length() : 0;
-    YStyleBase& s = GetStyleInstance();
-    return {s.ScaleX(8 * length + 24), s.ScaleY(24)};
-}
-
-void YStandInValueControl::Paint(YDrawer& drawer) {
-    const YPoint shown = GetEffectiveSize();
-    YRect r{0, 0, shown.x - 1, shown.y - 1};
-    drawer.FillRectangle(r, kFaceColor, YMixingMode::Copy);
-    drawer.Rectangle(r, kFrameColor, YMixingMode::Copy);
-    if (!value) return;
-    if (YFont* font = GetTextFont())
-        drawer.AlignedTextOut(*font, r, value->GetLabelText(), kTextAlignment, kTextColor,
-                              YMixingMode::AlphaBlend);
-}

@@ -3,19 +3,16 @@
 #include <memory>
 
 #include "gui/core/YControl.h"
-#include "parameters/YValue.h"
 
 class YFont;
 class YXMLItem;
 
-// Stand-in: the standard controls that most control elements of GUI
-// descriptions build (panels, edits, lists, menus, trackers, knobs, value
-// buttons, switchers, selectors, the file, colour and graph editors) do not
-// exist yet. Until they do, their elements build this control with the
-// element type's starting settings, so that a description makes a tree of
-// the right shape, ids, layouts and settings. The issue that brings a real
-// class replaces its construction in YControlElements.cpp.
-// Threads: the GUI thread.
+// Stand-in: the standard controls that some control elements of GUI
+// descriptions build (edits, lists, menus, scroll bars, the zoomer, the
+// splitter, the file, colour and graph editors) do not exist yet. Until they do, their elements build this
+// control with the element type's starting settings, so that a description makes a tree of the right shape,
+// ids, layouts and settings. The issue that brings a real class replaces its construction in
+// YControlElements.cpp. Threads: the GUI thread.
 class YStandInControl : public YControl {
 public:
     // The stand-in look: outlined controls, value controls filled, their
@@ -32,10 +29,9 @@ public:
     // Outlines the control, so that the layout shows on screen.
     void Paint(YDrawer& drawer) override;
 
-    // The element's own values where its class keeps one: a check state
-    // (0 off), a colour (opaque white) and a vector, each with a defined
-    // start when the element gives none.
-    int32_t ownCheckState = 0;
+    // The element's own values where its class keeps one: a colour (opaque
+    // white) and a vector, each with a defined start when the element gives
+    // none.
     uint32_t ownColor = 0xFFFFFFFF;
     double ownVector[2] = {0, 0};
     // The value range of a progress bar.
@@ -43,26 +39,4 @@ public:
 
 private:
     const char* standInFor;
-};
-
-// Stand-in for the value-bound controls (tracker, knob, value button,
-// switcher, selector): owns the value objects of its "value" and
-// "maxvalue" elements and shows the value's text.
-class YStandInValueControl : public YStandInControl {
-public:
-    using YStandInControl::YStandInControl;
-    ~YStandInValueControl() override;
-
-    // The control's attributes and child elements, then the value objects
-    // ("value" needs its "type"; an unknown type leaves no value).
-    void ReadAttributes(YXMLItem& element) override;
-    YPoint GetPreferredSize() override;
-    void Paint(YDrawer& drawer) override;
-
-    YValueBase* GetValue() const noexcept { return value.get(); }
-    YValueBase* GetMaxValue() const noexcept { return maxValue.get(); }
-
-private:
-    std::unique_ptr<YValueBase> value;
-    std::unique_ptr<YValueBase> maxValue;
 };

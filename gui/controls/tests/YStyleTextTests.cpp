@@ -87,7 +87,7 @@ TEST(YStyleTextTests, LabelsStaticsAndButtonsDrawTheirTextsWithTheStylesFonts) {
         bool styled;
         int32_t enable;
         bool text;
-    } cases[] = {{"software", true, 0, true}, {"OpenGL", true, 1, true}, {"neutral style", false, 0, false}};
+    } cases[] = {{"software", true, 0, true}, {"OpenGL", true, 1, true}, {"neutral style", false, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GUI gui(c.styled, c.enable);

@@ -104,7 +104,8 @@ TEST_F(OpenGLWindowPainterTest, AMeasuringDrawerCarriesTheControlsState) {
     EXPECT_EQ(measuring->GetState(), child->GetEffectiveEnabled());
     measuring->SetState(0x0F);
     EXPECT_EQ(measuring->GetState(), 0x0F);
-    EXPECT_EQ(measuring->GetFont(-1), nullptr);
+    // The control's font, from its window's style.
+    EXPECT_EQ(measuring->GetFont(-1), child->GetFont());
     EXPECT_EQ(measuring->ScaleX(17), 17);
     painter.DestroyPaintContextDrawer(*child, measuring);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/YHashedString.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlHelp.h"
 #include "gui/core/YControlLayout.h"

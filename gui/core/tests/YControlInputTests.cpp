@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/tests/YRecordingDialogs.h"

@@ -315,9 +315,13 @@ TEST(YControlTests, FontsAndColoursComeFromTheWindowsStyleForTheControlsPaintSta
     EXPECT_EQ(button->GetStyleColor(1), 0xFF000102u);
     EXPECT_EQ(AnsweringStyle::questions, (std::vector<AnsweringStyle::Question>{
                                              {3, button, 0x03}, {5, button, 0x03}, {1, button, 0x02}}));
-    // The stand-in style has neither fonts nor colours of its own.
+    // The stand-in style has one system font for every index and no
+    // colours of its own.
     YControl plain(nullptr, YString::Static("plain"));
-    EXPECT_EQ(plain.GetFont(), nullptr);
+    YFont* font = plain.GetFont();
+    ASSERT_NE(font, nullptr);
+    plain.SetFont(3);
+    EXPECT_EQ(plain.GetFont(), font);
     EXPECT_EQ(plain.GetStyleColor(1), 0xFF000000u);
     root.SetStyle(nullptr);
 }

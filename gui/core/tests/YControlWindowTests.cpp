@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/YDrawer.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YGUIBasics.h"

@@ -4,7 +4,12 @@
 #include <typeinfo>
 
 #include "core/YException.h"
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YSelector.h"
+#include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -159,7 +164,24 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 }
 
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
-    enum Class { Plain, StandIn, StandInValue, Static, Label, Button };
+    enum Class {
+        Plain,
+        StandIn,
+        Panel,
+        Static,
+        MultilineStatic,
+        Label,
+        Button,
+        Repeat,
+        CheckBox,
+        Knob,
+        ValueButton,
+        Switcher,
+        Progress,
+        Tracker,
+        VTracker,
+        Selector
+    };
     struct Case {
         const char* element;
         Class kind;
@@ -170,16 +192,16 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
     };
     const Case cases[] = {
         {"control", Plain, "control", true, false, false, false, {100, 100}},
-        {"panel", StandIn, "panel", false, true, false, false, {100, 100}},
+        {"panel", Panel, "panel", false, true, false, false, {100, 100}},
         {"display", Plain, "display", true, false, false, false, {100, 100}},
         {"editor", Plain, "editor", true, false, false, false, {100, 100}},
-        {"container", StandIn, "empty", false, true, false, true, {100, 100}},
+        {"container", Panel, "empty", false, true, false, true, {100, 100}},
         {"static", Static, "static", false, true, false, false, {0, 100}},
         {"label", Label, "static", false, true, false, false, {0, 0}},
-        {"multilinestatic", Static, "static", false, true, false, false, {100, 100}},
-        {"button", Button, "button", true, false, false, false, {100, 100}},
-        {"repeaterbutton", Button, "button", true, false, false, false, {100, 100}},
-        {"checkbox", StandIn, "checkbox", true, false, false, false, {100, 100}},
+        {"multilinestatic", MultilineStatic, "static", false, true, false, false, {100, 100}},
+        {"button", Button, "button", true, false, true, false, {100, 100}},
+        {"repeaterbutton", Repeat, "button", true, false, true, false, {100, 100}},
+        {"checkbox", CheckBox, "checkbox", true, false, true, false, {100, 0}},
         {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
         {"edit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
         {"multilineedit", StandIn, "edit", true, false, false, false, {100, 100}, 100},
@@ -187,17 +209,17 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
-        {"progressbar", StandIn, "progressbar", false, true, false, false, {100, 0}},
+        {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
-        {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
-        {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
-        {"rotator", StandInValue, "rotator", true, false, false, false, {100, 100}},
-        {"knob", StandInValue, "knob", true, false, false, false, {100, 100}},
-        {"valuebutton", StandInValue, "value", true, false, true, false, {100, 0}},
+        {"tracker", Tracker, "tracker", true, false, true, false, {100, 0}},
+        {"vtracker", VTracker, "vtracker", true, false, true, false, {0, 100}, 80},
+        {"rotator", Knob, "rotator", true, false, true, false, {100, 0}},
+        {"knob", Knob, "knob", true, false, true, false, {100, 0}},
+        {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
         {"zoomer", StandIn, "empty", false, false, false, false, {100, 100}},
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
-        {"switcher", StandInValue, "switcher", true, false, false, false, {100, 100}},
-        {"selector", StandInValue, "selector", true, false, false, false, {100, 100}},
+        {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
+        {"selector", Selector, "selector", true, false, true, false, {100, 100}},
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
@@ -220,10 +242,13 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case StandIn:
             EXPECT_EQ(typeid(control), typeid(YStandInControl)) << c.element;
             break;
-        case StandInValue:
-            EXPECT_EQ(typeid(control), typeid(YStandInValueControl)) << c.element;
+        case Panel:
+            EXPECT_EQ(typeid(control), typeid(YPanel)) << c.element;
             break;
         case Static:
+            EXPECT_EQ(typeid(control), typeid(YStatic)) << c.element;
+            break;
+        case MultilineStatic:
             EXPECT_EQ(typeid(control), typeid(YStaticBase)) << c.element;
             break;
         case Label:
@@ -231,6 +256,33 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Button:
             EXPECT_EQ(typeid(control), typeid(YButton)) << c.element;
+            break;
+        case Repeat:
+            EXPECT_EQ(typeid(control), typeid(YRepeatButton)) << c.element;
+            break;
+        case CheckBox:
+            EXPECT_EQ(typeid(control), typeid(YCheckBox)) << c.element;
+            break;
+        case Knob:
+            EXPECT_EQ(typeid(control), typeid(YKnob)) << c.element;
+            break;
+        case ValueButton:
+            EXPECT_EQ(typeid(control), typeid(YValueButton)) << c.element;
+            break;
+        case Switcher:
+            EXPECT_EQ(typeid(control), typeid(YSwitcher)) << c.element;
+            break;
+        case Progress:
+            EXPECT_EQ(typeid(control), typeid(YProgressBar)) << c.element;
+            break;
+        case Tracker:
+            EXPECT_EQ(typeid(control), typeid(YTracker)) << c.element;
+            break;
+        case VTracker:
+            EXPECT_EQ(typeid(control), typeid(YVTracker)) << c.element;
+            break;
+        case Selector:
+            EXPECT_EQ(typeid(control), typeid(YSelector)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
@@ -257,8 +309,8 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(b.Child(6).caption.ToUtf8(), "0");
     EXPECT_EQ(b.Child(6).captionType, 1); // "small"
     EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
-    const auto& box = dynamic_cast<YStandInControl&>(b.Child(8));
-    EXPECT_EQ(box.ownCheckState, 0);
+    const auto& box = dynamic_cast<YCheckBox&>(b.Child(8));
+    EXPECT_EQ(box.GetState(), 0);
     const auto& vector = dynamic_cast<YStandInControl&>(b.Child(9));
     EXPECT_EQ(vector.ownVector[0], 0);
     EXPECT_EQ(vector.ownVector[1], 0);
@@ -278,19 +330,20 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
         const char* id;
         const char* text;
     };
+    const auto valueOf = [&](const char* id) -> YValueBase* {
+        if (auto* control = dynamic_cast<YValueControl*>(b.Find(id))) return control->GetValue();
+        return nullptr;
+    };
     for (const Case& c : {Case{"tempo", "120 bpm"}, Case{"cursor", "ibeam"}, Case{"language", "Default"}}) {
-        auto* control = dynamic_cast<YStandInValueControl*>(b.Find(c.id));
-        ASSERT_NE(control, nullptr) << c.id;
-        ASSERT_NE(control->GetValue(), nullptr) << c.id;
-        EXPECT_EQ(control->GetValue()->GetLabelText().ToUtf8(), c.text) << c.id;
+        ASSERT_NE(valueOf(c.id), nullptr) << c.id;
+        EXPECT_EQ(valueOf(c.id)->GetLabelText().ToUtf8(), c.text) << c.id;
     }
-    auto* language = dynamic_cast<YStandInValueControl*>(b.Find("language"));
-    EXPECT_EQ(dynamic_cast<YNamedValue*>(language->GetValue())->GetDefaultIndex(), 31);
-    auto* range = dynamic_cast<YStandInValueControl*>(b.Find("range"));
-    ASSERT_NE(range->GetMaxValue(), nullptr);
-    EXPECT_DOUBLE_EQ(range->GetMaxValue()->GetNormalized(), 0.5);
-    auto* odd = dynamic_cast<YStandInValueControl*>(b.Find("odd"));
-    EXPECT_EQ(odd->GetValue(), nullptr);
+    EXPECT_EQ(dynamic_cast<YNamedValue*>(valueOf("language"))->GetDefaultIndex(), 31);
+    auto* range = dynamic_cast<YValueControl*>(b.Find("range"));
+    ASSERT_NE(range->GetMaximum(), nullptr);
+    EXPECT_DOUBLE_EQ(range->GetMaximum()->GetNormalized(), 0.5);
+    ASSERT_NE(dynamic_cast<YKnob*>(b.Find("odd")), nullptr);
+    EXPECT_EQ(valueOf("odd"), nullptr);
 
     // A value element without its type stops the reading; the control stays.
     const auto element = ParseDescription(R"(<root><valuebutton id="broken"><value/></valuebutton></root>)");

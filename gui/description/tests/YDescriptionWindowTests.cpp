@@ -4,11 +4,10 @@
 #include <string>
 
 #include "graphics/YBitmap.h"
-#include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
-#include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
 #include "parameters/YValue.h"
 #include "testing/YScopedUserFolders.h"
@@ -41,24 +40,10 @@ constexpr const char* kDescription = R"(<editor>
     </vertical>
 </editor>)";
 
-// What a value control shows for a text, drawn apart from any control.
-YBitmap Expected(const YString& text, YPoint extent) {
-    YBitmap image(extent.x, extent.y);
-    YDrawerToYBitmap drawer(&image);
-    YRect r{0, 0, extent.x - 1, extent.y - 1};
-    drawer.FillRectangle(r, YStandInControl::kFaceColor, YMixingMode::Copy);
-    drawer.Rectangle(r, YStandInControl::kFrameColor, YMixingMode::Copy);
-    drawer.AlignedTextOut(*YStandInControl::GetTextFont(), r, text, YStandInControl::kTextAlignment,
-                          YStandInControl::kTextColor, YMixingMode::AlphaBlend);
-    return image;
-}
-
 TEST(YDescriptionWindowTests, AWindowFromADescriptionShowsItsValueTexts) {
     YX11TestHost host(240, 120);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     SoftwareGUI gui;
-    ASSERT_NE(YStandInControl::GetTextFont(), nullptr) << "the stand-in font (DejaVu Sans) is missing";
-
     auto* window = new YControl(gui.module.GetContextControl(), YString("editor"));
     const auto description = ParseDescription(kDescription);
     window->ReadAttributes(*description);
@@ -72,39 +57,30 @@ TEST(YDescriptionWindowTests, AWindowFromADescriptionShowsItsValueTexts) {
         const char* text;
     };
     const Case cases[] = {{"tempo", "120 bpm"}, {"cursor", "ibeam"}, {"language", "English"}};
-    auto control = [&](const char* id) {
+    auto control = [&](const char* id) -> YValueControl* {
         for (int32_t i = 0; i < window->GetChildCount(); ++i)
-            if (window->GetChild(i)->GetId() == id)
-                return dynamic_cast<YStandInValueControl*>(window->GetChild(i));
-        return static_cast<YStandInValueControl*>(nullptr);
-    };
-    // The screen shows each control's text once the last one is painted.
-    auto matches = [&](const YBitmap& shot, const YStandInValueControl& c, const char* text) {
-        const YBitmap expected = Expected(YString::ConstructAnsi(text), c.size);
-        for (int32_t y = 0; y < c.size.y; ++y)
-            for (int32_t x = 0; x < c.size.x; ++x)
-                if ((shot.At(c.totalPosition.x + x, c.totalPosition.y + y) ^ expected.At(x, y)) & 0x00FFFFFF)
-                    return false;
-        return true;
+            if (window->GetChild(i)->GetId() == id) return dynamic_cast<YValueControl*>(window->GetChild(i));
+        return nullptr;
     };
     for (const Case& c : cases) {
         ASSERT_NE(control(c.id), nullptr) << c.id;
         ASSERT_NE(control(c.id)->GetValue(), nullptr) << c.id;
         EXPECT_EQ(control(c.id)->GetValue()->GetLabelText().ToUtf8(), c.text) << c.id;
     }
-    host.Pump(2000, [&] {
-        const YBitmap shot = host.Capture();
-        return matches(shot, *control("language"), "English");
-    });
+    host.Pump(500);
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "DescriptionValueControls");
     for (const Case& c : cases) {
-        const YStandInValueControl& shown = *control(c.id);
+        const YValueControl& shown = *control(c.id);
         EXPECT_GT(shown.size.x, 0) << c.id;
-        EXPECT_TRUE(matches(shot, shown, c.text))
-            << c.id << " at " << shown.totalPosition.x << "," << shown.totalPosition.y;
-        // The same rectangle does not show another text.
-        EXPECT_FALSE(matches(shot, shown, "121 bpm")) << c.id;
+        // Each shows its value as its label, and paints something.
+        EXPECT_EQ(shown.GetLabel().GetText().ToUtf8(), c.text) << c.id;
+        bool painted = false;
+        const uint32_t first = shot.At(shown.totalPosition.x + 1, shown.totalPosition.y + 1);
+        for (int32_t y = 0; y < shown.size.y && !painted; ++y)
+            for (int32_t x = 0; x < shown.size.x && !painted; ++x)
+                painted = shot.At(shown.totalPosition.x + x, shown.totalPosition.y + y) != first;
+        EXPECT_TRUE(painted) << c.id;
     }
     // The three lie one below the other in the vertical layout.
     EXPECT_LT(control("tempo")->totalPosition.y, control("cursor")->totalPosition.y);

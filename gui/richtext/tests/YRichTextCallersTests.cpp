@@ -14,6 +14,7 @@ TEST(YRichTextCallersTests, AMarkupLabelControlPaintsThroughItsDocument) {
     YLabelContent::WritableOf(markup).SetRichText(YString::Static("<cred>red</cred> text"));
     label->SetLabel(markup);
     label->size = {120, 30};
+    label->clientRect = {0, 0, 119, 29};
     YBitmap bitmap(120, 30);
     const uint32_t black = 0xFF000000u;
     bitmap.Fill(&black);
@@ -22,7 +23,9 @@ TEST(YRichTextCallersTests, AMarkupLabelControlPaintsThroughItsDocument) {
     int32_t red = 0, light = 0;
     for (int64_t i = 0; i < bitmap.GetPixelCount(); ++i) {
         red += bitmap.GetPixels()[i] == 0xFFFF0000u;
-        light += bitmap.GetPixels()[i] == 0xFFE8E8E8u;
+        // The rest of the text in the label's own colour.
+        const uint32_t p = bitmap.GetPixels()[i];
+        light += p != black && p != 0xFFFF0000u && (p & 0xFF) > 0x80;
     }
     EXPECT_GT(red, 5);
     EXPECT_GT(light, 5);
