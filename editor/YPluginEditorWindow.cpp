@@ -78,12 +78,10 @@ bool YPluginEditorWindow::Create() {
         made->Clear(YControlFlag::MoveToScreenCenter);
         made->Clear(YControlFlag::AutoSaveState);
         root = std::move(made);
-        if (!ShowEditorWindow(false)) return false;
-        if (YPluginEditorPanel* panel = GetPanel()) {
-            panel->ApplyFirstSize();
-            SetSize(panel->size.x, panel->size.y);
-        }
-        return true;
+        // Sized before its native window is made, so that every drawing
+        // path starts at the editor's size.
+        if (YPluginEditorPanel* panel = GetPanel()) panel->ApplyFirstSize();
+        return ShowEditorWindow(false);
     });
 }
 
