@@ -120,6 +120,14 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_EQ(tiny.right - tiny.left, 450);
     EXPECT_EQ(tiny.bottom - tiny.top, 95);
     EXPECT_EQ(tiny.left, 10);
+    vst3::ViewRect smallest{0, 0, 450, 95};
+    EXPECT_EQ(view->onSize(&smallest), vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(600, 150) != BackgroundAt(900, 600, 150);
+    });
+    host.SaveScreenshot(host.Capture(), "VST3EditorViewSmallest");
+    EXPECT_EQ(view->onSize(&half), vst3::kResultOk);
 
     void* found = nullptr;
     ASSERT_EQ(view->queryInterface(vst3::IPlugViewContentScaleSupport::iid.data(), &found), vst3::kResultOk);
