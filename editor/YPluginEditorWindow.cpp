@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "editor/YPluginEditorPanel.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YGUIBasics.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-// Stand-in: the product's root control from its GUI description replaces
-// it; until then the editor is a plain background painted through the
-// software path.
+// The editor of a window without a plug-in source: a plain background.
 class YEditorRootStandIn : public YControl {
 public:
     static constexpr uint32_t kBackground = 0xFF2B2F36;
@@ -51,27 +50,60 @@ YPluginEditorWindow::~YPluginEditorWindow() {
 bool YPluginEditorWindow::Create() {
     X11ServerLossScope serverLoss;
     if (ConnectionLost()) return false;
-    if (root) return true;
+    if (root) return ShowEditorWindow(false);
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {
         module->InitializeGUI();
-        auto made =
-            std::make_unique<YEditorRootStandIn>(module->GetContextControl(), YString::Static("Editor"));
-        made->size = {kStandInWidth, kStandInHeight};
+        std::unique_ptr<YControl> made;
+        if (source) {
+            try {
+                source->PrepareEditorImages();
+                auto panel = std::make_unique<YPluginEditorPanel>(module->GetContextControl(),
+                                                                  YString::Static("Editor"), *source);
+                panel->LoadBackground(YString::Static("plugin"));
+                made = std::move(panel);
+            } catch (const YException&) {
+                // Contents that cannot be built leave the editor closed; the
+                // next request tries again.
+                return false;
+            }
+        } else {
+            made =
+                std::make_unique<YEditorRootStandIn>(module->GetContextControl(), YString::Static("Editor"));
+            made->size = {kStandInWidth, kStandInHeight};
+        }
         made->Clear(YControlFlag::GrowToMinimal);
         // The editor lives in the host's window: the host places it, and its
         // place is not the editor's to keep.
         made->Clear(YControlFlag::MoveToScreenCenter);
         made->Clear(YControlFlag::AutoSaveState);
-        made->RecreateNativeWindow(false, true);
         root = std::move(made);
-        return true;
+        // Sized before its native window is made, so that every drawing
+        // path starts at the editor's size.
+        if (YPluginEditorPanel* panel = GetPanel()) panel->ApplyFirstSize();
+        return ShowEditorWindow(false);
     });
+}
+
+bool YPluginEditorWindow::ShowEditorWindow(bool topLevel) {
+    X11ServerLossScope serverLoss;
+    if (!root || ConnectionLost()) return false;
+    if (!root->Has(YControlFlag::HasNativeWindow)) root->RecreateNativeWindow(topLevel, !topLevel);
+    return root->Has(YControlFlag::HasNativeWindow);
+}
+
+bool YPluginEditorWindow::HasNativeWindow() const noexcept {
+    return root && root->Has(YControlFlag::HasNativeWindow);
+}
+
+YPluginEditorPanel* YPluginEditorWindow::GetPanel() const noexcept {
+    return dynamic_cast<YPluginEditorPanel*>(root.get());
 }
 
 bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
     X11ServerLossScope serverLoss;
     if (!root || ConnectionLost()) return false;
+    if (!ShowEditorWindow(false)) return false;
     root->HideWindow();
     if (!root->SetHostParent(hostWindow)) return false;
     attached = true;
@@ -84,8 +116,11 @@ void YPluginEditorWindow::Detach() {
     X11ServerLossScope serverLoss;
     if (!root) return;
     attached = false;
-    root->HideWindow();
-    root->SetHostParent(0);
+    if (root->Has(YControlFlag::HasNativeWindow)) {
+        root->HideWindow();
+        root->SetHostParent(0);
+        root->DestroyNativeWindow();
+    }
     RunGUI();
 }
 
@@ -95,12 +130,17 @@ YPoint YPluginEditorWindow::GetHostSize() const noexcept {
 
 YPoint YPluginEditorWindow::GetMinimalSize() const noexcept {
     if (!root) return {};
+    if (GetPanel()) return {std::max(root->minimalSize.x, 1), std::max(root->minimalSize.y, 1)};
     return {std::max(root->minimalSize.x, kMinimalWidth), std::max(root->minimalSize.y, kMinimalHeight)};
 }
 
 YPoint YPluginEditorWindow::ConstrainSize(YPoint proposed) const noexcept {
     const YPoint minimal = GetMinimalSize();
-    return {std::max(proposed.x, minimal.x), std::max(proposed.y, minimal.y)};
+    const YPoint atLeast{std::max(proposed.x, minimal.x), std::max(proposed.y, minimal.y)};
+    const YPluginEditorPanel* panel = GetPanel();
+    if (!panel) return atLeast;
+    const YPoint fitted = panel->FitSizeToAspect(atLeast);
+    return {std::max(fitted.x, minimal.x), std::max(fitted.y, minimal.y)};
 }
 
 void YPluginEditorWindow::SetSize(int32_t width, int32_t height) {
@@ -108,7 +148,8 @@ void YPluginEditorWindow::SetSize(int32_t width, int32_t height) {
     if (!root) return;
     const YPoint size = ConstrainSize({width, height});
     root->SetSize(size.x, size.y);
-    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem())
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    if (system && root->Has(YControlFlag::HasNativeWindow))
         system->SetSize(*root, {0, 0, size.x - 1, size.y - 1});
     root->InvalidateControl();
 }

@@ -7,6 +7,8 @@
 #include "gui/core/YControl.h"
 
 class YWindowsModule;
+class YPluginEditorSource;
+class YPluginEditorPanel;
 
 // Takes a 0/1 busy flag with one compare-and-swap, never waiting, and gives
 // it back at the end of the scope when it was taken here: the adapters'
@@ -30,48 +32,62 @@ private:
 };
 
 // An editor window of a plug-in as the host adapters see it (one for each
-// view a host holds at a time): the root control with its native window,
-// created on first use, embedded into the host's window, shown, hidden,
-// measured and resized. It survives closing and reopening the host's view
-// and goes with the adapter. Every entry runs in an X11ServerLossScope: when
-// the X server goes away, the host goes on without the editor, which then
-// opens no more.
-// Threads: the host's UI thread, which is the GUI thread.
+// view a host holds at a time): the editor contents, created on first use,
+// whose native window is realised and embedded into the host's window when
+// the host opens the editor and destroyed when it closes it; the contents
+// and their size survive closing and reopening and go with the adapter. Every entry runs in an
+// X11ServerLossScope: when the X server goes away, the host goes on without the editor, which then opens no
+// more. Threads: the host's UI thread, which is the GUI thread.
 class YPluginEditorWindow {
 public:
-    // Stand-in: the size of the plain editor until the product's GUI
-    // description gives its own.
+    // The size of the plain editor of a window without a plug-in source.
     static constexpr int32_t kStandInWidth = 800;
     static constexpr int32_t kStandInHeight = 600;
     static constexpr int32_t kMinimalWidth = 200;
     static constexpr int32_t kMinimalHeight = 150;
 
     // module gives the GUI context; without one the editor cannot open.
-    explicit YPluginEditorWindow(YWindowsModule* module) noexcept : module(module) {}
+    // With a source the contents are the plug-in's editor panel, else a
+    // plain editor.
+    explicit YPluginEditorWindow(YWindowsModule* module, YPluginEditorSource* source = nullptr) noexcept
+        : module(module), source(source) {}
     ~YPluginEditorWindow();
     YPluginEditorWindow(const YPluginEditorWindow&) = delete;
     YPluginEditorWindow& operator=(const YPluginEditorWindow&) = delete;
 
-    // Makes the root and its native window unless they exist. False when the
-    // GUI cannot start (no X server: reported once by the GUI module), the
-    // window cannot be made or the X server went away.
+    // Makes the contents unless they exist, and realises their native window
+    // when it is not there. False when the GUI cannot start (no X server:
+    // reported once by the GUI module), the plug-in's background image is
+    // missing, the window cannot be made or the X server went away.
     bool Create();
+    // Realises the contents' native window when it is not there: embedded
+    // (made at 0,0 for a host to take in) unless topLevel.
+    bool ShowEditorWindow(bool topLevel);
+    bool HasNativeWindow() const noexcept;
+    // The plug-in's panel, or null for the plain editor.
+    YPluginEditorPanel* GetPanel() const noexcept;
     bool Exists() const noexcept { return root != nullptr; }
     // Whether a GUI module is there to open the window with.
     bool CanOpen() const noexcept { return module != nullptr; }
+    // The plug-in whose panel the next Create builds (before the contents exist).
+    void SetSource(YPluginEditorSource* plugin) noexcept {
+        if (!root) source = plugin;
+    }
     YControl* GetRoot() const noexcept { return root.get(); }
 
     // Embeds the window into the host's window and shows it; false when the
     // host window or the X server is gone.
     bool Attach(unsigned long hostWindow);
-    // Hides the window and takes it out of the host's window.
+    // Takes the window out of the host's window and destroys it; the
+    // contents and their size stay for the next opening.
     void Detach();
     bool IsAttached() const noexcept { return attached; }
 
     // The size offered to hosts, and the smallest the window takes.
     YPoint GetHostSize() const noexcept;
     YPoint GetMinimalSize() const noexcept;
-    // The size the window takes for a proposed one (at least the minimal).
+    // The size the window takes for a proposed one (at least the minimal,
+    // at the background image's aspect).
     YPoint ConstrainSize(YPoint proposed) const noexcept;
     void SetSize(int32_t width, int32_t height);
     // The host's content scale (1.0 = 96 DPI).
@@ -94,6 +110,7 @@ public:
 
 private:
     YWindowsModule* module;
+    YPluginEditorSource* source;
     std::unique_ptr<YControl> root;
     bool attached = false;
 };

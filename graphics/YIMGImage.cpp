@@ -89,6 +89,18 @@ void ReadYIMGSize(YBitmap& bitmap, YStream& stream) {
     bitmap.SetPendingSize(h.width, h.height);
 }
 
+void WriteYIMGImage(const YBitmap& bitmap, YStream& stream) {
+    uint8_t header[36] = {'Y', 'I', 'M', 'G'};
+    const int32_t words[8] = {bitmap.GetWidth(), bitmap.GetHeight(), 0, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t b = 0; b < 4; ++b) header[4 + 4 * i + b] = uint8_t(uint32_t(words[i]) >> (8 * b));
+    stream.Write(header, 36);
+    YZlibStream deflater;
+    deflater.Init(&stream, true, 100);
+    deflater.Write(bitmap.GetPixels(), bitmap.GetPixelCount() * 4);
+    deflater.Finish();
+}
+
 void ReadYIMGImage(YBitmap& bitmap, YStream& stream) {
     const Header h = ReadHeader(stream);
     switch (h.type) {

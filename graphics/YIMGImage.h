@@ -21,6 +21,9 @@ class YStream;
 void ReadYIMGImage(YBitmap& bitmap, YStream& stream);
 // Reads and checks only the header; sets the size fields, no pixels.
 void ReadYIMGSize(YBitmap& bitmap, YStream& stream);
+// Writes the bitmap as a type 0 container (lossless pixel words), which the
+// reader above takes back unchanged.
+void WriteYIMGImage(const YBitmap& bitmap, YStream& stream);
 // Loads a PNG, YIMG or JPEG file by its extension, anything else (and what
 // its own reader refused) as TGA; throws "Could not load image \"<path>\".".
 void LoadImageFile(YBitmap& bitmap, const YString& path);

@@ -22,6 +22,7 @@
 #include "plugin/core/YPluginContext.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
+#include "product/YProductImages.h"
 
 namespace CustomPluginDetail {
 
@@ -277,7 +278,7 @@ void CustomPlugin::Store(YXMLStore& store) {
         }
         if (d.resizable) {
             char text[32];
-            std::snprintf(text, sizeof text, "%d,%d", int(editorWidth), int(editorHeight));
+            std::snprintf(text, sizeof text, "%d,%d", int(editorWidth.load()), int(editorHeight.load()));
             v.SetText(Text(text));
             item.SetAttribute(sizeKey, v);
         }
@@ -455,4 +456,21 @@ CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
                               .GetResult());
         throw;
     }
+}
+
+void CustomPlugin::PrepareEditorImages() {
+    RegisterProductImages();
+}
+
+YPoint CustomPlugin::GetRememberedEditorSize() const {
+    return {editorWidth.load(), editorHeight.load()};
+}
+
+void CustomPlugin::SetRememberedEditorSize(YPoint size) {
+    editorWidth = std::clamp(size.x, kMinEditorSize, kMaxEditorSize);
+    editorHeight = std::clamp(size.y, kMinEditorSize, kMaxEditorSize);
+}
+
+bool CustomPlugin::IsEditorResizable() const {
+    return description->resizable;
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "editor/YPluginEditorPanel.h"
 #include "product/YPluginCreationInfo.h"
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
@@ -19,7 +21,7 @@ struct YXMLStore;
 // chain itself comes from the description every time.
 // Threads: built, initialised, stored and destroyed on the host's UI thread;
 // the core takes its locks around state loads.
-class CustomPlugin : public YXXX1Plugin {
+class CustomPlugin : public YXXX1Plugin, public YPluginEditorSource {
 public:
     // Loads the first description; a damaged one throws.
     explicit CustomPlugin(const YPluginCreationInfo& info);
@@ -118,6 +120,13 @@ public:
     static constexpr int32_t kMinEditorSize = 100;
     static constexpr int32_t kMaxEditorSize = 16384;
 
+    // The editor's side: the product's images, registered when its first
+    // editor opens, and the stored size, which the editor keeps up to date.
+    void PrepareEditorImages() override;
+    YPoint GetRememberedEditorSize() const override;
+    void SetRememberedEditorSize(YPoint size) override;
+    bool IsEditorResizable() const override;
+
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
     // The public multiparameters' present values onto their links, as a
@@ -160,8 +169,9 @@ private:
     bool resetOnPreset = false;
     // The parameter "CeilingParam" names, or null.
     YAutomatable* ceilingParameter = nullptr;
-    int32_t editorWidth = 1800;
-    int32_t editorHeight = 380;
+    // Written by the editor's arrangement, read by stores on any thread.
+    std::atomic<int32_t> editorWidth{1800};
+    std::atomic<int32_t> editorHeight{380};
 };
 
 // The create-plugin function, the only way a product plug-in comes into

@@ -145,6 +145,21 @@ TEST(YImageFilesTests, PNGRoundTripIsByteExact) {
     EXPECT_EQ(Written(indexedBack), withAlpha);
 }
 
+TEST(YImageFilesTests, YIMGWrittenReadsBackExactly) {
+    YBitmap bitmap(301, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 301; ++x)
+            bitmap.At(x, y) = (uint32_t(x) * 0x01030507u + uint32_t(y) * 0x0B000D00u) ^ 0xA5000000u;
+    YMemoryStream out;
+    WriteYIMGImage(bitmap, out);
+    const std::string bytes(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
+    ASSERT_EQ(bytes.substr(0, 4), "YIMG");
+    const YBitmap back = ReadYIMG(bytes);
+    ASSERT_EQ(back.GetWidth(), 301);
+    ASSERT_EQ(back.GetHeight(), 7);
+    EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), 301 * 7 * 4), 0);
+}
+
 TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
     // RGB without alpha.
     const YBitmap rgb = ReadPNG(MakePNG({2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 40, 50, 60}}));

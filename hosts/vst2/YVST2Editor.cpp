@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "editor/YPluginEditorPanel.h"
 #include "gui/core/YWindowsModule.h"
 #include "io/module/YModule.h"
+#include "plugin/core/YAudioPluginInterface.h"
 #include "product/YProductIdentity.h"
 
 namespace {
@@ -18,6 +20,12 @@ int16_t HostSide(int32_t pixels) noexcept {
     return pixels <= 4 ? int16_t(0) : int16_t(std::min(pixels, 32767));
 }
 
+// The plug-in of the effect as its editor sees it, or null.
+YPluginEditorSource* SourceOf(YVST2Effect& effect) {
+    const YAudioPluginInterface* adapter = dynamic_cast<YAudioPluginInterface*>(&effect);
+    return adapter ? dynamic_cast<YPluginEditorSource*>(adapter->GetPlugin()) : nullptr;
+}
+
 } // namespace
 
 YVST2Editor::YVST2Editor(YVST2Effect& owner) : effect(owner), window(ProductModule()) {}
@@ -25,6 +33,7 @@ YVST2Editor::YVST2Editor(YVST2Effect& owner) : effect(owner), window(ProductModu
 bool YVST2Editor::GetRect(vst2::ERect** out) {
     if (!out) return false;
     return GuardBorder("YAudioPluginVSTAdapter::YEditor::getRect", false, [&] {
+        window.SetSource(SourceOf(effect));
         if (!window.Create()) return false;
         const YPoint size = window.GetHostSize();
         rect = {0, 0, HostSide(size.y), HostSide(size.x)};
@@ -36,6 +45,7 @@ bool YVST2Editor::GetRect(vst2::ERect** out) {
 bool YVST2Editor::Open(void* parent) {
     return GuardBorder("YAudioPluginVSTAdapter::YEditor::open", false, [&] {
         hostWindow = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
+        window.SetSource(SourceOf(effect));
         if (!hostWindow || !window.Create()) return false;
         YBusyFlagGuard guard(resizeGuard);
         return window.Attach(hostWindow);

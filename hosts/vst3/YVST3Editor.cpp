@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/YException.h"
+#include "editor/YPluginEditorPanel.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindowsModule.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
@@ -305,7 +306,8 @@ vst3::IPlugView* YVST3Editor::CreateView(vst3::FIDString name) {
                          [&](const YVST3EditorView* view) { return view->GetWindow() == window.get(); }))
             free = window.get();
     if (!free) {
-        windows.push_back(std::make_unique<YPluginEditorWindow>(ProductModule()));
+        windows.push_back(std::make_unique<YPluginEditorWindow>(
+            ProductModule(), dynamic_cast<YPluginEditorSource*>(adapter.GetPlugin())));
         free = windows.back().get();
     }
     // A GUI that cannot start gives no view at all, so hosts fall back to

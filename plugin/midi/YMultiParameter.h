@@ -13,6 +13,7 @@
 #include "plugin/midi/YMultiParameterBanks.h"
 #include "plugin/midi/YMultiParameterControls.h"
 #include "plugin/midi/YMultiParameterDependents.h"
+#include "plugin/midi/YMultiParameterEditorControls.h"
 #include "plugin/midi/YMultiParameterMotion.h"
 #include "plugin/midi/YMultiParameterPresetValue.h"
 #include "plugin/midi/YMultiParameterTexts.h"
@@ -158,6 +159,19 @@ public:
     bool IsRandomizer() const noexcept { return randomizer; }
     void SetRandomizer(bool on) noexcept { randomizer = on; }
 
+    // --- The editor's controls. UI thread ---
+    YMultiParameterEditorControls& EditorControls() noexcept { return editorControls; }
+    // The attached controls follow the state: enabled (Enabled on, not
+    // GUIAdvanced, the enabling multiparameter at least 0.5), visible
+    // (Visible on, not GUIAdvanced, not hidden by bypass) and the selector's
+    // item; a change of visibility lays the editor panel out again.
+    void UpdateControls();
+    // Forgets the controls (they belong to the editor).
+    void DetachControls();
+    // The selector chose an item: the value follows (i over the span),
+    // the links apply it and listeners and the host are told.
+    void OnSelectorChanged();
+
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading
     // holds every count and value to its range (BankCount 1 .. 128).
@@ -191,6 +205,7 @@ private:
     YMultiParameterTexts texts;
     YMultiParameterMotion motion;
     YMultiParameterDependents dependents;
+    YMultiParameterEditorControls editorControls;
     bool randomizer = false;
     bool actLikeRandomizer = false;
     int32_t mode = kNormal;

@@ -607,6 +607,24 @@ TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
     EXPECT_DOUBLE_EQ(p.Multi(3).GetValueParameter().GetNormalized(), 0.75);
 }
 
+TEST(CustomPluginTests, TheEditorsSizeIsKeptInTheState) {
+    Product first;
+    ASSERT_TRUE(first.started);
+    YPluginEditorSource& editor = *first.plugin;
+    EXPECT_EQ(editor.GetRememberedEditorSize().x, 1800);
+    EXPECT_EQ(editor.GetRememberedEditorSize().y, 380);
+    // What the editor's arrangement writes after a zoom.
+    editor.SetRememberedEditorSize({900, 190});
+    std::unique_ptr<YXMLItem> saved = first.Save();
+    EXPECT_EQ(saved->GetAttributeText(YHashedString("EditorSize2"), YString()).ToUtf8(), "900,190");
+    Product second;
+    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(second.Load(*saved));
+    EXPECT_EQ(second.plugin->GetRememberedEditorSize().x, 900);
+    EXPECT_EQ(second.plugin->GetRememberedEditorSize().y, 190);
+    EXPECT_TRUE(second.plugin->IsEditorResizable());
+}
+
 TEST(CustomPluginTests, AStateWithoutSnapshotsTakesTheDefaults) {
     Product p;
     ASSERT_TRUE(p.started);

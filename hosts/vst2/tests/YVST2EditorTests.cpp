@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "graphics/YImageEntry.h"
 #include "gui/core/YWindows.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst2/tests/YVST2TestHost.h"
@@ -13,7 +14,11 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF2B2F36;
+// The product's background, which the editor shows 1:1 at its stored size.
+uint32_t BackgroundAt(int32_t x, int32_t y) {
+    YImageEntry* entry = GetGlobalImageRegistry().Find(YString::Static("plugin"));
+    return entry ? entry->GetBitmap().At(x, y) : 0;
+}
 
 int warningCount = 0;
 void CountWarning(const YString&) {
@@ -52,7 +57,7 @@ void* WindowArgument(unsigned long window) {
 }
 
 TEST(YVST2EditorTests, OpensIntoTheHostWindowIdlesClosesAndReopens) {
-    YX11TestHost window(1000, 700);
+    YX11TestHost window(1900, 500);
     ASSERT_TRUE(window.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     Folders folders;
     Effect e;
@@ -63,17 +68,17 @@ TEST(YVST2EditorTests, OpensIntoTheHostWindowIdlesClosesAndReopens) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
-    EXPECT_EQ(rect->right, 800);
-    EXPECT_EQ(rect->bottom, 600);
+    EXPECT_EQ(rect->right, 1800);
+    EXPECT_EQ(rect->bottom, 380);
 
     EXPECT_EQ(e.host.Dispatch(vst2::effEditOpen, 0, 0, nullptr), 0);
     ASSERT_EQ(e.host.Dispatch(vst2::effEditOpen, 0, 0, WindowArgument(window.Window())), 1);
     auto idleUntil = [&](bool shown) {
         window.Pump(2000, [&] {
             e.host.Dispatch(vst2::effEditIdle);
-            return (window.Capture().At(400, 300) == kBackground) == shown;
+            return (window.Capture().At(400, 300) == BackgroundAt(400, 300)) == shown;
         });
-        return window.Capture().At(400, 300) == kBackground;
+        return window.Capture().At(400, 300) == BackgroundAt(400, 300);
     };
     EXPECT_TRUE(idleUntil(true));
     window.SaveScreenshot(window.Capture(), "VST2Editor");
@@ -86,7 +91,7 @@ TEST(YVST2EditorTests, OpensIntoTheHostWindowIdlesClosesAndReopens) {
 }
 
 TEST(YVST2EditorTests, SizeRequestsGoThroughTheHostOnlyAndEachEditorHasItsRectangle) {
-    YX11TestHost window(1000, 700);
+    YX11TestHost window(1900, 500);
     ASSERT_TRUE(window.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     Folders folders;
     Effect first, second;
@@ -97,19 +102,19 @@ TEST(YVST2EditorTests, SizeRequestsGoThroughTheHostOnlyAndEachEditorHasItsRectan
     EXPECT_NE(a, b);
 
     // Not open: nothing to resize.
-    EXPECT_FALSE(first.host.Adapter().ChangeEditorSize(900, 650));
+    EXPECT_FALSE(first.host.Adapter().ChangeEditorSize(900, 190));
     ASSERT_EQ(first.host.Dispatch(vst2::effEditOpen, 0, 0, WindowArgument(window.Window())), 1);
     X11Window::Geometry before;
     ASSERT_TRUE(X11Window::GetGeometry(window.Display(), window.Window(), before));
     first.host.agreeToResize = false;
-    EXPECT_FALSE(first.host.Adapter().ChangeEditorSize(900, 650));
+    EXPECT_FALSE(first.host.Adapter().ChangeEditorSize(900, 190));
     first.host.Dispatch(vst2::effEditGetRect, 0, 0, &a);
-    EXPECT_EQ(a->right, 800);
+    EXPECT_EQ(a->right, 1800);
     first.host.agreeToResize = true;
-    EXPECT_TRUE(first.host.Adapter().ChangeEditorSize(900, 650));
+    EXPECT_TRUE(first.host.Adapter().ChangeEditorSize(900, 190));
     first.host.Dispatch(vst2::effEditGetRect, 0, 0, &a);
     EXPECT_EQ(a->right, 900);
-    EXPECT_EQ(a->bottom, 650);
+    EXPECT_EQ(a->bottom, 190);
     // The host's own window is the host's business.
     X11Window::Geometry after;
     ASSERT_TRUE(X11Window::GetGeometry(window.Display(), window.Window(), after));

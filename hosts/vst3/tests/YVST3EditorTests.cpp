@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/YImageEntry.h"
 #include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
@@ -21,7 +22,12 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF2B2F36;
+// The product's background as the editor shows it at a width: the image
+// itself at 1800 pixels, its design-size variant at 900 (both drawn 1:1).
+uint32_t BackgroundAt(int32_t width, int32_t x, int32_t y) {
+    YImageEntry* entry = GetGlobalImageRegistry().Find(YString::Static(width == 900 ? "plugin2" : "plugin"));
+    return entry ? entry->GetBitmap().At(x, y) : 0;
+}
 
 std::vector<std::string> warnings;
 void RecordWarning(const YString& text) {
@@ -59,7 +65,7 @@ struct Controller {
 };
 
 TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
-    YX11TestHost host(1000, 700);
+    YX11TestHost host(1900, 500);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     Controller c;
     EXPECT_EQ(c.controller->createView("other"), nullptr);
@@ -74,8 +80,9 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_EQ(view->setFrame(&frame), vst3::kResultOk);
     vst3::ViewRect size;
     ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
-    EXPECT_EQ(size.right - size.left, 800);
-    EXPECT_EQ(size.bottom - size.top, 600);
+    // The product's stored editor size.
+    EXPECT_EQ(size.right - size.left, 1800);
+    EXPECT_EQ(size.bottom - size.top, 380);
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "HWND"), vst3::kResultFalse);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
@@ -85,29 +92,42 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_EQ(frame.fdHandlers.size(), 1u);
     host.Pump(2000, [&] {
         frame.Pump();
-        return host.Capture().At(400, 300) == kBackground;
+        return host.Capture().At(92, 176) == BackgroundAt(1800, 92, 176);
     });
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "VST3EditorView");
-    EXPECT_EQ(shot.At(400, 300), kBackground);
-    EXPECT_EQ(shot.At(799, 599), kBackground);
-    EXPECT_NE(shot.At(850, 300), kBackground);
+    for (const YPoint at : {YPoint{92, 176}, YPoint{400, 300}, YPoint{1799, 379}, YPoint{900, 20}})
+        EXPECT_EQ(shot.At(at.x, at.y), BackgroundAt(1800, at.x, at.y)) << at.x << "," << at.y;
+    EXPECT_NE(shot.At(1850, 300), BackgroundAt(1800, 1799, 300));
 
-    vst3::ViewRect bigger{0, 0, 900, 650};
-    EXPECT_EQ(view->onSize(&bigger), vst3::kResultOk);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return host.Capture().At(850, 620) == kBackground;
-    });
-    EXPECT_EQ(host.Capture().At(850, 620), kBackground);
+    // The editor keeps the background's aspect: a host's size follows its width.
+    vst3::ViewRect half{0, 0, 900, 650};
+    EXPECT_EQ(view->onSize(&half), vst3::kResultOk);
     ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
     EXPECT_EQ(size.right, 900);
-    EXPECT_EQ(size.bottom, 650);
+    EXPECT_EQ(size.bottom, 190);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(46, 88) == BackgroundAt(900, 46, 88);
+    });
+    const YBitmap halfShot = host.Capture();
+    host.SaveScreenshot(halfShot, "VST3EditorViewHalf");
+    EXPECT_EQ(halfShot.At(46, 88), BackgroundAt(900, 46, 88));
+    EXPECT_EQ(halfShot.At(600, 150), BackgroundAt(900, 600, 150));
     vst3::ViewRect tiny{10, 20, 15, 25};
     EXPECT_EQ(view->checkSizeConstraint(&tiny), vst3::kResultOk);
-    EXPECT_EQ(tiny.right - tiny.left, YPluginEditorWindow::kMinimalWidth);
-    EXPECT_EQ(tiny.bottom - tiny.top, YPluginEditorWindow::kMinimalHeight);
+    // At most halved from the design size.
+    EXPECT_EQ(tiny.right - tiny.left, 450);
+    EXPECT_EQ(tiny.bottom - tiny.top, 95);
     EXPECT_EQ(tiny.left, 10);
+    vst3::ViewRect smallest{0, 0, 450, 95};
+    EXPECT_EQ(view->onSize(&smallest), vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(600, 150) != BackgroundAt(900, 600, 150);
+    });
+    host.SaveScreenshot(host.Capture(), "VST3EditorViewSmallest");
+    EXPECT_EQ(view->onSize(&half), vst3::kResultOk);
 
     void* found = nullptr;
     ASSERT_EQ(view->queryInterface(vst3::IPlugViewContentScaleSupport::iid.data(), &found), vst3::kResultOk);
@@ -119,10 +139,13 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     EXPECT_TRUE(frame.timers.empty());
     EXPECT_TRUE(frame.fdHandlers.empty());
-    // Opened again, the same window comes back.
+    // Opened again, the same contents come back at the size they were left.
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
     EXPECT_EQ(frame.timers.size(), 2u);
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(size.right - size.left, 900);
+    EXPECT_EQ(size.bottom - size.top, 190);
     view->release();
     // Releasing the view takes the handlers off the run loop too.
     EXPECT_TRUE(frame.timers.empty());
@@ -138,25 +161,25 @@ TEST(YVST3EditorTests, SizeRequestsOfThePlugInReachTheHostOnlyWithAFrameAndFreeT
     vst3::IPlugView* view = c.CreateView();
     ASSERT_NE(view, nullptr);
     // Without a frame the request is refused, and the flag is free again.
-    EXPECT_FALSE(adapter->ChangeEditorSize(900, 650));
-    EXPECT_FALSE(adapter->ChangeEditorSize(900, 650));
+    EXPECT_FALSE(adapter->ChangeEditorSize(900, 190));
+    EXPECT_FALSE(adapter->ChangeEditorSize(900, 190));
     YVST3TestFrame frame;
     view->setFrame(&frame);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
-    EXPECT_TRUE(adapter->ChangeEditorSize(900, 650));
+    EXPECT_TRUE(adapter->ChangeEditorSize(900, 190));
     ASSERT_EQ(frame.resizes.size(), 1u);
     EXPECT_EQ(frame.resizes[0].right, 900);
     vst3::ViewRect size;
     view->getSize(&size);
     EXPECT_EQ(size.right, 900);
-    EXPECT_EQ(size.bottom, 650);
+    EXPECT_EQ(size.bottom, 190);
     view->removed();
     view->release();
 }
 
 TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
-    YX11TestHost first(1000, 700);
+    YX11TestHost first(1900, 500);
     ASSERT_TRUE(first.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     Controller c;
     vst3::IPlugView* one = c.CreateView();
@@ -170,23 +193,24 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
     ASSERT_EQ(one->attached(reinterpret_cast<void*>(uintptr_t(first.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
     {
-        YX11TestHost second(1000, 700);
+        YX11TestHost second(1900, 500);
         ASSERT_EQ(two->attached(reinterpret_cast<void*>(uintptr_t(second.Window())), "X11EmbedWindowID"),
                   vst3::kResultOk);
         // Each view's handler on its own frame's run loop; the component's
         // timer, with no other run loop offered, on the frame attached last.
         EXPECT_EQ(frameOne.timers.size(), 1u);
         EXPECT_EQ(frameTwo.timers.size(), 2u);
-        vst3::ViewRect bigger{0, 0, 900, 650};
-        EXPECT_EQ(two->onSize(&bigger), vst3::kResultOk);
+        vst3::ViewRect half{0, 0, 900, 190};
+        EXPECT_EQ(two->onSize(&half), vst3::kResultOk);
         second.Pump(2000, [&] {
             frameTwo.Pump();
-            return second.Capture().At(850, 620) == kBackground;
+            return second.Capture().At(600, 150) == BackgroundAt(900, 600, 150);
         });
-        EXPECT_EQ(second.Capture().At(850, 620), kBackground);
+        EXPECT_EQ(second.Capture().At(600, 150), BackgroundAt(900, 600, 150));
+        EXPECT_NE(second.Capture().At(1000, 300), BackgroundAt(1800, 1000, 300));
         vst3::ViewRect size;
         one->getSize(&size);
-        EXPECT_EQ(size.right, 800);
+        EXPECT_EQ(size.right, 1800);
         two->getSize(&size);
         EXPECT_EQ(size.right, 900);
         two->removed();
@@ -198,11 +222,11 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
     EXPECT_EQ(frameOne.timers.size(), 2u);
     first.Pump(2000, [&] {
         frameOne.Pump();
-        return first.Capture().At(400, 300) == kBackground;
+        return first.Capture().At(400, 300) == BackgroundAt(1800, 400, 300);
     });
     const YBitmap shot = first.Capture();
-    EXPECT_EQ(shot.At(400, 300), kBackground);
-    EXPECT_NE(shot.At(850, 620), kBackground);
+    EXPECT_EQ(shot.At(400, 300), BackgroundAt(1800, 400, 300));
+    EXPECT_NE(shot.At(1850, 450), BackgroundAt(1800, 1799, 379));
     one->removed();
     one->release();
     EXPECT_TRUE(frameOne.timers.empty());

@@ -1,0 +1,124 @@
+#include "editor/YPluginEditorPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/YException.h"
+#include "graphics/YDrawer.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YStyleBase.h"
+#include "gui/core/YWindowSystem.h"
+
+namespace {
+
+int32_t Round(double v) noexcept {
+    return int32_t(std::lrint(v));
+}
+
+double StyleScale(const YControl& control) noexcept {
+    const YStyleBase* style = control.GetStyle();
+    const double scale = style ? style->GetScale() : 1.0;
+    return scale > 0 ? scale : 1.0;
+}
+
+} // namespace
+
+YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
+    : YControl(parent, id), source(owner) {}
+
+void YPluginEditorPanel::LoadBackground(const YString& name) {
+    images = YImageVariantList();
+    LoadImageVariants(images, name, &GetGlobalImageRegistry(), YImageAdjustments(), YString());
+    if (images.Count() == 0) ThrowYException(YString::Static("Main image is not available."), 0);
+}
+
+YPoint YPluginEditorPanel::GetImageSize() const noexcept {
+    if (images.Count() == 0) return {};
+    const YBitmap& largest = images[images.Count() - 1]->bitmap;
+    return {largest.GetWidth(), largest.GetHeight()};
+}
+
+YPoint YPluginEditorPanel::FitSizeToAspect(YPoint requested) const noexcept {
+    const YPoint image = GetImageSize();
+    // An image of no size has no aspect to keep.
+    if (image.x <= 0 || image.y <= 0) return requested;
+    if (image.x < image.y) return {int32_t(int64_t(image.x) * requested.y / image.y), requested.y};
+    return {requested.x, int32_t(int64_t(requested.x) * image.y / image.x)};
+}
+
+void YPluginEditorPanel::ApplyFirstSize() {
+    if (zoomX == 0) {
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        const double scale = system ? system->GetScaleFactor(*this) : 1.0;
+        zoomX = zoomY = 0.5 * (scale > 0 ? scale : 1.0);
+    }
+    const YPoint image = GetImageSize();
+    const YPoint zoomed{Round(image.x * zoomX), Round(image.y * zoomY)};
+    YPoint first = zoomed;
+    YPoint stored = source.GetRememberedEditorSize();
+    if (source.IsEditorResizable() && stored.x > 0 && stored.y > 0) {
+        const YPoint work = GetWorkAreaSize();
+        if (work.x > 0 && work.y > 0) stored = {std::min(stored.x, work.x), std::min(stored.y, work.y)};
+        stored = FitSizeToAspect(stored);
+        const double scale = StyleScale(*this);
+        first = {Round(stored.x * scale), Round(stored.y * scale)};
+    }
+    const YPoint smallest{zoomed.x / 2, zoomed.y / 2};
+    SetFixedSize(std::max(first.x, smallest.x), std::max(first.y, smallest.y));
+    // The user may resize it down to half the zoomed image.
+    Set(YControlFlag::ResizableX);
+    Set(YControlFlag::ResizableY);
+    minimalSize = smallest;
+}
+
+void YPluginEditorPanel::AddControlRecord(YControl* control, double* zoom, YRect rect) {
+    records.push_back({control, zoom, rect});
+}
+
+void YPluginEditorPanel::Arrange() {
+    YPoint shown = GetEffectiveSize();
+    const YPoint image = GetImageSize();
+    const double scale = StyleScale(*this);
+    if (!source.IsEditorResizable()) {
+        shown = {Round(image.x * zoomX), Round(image.y * zoomY)};
+        SetFixedSize(shown.x, shown.y);
+    }
+    if (shown.x > 0 && shown.y > 0)
+        source.SetRememberedEditorSize({Round(shown.x / scale), Round(shown.y / scale)});
+    YControl::Arrange();
+    imageRect = {0, 0, shown.x - 1, shown.y - 1};
+    controlZoom = image.x > 0 ? double(shown.x) / image.x : 1.0;
+    for (const ControlRecord& record : records) {
+        const double m = controlZoom;
+        record.control->position = {Round(record.rect.x1 * m), Round(record.rect.y1 * m)};
+        record.control->SetFixedSize(Round((record.rect.x2 - record.rect.x1 + 1) * m),
+                                     Round((record.rect.y2 - record.rect.y1 + 1) * m));
+        if (record.zoom) record.zoom[0] = record.zoom[1] = m;
+    }
+}
+
+void YPluginEditorPanel::Paint(YDrawer& drawer) {
+    const YPoint shown = GetEffectiveSize();
+    if (images.Count() == 0) {
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF000000u, YMixingMode::AlphaBlend);
+        return;
+    }
+    const YRect r = imageRect;
+    YBitmap* variant = nullptr;
+    try {
+        variant = &SelectImageVariant(images, int32_t(r.Width()), true);
+    } catch (const YException&) {
+        // An image that does not load paints as no image.
+    }
+    if (!variant || variant->GetWidth() <= 0 || variant->GetHeight() <= 0 || !variant->GetPixels()) {
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF000000u, YMixingMode::AlphaBlend);
+        return;
+    }
+    // The image keeps its aspect across the panel's width; below it, black.
+    const int32_t height = int32_t(std::min<int64_t>(
+        r.Height(), std::llround(double(variant->GetHeight()) * double(r.Width()) / variant->GetWidth())));
+    drawer.StretchBlt(YRect{r.x1, r.y1, r.x2, r.y1 + height - 1}, variant,
+                      YRect{0, 0, variant->GetWidth() - 1, variant->GetHeight() - 1}, 255, YMixingMode::Copy);
+    if (r.y1 + height <= r.y2)
+        drawer.FillRectangle({r.x1, r.y1 + height, r.x2, r.y2}, 0xFF000000u, YMixingMode::AlphaBlend);
+}

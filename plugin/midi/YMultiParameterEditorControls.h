@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class YControl;
+class YMultiParameter;
+
+// A control whose selected item shows a multiparameter's value (a switcher,
+// a selector, a group of check boxes).
+class YMultiParameterSelector {
+public:
+    virtual ~YMultiParameterSelector() = default;
+    virtual int32_t GetSelectedIndex() const = 0;
+    // Shows the index (only when it differs) and refreshes.
+    virtual void ShowSelectedIndex(int32_t index) = 0;
+};
+
+// The editor's controls of one multiparameter: filled by the editor when it
+// builds its contents, kept in step with the multiparameter's state by
+// YMultiParameter::UpdateControls, forgotten by DetachControls. The
+// controls belong to the editor.
+// Threads: the UI thread.
+struct YMultiParameterEditorControls {
+    std::vector<YControl*> attached;
+    // One of the attached controls, or null.
+    YMultiParameterSelector* selector = nullptr;
+    // The selector's number of items.
+    int32_t selectorItemCount = 0;
+    // Whose value (at least 0.5) enables this multiparameter, or null.
+    YMultiParameter* enabling = nullptr;
+    // The editor panel that holds the controls, or null.
+    YControl* panel = nullptr;
+    // The controls hide while the plug-in is bypassed.
+    bool hideOnBypass = false;
+
+    // The selector's item for a value: for banks, nearest(span x value)
+    // brought into 0 .. bankCount - 1 (span is the bank count when cyclic,
+    // else one less); else nearest((itemCount - 1) x quantised). -1 when
+    // there is nothing to select (fewer than one bank or item).
+    static int32_t SelectorIndex(bool banks, int32_t bankCount, bool cyclic, double value, int32_t itemCount,
+                                 double quantised) noexcept;
+};

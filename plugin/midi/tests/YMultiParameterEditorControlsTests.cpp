@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "gui/core/YControl.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YMultiParameterEditorControlsTestsDetail {
+
+struct EditorPlugin : YTestGainPlugin {
+    EditorPlugin() { multis.Create(this, 3); }
+    YMultiParameter& Multi(int32_t index) { return *multis.Get(index); }
+    YMultiParameterList multis;
+};
+
+// A selector that remembers what it was told to show.
+struct RecordingSelector : YMultiParameterSelector {
+    int32_t GetSelectedIndex() const override { return chosen; }
+    void ShowSelectedIndex(int32_t index) override { shown = index; }
+    int32_t chosen = 0, shown = -7;
+};
+
+} // namespace YMultiParameterEditorControlsTestsDetail
+
+using YMultiParameterEditorControlsTestsDetail::EditorPlugin;
+using YMultiParameterEditorControlsTestsDetail::RecordingSelector;
+
+TEST(YMultiParameterEditorControlsTests, TheSelectorsItemFollowsBanksAndSteps) {
+    struct Case {
+        bool banks;
+        int32_t bankCount;
+        bool cyclic;
+        double value;
+        int32_t items;
+        double quantised;
+        int32_t index;
+    };
+    for (const Case& c : {
+             Case{true, 4, false, 0.5, 0, 0, 2},  // nearest(1.5), ties to even
+             Case{true, 4, true, 1.0, 0, 0, 0},   // nearest(4) mod 4
+             Case{true, 3, false, 1.0, 0, 0, 2},  // the Type switch's last model
+             Case{true, 4, false, -0.4, 0, 0, 3}, // a negative remainder is brought into range
+             Case{true, 0, false, 0.5, 0, 0, -1}, // no bank: no selection instead of a division by zero
+             Case{false, 0, false, 0, 4, 2.0 / 3, 2},
+             Case{false, 0, false, 0, 0, 0.5, -1},
+         }) {
+        EXPECT_EQ(YMultiParameterEditorControls::SelectorIndex(c.banks, c.bankCount, c.cyclic, c.value,
+                                                               c.items, c.quantised),
+                  c.index)
+            << c.banks << " " << c.bankCount << " " << c.value;
+    }
+}
+
+TEST(YMultiParameterEditorControlsTests, ControlsFollowTheStateUntilTheyAreDetached) {
+    EditorPlugin plugin;
+    YMultiParameter& multi = plugin.Multi(0);
+    YControl knob(nullptr, YString::Static("knob")), label(nullptr, YString::Static("label"));
+    RecordingSelector selector;
+    YMultiParameterEditorControls& c = multi.EditorControls();
+    c.attached = {&knob, &label};
+    c.selector = &selector;
+    c.selectorItemCount = 4;
+
+    // Selecting item 2 of four sets the value 2/3, which the selector shows back.
+    selector.chosen = 2;
+    multi.OnSelectorChanged();
+    EXPECT_NEAR(multi.GetValueParameter().GetValue(), 2.0 / 3, 1e-12);
+    multi.UpdateControls();
+    EXPECT_EQ(selector.shown, 2);
+    EXPECT_TRUE(knob.Has(YControlFlag::Enabled));
+    EXPECT_TRUE(knob.Has(YControlFlag::Visible));
+
+    // GUIAdvanced hides and disables whatever Enabled and Visible say.
+    multi.GetPresentation().advanced = true;
+    multi.UpdateControls();
+    EXPECT_FALSE(knob.Has(YControlFlag::Enabled));
+    EXPECT_FALSE(label.Has(YControlFlag::Visible));
+    multi.GetPresentation().advanced = false;
+
+    // Hidden on bypass, back after it.
+    c.hideOnBypass = true;
+    plugin.GetBuiltIns().bypass.SetOn(true);
+    multi.UpdateControls();
+    EXPECT_FALSE(knob.Has(YControlFlag::Visible));
+    EXPECT_TRUE(knob.Has(YControlFlag::Enabled));
+    plugin.GetBuiltIns().bypass.SetOn(false);
+    multi.UpdateControls();
+    EXPECT_TRUE(knob.Has(YControlFlag::Visible));
+
+    // Disabled while the enabling multiparameter is below one half.
+    c.enabling = &plugin.Multi(1);
+    plugin.Multi(1).Controls().AssignValue(0.2);
+    multi.UpdateControls();
+    EXPECT_FALSE(knob.Has(YControlFlag::Enabled));
+
+    multi.DetachControls();
+    EXPECT_TRUE(c.attached.empty());
+    EXPECT_EQ(c.selector, nullptr);
+    EXPECT_EQ(c.enabling, nullptr);
+    // Nothing attached: the update changes no control.
+    selector.shown = -7;
+    multi.GetPresentation().advanced = true;
+    multi.UpdateControls();
+    EXPECT_TRUE(knob.Has(YControlFlag::Visible));
+    EXPECT_EQ(selector.shown, -7);
+}

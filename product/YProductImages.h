@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// One of the product's embedded images: a YIMG container under its name.
+struct YEmbeddedImage {
+    const char* name;
+    const uint8_t* data;
+    size_t size;
+};
+
+// The product's 27 images, drawn at build time by ostrel-productart, in the
+// order they are registered.
+extern const YEmbeddedImage kProductImages[];
+extern const size_t kProductImageCount;
+
+// Registers the product's images in the global image registry on the first
+// call in the process; later calls return at once. Called before every
+// editor panel is built.
+// Threads: the GUI thread that creates editors.
+void RegisterProductImages();

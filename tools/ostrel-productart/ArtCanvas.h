@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/YBitmap.h"
+
+// A Roboto face file at a height in picture pixels, with extra spacing
+// between letters.
+struct Face {
+    std::string path;
+    double height;
+    double spacing = 0;
+};
+
+// A colour picture drawn shape by shape: each shape's coverage is drawn on a
+// finer grid by the software drawer, box-filtered down and laid over the
+// picture in one colour (straight alpha, source over), so edges are smooth
+// at every size the product's images ship in. Units are picture pixels.
+class ArtCanvas {
+public:
+    ArtCanvas(int32_t width, int32_t height, int32_t supersample = 4);
+
+    // Coverage of the next paint; erase removes coverage again.
+    void Polygon(const std::vector<double>& xy, bool erase = false);
+    void Disc(double x, double y, double radius, bool erase = false);
+    void Ring(double x, double y, double radius, double width);
+    // An arc from angle a0 to a1 (degrees, 0 to the right, counter-clockwise),
+    // with round ends.
+    void Arc(double x, double y, double radius, double a0, double a1, double width);
+    void Rect(double x1, double y1, double x2, double y2, bool erase = false);
+    void RoundRect(double x1, double y1, double x2, double y2, double radius, bool erase = false);
+    // A stroked line through the points, round joins and ends.
+    void Stroke(const std::vector<double>& xy, double width);
+    // One line of text in the box; align as YTextAlign.
+    void Text(const Face& face, double x1, double y1, double x2, double y2, const std::string& text,
+              uint8_t align);
+
+    // Lays the coverage over the picture in colour and clears it.
+    void Paint(uint32_t colour);
+    // The same with a vertical gradient from top to bottom over y1..y2.
+    void PaintGradient(uint32_t top, uint32_t bottom, double y1, double y2);
+
+    YBitmap& Picture() noexcept { return picture; }
+    int32_t Width() const noexcept { return width; }
+    int32_t Height() const noexcept { return height; }
+
+private:
+    void Fill(const std::vector<double>& xy, bool erase);
+    void Touch(double x1, double y1, double x2, double y2);
+    template <class ColourAt> void Compose(ColourAt colourAt);
+
+    int32_t width, height, supersample;
+    YBitmap fine, picture;
+    // The fine area the coverage may cover, in picture pixels.
+    int32_t dirtyX1, dirtyY1, dirtyX2, dirtyY2;
+};
+
+// Colours of the product's four main colours and the shades between them.
+uint32_t Mix(uint32_t a, uint32_t b, double t);
+uint32_t WithAlpha(uint32_t colour, double alpha);
