@@ -9,6 +9,7 @@
 
 #include "core/YLabelRef.h"
 #include "gui/controls/YEventStatic.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -217,15 +218,9 @@ YControl* ProgressBar(YControl& parent) {
     Passive(*control);
     return control;
 }
-// Stand-in: YScrollBar, vertical, 0 to 100 with a page of 10.
+// Vertical, 0 to 100 with a page of 10.
 YControl* ScrollBar(YControl& parent) {
-    YControl* control = StandIn(parent, "YScrollBar", "vscrollbar");
-    control->layoutRatio = {0, 100};
-    NoTabStop(*control);
-    PressFeedback(*control);
-    control->Set(YControlFlag::UseParentHelp);
-    control->layoutPlacement = 0; // "center,center"
-    return control;
+    return new YScrollBar(&parent, YString(), 2, 0, 100, 0, 10);
 }
 // Stand-in: YZoomer over 0 to 1.
 YControl* Zoomer(YControl& parent) {

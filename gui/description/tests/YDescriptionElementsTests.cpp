@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YEventStatic.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
@@ -158,7 +159,7 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 }
 
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
-    enum Class { Plain, StandIn, StandInValue, Static, Label, Button };
+    enum Class { Plain, StandIn, StandInValue, Static, Label, Button, ScrollBar };
     struct Case {
         const char* element;
         Class kind;
@@ -187,7 +188,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", StandIn, "progressbar", false, true, false, false, {100, 0}},
-        {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
+        {"scrollbar", ScrollBar, "vscrollbar", false, false, true, true, {0, 100}},
         {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
         {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
         {"rotator", StandInValue, "rotator", true, false, false, false, {100, 100}},
@@ -230,6 +231,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Button:
             EXPECT_EQ(typeid(control), typeid(YButton)) << c.element;
+            break;
+        case ScrollBar:
+            EXPECT_EQ(typeid(control), typeid(YScrollBar)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
