@@ -501,22 +501,27 @@ int32_t YEdit::HandleKeyDown(const YInputEvent& event) {
         MoveCaret(to.start + m.Fit(text.Mid(to.start, to.length), x), shift);
         return 1;
     }
+    default:
+        break;
+    }
+    // Keys that type a character stay unclaimed: the windows layer sends
+    // the character only for a key-down no control took.
+    if (!ctrl) return 0;
+    switch (event.KeyCode) {
     case YEditDetail::kVkA:
-        if (ctrl) {
-            selectionAnchor = 0;
-            caret = text.Length();
-            selectionEnd = caret;
-            InvalidateControl();
-        }
+        selectionAnchor = 0;
+        caret = text.Length();
+        selectionEnd = caret;
+        InvalidateControl();
         return 1;
     case YEditDetail::kVkC:
-        if (ctrl && (options & kClipboard)) CopyToClipboard();
+        if (options & kClipboard) CopyToClipboard();
         return 1;
     case YEditDetail::kVkV:
-        if (ctrl && !readOnly && (options & kClipboard)) PasteFromClipboard();
+        if (!readOnly && (options & kClipboard)) PasteFromClipboard();
         return 1;
     default:
-        return readOnly ? 0 : 1;
+        return 0;
     }
 }
 
@@ -572,7 +577,9 @@ int32_t YEdit::OnEvent(YInputEvent& event) {
         return YControl::OnEvent(event);
     case kChar:
         if (options & kReadOnly) return 1;
-        if (event.Character > 31 && text.Length() < maxLength && filter->Accept(event.Character))
+        // DEL comes as the character of the Delete key.
+        if (event.Character > 31 && event.Character != 0x7F && text.Length() < maxLength &&
+            filter->Accept(event.Character))
             InsertChar(event.Character);
         return 1;
     case kFocusIn:
@@ -678,7 +685,8 @@ void YEdit::PaintFrame(YDrawer& drawer) {
 }
 
 void YEdit::Paint(YDrawer& drawer) {
-    constexpr uint32_t kText = 0xFFE8E8E8, kPlaceholder = 0xFF8A909A, kInvert = 0xFFFFFFFF;
+    constexpr uint32_t kText = 0xFFE8E8E8, kPlaceholder = 0xFF8A909A, kSelection = 0x805A8AD0,
+                       kCaret = 0xFFF0F0F0;
     PaintFrame(drawer);
     const YString shown = DisplayedText();
     if (shown.IsEmpty()) {
@@ -700,8 +708,12 @@ void YEdit::Paint(YDrawer& drawer) {
     }
     int32_t first = 0, last = -1;
     if (HasSelection()) GetSelection(first, last);
+    // Selections as a translucent highlight and the caret as a bar, until the
+    // style paints edits.
     auto invert = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        if (x2 >= x1) drawer.FillRectangle({x1, y1, x2, y2}, kInvert, YMixingMode::Invert);
+        if (x2 < x1) return;
+        const bool bar = x1 == x2;
+        drawer.FillRectangle({x1, y1, x2, y2}, bar ? kCaret : kSelection, YMixingMode::AlphaBlend);
     };
     if (options & kMultiLine) {
         const int32_t left = area.x1 - horizontalOffset;
