@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/YLabelRef.h"
+#include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
@@ -168,16 +169,15 @@ YControl* Splitter(YControl& parent) {
 
 // --- Text entry, lists and menus ---
 
-// Stand-in: YEdit with the on-screen keyboard button.
+// The on-screen keyboard button comes with the keyboard.
 YControl* Edit(YControl& parent) {
-    YControl* control = StandIn(parent, "YEdit", "edit");
-    control->minimalClientSize.y = kStandInTextLine;
-    return control;
+    return new YEdit(&parent, YString(), YString());
 }
 YControl* MultilineEdit(YControl& parent) {
-    YControl* control = Edit(parent);
+    auto* control = new YEdit(&parent, YString(), YString());
+    control->options |= YEdit::kMultiLine;
     control->layoutRatio.y = 100;
-    control->minimalClientSize.y = 5 * kStandInTextLine;
+    control->rowCount = 5;
     return control;
 }
 // Stand-in: YComboEdit, an edit with a drop-down list.

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/YException.h"
+#include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
@@ -159,7 +160,7 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 }
 
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
-    enum Class { Plain, StandIn, StandInValue, Static, Label, Button, ScrollBar };
+    enum Class { Plain, StandIn, StandInValue, Static, Label, Button, ScrollBar, Edit };
     struct Case {
         const char* element;
         Class kind;
@@ -181,8 +182,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"repeaterbutton", Button, "button", true, false, false, false, {100, 100}},
         {"checkbox", StandIn, "checkbox", true, false, false, false, {100, 100}},
         {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
-        {"edit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
-        {"multilineedit", StandIn, "edit", true, false, false, false, {100, 100}, 100},
+        {"edit", Edit, "edit", true, false, false, false, {100, 0}},
+        {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
         {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
@@ -234,6 +235,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case ScrollBar:
             EXPECT_EQ(typeid(control), typeid(YScrollBar)) << c.element;
+            break;
+        case Edit:
+            EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
