@@ -750,8 +750,10 @@ void YEdit::Paint(YDrawer& drawer) {
                m.Width(shown.Mid(horizontalOffset, caret - horizontalOffset)) > width)
             ++horizontalOffset;
     const YString visible = shown.Mid(horizontalOffset, shown.Length() - horizontalOffset);
-    if (font)
-        drawer.AlignedTextOut(*font, area, visible, uint8_t(0x18 | centre), kText, YMixingMode::AlphaBlend);
+    if (font) {
+        YRect r = area; // the drawer moves the rectangle it is given
+        drawer.AlignedTextOut(*font, r, visible, uint8_t(0x18 | centre), kText, YMixingMode::AlphaBlend);
+    }
     if (last >= 0) {
         const int32_t from = std::max(first - horizontalOffset, 0), to = last - horizontalOffset;
         if (from <= to) {

@@ -122,9 +122,16 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     multi->SetText(YString::Static("A multi-line edit wraps its words at the right edge of its text area, "
                                    "and keeps line feeds:\nsecond paragraph\n\nafter an empty line"));
     host.Pump(500);
+    window->RepaintNow();
+    host.Pump(300);
     EXPECT_GE(int32_t(multi->GetLines().size()), 5);
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "Edits");
+    // The selection's highlight starts at the text's left edge and ends
+    // before the rest of the line.
+    const auto blue = [&](int32_t x, int32_t y) { return int32_t(shot.At(x, y) & 0xFF); };
+    EXPECT_GT(blue(10 + 4, 14), blue(10 + 200, 14) + 40);
+    EXPECT_GT(blue(10 + 4, 33), blue(10 + 200, 33) + 40);
     delete window;
 }
 
