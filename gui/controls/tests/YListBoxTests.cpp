@@ -7,8 +7,8 @@
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace YListBoxTestsDetail {
 

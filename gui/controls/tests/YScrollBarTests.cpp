@@ -6,9 +6,9 @@
 
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YEvent.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace YScrollBarTestsDetail {
 

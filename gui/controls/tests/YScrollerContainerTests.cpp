@@ -3,8 +3,8 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YScrollerContainer.h"
 #include "gui/core/YControl.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace YScrollerContainerTestsDetail {
 
