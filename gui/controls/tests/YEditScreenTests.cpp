@@ -7,6 +7,7 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YEdit.h"
+#include "gui/core/YClipboard.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -119,6 +120,23 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     EXPECT_EQ(line->GetSelectionAnchor(), 0);
     EXPECT_EQ(line->GetSelectionEnd(), 4);
 
+    // Ctrl+C puts the word on the clipboard, Ctrl+V pastes it back at the
+    // end, its control characters made spaces.
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    host.Key('c');
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(1000, [&] { return GetClipboardText().ToUtf8() == "cafe"; });
+    EXPECT_EQ(GetClipboardText().ToUtf8(), "cafe");
+    CopyStringToClipboard(YString::Static("one\ttwo three"));
+    line->SetMaxLength(16);
+    host.Key(0xff57); // End
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    host.Key('v');
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(1000, [&] { return line->GetText().Length() == 16; });
+    EXPECT_EQ(line->GetText().ToUtf8(), "cafe noone two t");
+
+    line->SetSelection(0, 4);
     multi->SetText(YString::Static("A multi-line edit wraps its words at the right edge of its text area, "
                                    "and keeps line feeds:\nsecond paragraph\n\nafter an empty line"));
     host.Pump(500);
@@ -130,8 +148,8 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     // The selection's highlight starts at the text's left edge and ends
     // before the rest of the line.
     const auto blue = [&](int32_t x, int32_t y) { return int32_t(shot.At(x, y) & 0xFF); };
-    EXPECT_GT(blue(10 + 4, 14), blue(10 + 200, 14) + 40);
-    EXPECT_GT(blue(10 + 4, 33), blue(10 + 200, 33) + 40);
+    EXPECT_GT(blue(10 + 4, 14), blue(10 + 300, 14) + 40);
+    EXPECT_GT(blue(10 + 4, 33), blue(10 + 300, 33) + 40);
     delete window;
 }
 
