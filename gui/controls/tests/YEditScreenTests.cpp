@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/YHashedString.h"
@@ -59,6 +63,18 @@ struct Listener : YEventReceiver {
     int32_t changes = 0;
     void Changed(YControlRecord*) { ++changes; }
 };
+
+// Runs a shell command in the background while the GUI answers its
+// selection requests; what it printed.
+std::string RunPumping(YX11TestHost& host, const YTemporaryFolder& folder, const std::string& command) {
+    const std::string out = folder.PathOf("out"), done = folder.PathOf("done");
+    std::remove(done.c_str());
+    const std::string line = "(" + command + " > " + out + " 2>&1; touch " + done + ") &";
+    if (std::system(line.c_str()) != 0) return {};
+    host.Pump(8000, [&] { return std::ifstream(done).good(); });
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     YX11TestHost host(340, 200);
@@ -120,14 +136,17 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     EXPECT_EQ(line->GetSelectionAnchor(), 0);
     EXPECT_EQ(line->GetSelectionEnd(), 4);
 
-    // Ctrl+C puts the word on the clipboard, Ctrl+V pastes it back at the
-    // end, its control characters made spaces.
+    // Ctrl+C puts the word on the clipboard.
     X11TestInput::Key(host.Display(), 0xffe3, true);
     host.Key('c');
     X11TestInput::Key(host.Display(), 0xffe3, false);
-    host.Pump(1000, [&] { return GetClipboardText().ToUtf8() == "cafe"; });
-    EXPECT_EQ(GetClipboardText().ToUtf8(), "cafe");
-    CopyStringToClipboard(YString::Static("one\ttwo three"));
+    host.Pump(300);
+    // Another client reads it.
+    EXPECT_EQ(RunPumping(host, folder, "timeout 5 xclip -selection clipboard -o"), "cafe");
+    // Another client's text, pasted: its control characters become spaces,
+    // the limit cuts it.
+    RunPumping(host, folder, "printf 'one\\ttwo three' | xclip -selection clipboard -i -loops 1");
+    host.Pump(300);
     line->SetMaxLength(16);
     host.Key(0xff57); // End
     X11TestInput::Key(host.Display(), 0xffe3, true);
