@@ -96,6 +96,26 @@ void YEdit::SetMultiLine(bool on) {
     MeasureLines();
 }
 
+void YEdit::CopySettingsTo(YEdit& other) const {
+    other.SetText(text);
+    other.fontIndex = fontIndex;
+    other.caret = caret;
+    other.maxLength = maxLength;
+    other.SetSelection(selectionAnchor, selectionEnd);
+    other.filter = filter;
+    other.maskCharacter = maskCharacter;
+    other.placeholder = placeholder;
+    other.rowCount = rowCount;
+    const bool wrapChanged = (other.options & kWrapLines) != (options & kWrapLines);
+    constexpr uint8_t kCopied = kMultiLine | kWrapLines | kCenterText | kClipboard;
+    other.options = uint8_t((other.options & ~kCopied) | (options & kCopied));
+    other.minimalClientSize = minimalClientSize;
+    if (wrapChanged && other.GetRoot() && other.GetRoot()->Has(YControlFlag::LaidOut)) {
+        other.MeasureLines();
+        other.InvalidateControl();
+    }
+}
+
 void YEdit::SetMaxLength(int32_t length) {
     if (length == maxLength) return;
     maxLength = std::max(0, length);

@@ -53,6 +53,9 @@ public:
     void SetFilter(const YCharacterFilter& newFilter);
     const YCharacterFilter& GetFilter() const noexcept { return *filter; }
     void SetMultiLine(bool on);
+    // Gives other this edit's text, font, caret, selection, limit, filter,
+    // mask, placeholder, row count, option bits and minimal client size.
+    void CopySettingsTo(YEdit& other) const;
 
     // Editing as the user does it: each posts the change event.
     void InsertChar(char16_t c);

@@ -250,4 +250,33 @@ TEST_F(YEditTests, MultiLineTextsWrapAlwaysAdvanceAndKeepAFinalEmptyLine) {
     EXPECT_EQ(edit->GetCaretLine(), 1);
 }
 
+TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
+    YEdit* from = Edit("hello");
+    from->SetMaxLength(8);
+    from->SetFilter(YCharacterFilter::Integer());
+    from->SetCursorPos(4);
+    from->SetSelection(1, 3);
+    from->maskCharacter = '#';
+    from->placeholder = YString::Static("name");
+    from->options |= YEdit::kMultiLine | YEdit::kCenterText;
+    from->options &= uint8_t(~YEdit::kWrapLines);
+    from->options |= YEdit::kReadOnly;
+    from->SetFont(4);
+    from->minimalClientSize = {120, 40};
+    YEdit to(window, YString::Static("to"), YString());
+    from->CopySettingsTo(to);
+    EXPECT_EQ(to.GetText().ToUtf8(), "hello");
+    EXPECT_EQ(to.GetCursorPos(), 4);
+    EXPECT_EQ(to.GetSelectionAnchor(), 1);
+    EXPECT_EQ(to.GetSelectionEnd(), 3);
+    EXPECT_EQ(to.GetMaxLength(), 8);
+    EXPECT_EQ(&to.GetFilter(), &YCharacterFilter::Integer());
+    EXPECT_EQ(to.maskCharacter, u'#');
+    EXPECT_EQ(to.placeholder.ToUtf8(), "name");
+    EXPECT_EQ(to.fontIndex, 4);
+    EXPECT_EQ(to.minimalClientSize, (YPoint{120, 40}));
+    // The read-only bit stays the other edit's own.
+    EXPECT_EQ(to.options, uint8_t(YEdit::kMultiLine | YEdit::kCenterText | YEdit::kClipboard));
+}
+
 } // namespace YEditTestsDetail
