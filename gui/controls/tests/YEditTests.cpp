@@ -250,6 +250,34 @@ TEST_F(YEditTests, MultiLineTextsWrapAlwaysAdvanceAndKeepAFinalEmptyLine) {
     EXPECT_EQ(edit->GetCaretLine(), 1);
 }
 
+TEST_F(YEditTests, UpAndDownKeepTheCaretsColumnInMultiLineText) {
+    YEdit* edit = Edit("", {200, 100});
+    edit->SetMultiLine(true);
+    edit->SetText(YString::Static("abcdef\nxy\nlonger line"));
+    constexpr int32_t kUp = 38, kDown = 40;
+    const struct {
+        int32_t caret, key, want;
+    } cases[] = {
+        {4, kDown, 9},   // column 4 on "xy": its end
+        {8, kDown, 11},  // column 1 of "longer line"
+        {12, kUp, 9},    // column 2 of "xy"
+        {2, kUp, 2},     // the first line stays
+        {14, kDown, 14}, // the last line stays
+    };
+    for (const auto& c : cases) {
+        edit->SetCursorPos(c.caret);
+        EXPECT_EQ(Key(*edit, c.key), 1);
+        EXPECT_EQ(edit->GetCursorPos(), c.want) << c.caret << " " << c.key;
+    }
+    // A single-line edit leaves Up to focus navigation.
+    YEdit* single = Edit("abc");
+    YInputEvent up;
+    up.Type = kKeyDown;
+    up.KeyCode = kUp;
+    EXPECT_EQ(single->OnEvent(up), 1); // taken by the control's base: focus navigation
+    EXPECT_EQ(single->GetCursorPos(), 0);
+}
+
 TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
     YEdit* from = Edit("hello");
     from->SetMaxLength(8);
