@@ -107,6 +107,10 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     host.Pump(1000, [&] { return line->HasFocus(); });
     ASSERT_TRUE(line->HasFocus());
     for (unsigned long key : {'c', 'a', 'f', 'e', ' ', 'n', 'o', 'i', 'r'}) host.Key(key);
+    // The caret blinks on the timer hub.
+    const bool shownNow = line->IsCaretVisible();
+    host.Pump(1000, [&] { return line->IsCaretVisible() != shownNow; });
+    EXPECT_NE(line->IsCaretVisible(), shownNow);
     // One change event a character, run by the GUI tick.
     host.Pump(2000, [&] { return listener.changes == 9; });
     EXPECT_EQ(listener.changes, 9);
