@@ -10,8 +10,11 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/YEventStatic.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
@@ -150,16 +153,15 @@ YControl* Splitter(YControl& parent) {
 
 // --- Text entry, lists and menus ---
 
-// Stand-in: YEdit with the on-screen keyboard button.
+// The on-screen keyboard button comes with the keyboard.
 YControl* Edit(YControl& parent) {
-    YControl* control = StandIn(parent, "YEdit", "edit");
-    control->minimalClientSize.y = kStandInTextLine;
-    return control;
+    return new YEdit(&parent, YString(), YString());
 }
 YControl* MultilineEdit(YControl& parent) {
-    YControl* control = Edit(parent);
+    auto* control = new YEdit(&parent, YString(), YString());
+    control->options |= YEdit::kMultiLine;
     control->layoutRatio.y = 100;
-    control->minimalClientSize.y = 5 * kStandInTextLine;
+    control->rowCount = 5;
     return control;
 }
 // Stand-in: YComboEdit, an edit with a drop-down list.
@@ -198,15 +200,9 @@ YControl* ProgressBar(YControl& parent) {
     Passive(*control);
     return control;
 }
-// Stand-in: YScrollBar, vertical, 0 to 100 with a page of 10.
+// Vertical, 0 to 100 with a page of 10.
 YControl* ScrollBar(YControl& parent) {
-    YControl* control = StandIn(parent, "YScrollBar", "vscrollbar");
-    control->layoutRatio = {0, 100};
-    NoTabStop(*control);
-    PressFeedback(*control);
-    control->Set(YControlFlag::UseParentHelp);
-    control->layoutPlacement = 0; // "center,center"
-    return control;
+    return new YScrollBar(&parent, YString(), 2, 0, 100, 0, 10);
 }
 // Stand-in: YZoomer over 0 to 1.
 YControl* Zoomer(YControl& parent) {

@@ -7,7 +7,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/tests/YGUITestControls.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace OpenGLWindowPainterTests {
 

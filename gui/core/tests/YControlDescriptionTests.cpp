@@ -8,12 +8,12 @@
 #include "gui/core/YControlHelp.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YSwitchItem.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace {
 

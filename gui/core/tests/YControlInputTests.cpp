@@ -6,7 +6,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/tests/YRecordingDialogs.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace {
 

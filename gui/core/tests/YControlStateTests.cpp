@@ -6,8 +6,8 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YRecordingWindowSystem.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 

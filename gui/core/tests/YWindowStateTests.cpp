@@ -8,10 +8,10 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YSwitchItem.h"
-#include "gui/core/tests/YRecordingWindowSystem.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
+#include "testing/YRecordingWindowSystem.h"
 
 namespace {
 

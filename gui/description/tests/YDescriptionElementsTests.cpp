@@ -6,8 +6,10 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YTracker.h"
 #include "gui/core/YControl.h"
@@ -180,7 +182,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Progress,
         Tracker,
         VTracker,
-        Selector
+        Selector,
+        ScrollBar,
+        Edit
     };
     struct Case {
         const char* element;
@@ -203,14 +207,14 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"repeaterbutton", Repeat, "button", true, false, true, false, {100, 100}},
         {"checkbox", CheckBox, "checkbox", true, false, true, false, {100, 0}},
         {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
-        {"edit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
-        {"multilineedit", StandIn, "edit", true, false, false, false, {100, 100}, 100},
+        {"edit", Edit, "edit", true, false, false, false, {100, 0}},
+        {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
         {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
-        {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
+        {"scrollbar", ScrollBar, "vscrollbar", false, false, true, true, {0, 100}},
         {"tracker", Tracker, "tracker", true, false, true, false, {100, 0}},
         {"vtracker", VTracker, "vtracker", true, false, true, false, {0, 100}, 80},
         {"rotator", Knob, "rotator", true, false, true, false, {100, 0}},
@@ -283,6 +287,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Selector:
             EXPECT_EQ(typeid(control), typeid(YSelector)) << c.element;
+            break;
+        case ScrollBar:
+            EXPECT_EQ(typeid(control), typeid(YScrollBar)) << c.element;
+            break;
+        case Edit:
+            EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))

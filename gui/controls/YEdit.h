@@ -1,0 +1,140 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YControl.h"
+
+class YCharacterFilter;
+class YFont;
+class YScrollBar;
+
+// The text field: single-line, or multi-line with optional wrapping. Caret
+// and selection by keys and mouse, the system clipboard, a character filter,
+// a length limit, a mask character and a placeholder. Every edit the user
+// makes posts the change event; Enter in a single-line field posts the
+// commit event. Positions and lengths count UTF-16 units.
+// Threads: the GUI thread.
+class YEdit : public YControl {
+public:
+    // Option bits.
+    static constexpr uint8_t kWrapLines = 0x01, kReadOnly = 0x02, kMultiLine = 0x04, kCenterText = 0x08,
+                             kClipboard = 0x10;
+    static constexpr int32_t kCaretBlink = 200;
+    static constexpr int32_t kMaxPaste = 65536;
+
+    struct Line {
+        int32_t start = 0, length = 0;
+    };
+
+    YEdit(YControl* parent, const YString& id, const YString& text);
+    ~YEdit() override;
+
+    YString GetText() const { return text; }
+    // Replaces the text (no change event), keeping the caret inside and
+    // dropping the selection.
+    void SetText(const YString& newText);
+    void SetReadOnly(bool on);
+    // Cuts a longer text.
+    void SetMaxLength(int32_t length);
+    int32_t GetMaxLength() const noexcept { return maxLength; }
+    // Clamped to 0 .. length.
+    void SetCursorPos(int32_t position);
+    int32_t GetCursorPos() const noexcept { return caret; }
+    // The anchor is kept in 0 .. length and the end in -1 .. length (-1:
+    // no selection); (0, INT32_MAX) selects everything.
+    void SetSelection(int32_t anchor, int32_t end);
+    // The first and last selected characters; only meaningful with a
+    // selection.
+    void GetSelection(int32_t& first, int32_t& last) const;
+    bool HasSelection() const noexcept;
+    int32_t GetSelectionAnchor() const noexcept { return selectionAnchor; }
+    int32_t GetSelectionEnd() const noexcept { return selectionEnd; }
+    void SetFilter(const YCharacterFilter& newFilter);
+    const YCharacterFilter& GetFilter() const noexcept { return *filter; }
+    void SetMultiLine(bool on);
+    // Gives other this edit's text, font, caret, selection, limit, filter,
+    // mask, placeholder, row count, option bits and minimal client size.
+    void CopySettingsTo(YEdit& other) const;
+
+    // Editing as the user does it: each posts the change event.
+    void InsertChar(char16_t c);
+    void DeleteSelection();
+    // Errors go to the error box; the text stays.
+    void CopyToClipboard();
+    void PasteFromClipboard();
+
+    const std::vector<Line>& GetLines() const noexcept { return lines; }
+    int32_t GetCaretLine() const noexcept;
+    int32_t GetFirstVisibleLine() const noexcept { return firstVisibleLine; }
+    // The character index under a point relative to the control.
+    int32_t PositionFromPoint(YPoint at);
+    YScrollBar* GetVerticalBar() const noexcept { return verticalBar; }
+    bool IsCaretVisible() const noexcept { return caretVisible; }
+
+    void ReadAttributes(YXMLItem& element) override;
+    YPoint GetPreferredSize() override;
+    uint8_t GetResizable() override;
+    void Arrange() override;
+    void Paint(YDrawer& drawer) override;
+    int32_t OnEvent(YInputEvent& event) override;
+    int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
+    void GetHelpEntry(YXMLItem& item) override;
+    bool WriteWindowState(YXMLItem& element) override;
+    void RestoreWindowState(YXMLItem& element) override;
+    // The text area of a content rectangle.
+    virtual YRect GetTextRect(const YRect& content) { return content; }
+
+    uint8_t options = kWrapLines | kClipboard;
+    char16_t maskCharacter = 0;
+    YString placeholder;
+    int32_t rowCount = 1;
+    int32_t textColor = 0;
+    YEvent<YControlRecord> commitEvent;
+
+private:
+    class CaretTimer : public ControlTimer {
+    public:
+        explicit CaretTimer(YEdit& edit) : edit(edit) {}
+        void OnTimer() override { edit.ToggleCaret(); }
+
+    private:
+        YEdit& edit;
+    };
+
+    void ToggleCaret();
+    void RestartCaret();
+    void MeasureLines();
+    void UpdateScrollBars();
+    void OnScrollBarChanged(YControlRecord*);
+    void ScrollToCaret();
+    void PostChange();
+    // The caret moved by a key: with Shift the selection follows, else it
+    // collapses.
+    void MoveCaret(int32_t position, bool extend);
+    void CollapseSelection();
+    int32_t HandleKeyDown(const YInputEvent& event);
+    int32_t HandleKeyUp(const YInputEvent& event);
+    void SelectWordAt(int32_t position);
+    YString DisplayedText() const;
+    YFont* GetMeasureFont();
+    YRect GetTextArea();
+    // Stand-in for the style's edit frame.
+    void PaintFrame(YDrawer& drawer);
+
+    CaretTimer caretTimer{*this};
+    std::vector<Line> lines;
+    int32_t caret = 0;
+    int32_t horizontalOffset = 0;
+    int32_t firstVisibleLine = 0;
+    int32_t visibleLines = 1;
+    int32_t widestLine = 0;
+    bool caretVisible = false;
+    YString text;
+    int32_t selectionAnchor = 0, selectionEnd = -1;
+    YScrollBar* verticalBar = nullptr;
+    YScrollBar* horizontalBar = nullptr;
+    int32_t maxLength = 2147483647;
+    const YCharacterFilter* filter;
+    bool dragSelecting = false;
+};

@@ -1,3 +1,0 @@
-#pragma once
-// The recording window system is shared with the controls' tests.
-#include "testing/YRecordingWindowSystem.h"
