@@ -11,7 +11,7 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
-namespace {
+namespace YDirectoryOperationsTestsDetail {
 
 std::string MessageOf(auto&& call) {
     try {
@@ -22,7 +22,9 @@ std::string MessageOf(auto&& call) {
     return {};
 }
 
-} // namespace
+} // namespace YDirectoryOperationsTestsDetail
+
+using namespace YDirectoryOperationsTestsDetail;
 
 TEST(YDirectoryOperationsTests, CheckNameTrimsAndRefusesUnsafeNames) {
     struct Case {

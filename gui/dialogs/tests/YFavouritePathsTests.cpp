@@ -8,7 +8,7 @@
 #include "core/YException.h"
 #include "testing/YTemporaryFolder.h"
 
-namespace {
+namespace YFavouritePathsTestsDetail {
 
 std::vector<std::string> Texts(const YStringArray& array) {
     std::vector<std::string> texts;
@@ -22,7 +22,9 @@ struct Fixture {
     std::string File() const { return folder.ReadFile("data/FavouritePaths.xml"); }
 };
 
-} // namespace
+} // namespace YFavouritePathsTestsDetail
+
+using namespace YFavouritePathsTestsDetail;
 
 // The menu lists the favourites sorted; the file keeps the order of adding.
 TEST(YFavouritePathsTests, MenuSortsAndFileKeepsOrderOfAdding) {
