@@ -10,6 +10,15 @@ namespace {
 
 constexpr const char* kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
+// The power of two nearer to t (a tie takes the smaller); t itself below 3.
+// (plugin/multiband rounds its lengths the same way, one floor up.)
+int32_t NearestFrameSize(int32_t t) noexcept {
+    if (t < 3) return t;
+    const int32_t p = int32_t(std::bit_ceil(uint32_t(t)));
+    const int32_t q = p / 2;
+    return std::abs(p - t) < std::abs(q - t) ? p : q;
+}
+
 } // namespace
 
 int32_t FindSpectrumPeaks(const float* x, int32_t n, int32_t* peaks, int32_t* valleys,
@@ -36,13 +45,6 @@ int32_t FindSpectrumPeaks(const float* x, int32_t n, int32_t* peaks, int32_t* va
     return count;
 }
 
-int32_t NearestPowerOfTwo(int32_t t) noexcept {
-    if (t < 3) return t;
-    const int32_t p = int32_t(std::bit_ceil(uint32_t(t)));
-    const int32_t q = p / 2;
-    return std::abs(p - t) < std::abs(q - t) ? p : q;
-}
-
 // --- YTunerPitchTracker ---
 
 YTunerPitchTracker::YTunerPitchTracker() {
@@ -61,7 +63,7 @@ void YTunerPitchTracker::SetSampleRate(double newRate) {
     if (!(newRate >= 1.0)) return;
     rate = newRate;
     const double length = highAccuracy ? 4096.0 : 16384.0;
-    const int32_t n = NearestPowerOfTwo(int32_t(std::rint(newRate / 48000.0 * length)));
+    const int32_t n = NearestFrameSize(int32_t(std::rint(newRate / 48000.0 * length)));
     if (n != frameSize) {
         frameSize = n;
         Prepare();
@@ -128,7 +130,7 @@ YPolyTunerAnalyzer::YPolyTunerAnalyzer() {
 
 void YPolyTunerAnalyzer::SetSampleRate(double rate) {
     SampleRate = rate;
-    const int32_t n = NearestPowerOfTwo(int32_t(std::rint(rate * 0.3413333333333333)));
+    const int32_t n = NearestFrameSize(int32_t(std::rint(rate * 0.3413333333333333)));
     if (n != frameSize) frameSize = n;
     Prepare();
     Reset();

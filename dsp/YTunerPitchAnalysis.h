@@ -20,8 +20,6 @@
 // position between neighbouring peaks (valleys[0] = 1, valleys[count] = n).
 int32_t FindSpectrumPeaks(const float* x, int32_t n, int32_t* peaks, int32_t* valleys,
                           int32_t maxCount) noexcept;
-// The power of two nearer to t (a tie takes the smaller); t itself below 3.
-int32_t NearestPowerOfTwo(int32_t t) noexcept;
 
 // The single-note tracker: a pitch tracker with the tuner's parameters,
 // 4096 (high accuracy) or 16384 samples at 48 kHz.

@@ -62,9 +62,6 @@ TEST(YTunerPitchAnalysisTests, FrameSizesFollowTheRate) {
     YTunerPitchTracker tracker;
     tracker.SetSampleRate(0.5);
     EXPECT_EQ(tracker.frameSize, 0);
-    EXPECT_EQ(NearestPowerOfTwo(2), 2);
-    EXPECT_EQ(NearestPowerOfTwo(6), 4);
-    EXPECT_EQ(NearestPowerOfTwo(7), 8);
 }
 
 TEST(YTunerPitchAnalysisTests, FindSpectrumPeaks) {
