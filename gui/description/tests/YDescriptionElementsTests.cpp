@@ -11,6 +11,7 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -158,7 +159,7 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 }
 
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
-    enum Class { Plain, StandIn, StandInValue, Static, Label, Button };
+    enum Class { Plain, StandIn, StandInValue, Static, Label, Button, Vector };
     struct Case {
         const char* element;
         Class kind;
@@ -204,7 +205,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
-        {"vector2deditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
     };
     ASSERT_EQ(std::size(cases), 37u);
     for (const Case& c : cases) {
@@ -230,6 +231,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Button:
             EXPECT_EQ(typeid(control), typeid(YButton)) << c.element;
+            break;
+        case Vector:
+            EXPECT_EQ(typeid(control), typeid(YVectorEditor)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
@@ -258,9 +262,9 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
     const auto& box = dynamic_cast<YStandInControl&>(b.Child(8));
     EXPECT_EQ(box.ownCheckState, 0);
-    const auto& vector = dynamic_cast<YStandInControl&>(b.Child(9));
-    EXPECT_EQ(vector.ownVector[0], 0);
-    EXPECT_EQ(vector.ownVector[1], 0);
+    const auto& vector = dynamic_cast<YVectorEditor&>(b.Child(9));
+    EXPECT_EQ(vector.GetX(), 0);
+    EXPECT_EQ(vector.GetY(), 0);
     EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
     EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(11)).rangeMax, 1);
 }
