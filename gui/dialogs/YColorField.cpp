@@ -5,6 +5,7 @@
 #include "core/YColor.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/dialogs/YEventPoint.h"
 
 namespace {
 
@@ -66,12 +67,13 @@ int32_t YColorField::OnEvent(YInputEvent& event) {
     if (event.Type != kLeftDown && event.Type != kMouseMove) return YControl::OnEvent(event);
     // A press holds the button by itself; a move picks only while it is held.
     if (event.Type == kMouseMove && !Has(YControlFlag::LeftPressed)) return YControl::OnEvent(event);
-    const uint8_t w = uint8_t(255 - std::clamp(event.Y, 0, 255));
-    if (event.X > 263) {
+    const YPoint at = GetEventPoint(*this, event);
+    const uint8_t w = uint8_t(255 - std::clamp(at.y, 0, 255));
+    if (at.x > 263) {
         (mode == kHueMode ? hue : mode == kSaturationMode ? saturation : value) = w;
         UpdateArea();
     } else {
-        const uint8_t h = uint8_t(std::clamp(event.X, 0, 255));
+        const uint8_t h = uint8_t(std::clamp(at.x, 0, 255));
         if (mode == kHueMode) {
             saturation = h;
             value = w;

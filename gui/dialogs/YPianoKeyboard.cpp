@@ -8,6 +8,7 @@
 #include "graphics/YDrawer.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/dialogs/YEventPoint.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -246,7 +247,7 @@ int32_t YPianoKeyboard::KeyAt(YPoint at) const noexcept {
 int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
     switch (event.Type) {
     case kLeftDown: {
-        const int32_t key = KeyAt({event.X, event.Y});
+        const int32_t key = KeyAt(GetEventPoint(*this, event));
         bool changed = false;
         if (key >= 0 && MarkedKeys) {
             MarkedKeys[key] = MarkedKeys[key] ? 0 : 1;
@@ -264,7 +265,7 @@ int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
         return 1;
     }
     case kMouseMove: {
-        const int32_t key = KeyAt({event.X, event.Y});
+        const int32_t key = KeyAt(GetEventPoint(*this, event));
         if (key != HoverKey) {
             HoverKey = key;
             InvalidateControl();

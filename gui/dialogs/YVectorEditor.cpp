@@ -8,6 +8,7 @@
 #include "graphics/YDrawer.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/dialogs/YEventPoint.h"
 #include "io/xml/YXMLItem.h"
 
 YVectorEditor::YVectorEditor(YControl* parent, const YString& id, double* outside)
@@ -72,7 +73,8 @@ int32_t YVectorEditor::OnEvent(YInputEvent& event) {
     // A press holds the button by itself; a move sets the vector only while it is held.
     if (event.Type == kMouseMove && !Has(YControlFlag::LeftPressed)) return 1;
     const YPoint size = GetEffectiveSize();
-    const double dx = event.X - (size.x - 1) / 2, dy = event.Y - (size.y - 1) / 2;
+    const YPoint at = GetEventPoint(*this, event);
+    const double dx = at.x - (size.x - 1) / 2, dy = at.y - (size.y - 1) / 2;
     const double length = std::sqrt(dx * dx + dy * dy);
     pair[0] = length != 0.0 ? dx / length : 0.0;
     pair[1] = length != 0.0 ? dy / length : 0.0;

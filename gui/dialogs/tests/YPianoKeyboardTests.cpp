@@ -10,7 +10,9 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YWindows.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YX11TestHost.h"
 
 namespace YPianoKeyboardTestsDetail {
 
@@ -178,4 +180,51 @@ TEST(YPianoKeyboardTests, FitToWidthAndEmptyKeyboards) {
     Painted none(1, {0, 0});
     none.Paint();
     EXPECT_TRUE(none.piano.UpperRects.empty());
+}
+
+namespace YPianoKeyboardTestsDetail {
+
+// A window that paints its background.
+class Backdrop : public YControl {
+public:
+    using YControl::YControl;
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF303840u, YMixingMode::Copy);
+    }
+};
+
+} // namespace YPianoKeyboardTestsDetail
+
+// Real input through XTest on a window drawn by the software drawer.
+TEST(YPianoKeyboardTests, XTestClicksAndHoverInAWindow) {
+    YX11TestHost host(360, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui(0);
+    auto* window = new Backdrop(gui.module.GetContextControl(), YString("window"));
+    window->size = {360, 100};
+    window->Clear(YControlFlag::GrowToMinimal);
+    auto* piano = new YPianoKeyboard(window, YString("Piano"), 1);
+    piano->position = {10, 20};
+    piano->size = {336, 60};
+    window->CreateNativeWindow(YString("piano"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(2000, [&] { return !piano->UpperRects.empty(); });
+    ASSERT_FALSE(piano->UpperRects.empty());
+    // D's upper part: the current key.
+    host.Click(10 + 24, 20 + 10);
+    host.Pump(2000, [&] { return piano->GetKey() == 2; });
+    EXPECT_EQ(piano->GetKey(), 2);
+    // With marks a click toggles C#.
+    uint8_t* marks = piano->UseOwnMarks();
+    host.Click(10 + 15, 20 + 10);
+    host.Pump(2000, [&] { return marks[1] == 1; });
+    EXPECT_EQ(marks[1], 1);
+    host.MoveTo(10 + 50, 20 + 35);
+    host.Pump(2000, [&] { return piano->HoverKey == 5; });
+    EXPECT_EQ(piano->HoverKey, 5);
+    host.Pump(300);
+    host.SaveScreenshot(host.Capture(), "PianoKeyboard-window");
+    delete window;
 }
