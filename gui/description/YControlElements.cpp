@@ -23,6 +23,7 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -274,9 +275,9 @@ YControl* GraphEditor(YControl& parent) {
 YControl* SignalGeneratorEditor(YControl& parent) {
     return StandIn(parent, "YSignalGeneratorEditor");
 }
-// Stand-in: YVectorEditor with its own vector, (0, 0) until "value" sets it.
+// With its own vector, (0, 0) until "value" sets it.
 YControl* VectorEditor(YControl& parent) {
-    return StandIn(parent, "YVectorEditor");
+    return new YVectorEditor(&parent, YString());
 }
 
 } // namespace

@@ -76,24 +76,14 @@ int32_t YSignalCapture::GetChannelPointers(int32_t slot, const float** pointers,
     return std::max(count, int32_t(0));
 }
 
-// --- YTunerAnalysisStandIn ---
+// --- YTunerAnalysis ---
 
-void YTunerAnalysisStandIn::Feed(const float* samples, int32_t n) noexcept {
+void YTunerAnalysis::Feed(const float* samples, int32_t n) noexcept {
     if (samples == nullptr || n <= 0) return;
     const bool tunerOn = tunerEnabled.load(std::memory_order_relaxed);
     try {
-        if (tunerOn && tuner != nullptr) {
-            if (tunerLock.Acquire(false, 1)) {
-                try {
-                    tuner->Process(samples, n);
-                } catch (...) {
-                    failedBlocks.fetch_add(1, std::memory_order_relaxed);
-                }
-                tunerLock.Release(1);
-            } else {
-                missedBlocks.fetch_add(1, std::memory_order_relaxed);
-            }
-        }
+        if (tunerOn && tuner != nullptr && !tuner->TryProcess(samples, n))
+            missedBlocks.fetch_add(1, std::memory_order_relaxed);
         const bool polyOn = polyTunerEnabled.load(std::memory_order_relaxed) ||
                             ((options.load(std::memory_order_relaxed) & kPolyOption) && tunerOn);
         if (polyOn && polyTuner != nullptr) polyTuner->Process(samples, n);

@@ -4,6 +4,7 @@
 
 #include "core/YArray.h"
 #include "dsp/YFrameProcessor.h"
+#include "dsp/YTunerPitchAnalysis.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "runtime/YLock.h"
 
@@ -76,39 +77,39 @@ private:
     YCriticalSection bufferLock;
 };
 
-// Stand-in: the tuner analysis object that a tuner display registers; YTunerAnalysis replaces it.
-// Its pitch detection switches and its two frame processors (the tuner's,
-// guarded by a lock, and the poly tuner's).
+// What a tuner display registers: its note tracker and string analyser, the
+// switches that choose which of them the audio reaches, and the counts of
+// blocks they missed. The tracker's own lock guards its feed.
 // Threads: switches written on the UI thread; Feed on the audio thread.
-class YTunerAnalysisStandIn {
+class YTunerAnalysis {
 public:
     // Option byte: the poly tuner runs along with the tuner.
     static constexpr uint8_t kPolyOption = 0x10;
 
-    YTunerAnalysisStandIn(YFrameProcessor* tunerProcessor, YFrameProcessor* polyProcessor) noexcept
-        : tuner(tunerProcessor), polyTuner(polyProcessor) {}
-    YTunerAnalysisStandIn(const YTunerAnalysisStandIn&) = delete;
-    YTunerAnalysisStandIn& operator=(const YTunerAnalysisStandIn&) = delete;
+    YTunerAnalysis(YTunerPitchTracker* tracker, YPolyTunerAnalyzer* analyzer) noexcept
+        : tuner(tracker), polyTuner(analyzer) {}
+    YTunerAnalysis(const YTunerAnalysis&) = delete;
+    YTunerAnalysis& operator=(const YTunerAnalysis&) = delete;
 
-    // Feeds the first channel of a block to the tuner ("TunerEnabled") and
-    // to the poly tuner ("PolyTunerEnabled", or the poly option with
-    // "TunerEnabled"). Audio thread: the tuner's lock is only tried.
+    // Feeds the first channel of a block to the tracker ("TunerEnabled") and
+    // to the analyser ("PolyTunerEnabled", or the poly option with
+    // "TunerEnabled"). Audio thread: the tracker's lock is only tried.
     void Feed(const float* samples, int32_t n) noexcept;
 
     std::atomic<bool> tunerEnabled{false};
     std::atomic<bool> polyTunerEnabled{false};
     std::atomic<uint8_t> options{0};
-    // Blocks the tuner left out because its lock was busy.
+    // Blocks the tracker left out because its lock was busy.
     std::atomic<uint64_t> missedBlocks{0};
     // Calls in which a frame processor threw.
     std::atomic<uint64_t> failedBlocks{0};
 
-    YCriticalSection& GetTunerLock() noexcept { return tunerLock; }
+    YTunerPitchTracker* GetTracker() const noexcept { return tuner; }
+    YPolyTunerAnalyzer* GetAnalyzer() const noexcept { return polyTuner; }
 
 private:
-    YFrameProcessor* tuner;
-    YFrameProcessor* polyTuner;
-    YCriticalSection tunerLock;
+    YTunerPitchTracker* tuner;
+    YPolyTunerAnalyzer* polyTuner;
 };
 
 // The analyzers and tuners that the editor registered with a plug-in, one
@@ -126,7 +127,7 @@ public:
 
     struct Slot {
         YSpectrumAnalyzer* analyzer = nullptr;
-        YTunerAnalysisStandIn* tuner = nullptr;
+        YTunerAnalysis* tuner = nullptr;
     };
 
     YAnalyzerHolder() = default;

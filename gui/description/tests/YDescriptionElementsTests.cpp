@@ -19,6 +19,7 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -184,7 +185,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         VTracker,
         Selector,
         ScrollBar,
-        Edit
+        Edit,
+        Vector
     };
     struct Case {
         const char* element;
@@ -231,7 +233,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
-        {"vector2deditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
     };
     ASSERT_EQ(std::size(cases), 37u);
     for (const Case& c : cases) {
@@ -294,6 +296,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
             break;
+        case Vector:
+            EXPECT_EQ(typeid(control), typeid(YVectorEditor)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -321,9 +326,9 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
     const auto& box = dynamic_cast<YCheckBox&>(b.Child(8));
     EXPECT_EQ(box.GetState(), 0);
-    const auto& vector = dynamic_cast<YStandInControl&>(b.Child(9));
-    EXPECT_EQ(vector.ownVector[0], 0);
-    EXPECT_EQ(vector.ownVector[1], 0);
+    const auto& vector = dynamic_cast<YVectorEditor&>(b.Child(9));
+    EXPECT_EQ(vector.GetX(), 0);
+    EXPECT_EQ(vector.GetY(), 0);
     EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
     EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(11)).rangeMax, 1);
 }

@@ -24,13 +24,13 @@ struct RecordingAnalyzer : YSpectrumAnalyzer {
     std::vector<Fed> fed;
 };
 
-// A tuner frame processor with frames of 4 samples, counting them and
-// keeping the first sample of the last.
-struct CountingProcessor : YFrameProcessor {
-    CountingProcessor() {
-        frameSize = 4;
-        overlap = 0;
-        Prepare();
+// The tuner's tracker or analyser with frames of 4 samples, counting them
+// and keeping the first sample of the last.
+template <class Base> struct Counting : Base {
+    Counting() {
+        this->frameSize = 4;
+        this->overlap = 0;
+        this->Prepare();
     }
     void OnFrame(int32_t, const float* frame) noexcept override {
         calls++;
@@ -39,6 +39,8 @@ struct CountingProcessor : YFrameProcessor {
     int calls = 0;
     float first = 0;
 };
+using CountingTracker = Counting<YTunerPitchTracker>;
+using CountingAnalyzer = Counting<YPolyTunerAnalyzer>;
 
 // Whether another thread finds the lock free.
 bool FreeElsewhere(YCriticalSection& lock) {
@@ -235,11 +237,11 @@ TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
         uint8_t options;
         int tunerCalls, polyCalls;
     };
-    for (const Case& c :
-         {Case{false, false, YTunerAnalysisStandIn::kPolyOption, 0, 0}, Case{true, false, 0, 1, 0},
-          Case{false, true, 0, 0, 1}, Case{true, false, YTunerAnalysisStandIn::kPolyOption, 1, 1}}) {
-        CountingProcessor tuner, poly;
-        YTunerAnalysisStandIn analysis(&tuner, &poly);
+    for (const Case& c : {Case{false, false, YTunerAnalysis::kPolyOption, 0, 0}, Case{true, false, 0, 1, 0},
+                          Case{false, true, 0, 0, 1}, Case{true, false, YTunerAnalysis::kPolyOption, 1, 1}}) {
+        CountingTracker tuner;
+        CountingAnalyzer poly;
+        YTunerAnalysis analysis(&tuner, &poly);
         analysis.tunerEnabled = c.tuner;
         analysis.polyTunerEnabled = c.poly;
         analysis.options = c.options;
@@ -253,13 +255,14 @@ TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
 TEST(YSignalCaptureTests, ABusyTunerLockSkipsOnlyTheTuner) {
     // Frame processors cannot throw (Process is noexcept); the lock is what
     // can still keep a block from the tuner.
-    CountingProcessor tuner, poly;
-    YTunerAnalysisStandIn analysis(&tuner, &poly);
+    CountingTracker tuner;
+    CountingAnalyzer poly;
+    YTunerAnalysis analysis(&tuner, &poly);
     analysis.tunerEnabled = true;
     analysis.polyTunerEnabled = true;
     const float x[4] = {};
     {
-        HeldElsewhere editor(analysis.GetTunerLock());
+        HeldElsewhere editor(tuner.Lock);
         analysis.Feed(x, 4);
     }
     EXPECT_EQ(tuner.calls, 0);
@@ -268,7 +271,7 @@ TEST(YSignalCaptureTests, ABusyTunerLockSkipsOnlyTheTuner) {
     analysis.Feed(x, 4);
     EXPECT_EQ(tuner.calls, 1);
     EXPECT_EQ(analysis.failedBlocks.load(), 0u);
-    EXPECT_TRUE(FreeElsewhere(analysis.GetTunerLock()));
+    EXPECT_TRUE(FreeElsewhere(tuner.Lock));
 }
 
 TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
@@ -281,8 +284,8 @@ TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
 
     RecordingAnalyzer analyzer;
     analyzer.enableWhenHidden = true;
-    CountingProcessor tuner;
-    YTunerAnalysisStandIn analysis(&tuner, nullptr);
+    CountingTracker tuner;
+    YTunerAnalysis analysis(&tuner, nullptr);
     analysis.tunerEnabled = true;
     YAnalyzerHolder holder;
     holder.GetSlot(2).analyzer = &analyzer;

@@ -43,15 +43,19 @@ struct Analyzer : YSpectrumAnalyzer {
     int64_t samples = 0;
 };
 
-// Frames of 64 samples without overlap: samples = 64 per frame.
-struct Tuner : YFrameProcessor {
-    Tuner() {
-        frameSize = 64;
-        overlap = 0;
-        Prepare();
+// The real tracker and string analyser at 48 kHz, counting their frames.
+template <class Base> struct Tuner : Base {
+    Tuner() { this->SetSampleRate(48000.0); }
+    void OnFrame(int32_t n, const float* frame) noexcept override {
+        frames++;
+        Base::OnFrame(n, frame);
     }
-    void OnFrame(int32_t n, const float*) noexcept override { samples += n; }
-    int64_t samples = 0;
+    // The frames that samples fed make.
+    int64_t Expected(int64_t samples) const {
+        const int64_t hop = this->frameSize - this->overlapSamples;
+        return samples < this->frameSize ? 0 : (samples - this->frameSize) / hop + 1;
+    }
+    int64_t frames = 0;
 };
 
 TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
@@ -65,8 +69,9 @@ TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
     analyzer.flags = YSpectrumAnalyzer::kInputSource;
     analyzer.source = 2;
     analyzer.Setup(48000.0, true);
-    Tuner tuner, poly;
-    YTunerAnalysisStandIn tunerAnalysis(&tuner, &poly);
+    Tuner<YTunerPitchTracker> tuner;
+    Tuner<YPolyTunerAnalyzer> poly;
+    YTunerAnalysis tunerAnalysis(&tuner, &poly);
     tunerAnalysis.tunerEnabled = true;
     tunerAnalysis.polyTunerEnabled = true;
     YAnalyzerHolder holder;
@@ -97,8 +102,9 @@ TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
     EXPECT_EQ(undo.GetDroppedChangeCount(), 1024u - 256u);
     // Two sources, one after the other, for every block.
     EXPECT_EQ(analyzer.samples, 2 * 1024 * 1025 / 2);
-    EXPECT_EQ(tuner.samples, 1024 * 1025 / 2);
-    EXPECT_EQ(poly.samples, 1024 * 1025 / 2);
+    EXPECT_GT(tuner.frames, 100);
+    EXPECT_EQ(tuner.frames, tuner.Expected(1024 * 1025 / 2));
+    EXPECT_EQ(poly.frames, poly.Expected(1024 * 1025 / 2));
     undo.ProcessPendingChanges();
     EXPECT_EQ(undo.GetHistory().GetCount(), 1);
 }
