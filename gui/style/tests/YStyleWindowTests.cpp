@@ -28,16 +28,6 @@
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
 
-// A GL window that draws text leaves 112 bytes that LeakSanitizer reports
-// from inside Mesa (a window of the description tests does the same when
-// drawn with GL); the sanitizer build leaves the GL cases out until that is
-// found. The release build runs them.
-#if defined(__SANITIZE_ADDRESS__)
-#define YSTYLE_TESTS_WITHOUT_GL_TEXT 1
-#else
-#define YSTYLE_TESTS_WITHOUT_GL_TEXT 0
-#endif
-
 namespace style_window_tests {
 using namespace YStyleTestPack;
 
@@ -87,12 +77,7 @@ TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSo
     const struct {
         const char* name;
         int32_t enable;
-    } cases[] = {
-        {"StyledTextsSoftware", 0},
-#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
-        {"StyledTextsOpenGL", 1}
-#endif
-    };
+    } cases[] = {{"StyledTextsSoftware", 0}, {"StyledTextsOpenGL", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         YX11TestHost host(240, 140);
@@ -203,12 +188,7 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndClose
     const struct {
         int32_t enable;
         const char* suffix;
-    } cases[] = {
-        {0, ""},
-#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
-        {1, "OpenGL"}
-#endif
-    };
+    } cases[] = {{0, ""}, {1, "OpenGL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enable);
         YX11TestHost host(420, 320);
