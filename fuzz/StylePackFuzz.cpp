@@ -1,12 +1,12 @@
 // Reads hostile style packs as a style does: the library, the definition
 // with its fonts, the message bitmaps, every image and mask it names, the
-// standard icons and the cursor pictures. Every way in must end with a style
+// standard icons, and decodes stored cursor pictures. Every way in must end with a style
 // or a YException, never a crash, a hang or a read outside the input. The
 // first byte chooses what the rest is:
 //   0: a whole pack (resource library);
 //   1: the definition as XML text, packed with a small set of valid images;
-//   2, 3, 4: one resource of a valid definition: a "MASK" mask, a cursor
-//      TGA, a PNG image.
+//   2, 4: one resource of a valid definition: a "MASK" mask, a PNG image;
+//   3: a stored cursor picture (a zlib-deflated TGA file).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,8 +17,8 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "graphics/YImage.h"
-#include "graphics/YTGAImage.h"
 #include "gui/style/YPackStyle.h"
+#include "gui/style/YStyleImageEntry.h"
 #include "gui/style/YStylePackWriter.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
@@ -69,15 +69,6 @@ void ReadEverything(std::shared_ptr<YResourceLibrary> library) {
         style.LoadMask(mask, YString::FromUtf8(name), true);
         if (mask.GetPixelCount() > YImage::GetPixelLimit()) std::abort();
     }
-    for (int32_t kind = 0; kind < 16; ++kind) {
-        const std::string name = (kind < 10 ? "cursor0" : "cursor") + std::to_string(kind);
-        if (!library->HasResource(YString::FromUtf8(name.c_str()))) continue;
-        YBitmap cursor;
-        try {
-            ReadTGAImage(cursor, library->FindResource(YString::FromUtf8(name.c_str())).OpenStream());
-        } catch (const YException&) {
-        }
-    }
 }
 
 std::shared_ptr<YResourceLibrary> Packed(const YXMLItem& definition, const char* name, const uint8_t* bytes,
@@ -119,11 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ReadEverything(Packed(definition, nullptr, nullptr, 0, false));
             break;
         }
+        case 3: {
+            // Never throws: a damaged picture leaves the entry without bitmap.
+            YStyleImageEntry entry;
+            YStyleCursors::Load(entry, {bytes, size_t(count)}, 0, 32, 32);
+            if (entry.bitmap && entry.bitmap->GetWidth() != 32) std::abort();
+            break;
+        }
         default: {
             YXMLItem definition;
             ValidDefinition(definition);
             const int32_t kind = data[0] % 5;
-            const char* name = kind == 2 ? "ccbon" : kind == 3 ? "cursor04" : "knob";
+            const char* name = kind == 2 ? "ccbon" : "knob";
             ReadEverything(Packed(definition, name, bytes, count, kind != 4));
             break;
         }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "gui/core/YWindows.h"
+#include "gui/manual/YManualGenerator.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/module/YGlobalRegistry.h"
 #include "presets/YColorSchemePresets.h"
@@ -26,6 +27,9 @@ void RegisterProductResources() {
         // colour schemes are presets.
         YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YTexturedStyle); });
         YColorSchemeSource::Install(&YColorSchemePresets::Shared());
+#ifdef YLIB_DEVELOPER_TOOLS
+        InstallDeveloperCaptionTools();
+#endif
     });
 }
 

@@ -184,6 +184,7 @@ bool GLBeginPaint(YDrawerOpenGL& d, int32_t width, int32_t height, double scaleX
     glBindTexture(GL_TEXTURE_2D, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    d.sizeSettling = false;
     return kept != 1;
 }
 
@@ -263,6 +264,9 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade, const YRect* changed) {
     if (!partial) {
         glFlush();
         GLX::SwapBuffers(*d.display, d.drawable);
+        const YPoint size{d.pixelWidth, d.pixelHeight};
+        d.sizeSettling = size != d.swappedSize;
+        d.swappedSize = size;
     } else if (!part.IsEmpty()) {
         GLX::CopySubBuffer(*d.display, d.drawable, d.pixelHeight, part.x1, part.y1, int32_t(part.Width()),
                            int32_t(part.Height()));

@@ -114,6 +114,12 @@ public:
     // swap (null: none); afterwards target is null again.
     void CaptureNextFrame(YBitmap* target) noexcept { screenShotTarget = target; }
     bool IsCapturePending() const noexcept { return screenShotTarget != nullptr; }
+    // Whether the paint cycle that just ended swapped the first frame of a
+    // new window size. The GL (Mesa's among them) may give the window's back
+    // buffer its new size only at that swap, so that frame can show rows of
+    // the old size, shifted by the difference: the caller presents a whole
+    // frame once more.
+    bool NeedsWholeFrame() const noexcept { return sizeSettling; }
     // Deletes the framebuffer object and its texture with the context
     // current, then the context and the window's drawable; harmless twice.
     void ReleaseContext() noexcept;
@@ -251,6 +257,9 @@ private:
     YString errorText;
     YBitmap* screenShotTarget = nullptr;
     uint32_t lastShade = 0;
+    // The pixel size of the frame last swapped, and whether it was new.
+    YPoint swappedSize;
+    bool sizeSettling = false;
     // A part of the kept frame read back, and the window-sized image it is
     // put on the window from.
     YBitmap partRead, partShown;

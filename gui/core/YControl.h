@@ -419,9 +419,12 @@ public:
     // The manual generator's hook: opens the sub-windows the control
     // documents (YManualGenerator::OpenSubWindow). The base opens none.
     virtual void AddManualSubPages(YManualGenerator&) {}
-    // Saves the image of a window (Ctrl and Shift on the caption's plain
-    // area); the manual room installs it when the GUI is linked.
+    // Developer tools on Ctrl and Shift (+Alt) clicks on a caption's plain
+    // area: save the window's image, write its structure dump. Null unless a
+    // developer build or a test installs them (InstallDeveloperCaptionTools),
+    // so a shipped product's windows never write either.
     static inline void (*windowScreenshotSaver)(YControl& window) = nullptr;
+    static inline void (*structureDumper)(YControl& window) = nullptr;
     // Runs an event-source control's value event at once; false in the base.
     virtual bool FireEvent(int64_t) { return false; }
     // Sees an input event before it goes down to child; nonzero takes it.

@@ -401,8 +401,6 @@ void YControl::OnCollapseButtonPress() {
     if (!Has(YControlFlag::HasNativeWindow)) return;
     const uint8_t modifiers = GetModifierKeys();
     if ((modifiers & (kModifierCtrl | kModifierShift)) != (kModifierCtrl | kModifierShift)) return;
-    if (modifiers & kModifierAlt)
-        DumpControlStructure();
-    else if (windowScreenshotSaver)
-        windowScreenshotSaver(*this);
+    void (*tool)(YControl&) = modifiers & kModifierAlt ? structureDumper : windowScreenshotSaver;
+    if (tool) tool(*this);
 }

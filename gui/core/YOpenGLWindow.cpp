@@ -97,6 +97,9 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record) {
     // With a framebuffer that keeps the frame, what changes from now on is
     // collected as rectangles.
     root.Set(YControlFlag::RepaintWholeWindow, drawer.GetFramebufferObject() == 0);
+    // The first frame at a new size may have gone into a back buffer of the
+    // old size (its rows shifted by the difference): paint it once more.
+    if (drawer.NeedsWholeFrame()) root.InvalidateControl();
 }
 
 bool OpenGLScreenShot(YWindowSystem& system, YControl& root, YX11WindowData& record, YBitmap& bitmap) {

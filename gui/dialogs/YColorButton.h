@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gui/controls/YEventStatic.h"
+#include "gui/controls/YButton.h"
 
 // A small button showing a colour swatch: the colour box's palette buttons
 // and the button of the colour editor. The colour lives in the button or in

@@ -109,6 +109,9 @@ private:
 // error is shown in an error box, and nothing is saved then. The file's
 // path, empty after an error.
 YString SaveWindowScreenshot(YControl& control);
+// Lets Ctrl and Shift clicks on a caption save the window's screenshot, and
+// with Alt its structure dump. For developer builds and tests only.
+void InstallDeveloperCaptionTools();
 // The folder "SCREENSHOTS" of the vendor's per-user data folder (under the
 // XDG data home).
 YString GetScreenshotFolder();

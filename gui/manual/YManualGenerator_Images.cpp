@@ -231,12 +231,10 @@ void SaveWindowScreenshotOf(YControl& window) {
 
 } // namespace YManualImagesDetail
 
-// Every binary that links the GUI pulls this definition in (the library asks
-// the linker for the symbol), so that windows can save their screenshots.
-extern "C" const bool ylibWindowScreenshotsInstalled = [] {
+void InstallDeveloperCaptionTools() {
     YControl::windowScreenshotSaver = &SaveWindowScreenshotOf;
-    return true;
-}();
+    YControl::structureDumper = [](YControl& window) { window.DumpControlStructure(); };
+}
 
 YString SaveWindowScreenshot(YControl& control) {
     BeginWaitCursor();

@@ -1,10 +1,11 @@
 // ostrel-styleart: draws the built-in style's artwork on the software
 // drawer and writes it below resources/style: the two standard icon sets
 // (138 "MASK" masks of 26 and 13 pixels, in the standard icon order), the
-// sixteen cursor pictures (64 x 64 TGA), the check-box icons drawn inside
-// controls, the check and radio marks, the knob film strip and the five
-// message bitmaps. Run it by hand when the artwork changes; the pack tool
-// packs what it wrote.
+// sixteen cursor pictures (64 x 64 TGA, zlib-deflated: the GUI library
+// embeds them, they are not part of the pack), the check-box icons drawn
+// inside controls, the check and radio marks, the knob film strip and the
+// five message bitmaps. Run it by hand when the artwork changes; the pack
+// tool packs the rest of what it wrote.
 //
 //   ostrel-styleart resources/style [PREVIEW.png]
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "graphics/YPNGImage.h"
 #include "gui/core/YStandardIcons.h"
 #include "io/streams/YFileStream.h"
+#include "io/streams/YZlibStream.h"
 #include "runtime/YFile.h"
 
 namespace {
@@ -30,6 +32,14 @@ YString Path(const std::string& folder, const std::string& name) {
 void WriteBytes(const YString& path, const std::vector<uint8_t>& bytes) {
     YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
     file.Write(bytes.data(), int64_t(bytes.size()));
+}
+
+void WriteDeflated(const YString& path, const std::vector<uint8_t>& bytes) {
+    YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+    YZlibStream deflate;
+    deflate.Init(&file, true, 100);
+    deflate.Write(bytes.data(), int64_t(bytes.size()));
+    deflate.Finish();
 }
 
 void WriteMask(const std::string& folder, const std::string& name, const StyleCanvas& canvas) {
@@ -281,11 +291,12 @@ int main(int argc, char** argv) {
             WriteMask(root + "/icons26", "stdicon26_" + Number(i), large);
             WriteMask(root + "/icons13", "stdicon13_" + Number(i), small);
         }
-        for (int32_t kind = 0; kind < 16; ++kind) {
+        // Kinds 14 and 15 share one picture.
+        for (int32_t kind = 0; kind < 15; ++kind) {
             YBitmap cursor;
             DrawCursor(cursor, kind);
-            WriteBytes(Path(root + "/cursors", "cursor" + Number(kind).substr(1) + ".tga"),
-                       TGAFileBytes(cursor));
+            WriteDeflated(Path(root + "/cursors", "cursor" + Number(kind).substr(1) + ".tga.z"),
+                          TGAFileBytes(cursor));
         }
         WriteMarks(root + "/images");
         WriteKnob(root + "/images");

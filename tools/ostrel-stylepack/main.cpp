@@ -1,19 +1,18 @@
 // ostrel-stylepack: builds a style pack from its folder (the definition as
-// XML text and the files it names: PNG images, "MASK" alpha masks, cursor
-// pictures, font files) and writes it as a resource library, and, when
+// XML text and the files it names: PNG images, "MASK" alpha masks, font
+// files) and writes it as a resource library, and, when
 // asked, as a C++ source that embeds it as the product's resource "ystyle".
 // Runs at build time.
 //
 //   ostrel-stylepack FOLDER DEFINITION.xml OUTPUT.ystyle [--file PATH]...
 //                    [--source SOURCE.cpp NAME]
 //
-// Every file below FOLDER with one of the extensions png, mask, tga or ttf,
+// Every file below FOLDER with one of the extensions png, mask or ttf,
 // and every file given with --file (the font files of their Debian
 // package), becomes a resource named by its file name without extension
-// (names must be unique in the pack). Masks and cursor pictures are stored
-// deflated; PNG images are compressed already, and fonts stay plain because
-// every font of a style and of each of its instances reads its face file
-// (deflating them made a style seven times slower to make).
+// (names must be unique in the pack). Masks are stored deflated; PNG images are compressed already, and fonts
+// stay plain because every font of a style and of each of its instances reads its face file (deflating them
+// made a style seven times slower to make).
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -108,13 +107,12 @@ int main(int argc, char** argv) {
         std::set<std::string> names;
         for (int32_t i = 0; i < files.Count(); ++i) {
             const std::string extension = Lower(YFile::GetExtension(files[i]).ToUtf8());
-            if (extension != "png" && extension != "mask" && extension != "tga" && extension != "ttf")
-                continue;
+            if (extension != "png" && extension != "mask" && extension != "ttf") continue;
             const YString name = YFile::GetFileNameWithoutExtension(YFile::GetFileName(files[i]));
             if (!names.insert(Lower(name.ToUtf8())).second)
                 throw std::runtime_error("two resources named " + name.ToUtf8());
             const std::vector<uint8_t> bytes = ReadWhole(files[i]);
-            writer.Add(name, bytes.data(), int64_t(bytes.size()), extension == "mask" || extension == "tga");
+            writer.Add(name, bytes.data(), int64_t(bytes.size()), extension == "mask");
         }
         writer.WriteFile(YString::FromUtf8(argv[3]));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "graphics/opengl/YDrawerOpenGL.h"
 #include "graphics/opengl/YOpenGLTexture.h"
@@ -33,13 +34,16 @@ public:
 // A root with three coloured controls and a shape control, embedded in a
 // host window, drawn with the "Enable" setting given.
 struct EditorWindow {
-    EditorWindow(YX11TestHost& host, int32_t enable) : gui(enable) {
+    // The native window is made at windowSize when it is given (the root
+    // grows to its own size after that), else at the root's size.
+    EditorWindow(YX11TestHost& host, int32_t enable, YPoint windowSize = {}) : gui(enable) {
         root = new YColourControl(gui.module.GetContextControl(), "root", kGrey, {}, {300, 120});
         red = new YColourControl(root, "red", kRed, {10, 10}, {80, 40});
         green = new YColourControl(root, "green", kGreen, {110, 10}, {80, 40});
         blue = new YColourControl(root, "blue", kBlue, {210, 10}, {80, 40});
         shapes = new ShapesControl(root, "shapes", 0xFFC0A020u, {10, 60}, {80, 50});
-        root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+        root->CreateNativeWindow(YString::Static("editor"), false, {},
+                                 windowSize.x > 0 ? windowSize : root->size, nullptr, true);
         ready = root->SetHostParent(host.Window());
         root->ShowWindow();
         host.Pump(3000, [&] { return shapes->paints > 0 && host.Capture().At(250, 30) == kBlue; });
@@ -216,6 +220,42 @@ TEST_F(YOpenGLWindowTest, OpeningAndClosingTwoHundredTimesLeavesNothingBehind) {
     EXPECT_EQ(YDrawerOpenGL::FramebuffersAlive(), framebuffers);
     // What the last window's masks queued waits for the next current context.
     EXPECT_LE(YOpenGLTexture::QueuedCount(), 8);
+}
+
+// A window resized after it was shown, larger and then smaller (a host
+// giving its editor another size), paints its controls where they are,
+// with or without the framebuffer, as the software drawer does.
+TEST_F(YOpenGLWindowTest, AWindowResizedAfterItIsShownPaintsItsControlsInPlace) {
+    for (const int32_t enable : {1, 2, 0}) {
+        EditorWindow w(host, enable, {200, 80});
+        ASSERT_TRUE(w.ready);
+        for (const YPoint size : {YPoint{300, 120}, YPoint{380, 180}, YPoint{320, 130}}) {
+            SCOPED_TRACE(std::to_string(enable) + " at " + std::to_string(size.x) + "x" +
+                         std::to_string(size.y));
+            w.root->Resize(size.x, size.y);
+            w.root->FlushPendingRepaint();
+            const auto inPlace = [&](const YBitmap& screen) {
+                return screen.At(50, 12) == kRed && screen.At(250, 47) == kBlue &&
+                       screen.At(size.x - 2, size.y - 2) == kGrey && screen.At(5, 5) == kGrey;
+            };
+            host.Pump(3000, [&] { return inPlace(host.Capture()); });
+            const YBitmap screen = host.Capture();
+            EXPECT_EQ(screen.At(50, 12), kRed);
+            EXPECT_EQ(screen.At(250, 47), kBlue);
+            EXPECT_EQ(screen.At(5, 5), kGrey);
+            EXPECT_EQ(screen.At(size.x - 2, size.y - 2), kGrey);
+            YBitmap shot;
+            ASSERT_TRUE(YGUIBasics::InstalledWindowSystem()->GetScreenShot(*w.root, shot));
+            EXPECT_EQ(shot.GetWidth(), size.x);
+            EXPECT_EQ(shot.GetHeight(), size.y);
+            if (shot.GetHeight() == size.y) {
+                EXPECT_EQ(shot.At(50, 12), kRed);
+                EXPECT_EQ(shot.At(size.x - 2, size.y - 2), kGrey);
+            }
+            host.SaveScreenshot(Part(screen, size.x, size.y), "OpenGLWindowResized" + std::to_string(enable) +
+                                                                  "_" + std::to_string(size.y));
+        }
+    }
 }
 
 } // namespace OpenGLWindowTests

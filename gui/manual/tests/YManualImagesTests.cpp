@@ -200,10 +200,14 @@ TEST(YManualImagesTests, WindowScreenshotsAreNumberedWithoutOverwriting) {
         Touch(folder + "/Ostrel" + (i < 10 ? "0" : "") + std::to_string(i) + ".png");
     EXPECT_EQ(SaveWindowScreenshot(*window).ToUtf8(), folder + "/Ostrel100.png");
     EXPECT_EQ(std::filesystem::file_size(folder + "/Ostrel99.png"), 1u);
-    // Ctrl and Shift on the caption's plain area save the next one.
+    // Ctrl and Shift on the caption's plain area save the next one, once
+    // the developer tools are installed.
     X11TestInput::Key(host.Display(), 0xffe3, true);
     X11TestInput::Key(host.Display(), 0xffe1, true);
     host.Pump(300, [&] { return (window->GetModifierKeys() & 0x50) == 0x50; });
+    window->OnCollapseButtonPress();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Ostrel101.png"));
+    InstallDeveloperCaptionTools();
     window->OnCollapseButtonPress();
     X11TestInput::Key(host.Display(), 0xffe1, false);
     X11TestInput::Key(host.Display(), 0xffe3, false);

@@ -79,7 +79,7 @@ TEST(YBuiltInPackTests, EveryStandardIconIsDrawnInBothSetsAtTheIconSize) {
     }
 }
 
-TEST(YBuiltInPackTests, StripsHoldWholeFramesAndCursorsAreSixtyFourPixelsSquare) {
+TEST(YBuiltInPackTests, StripsHoldWholeFramesAndTheCursorsAreNotInThePack) {
     std::shared_ptr<YResourceLibrary> pack = BuiltInPack();
     YBitmap knob;
     {
@@ -90,13 +90,10 @@ TEST(YBuiltInPackTests, StripsHoldWholeFramesAndCursorsAreSixtyFourPixelsSquare)
     ASSERT_GT(knob.GetWidth(), 1);
     EXPECT_EQ(knob.GetHeight() % knob.GetWidth(), 0);
     EXPECT_GT(knob.GetHeight() / knob.GetWidth(), 30);
-    for (int32_t kind = 0; kind < 16; ++kind) {
-        const std::string name = (kind < 10 ? "cursor0" : "cursor") + std::to_string(kind);
-        YBitmap cursor;
-        ReadTGAImage(cursor, pack->FindResource(YString::FromUtf8(name.c_str())).OpenStream());
-        EXPECT_EQ(cursor.GetWidth(), 64) << name;
-        EXPECT_EQ(cursor.GetHeight(), 64) << name;
-    }
+    // The cursors are the library's own, not the pack's.
+    for (int32_t kind = 0; kind < 16; ++kind)
+        EXPECT_FALSE(
+            pack->HasResource(YString::FromUtf8(("cursor" + std::to_string(100 + kind).substr(1)).c_str())));
 }
 
 // Every resource the definition names is in the pack: images, the check-box

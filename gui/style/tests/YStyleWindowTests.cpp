@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,16 +27,6 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
-
-// A GL window that draws text leaves 112 bytes that LeakSanitizer reports
-// from inside Mesa (a window of the description tests does the same when
-// drawn with GL); the sanitizer build leaves the GL cases out until that is
-// found. The release build runs them.
-#if defined(__SANITIZE_ADDRESS__)
-#define YSTYLE_TESTS_WITHOUT_GL_TEXT 1
-#else
-#define YSTYLE_TESTS_WITHOUT_GL_TEXT 0
-#endif
 
 namespace style_window_tests {
 using namespace YStyleTestPack;
@@ -86,12 +77,7 @@ TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSo
     const struct {
         const char* name;
         int32_t enable;
-    } cases[] = {
-        {"StyledTextsSoftware", 0},
-#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
-        {"StyledTextsOpenGL", 1}
-#endif
-    };
+    } cases[] = {{"StyledTextsSoftware", 0}, {"StyledTextsOpenGL", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         YX11TestHost host(240, 140);
@@ -202,12 +188,7 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndClose
     const struct {
         int32_t enable;
         const char* suffix;
-    } cases[] = {
-        {0, ""},
-#if !YSTYLE_TESTS_WITHOUT_GL_TEXT
-        {1, "OpenGL"}
-#endif
-    };
+    } cases[] = {{0, ""}, {1, "OpenGL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enable);
         YX11TestHost host(420, 320);
@@ -299,7 +280,7 @@ TEST(YStyleWindowTests, AWindowOfStandardElementsPaintsThemAndHoverPressAndClose
     }
 }
 
-TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecomeTheWindowsCursor) {
+TEST(YStyleWindowTests, TheSixteenCursorsAreDecodedOnceAtTheInstanceScaleAndBecomeTheWindowsCursor) {
     YX11TestHost host(200, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     TexturedGUI gui(0);
@@ -316,7 +297,17 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecome
         EXPECT_EQ(image->GetHeight(), 32);
         const YPoint hot = YStyleCursors::HotSpot(kind);
         EXPECT_EQ(style->GetStandardImageHotSpot(kind), (YPoint{hot.x / 2, hot.y / 2}));
-        EXPECT_EQ(style->GetStandardImage(kind, probe, 1), image) << "made once";
+        EXPECT_EQ(style->GetStandardImage(kind, probe, 1), image) << "decoded once";
+        // The stored picture has ink at its hot spot.
+        if (kind != 13) {
+            YBitmap stored;
+            YStyleCursors::Decode(YStyleCursors::kPictures[kind], stored);
+            uint32_t alpha = 0;
+            for (int32_t y = std::max(0, hot.y - 2); y <= hot.y + 2; ++y)
+                for (int32_t x = std::max(0, hot.x - 2); x <= hot.x + 2; ++x)
+                    alpha = std::max(alpha, stored.At(x, y) >> 24);
+            EXPECT_GE(alpha, YStyleImageEntry::kAlphaThreshold);
+        }
         int32_t opaque = 0;
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x) {
@@ -332,6 +323,16 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDrawnOnceAtTheInstanceScaleAndBecome
     }
     host.SaveScreenshot(sheet, "StyleCursors");
     EXPECT_EQ(style->GetStandardImage(-1, probe, 1), nullptr);
+    // A stored picture that fails to decode leaves its entry without bitmap.
+    const uint8_t garbage[] = {0x78, 0x9C, 0x01, 0x02, 0x03};
+    const YStyleCursors::Picture arrowPicture = YStyleCursors::kPictures[0];
+    for (const YStyleCursors::Picture damaged :
+         {YStyleCursors::Picture{garbage, sizeof garbage},
+          YStyleCursors::Picture{arrowPicture.bytes, arrowPicture.size / 2}}) {
+        YStyleImageEntry entry;
+        YStyleCursors::Load(entry, damaged, 0, 32, 32);
+        EXPECT_EQ(entry.bitmap, nullptr);
+    }
     EXPECT_EQ(style->GetStandardImage(16, probe, 1), nullptr);
     // Kinds 14 and 15 show one picture, each entry its own copy.
     const YBitmap* menu = style->GetStandardImage(14, probe, 1);

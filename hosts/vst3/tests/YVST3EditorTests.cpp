@@ -4,15 +4,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "graphics/YImageEntry.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "io/module/YWarningBox.h"
+#include "platform/X11TestInput.h"
 #include "product/YProductIdentity.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
@@ -335,3 +340,59 @@ TEST(YVST3EditorTests, WithoutAnXServerNoViewIsOfferedAndTheFailureIsToldOnce) {
 }
 
 } // namespace
+
+namespace {
+
+std::set<std::string> FilesBelow(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.insert(entry.path().string());
+    return files;
+}
+
+} // namespace
+
+// Ctrl and Shift (+Alt) clicks on a caption are developer tools that write
+// screenshots and structure dumps; the shipped product's editor has none.
+TEST(YVST3EditorTests, TheEditorWritesNoScreenshotOrStructureDumpOnDeveloperClicks) {
+    YX11TestHost host(900, 700);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Controller c;
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    YControl* root = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    ASSERT_NE(root, nullptr);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(400, 300) == kBackground;
+    });
+    const std::set<std::string> before = FilesBelow(c.folder.Path());
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "Ctrl+Shift+Alt" : "Ctrl+Shift");
+        const uint8_t held = kModifierCtrl | kModifierShift | (alt ? kModifierAlt : 0);
+        X11TestInput::Key(host.Display(), 0xffe3, true);          // Control_L
+        X11TestInput::Key(host.Display(), 0xffe1, true);          // Shift_L
+        if (alt) X11TestInput::Key(host.Display(), 0xffe9, true); // Alt_L
+        host.Pump(2000, [&] { return (root->GetModifierKeys() & held) == held; });
+        EXPECT_EQ(root->GetModifierKeys() & held, held);
+        root->OnCollapseButtonPress();
+        if (alt) X11TestInput::Key(host.Display(), 0xffe9, false);
+        X11TestInput::Key(host.Display(), 0xffe1, false);
+        X11TestInput::Key(host.Display(), 0xffe3, false);
+        host.Pump(200, [&] {
+            frame.Pump();
+            return false;
+        });
+    }
+#ifdef YLIB_DEVELOPER_TOOLS
+    EXPECT_NE(FilesBelow(c.folder.Path()), before) << "a developer build saves them";
+#else
+    EXPECT_EQ(FilesBelow(c.folder.Path()), before);
+#endif
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+}
