@@ -37,8 +37,9 @@ void YDryBlockFade::BeforeProcessed(float* const* inputs, const YProcessingConfi
     }
 }
 
-void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
+bool YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
                                    int32_t n, bool timed) noexcept {
+    const bool faded = fadeIn;
     const int32_t length = std::min(n, kFadeLength);
     for (int32_t c = 0; outputs && c < Channels(layout); ++c) {
         float* output = outputs[c];
@@ -52,6 +53,7 @@ void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfi
     }
     lastDry = fadeIn = false;
     if (timed) MarkBlockEnd(n);
+    return faded;
 }
 
 void YDryBlockFade::AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,

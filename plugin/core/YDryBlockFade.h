@@ -23,7 +23,8 @@ public:
     // ends within its parent's, so the clock is read once per host block.
     void BeforeProcessed(float* const* inputs, const YProcessingConfiguration::BlockLayout& layout,
                          int32_t n) noexcept;
-    void AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
+    // True when it faded the outputs in (they changed).
+    bool AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
                         bool timed) noexcept;
     // A block whose outputs hold the dry signal.
     void AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,

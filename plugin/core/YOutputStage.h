@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dsp/YAutomaticGainControl.h"
@@ -109,6 +110,11 @@ public:
     // buses beyond the inputs are zeroed.
     void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
                  int32_t n, bool useDelayLines);
+    // The largest |x| (as float bits) in the routed outputs of the last
+    // DryPass when it copied the dry signal unchanged, so that the block's
+    // clamp needs no scan of its own; -1 when it faded or delayed. Taking it
+    // forgets it.
+    int32_t TakeDryLargestBits() noexcept { return std::exchange(dryLargestBits, -1); }
     // Keeps the dry delay lines current while processing runs unbypassed.
     void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n) {
         if (inputs && !dryDelays.empty()) WriteDryDelayLines(configuration, inputs, n);
@@ -175,4 +181,5 @@ private:
     float dryFade = 1;
     // A block took the switch since the last set-up.
     bool bypassFollowed = false;
+    int32_t dryLargestBits = -1;
 };
