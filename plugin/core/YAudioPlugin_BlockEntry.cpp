@@ -201,6 +201,17 @@ void ProcessLockedBlock(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, fl
     ProcessHeld(p, sleep, tracking, inputs, outputs, n, hostTransport);
 }
 
+// Whether the block to come passes the dry signal only (bypassed, its
+// crossfade settled): it then reads nothing the ramp lock keeps (no ramp,
+// modulator or child runs), so it runs under the processing lock alone.
+// A plug-in with side inputs hands them on in its dry pass and takes both.
+// The processing lock held.
+bool PassesDryOnlyAhead(YAudioPlugin& p) noexcept {
+    const bool smartBypass = p.GetBuiltIns().switches.smartBypass.load(std::memory_order_relaxed);
+    return p.GetBlockRoad().outputStage.PlanDryOnly(smartBypass) &&
+           !(p.GetOptions().kindFlags1 & YPluginOptions::Kind1::kSideInputs);
+}
+
 } // namespace YBlockEntryDetail
 
 void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
@@ -234,16 +245,22 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
             } else {
                 YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-                // An edit of the ramps holds the ramp lock alone for a moment:
-                // such a block passes dry rather than wait.
-                std::optional<YTriedLock> ramp;
-                if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
-                if (ramp && ramp->Holds())
-                    ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
-                else {
-                    // The asked-for block is still to come.
-                    if (requested) p.sleep.RequestBlock();
-                    if (!PassDry(p, inputs, outputs, layout, n)) return;
+                if (processing.Holds() && PassesDryOnlyAhead(p)) {
+                    // The one lock of a settled bypassed block.
+                    ProcessHeld(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+                } else {
+                    // An edit of the ramps holds the ramp lock alone for a
+                    // moment: such a block passes dry rather than wait.
+                    std::optional<YTriedLock> ramp;
+                    if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
+                    if (ramp && ramp->Holds()) {
+                        ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+                    } else {
+                        if (processing.Holds()) p.road.outputStage.ForgetPlan();
+                        // The asked-for block is still to come.
+                        if (requested) p.sleep.RequestBlock();
+                        if (!PassDry(p, inputs, outputs, layout, n)) return;
+                    }
                 }
             }
         }

@@ -63,10 +63,32 @@ public:
     }
 
     // --- Per block ---
-    // Takes the bypass switch for this block; a change restarts the
+    // Reads the bypass switch and "SmartBypass" for the next block ahead of
+    // it, which then follows these and not newer values, and answers whether
+    // that block passes dry only (the block entry then needs no ramp lock).
+    // Audio thread, the processing lock held; ForgetPlan when no block follows.
+    bool PlanDryOnly(bool smartBypass) noexcept {
+        plannedOn = bypassOn.load(std::memory_order_relaxed);
+        plannedSmart = smartBypass;
+        planned = true;
+        const bool restarts = uint8_t(plannedOn ? 1 : 0) != bypassState;
+        const float fade = !smartBypass || !bypassFollowed ? 1.0f : restarts ? 0.0f : dryFade;
+        return plannedOn && (!smartBypass || (dryDelays.empty() && fade >= 0.9999999999f));
+    }
+    void ForgetPlan() noexcept { planned = false; }
+    // Takes the bypass switch for this block (the planned one, and with it
+    // the planned smartBypass, when there is a plan); a change restarts the
     // crossfade, which only "SmartBypass" runs.
-    void FollowBypass(bool smartBypass) noexcept {
-        const uint8_t state = bypassOn.load(std::memory_order_relaxed) ? 1 : 0;
+    void FollowBypass(bool& smartBypass) noexcept {
+        bool on = false;
+        if (planned) {
+            on = plannedOn;
+            smartBypass = plannedSmart;
+            planned = false;
+        } else {
+            on = bypassOn.load(std::memory_order_relaxed);
+        }
+        const uint8_t state = on ? 1 : 0;
         if (state != bypassState) {
             bypassState = state;
             dryFade = 0;
@@ -182,4 +204,8 @@ private:
     // A block took the switch since the last set-up.
     bool bypassFollowed = false;
     int32_t dryLargestBits = -1;
+    // What PlanDryOnly read for the next block.
+    bool planned = false;
+    bool plannedOn = false;
+    bool plannedSmart = false;
 };

@@ -343,6 +343,29 @@ TEST(YBlockRoadTests, ABypassedBlockIsClampedAndWatchedAsAProcessedBlockIs) {
         }
 }
 
+// A settled bypassed block reads nothing the ramp lock keeps: an edit that
+// holds the ramp lock does not make it a busy block (with its glide), and a
+// bypass still crossfading or a plug-in processing waits for the lock as before.
+TEST(YBlockRoadTests, OnlyASettledBypassedBlockRunsBesideAnEditOfTheRamps) {
+    for (bool bypassed : {true, false}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.SetBypass(bypassed);
+        Block(64, 0.5f).Run(plugin);
+        const int64_t busyBlocks = plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount();
+        YForeignLockHolder hold(plugin.Locks().GetRampLock());
+        Block block(64, 0.25f);
+        block.Run(plugin);
+        EXPECT_EQ(plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount(), busyBlocks + (bypassed ? 0 : 1))
+            << "bypassed " << bypassed;
+        // A busy block glides in from where the processed signal ended.
+        if (bypassed) {
+            EXPECT_EQ(block.outLeft[0], 0.25f);
+        }
+        EXPECT_EQ(block.outRight[63], 0.25f) << "bypassed " << bypassed;
+    }
+}
+
 TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     GainPlugin plugin;
     plugin.Start(4096);
