@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "core/YException.h"
-#include "kernels/YKernelDispatch.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YBlockScan.h"
 
 namespace YBlockEntryDetail {
 
@@ -26,50 +26,15 @@ constexpr float kOutputLimit = 100000.0f;
 // The bus layout the block entry works with before it holds the processing lock.
 using Layout = YProcessingConfiguration::BlockLayout;
 
-// Magnitudes compared as the bit patterns of |x|: for non-negative floats
-// the integer order is the number order, the infinities lie above every
-// finite value and NaN above them, and the integer maximum vectorises
-// without the float maximum's NaN rules.
-constexpr uint32_t kMagnitudeMask = 0x7fffffffu;
+// Magnitudes compared as the bit patterns of |x| (YBlockScan).
+constexpr uint32_t kMagnitudeMask = YBlockScan::kMagnitudeMask;
 constexpr int32_t kSilenceBits = int32_t(std::bit_cast<uint32_t>(kSilence));
 constexpr int32_t kLimitBits = int32_t(std::bit_cast<uint32_t>(kOutputLimit));
 constexpr int32_t kInfinityBits = 0x7f800000;
 // Scans stop at the end of the first chunk that holds sound.
 constexpr int32_t kScanChunk = 256;
 
-[[gnu::always_inline]] inline int32_t LargestBitsBody(const float* channel, int32_t n) noexcept {
-    int32_t largest = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t bits = int32_t(std::bit_cast<uint32_t>(channel[i]) & kMagnitudeMask);
-        largest = bits > largest ? bits : largest;
-    }
-    return largest;
-}
-
-// The largest |x| as bits, built for each vector unit and chosen on the
-// first call as the kernels choose theirs.
-int32_t LargestBitsBaseline(const float* channel, int32_t n) noexcept {
-    return LargestBitsBody(channel, n);
-}
-[[gnu::target("avx2")]] int32_t LargestBitsAvx2(const float* channel, int32_t n) noexcept {
-    return LargestBitsBody(channel, n);
-}
-[[gnu::target("avx512f,avx512bw,avx512vl,avx2")]] int32_t LargestBitsAvx512(const float* channel,
-                                                                            int32_t n) noexcept {
-    return LargestBitsBody(channel, n);
-}
-
-int32_t LargestBitsDispatch(const float* channel, int32_t n) noexcept;
-YKernels::YKernelPointer<int32_t(const float*, int32_t)> LargestBits(&LargestBitsDispatch);
-
-int32_t LargestBitsDispatch(const float* channel, int32_t n) noexcept {
-    using YKernels::Build;
-    const Build build = YKernels::BuildForLevel(GetCPULevel());
-    LargestBits.Set(build == Build::Avx512 && YKernels::CanRun(Build::Avx512)   ? &LargestBitsAvx512
-                    : build != Build::Baseline && YKernels::CanRun(Build::Avx2) ? &LargestBitsAvx2
-                                                                                : &LargestBitsBaseline);
-    return LargestBits(channel, n);
-}
+using YBlockScan::LargestBits;
 
 // Some |x| reaches the silence threshold; NaN is no sound.
 bool HasSound(const float* channel, int32_t n) noexcept {
@@ -192,10 +157,16 @@ void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* co
     const Layout locked{c.RoutedChannels(), c.channelStride, c.inputBusCount, c.outputBusCount};
     if (outputs && outputs[0]) road.dryBlockFade.BeforeProcessed(inputs, locked, n);
     const int32_t factor = road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
-    if (outputs && outputs[0]) road.dryBlockFade.AfterProcessed(outputs, locked, n, !p.GetParent());
+    const bool faded =
+        outputs && outputs[0] && road.dryBlockFade.AfterProcessed(outputs, locked, n, !p.GetParent());
+    // A dry copy that the fade left alone was scanned as it was made; within
+    // the limit it needs no clamp.
+    const int32_t dryLargest = road.outputStage.TakeDryLargestBits();
     // Under the lock the configuration is the layout of this block.
     const bool outputSound =
-        ClampAndFindSound(outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
+        !faded && dryLargest >= 0 && dryLargest <= kLimitBits
+            ? dryLargest >= kSilenceBits
+            : ClampAndFindSound(outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
     // The clamp's scan has answered for the outputs; the inputs are scanned
     // only when the outputs are silent.
     if (tracking) {
@@ -228,6 +199,17 @@ void ProcessLockedBlock(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, fl
         ~Mark() { flag.store(false, std::memory_order_release); }
     } mark(holding);
     ProcessHeld(p, sleep, tracking, inputs, outputs, n, hostTransport);
+}
+
+// Whether the block to come passes the dry signal only (bypassed, its
+// crossfade settled): it then reads nothing the ramp lock keeps (no ramp,
+// modulator or child runs), so it runs under the processing lock alone.
+// A plug-in with side inputs hands them on in its dry pass and takes both.
+// The processing lock held.
+bool PassesDryOnlyAhead(YAudioPlugin& p) noexcept {
+    const bool smartBypass = p.GetBuiltIns().switches.smartBypass.load(std::memory_order_relaxed);
+    return p.GetBlockRoad().outputStage.PlanDryOnly(smartBypass) &&
+           !(p.GetOptions().kindFlags1 & YPluginOptions::Kind1::kSideInputs);
 }
 
 } // namespace YBlockEntryDetail
@@ -263,16 +245,22 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
             } else {
                 YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-                // An edit of the ramps holds the ramp lock alone for a moment:
-                // such a block passes dry rather than wait.
-                std::optional<YTriedLock> ramp;
-                if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
-                if (ramp && ramp->Holds())
-                    ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
-                else {
-                    // The asked-for block is still to come.
-                    if (requested) p.sleep.RequestBlock();
-                    if (!PassDry(p, inputs, outputs, layout, n)) return;
+                if (processing.Holds() && PassesDryOnlyAhead(p)) {
+                    // The one lock of a settled bypassed block.
+                    ProcessHeld(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+                } else {
+                    // An edit of the ramps holds the ramp lock alone for a
+                    // moment: such a block passes dry rather than wait.
+                    std::optional<YTriedLock> ramp;
+                    if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
+                    if (ramp && ramp->Holds()) {
+                        ProcessLockedBlock(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+                    } else {
+                        if (processing.Holds()) p.road.outputStage.ForgetPlan();
+                        // The asked-for block is still to come.
+                        if (requested) p.sleep.RequestBlock();
+                        if (!PassDry(p, inputs, outputs, layout, n)) return;
+                    }
                 }
             }
         }

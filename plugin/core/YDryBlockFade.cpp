@@ -37,8 +37,9 @@ void YDryBlockFade::BeforeProcessed(float* const* inputs, const YProcessingConfi
     }
 }
 
-void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
+bool YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
                                    int32_t n, bool timed) noexcept {
+    const bool faded = fadeIn;
     const int32_t length = std::min(n, kFadeLength);
     for (int32_t c = 0; outputs && c < Channels(layout); ++c) {
         float* output = outputs[c];
@@ -51,7 +52,8 @@ void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfi
         lastOutput[c] = output[n - 1];
     }
     lastDry = fadeIn = false;
-    if (timed) MarkBlockEnd();
+    if (timed) MarkBlockEnd(n);
+    return faded;
 }
 
 void YDryBlockFade::AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
@@ -68,29 +70,37 @@ void YDryBlockFade::AfterDry(float* const* outputs, const YProcessingConfigurati
     }
     lastDry = true;
     dryBlocks.fetch_add(1, std::memory_order_relaxed);
-    if (timed) MarkBlockEnd();
+    if (timed) MarkBlockEnd(n);
 }
 
-void YDryBlockFade::MarkBlockEnd() noexcept {
-    const int64_t now = YDryBlockFadeDetail::Now();
-    const int64_t previous = lastEnd.exchange(now, std::memory_order_relaxed);
-    if (previous > 0) period.store(now - previous, std::memory_order_relaxed);
-    blockThread.store(CurrentThreadId(), std::memory_order_relaxed);
+void YDryBlockFade::MarkBlockEnd(int32_t n) noexcept {
+    // No clock here: the waiting thread times the blocks by their count.
+    if (blockLength.load(std::memory_order_relaxed) != n) blockLength.store(n, std::memory_order_relaxed);
+    const uint64_t self = CurrentThreadId();
+    if (blockThread.load(std::memory_order_relaxed) != self)
+        blockThread.store(self, std::memory_order_relaxed);
     blockEnds.fetch_add(1, std::memory_order_release);
 }
 
-void YDryBlockFade::WaitForBlockEnd() const {
+void YDryBlockFade::WaitForBlockEnd(double sampleRate) const {
     using namespace std::chrono;
-    const int64_t start = YDryBlockFadeDetail::Now();
-    const int64_t last = lastEnd.load(std::memory_order_relaxed);
-    const int64_t blockPeriod = period.load(std::memory_order_relaxed);
+    const int32_t length = blockLength.load(std::memory_order_relaxed);
     const int64_t longest = int64_t(kLongestWait) * 1000000;
-    // No block for two periods: the host is not processing. A host that
-    // loads on the thread that runs its blocks has none running now.
-    if (last <= 0 || blockPeriod <= 0 || blockPeriod > longest || start - last > 2 * blockPeriod ||
+    const double periodNs = sampleRate > 0 ? double(length) * 1e9 / sampleRate : 0.0;
+    // A host that loads on the thread that runs its blocks has none running now.
+    if (length <= 0 || !(periodNs > 0) || periodNs > double(longest) ||
         blockThread.load(std::memory_order_relaxed) == CurrentThreadId())
         return;
+    const int64_t blockPeriod = int64_t(periodNs);
+    const int64_t start = YDryBlockFadeDetail::Now();
     const uint64_t ends = blockEnds.load(std::memory_order_acquire);
+    if (ends != seenEnds.load(std::memory_order_relaxed)) {
+        seenEnds.store(ends, std::memory_order_relaxed);
+        seenAt.store(start, std::memory_order_relaxed);
+    } else if (start - seenAt.load(std::memory_order_relaxed) > 2 * blockPeriod) {
+        // No block ended for two periods: the host is not processing.
+        return;
+    }
     const int64_t deadline = start + std::min(2 * blockPeriod, longest);
     while (blockEnds.load(std::memory_order_acquire) == ends && YDryBlockFadeDetail::Now() < deadline)
         std::this_thread::sleep_for(microseconds(100));

@@ -23,7 +23,8 @@ public:
     // ends within its parent's, so the clock is read once per host block.
     void BeforeProcessed(float* const* inputs, const YProcessingConfiguration::BlockLayout& layout,
                          int32_t n) noexcept;
-    void AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
+    // True when it faded the outputs in (they changed).
+    bool AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
                         bool timed) noexcept;
     // A block whose outputs hold the dry signal.
     void AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
@@ -31,11 +32,15 @@ public:
 
     // Waits until the block that runs now (or the next one) has ended, so
     // that a lock taken at once leaves the audio thread a whole block
-    // period; returns at once when no blocks are running. At most about
-    // two block periods, never more than kLongestWait milliseconds; at once
-    // on the thread that runs the blocks. Called on the fade of the host's
-    // plug-in (the timed one).
-    void WaitForBlockEnd() const;
+    // period. The audio thread only counts its blocks and keeps their
+    // length; the period is that length at sampleRate (the host's), and
+    // blocks are running while the count moves: a wait that sees it stand
+    // for two periods knows the host is not processing, and later waits
+    // return at once until it moves again. At most about two block periods,
+    // never more than kLongestWait milliseconds; at once on the thread that
+    // runs the blocks or before any block ran. Called on the fade of the
+    // host's plug-in (the timed one).
+    void WaitForBlockEnd(double sampleRate) const;
     static constexpr int32_t kLongestWait = 200;
 
     // Blocks that passed dry since the plug-in was made; for tests.
@@ -44,7 +49,7 @@ public:
 private:
     // Channels of the main bus smoothed for this layout.
     static int32_t Channels(const YProcessingConfiguration::BlockLayout& layout) noexcept;
-    void MarkBlockEnd() noexcept;
+    void MarkBlockEnd(int32_t n) noexcept;
 
     bool lastDry = false;
     bool fadeIn = false;
@@ -52,9 +57,12 @@ private:
     float lastOutput[kChannels] = {};
     float dryStart[kChannels][kFadeLength] = {};
     std::atomic<uint64_t> blockEnds{0};
-    // Steady-clock nanoseconds of the last block end and between the last two.
-    std::atomic<int64_t> lastEnd{0};
-    std::atomic<int64_t> period{0};
+    // Host samples of the last timed block.
+    std::atomic<int32_t> blockLength{0};
+    // The count as a wait last found it changed, and when (steady-clock
+    // nanoseconds): the waiting threads' own record.
+    mutable std::atomic<uint64_t> seenEnds{0};
+    mutable std::atomic<int64_t> seenAt{0};
     std::atomic<int64_t> dryBlocks{0};
     // The thread that ran the last block.
     std::atomic<uint64_t> blockThread{0};

@@ -10,6 +10,7 @@ bool YOutgoingMIDIQueue::Add(int32_t offset, const uint8_t* bytes, bool wait) no
         YMIDIEvent& event = events[size_t(count++)];
         event.position = offset;
         for (int i = 0; i < 4; ++i) event.bytes[i] = bytes[i];
+        queued.store(count, std::memory_order_release);
     }
     lock.Release();
     if (!room) dropped.fetch_add(1, std::memory_order_relaxed);

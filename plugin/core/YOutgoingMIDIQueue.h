@@ -30,9 +30,13 @@ public:
     // YMIDIEvent&) and empties the queue. When the lock is busy nothing is
     // delivered and the messages stay for the next block. Never waits.
     template <typename Deliver> bool Drain(Deliver&& deliver) noexcept {
+        // Most blocks send nothing: an empty queue costs no lock. A message
+        // added meanwhile goes with the next block.
+        if (queued.load(std::memory_order_acquire) == 0) return true;
         if (!lock.Acquire(false)) return false;
         for (int32_t i = 0; i < count; ++i) deliver(events[size_t(i)]);
         count = 0;
+        queued.store(0, std::memory_order_release);
         lock.Release();
         return true;
     }
@@ -45,5 +49,7 @@ private:
     std::unique_ptr<YMIDIEvent[]> events;
     // Guarded by lock.
     int32_t count = 0;
+    // count as the drain may read it without the lock.
+    std::atomic<int32_t> queued{0};
     std::atomic<int64_t> dropped{0};
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugin/core/YBlockScan.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 namespace YOutputStageDetail {
@@ -161,7 +162,9 @@ void YOutputStage::DryPass(const YProcessingConfiguration& c, float* const* inpu
     const int32_t buses = inputs ? std::min(c.inputBusCount, c.outputBusCount) : 0;
     const bool delayed = useDelayLines && HasDryDelayLines();
     const float fade = dryFade;
+    dryLargestBits = -1;
     if (fade >= 0.9999999999f) {
+        int32_t largest = 0;
         for (int32_t bus = 0; bus < buses; ++bus)
             for (int32_t ch = 0; ch < routed; ++ch) {
                 const float* input = inputs[bus * stride + ch];
@@ -171,9 +174,11 @@ void YOutputStage::DryPass(const YProcessingConfiguration& c, float* const* inpu
                     std::memset(output, 0, sizeof(float) * size_t(n));
                 else if (delayed)
                     RunDryDelay(bus * routed + ch, input, output, n);
-                else if (input != output)
-                    std::memcpy(output, input, sizeof(float) * size_t(n));
+                else
+                    largest = std::max(largest, YBlockScan::CopyLargestBits(input, output, n));
             }
+        // The zeroed buses below hold no sound; delayed samples were not scanned.
+        if (!delayed) dryLargestBits = largest;
     } else {
         float step = float(20.0 / c.sampleRate);
         float start = fade;

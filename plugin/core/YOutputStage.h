@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dsp/YAutomaticGainControl.h"
@@ -62,10 +63,32 @@ public:
     }
 
     // --- Per block ---
-    // Takes the bypass switch for this block; a change restarts the
+    // Reads the bypass switch and "SmartBypass" for the next block ahead of
+    // it, which then follows these and not newer values, and answers whether
+    // that block passes dry only (the block entry then needs no ramp lock).
+    // Audio thread, the processing lock held; ForgetPlan when no block follows.
+    bool PlanDryOnly(bool smartBypass) noexcept {
+        plannedOn = bypassOn.load(std::memory_order_relaxed);
+        plannedSmart = smartBypass;
+        planned = true;
+        const bool restarts = uint8_t(plannedOn ? 1 : 0) != bypassState;
+        const float fade = !smartBypass || !bypassFollowed ? 1.0f : restarts ? 0.0f : dryFade;
+        return plannedOn && (!smartBypass || (dryDelays.empty() && fade >= 0.9999999999f));
+    }
+    void ForgetPlan() noexcept { planned = false; }
+    // Takes the bypass switch for this block (the planned one, and with it
+    // the planned smartBypass, when there is a plan); a change restarts the
     // crossfade, which only "SmartBypass" runs.
-    void FollowBypass(bool smartBypass) noexcept {
-        const uint8_t state = bypassOn.load(std::memory_order_relaxed) ? 1 : 0;
+    void FollowBypass(bool& smartBypass) noexcept {
+        bool on = false;
+        if (planned) {
+            on = plannedOn;
+            smartBypass = plannedSmart;
+            planned = false;
+        } else {
+            on = bypassOn.load(std::memory_order_relaxed);
+        }
+        const uint8_t state = on ? 1 : 0;
         if (state != bypassState) {
             bypassState = state;
             dryFade = 0;
@@ -109,6 +132,11 @@ public:
     // buses beyond the inputs are zeroed.
     void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
                  int32_t n, bool useDelayLines);
+    // The largest |x| (as float bits) in the routed outputs of the last
+    // DryPass when it copied the dry signal unchanged, so that the block's
+    // clamp needs no scan of its own; -1 when it faded or delayed. Taking it
+    // forgets it.
+    int32_t TakeDryLargestBits() noexcept { return std::exchange(dryLargestBits, -1); }
     // Keeps the dry delay lines current while processing runs unbypassed.
     void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n) {
         if (inputs && !dryDelays.empty()) WriteDryDelayLines(configuration, inputs, n);
@@ -175,4 +203,9 @@ private:
     float dryFade = 1;
     // A block took the switch since the last set-up.
     bool bypassFollowed = false;
+    int32_t dryLargestBits = -1;
+    // What PlanDryOnly read for the next block.
+    bool planned = false;
+    bool plannedOn = false;
+    bool plannedSmart = false;
 };

@@ -16,7 +16,7 @@ int32_t YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inp
     plugin.road.subBlockState.TakeTransport(hostTransport);
     plugin.transport.SetLastBlockLength(n);
 
-    const bool smartBypass = plugin.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
+    bool smartBypass = plugin.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
     FollowBypass(smartBypass);
     PassExtraChannels(c, inputs, outputs, n);
     if (PassesDryOnly(smartBypass)) {

@@ -45,7 +45,7 @@ bool YPluginStateStore::StoreLock(YXMLStore& store, YString* error) {
             // The host's plug-in times the blocks; the owner's end within them.
             const YAudioPlugin* host = &owner;
             while (host->GetParent()) host = host->GetParent();
-            host->road.dryBlockFade.WaitForBlockEnd();
+            host->road.dryBlockFade.WaitForBlockEnd(host->configuration.sampleRate);
         }
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (p.treeFlags & YAudioPlugin::TreeFlags::kModular) ? &owner.Locks().GetParameterLock()

@@ -131,7 +131,7 @@ bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
     YAudioPlugin& top = GetTopLevel();
     // As a load does, the set-up starts just after a block ended, so that
     // the next block finds the locks free.
-    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
+    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd(top.GetConfiguration().sampleRate);
     // Without wait (the worker) every lock is only tried, so that no lock a
     // host or the audio thread holds can hold it; the host-call lock keeps
     // it from running beside a host's call into the plug-in.

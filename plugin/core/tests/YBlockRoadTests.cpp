@@ -312,6 +312,60 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
         }
 }
 
+// A bypassed block's dry copy is scanned as it is made: what it finds out
+// of range is clamped as in a processed block, and what it finds audible
+// keeps the plug-in awake (a sleeping one passes silence below it).
+TEST(YBlockRoadTests, ABypassedBlockIsClampedAndWatchedAsAProcessedBlockIs) {
+    struct Case {
+        float input, expected;
+        bool awake;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{1e30f, 100000, true}, Case{-250000, -100000, true}, Case{inf, 0, true},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0, false}, Case{99999, 99999, true},
+                          Case{1e-6f, 1e-6f, true}, Case{9.9e-9f, 0, false}})
+        for (bool inPlace : {false, true}) {
+            GainPlugin plugin;
+            plugin.Start();
+            plugin.SetBypass(true);
+            Block(64, 0).Run(plugin);
+            Block(64, 0).Run(plugin);
+            ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
+            Block bypassed(64, 0);
+            bypassed.left[5] = c.input;
+            bypassed.right[63] = c.input;
+            if (inPlace) std::copy(std::begin(bypassed.inputs), std::end(bypassed.inputs), bypassed.outputs);
+            bypassed.Run(plugin);
+            EXPECT_EQ(bypassed.outputs[0][5], c.expected) << c.input << " in place " << inPlace;
+            EXPECT_EQ(bypassed.outputs[1][63], c.expected) << c.input << " in place " << inPlace;
+            EXPECT_EQ(bypassed.outputs[0][4], 0.0f) << c.input << " in place " << inPlace;
+            EXPECT_EQ(plugin.GetSleepTracker().IsAsleep(), !c.awake) << c.input << " in place " << inPlace;
+        }
+}
+
+// A settled bypassed block reads nothing the ramp lock keeps: an edit that
+// holds the ramp lock does not make it a busy block (with its glide), and a
+// bypass still crossfading or a plug-in processing waits for the lock as before.
+TEST(YBlockRoadTests, OnlyASettledBypassedBlockRunsBesideAnEditOfTheRamps) {
+    for (bool bypassed : {true, false}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.SetBypass(bypassed);
+        Block(64, 0.5f).Run(plugin);
+        const int64_t busyBlocks = plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount();
+        YForeignLockHolder hold(plugin.Locks().GetRampLock());
+        Block block(64, 0.25f);
+        block.Run(plugin);
+        EXPECT_EQ(plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount(), busyBlocks + (bypassed ? 0 : 1))
+            << "bypassed " << bypassed;
+        // A busy block glides in from where the processed signal ended.
+        if (bypassed) {
+            EXPECT_EQ(block.outLeft[0], 0.25f);
+        }
+        EXPECT_EQ(block.outRight[63], 0.25f) << "bypassed " << bypassed;
+    }
+}
+
 TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     GainPlugin plugin;
     plugin.Start(4096);
