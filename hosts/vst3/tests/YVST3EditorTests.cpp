@@ -368,7 +368,7 @@ TEST(YVST3EditorTests, TheEditorWritesNoScreenshotOrStructureDumpOnDeveloperClic
     ASSERT_NE(root, nullptr);
     host.Pump(2000, [&] {
         frame.Pump();
-        return host.Capture().At(400, 300) == kBackground;
+        return host.Capture().At(92, 176) == BackgroundAt(1800, 92, 176);
     });
     const std::set<std::string> before = FilesBelow(c.folder.Path());
     for (const bool alt : {false, true}) {
