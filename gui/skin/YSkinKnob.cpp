@@ -369,7 +369,7 @@ void YSkinKnobButton::ReadSkin(YXMLItem& element, YImageRegistry* images, const 
 int32_t YSkinKnobButton::OnEvent(YInputEvent& event) {
     if (event.Type == kLeftDown) return 1;
     if (event.Type == kLeftUp) {
-        Click({event.X - position.x, event.Y - position.y});
+        Click({event.X - totalPosition.x, event.Y - totalPosition.y});
         return 1;
     }
     return YControl::OnEvent(event);
