@@ -13,6 +13,7 @@
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/skin/YSkinKnob.h"
+#include "gui/skin/YSkinSwitch.h"
 #include "gui/skin/tests/YSkinTestSupport.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -260,6 +261,21 @@ TEST(YSkinKnobOnScreen, ADragChangesTheFrameAndShowsTheValueTextOnlyWhileDraggin
     button->position = {180, 70};
     YSkinTestClicks clicks;
     button->clickEvent.ConnectMethod(&clicks, &YSkinTestClicks::OnClick);
+    // A 3-state switch stepped by clicks and a 5-state one chosen by position.
+    images.Add("three", Strip(30, 20, {kFrames[0], kFrames[1], kFrames[2]}));
+    images.Add("five", Strip(80, 20, {kFrames[0], kFrames[1], kFrames[2], kFrames[3], kFrames[4]}));
+    auto* stepped = new YValue(YValueCell<double>(0), 0, 1);
+    auto* three = new YSkinSwitch(panel, YString("mode"), stepped, true);
+    YSkinTestElement threeElement{{"image", "three"}, {"count", "3"}};
+    three->ReadSkin(threeElement.item, &images.registry);
+    three->position = {20, 80};
+    auto* chosen = new YValue(YValueCell<double>(0), 0, 1);
+    auto* five = new YSkinSwitch(panel, YString("band"), chosen, true);
+    YSkinTestElement fiveElement{{"image", "five"}, {"count", "5"}, {"clickswitch", "0"}};
+    five->ReadSkin(fiveElement.item, &images.registry);
+    five->position = {90, 80};
+    three->Clear(YControlFlag::GrowToMinimal);
+    five->Clear(YControlFlag::GrowToMinimal);
     for (YControl* c :
          {static_cast<YControl*>(knob), static_cast<YControl*>(meter), static_cast<YControl*>(button)})
         c->Clear(YControlFlag::GrowToMinimal);
@@ -277,6 +293,7 @@ TEST(YSkinKnobOnScreen, ADragChangesTheFrameAndShowsTheValueTextOnlyWhileDraggin
     // The picture from the strips: knob frame nearest(4 v); the meter
     // uncovered from nearest(59 (1 - v)) rightwards, the bar from the origin
     // to the value over it; the button's normal frame.
+    int32_t threeFrame = 0, fiveFrame = 0;
     const auto expected = [&](int32_t knobFrame, bool pressed) {
         YBitmap b;
         b.Create(W, H);
@@ -287,6 +304,8 @@ TEST(YSkinKnobOnScreen, ADragChangesTheFrameAndShowsTheValueTextOnlyWhileDraggin
         Fill(b, {90 + left, 20, 90 + 59, 43}, kMeter);
         Fill(b, {90 + left, 20, 90 + barEnd, 43}, kHighlight);
         Fill(b, {180, 70, 209, 89}, pressed ? kFrames[4] : kFrames[3]);
+        Fill(b, {20, 80, 49, 99}, kFrames[threeFrame]);
+        Fill(b, {90, 80, 169, 99}, kFrames[fiveFrame]);
         return b;
     };
     YBitmap shot = host.Capture();
@@ -334,5 +353,19 @@ TEST(YSkinKnobOnScreen, ADragChangesTheFrameAndShowsTheValueTextOnlyWhileDraggin
     host.Pump(1000, [&] { return clicks.count > 0; });
     EXPECT_EQ(clicks.count, 1);
     EXPECT_EQ(clicks.at, (YPoint{10, 10}));
-    host.SaveScreenshot(host.Capture(), "SkinnedPanel");
+
+    // Clicks step the 3-state switch; the 5-state one takes the state under
+    // the pointer: 50 of 80 pixels is state trunc(5 x 0.625) = 3.
+    host.Click(35, 90);
+    host.Pump(1000, [&] { return stepped->GetNormalized() > 0; });
+    EXPECT_DOUBLE_EQ(stepped->GetNormalized(), 0.5);
+    host.Click(140, 90);
+    host.Pump(1000, [&] { return chosen->GetNormalized() > 0; });
+    EXPECT_DOUBLE_EQ(chosen->GetNormalized(), 0.75);
+    host.Pump(200);
+    threeFrame = 1;
+    fiveFrame = 3;
+    shot = host.Capture();
+    EXPECT_EQ(Mismatches(shot, expected(3, false)), 0);
+    host.SaveScreenshot(shot, "SkinnedPanel");
 }
