@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "graphics/YFont.h"
 #include "gui/skin/YSkinTextFormat.h"
 #include "gui/skin/tests/YSkinTestSupport.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace {
 
@@ -112,4 +117,20 @@ TEST(YSkinTextFormatTests, AMissingFaceFallsBackAndTheFontReloadsOnlyOnAScaleCha
     format.PrepareFont(1.25, 1.25);
     EXPECT_EQ(format.font.GetFace(), face);
     EXPECT_EQ(format.font.letterSpacing, 160);
+}
+
+// On a system whose only font is DejaVu Sans, neither the named face nor the
+// pack's is there: the first system font still gives the text a face.
+TEST(YSkinTextFormatTests, WithoutThePacksFaceTheFirstSystemFontIsTaken) {
+    YFont::InitializeLibrary();
+    YTemporaryFolder fonts;
+    std::ifstream source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(source.good());
+    fonts.WriteFile("DejaVuSans.ttf", std::string(std::istreambuf_iterator<char>(source), {}));
+    YFont::ClearSystemFonts();
+    YFont::ScanFontFolders({{fonts.Text()}}, YString::FromUtf8(fonts.Path() + "/fonts.cache"));
+    YSkinTextFormat format;
+    EXPECT_NO_THROW(format.PrepareFont(1.0, 1.0));
+    EXPECT_TRUE(format.font.HasFace());
+    YFont::ClearSystemFonts();
 }
