@@ -15,14 +15,17 @@ uint32_t Weight(float fraction) noexcept {
     return uint32_t(_mm_cvtss_si64(_mm_set_ss(255.0f * fraction))) & 255;
 }
 
-// Each byte (b x w + a x (255 - w)) >> 8, two bytes a multiply: no product
-// of one byte reaches the next 16-bit field.
+// Each byte (b x wb + a x (256 - wb)) >> 8 with wb = w x 256 / 255 rounded:
+// the two weights sum to 256, so a flat colour keeps its value (255 - w
+// would darken it a step at each mix). Two bytes a multiply: no product of
+// one byte reaches the next 16-bit field.
 uint32_t MixSamples(uint32_t a, uint32_t b, uint32_t w) noexcept {
     if (w == 255) return b;
     if (w == 0) return a;
-    const uint32_t v = 255 - w;
-    const uint32_t low = (((b & 0x00FF00FFu) * w + (a & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
-    const uint32_t high = ((((b >> 8) & 0x00FF00FFu) * w + ((a >> 8) & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
+    const uint32_t wb = (w * 256 + 127) / 255, wa = 256 - wb;
+    const uint32_t low = (((b & 0x00FF00FFu) * wb + (a & 0x00FF00FFu) * wa) >> 8) & 0x00FF00FFu;
+    const uint32_t high =
+        ((((b >> 8) & 0x00FF00FFu) * wb + ((a >> 8) & 0x00FF00FFu) * wa) >> 8) & 0x00FF00FFu;
     return low | high << 8;
 }
 

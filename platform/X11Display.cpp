@@ -340,6 +340,9 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
             } else {
                 length = XLookupString(&x.xkey, buffer, sizeof buffer - 1, &keySym, nullptr);
             }
+            // Delete is a command key, not text: X gives it DEL (127), while
+            // the virtual-key translation gives it no character.
+            if (keySym == XK_Delete || keySym == XK_KP_Delete) length = 0;
             if (length > 0 && length < int(sizeof buffer)) std::memcpy(event.text, buffer, size_t(length));
         }
         // The code follows the unshifted key, as virtual keys do.

@@ -13,14 +13,15 @@ uint32_t Weight(float fraction) noexcept {
     return uint32_t(_mm_cvtss_si64(_mm_set_ss(255.0f * fraction))) & 255;
 }
 
-// GetPixelBilinear's mix, (b x w + a x (255 - w)) >> 8 per channel with a
-// exactly at w = 0 and b at 255, as the kernels' one formula (a x wa + b x
-// wb) >> 8: wa = 256, wb = 0 and wa = 0, wb = 256 at the ends.
+// GetPixelBilinear's mix, (a x wa + b x wb) >> 8 per channel with the
+// weights summing to 256 (wb = w x 256 / 255 rounded), as the kernels' one
+// formula: wa = 256, wb = 0 and wa = 0, wb = 256 at the ends.
 struct Weights {
     uint16_t a, b;
 };
 Weights WeightsOf(uint32_t w) noexcept {
-    return w == 0 ? Weights{256, 0} : w == 255 ? Weights{0, 256} : Weights{uint16_t(255 - w), uint16_t(w)};
+    const uint32_t b = (w * 256 + 127) / 255;
+    return Weights{uint16_t(256 - b), uint16_t(b)};
 }
 
 } // namespace

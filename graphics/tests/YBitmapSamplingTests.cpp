@@ -25,7 +25,8 @@ TEST(YBitmapSamplingTests, BilinearWeightsAreExactAtTheEnds) {
     two.At(1, 0) = 0x0000FF00;
     uint32_t out = 0;
     EXPECT_EQ(two.GetPixelBilinear(out, 0, 0), 0x000000FFu);
-    EXPECT_EQ(two.GetPixelBilinear(out, 0.5f, 0), 0x00007F7Eu);
+    // Weight 128 of 255: 129 and 127 of 256.
+    EXPECT_EQ(two.GetPixelBilinear(out, 0.5f, 0), 0x0000807Eu);
     EXPECT_EQ(two.GetPixelBilinear(out, 1, 0), 0x0000FF00u);
     const YBitmap pattern = Pattern(5, 4);
     EXPECT_EQ(pattern.GetPixelBilinear(out, 4, 3), pattern.At(4, 3));

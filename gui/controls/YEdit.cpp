@@ -597,7 +597,8 @@ int32_t YEdit::OnEvent(YInputEvent& event) {
         return YControl::OnEvent(event);
     case kChar:
         if (options & kReadOnly) return 1;
-        // DEL comes as the character of the Delete key.
+        // DEL is a control character, not text (Ctrl+Backspace gives it on
+        // some systems).
         if (event.Character > 31 && event.Character != 0x7F && text.Length() < maxLength &&
             filter->Accept(event.Character))
             InsertChar(event.Character);

@@ -3,27 +3,11 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlHelp.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/core/YMarkupTagSets.h"
 #include "gui/core/YSwitchItem.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
-
-const char* const kTagSets[][2] = {
-    {"name", "<l1><cred>"}, {"shortcut", "<p><cgreen>"}, {"shortcutnop", "<cgreen>"}, {"control", "<cgreen>"},
-    {"value", "<cgreen>"},  {"reference", "<cred><i>"},  {"symbol", "<cgreen>"},      {"example", "<i>"},
-    {"range", "<cgreen>"},  {"module", "<b><cred>"}};
-
-YString Preamble() {
-    YString text;
-    for (const auto& set : kTagSets) {
-        text.Append(YString::Static("<tagset name=\""));
-        text.Append(YString::ConstructAnsi(set[0]));
-        text.Append(YString::Static("\">"));
-        text.Append(YString::ConstructAnsi(set[1]));
-        text.Append(YString::Static("</tagset>"));
-    }
-    return text;
-}
 
 const YXMLAttribute* Info(const YXMLItem& item) {
     return item.FindAttribute(YHashedString("info"));
@@ -94,7 +78,7 @@ YString BuildHelpPage(YWindowsModule* module, int32_t flag, YControl& control) {
             "F1 key is captured by another application, try using Ctrl+F1 or Ctrl+H."));
         text.Append(YString::Static("</cgreen></i>"));
     }
-    YString page = Preamble();
+    YString page = DefaultMarkupTagSets();
     page.Append(text);
     return page;
 }

@@ -5,6 +5,7 @@
 
 #include "core/YString.h"
 #include "graphics/YLabelContent.h"
+#include "gui/core/YMarkupTagSets.h"
 #include "gui/richtext/YRichTextElement.h"
 
 class YFormatter;
@@ -26,10 +27,6 @@ struct YRichTextTagSet {
     YString name;
     std::vector<Tag> tags;
 };
-
-// The markup text of the ten tag sets ("name", "shortcut", ... "module")
-// that help windows put in front of every help text.
-const YString& DefaultMarkupTagSets();
 
 // Reads a size attribute: digits are pixels, or a percentage with a '%'
 // anywhere; any other text names a style metric (an unknown name metric 0).

@@ -153,6 +153,32 @@ TEST(YDrawerStretchTests, CopyStretchWritesSamplesWithTheirScaledAlpha) {
     EXPECT_EQ(bitmap.At(2, 1), (Marked(2, 1) & 0x00FFFFFFu) | 0x80000000u);
 }
 
+TEST(YDrawerStretchTests, AFlatColourKeepsItsValueAtEveryScale) {
+    struct Case {
+        YPoint from, to;
+    };
+    for (const uint32_t colour :
+         {0xFF8FA877u, 0xFF1C2118u, 0xFFEFF2EDu, 0xFFFFFFFFu, 0xFF010101u, 0x80FE7F01u})
+        for (const Case& c :
+             {Case{{1800, 40}, {900, 20}}, Case{{1800, 40}, {450, 10}}, Case{{1200, 30}, {1000, 25}},
+              Case{{1799, 37}, {451, 13}}, Case{{97, 61}, {131, 89}}}) {
+            YBitmap source(c.from.x, c.from.y);
+            source.Fill(&colour);
+            YBitmap drawn(c.to.x, c.to.y);
+            const uint32_t clear = 0;
+            drawn.Fill(&clear);
+            YDrawerToYBitmap(&drawn).StretchBlt(YRect{0, 0, c.to.x - 1, c.to.y - 1}, &source,
+                                                YRect{0, 0, c.from.x - 1, c.from.y - 1}, 255,
+                                                YMixingMode::Copy);
+            int wrong = 0;
+            uint32_t first = colour;
+            for (int y = 0; y < c.to.y; ++y)
+                for (int x = 0; x < c.to.x; ++x)
+                    if (drawn.At(x, y) != colour && wrong++ == 0) first = drawn.At(x, y);
+            EXPECT_EQ(wrong, 0) << std::hex << colour << " " << c.from.x << "->" << c.to.x << ": " << first;
+        }
+}
+
 TEST(YDrawerStretchTests, BilinearStretchEqualsThePerPixelSamplerInEveryMode) {
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlHelp.h"
 #include "gui/core/YControlLayout.h"
+#include "gui/core/YMarkupTagSets.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -189,6 +190,8 @@ TEST_F(YControlDescriptionTests, AHelpPageGathersTheControlsOwnHelpAndItsList) {
 
     // Borrowed help: the page is the ancestor's, with its list and hint.
     const YString page = BuildHelpPage(nullptr, 0, *knob);
+    // It opens with the rich-text document's own tag sets.
+    EXPECT_EQ(page.Mid(0, DefaultMarkupTagSets().Length()), DefaultMarkupTagSets());
     EXPECT_NE(page.FindNoCase(YString::Static("<tagset name=\"name\"><l1><cred></tagset>"), 0), -1);
     EXPECT_NE(page.FindNoCase(YString::Static("<p><s/>The panel."), 0), -1);
     EXPECT_NE(page.FindNoCase(YString::Static("<p><s/><left>Shows the meters.<p><s/><left>Listed one."), 0),

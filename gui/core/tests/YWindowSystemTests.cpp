@@ -129,6 +129,29 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
 }
 
+TEST_F(EmbeddedWindowTest, DeleteIsAKeyWithoutACharacterWhetherTakenOrNot) {
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    for (const bool taken : {true, false}) {
+        root->ignoreKeys = green->ignoreKeys = !taken;
+        green->events.clear();
+        host.Key(0xffff); // Delete
+        host.Key(0x61);   // a
+        host.Pump(1000, [&] {
+            int keys = 0;
+            for (const YInputEvent& e : green->events) keys += e.Type == kKeyUp;
+            return keys >= 2;
+        });
+        std::vector<int32_t> downs, chars;
+        for (const YInputEvent& e : green->events) {
+            if (e.Type == kKeyDown) downs.push_back(e.KeyCode);
+            if (e.Type == kChar) chars.push_back(e.Character);
+        }
+        EXPECT_EQ(downs, (std::vector<int32_t>{0x2E, 'A'})) << taken;
+        EXPECT_EQ(chars, (std::vector<int32_t>{'a'})) << taken;
+    }
+}
+
 TEST_F(EmbeddedWindowTest, MovingTheCursorDropsTheMovesThatWaitedBeforeIt) {
     YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
     host.Click(150, 60);
