@@ -125,7 +125,8 @@ bool YGraphEditorPainting::PaintMarks(const Axis& axis, std::vector<double>* sna
     if (axis.grid && snap) {
         const YRect& p = e.plotRect;
         auto line = [&](double pixel, uint32_t colour) {
-            const int32_t at = int32_t(std::lround(pixel));
+            // The integer pixel of a mark is its truncation, as the scale's boxes.
+            const int32_t at = int32_t(pixel);
             FillLine(drawer, vertical ? YRect{p.x1, at, p.x2, at} : YRect{at, p.y1, at, p.y2}, colour);
         };
         // The marks in pixel order (pixel, fraction), for the minor lines between them.
