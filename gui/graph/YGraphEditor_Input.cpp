@@ -33,7 +33,8 @@ YString TextOf(const YXMLItem& item, const char* key) {
 } // namespace
 
 int32_t YGraphEditor::OnEvent(YInputEvent& event) {
-    const int32_t x = event.X, y = event.Y;
+    // Events come in window coordinates; the editor works in its own.
+    const int32_t x = event.X - totalPosition.x, y = event.Y - totalPosition.y;
     const uint8_t keys = event.Modifiers;
     const bool alt = keys & kModifierAlt, ctrl = keys & kModifierCtrl, shift = keys & kModifierShift;
 

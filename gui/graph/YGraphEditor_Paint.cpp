@@ -80,6 +80,7 @@ public:
 
     void Axes();
     void Graphs();
+    void PaintGraphs();
     void Overlays();
 
 private:
@@ -129,21 +130,22 @@ bool YGraphEditorPainting::PaintMarks(const Axis& axis, std::vector<double>* sna
             const int32_t at = int32_t(pixel);
             FillLine(drawer, vertical ? YRect{p.x1, at, p.x2, at} : YRect{at, p.y1, at, p.y2}, colour);
         };
-        // The marks in pixel order (pixel, fraction), for the minor lines between them.
-        std::vector<std::pair<double, double>> majors;
-        for (const YScaleMark& mark : layout.labels) majors.push_back({mark.pixel, mark.position});
-        for (const YScaleGridLine& g : layout.grid) majors.push_back({g.pixel, g.position});
-        std::sort(majors.begin(), majors.end());
-        for (size_t i = 0; i < majors.size(); ++i) {
-            const bool end = i == 0 || i + 1 == majors.size();
-            if (!(skipEnds && end)) {
-                line(majors[i].first, major);
-                snap->push_back(majors[i].second);
-            }
-            // Minor lines between consecutive marks; none without subdivisions.
-            if (i + 1 < majors.size() && subdivisions > 1) {
-                const int32_t p0 = int32_t(majors[i].first), p1 = int32_t(majors[i + 1].first);
-                const double f0 = majors[i].second, f1 = majors[i + 1].second;
+        // Major lines at the placed marks; minor lines at the positions the
+        // scale gave, or, when it gave none, between consecutive marks.
+        const std::vector<YScaleMark>& placed = layout.labels;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (skipEnds && (i == 0 || i + 1 == placed.size())) continue;
+            line(placed[i].pixel, major);
+            snap->push_back(placed[i].position);
+        }
+        for (const YScaleGridLine& g : layout.grid) {
+            line(g.pixel, minor);
+            snap->push_back(g.position);
+        }
+        if (layout.grid.empty() && subdivisions > 1) {
+            for (size_t i = 0; i + 1 < placed.size(); ++i) {
+                const int32_t p0 = int32_t(placed[i].pixel), p1 = int32_t(placed[i + 1].pixel);
+                const double f0 = placed[i].position, f1 = placed[i + 1].position;
                 for (int32_t k = 1; k < subdivisions; ++k) {
                     line(p0 + k * (p1 - p0) / subdivisions, minor);
                     snap->push_back(f0 + k * (f1 - f0) / subdivisions);
@@ -316,6 +318,17 @@ void YGraphEditorPainting::Axes() {
 void YGraphEditorPainting::Graphs() {
     e.readoutText = YString();
     e.cursorPosition = e.GetCursorPosition();
+    // Graphs stay inside the frame (the plot and 2 pixels for markers on
+    // its edges), whatever the view cuts off their curves.
+    const YRect savedClip = drawer.GetClipRect();
+    const YRect& frame = e.frameRect;
+    drawer.SetClipRect(YRect{std::max(frame.x1, savedClip.x1), std::max(frame.y1, savedClip.y1),
+                             std::min(frame.x2, savedClip.x2), std::min(frame.y2, savedClip.y2)});
+    PaintGraphs();
+    drawer.SetClipRect(savedClip);
+}
+
+void YGraphEditorPainting::PaintGraphs() {
     // Last added first; graphs flagged for it in a second pass over the others.
     const std::vector<YGraph*> painted = e.graphs;
     bool second = false;

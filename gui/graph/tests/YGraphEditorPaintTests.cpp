@@ -122,7 +122,7 @@ TEST(YGraphEditorPaintTests, ScaleMarksMakeGridLinesAndSnapping) {
     PaintFixture f(400, 100);
     YGraphEditor& e = *f.editor;
     YScaleMarks marks;
-    marks.SetIntegerRangePlain(0, 2, 2);
+    marks.SetIntegerRangePlain(0, 2, 1);
     ASSERT_EQ(marks.GetCount(), 3);
     e.marksX = &marks;
     e.gridColour = 0xFF00FF00u;

@@ -157,7 +157,8 @@ TEST(YGraphTests, GraphAndEditorOutliveEachOther) {
     second.reset();
     EXPECT_EQ(editor->GetGraphCount(), 1);
     EXPECT_EQ(editor->GetChildCount(), 0);
-    YTextStyleDrawer drawer;
+    YBitmap canvas(300, 200);
+    YTextStyleDrawer drawer(&canvas);
     editor->Paint(drawer);
     EXPECT_EQ(first->paints, 1);
     delete editor;
@@ -194,7 +195,8 @@ TEST(YGraphEditorTests, MappingRoundTripsAndSurvivesTinyPlots) {
         EXPECT_TRUE(std::isfinite(e.FractionOfColumn(100))) << size.x;
         EXPECT_TRUE(std::isfinite(e.FractionOfRow(100))) << size.y;
         EXPECT_TRUE(std::isfinite(e.ColumnOfFraction(0.5)));
-        YTextStyleDrawer drawer;
+        YBitmap canvas(64, 64);
+        YTextStyleDrawer drawer(&canvas);
         e.Paint(drawer);
     }
 }
