@@ -7,6 +7,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/graph/YSampleGraph.h"
 #include "gui/scales/YScaleMarks.h"
 #include "platform/X11TestInput.h"
 #include "testing/YTestGUIFixture.h"
@@ -52,6 +53,16 @@ struct WindowFixture {
         editor->marksY = &marks;
         sweep.ownColour = 0xFFE07020u;
         editor->AddGraph(&sweep, false);
+        // Under the curve, a sampled sweep as a waveform.
+        for (int32_t i = 0; i < kFrames; ++i) {
+            const double t = double(i) / kFrames;
+            frames[i] = float(0.6 * std::sin(2 * M_PI * (40 * t + 200 * t * t)));
+        }
+        channelPointer = frames;
+        channels = {&channelPointer, kFrames, 1};
+        sampled.ownColour = 0xFF3070E0u;
+        sampled.SetSample(&channels, 48000);
+        editor->AddGraph(&sampled, false);
         window->CreateNativeWindow(YString::FromUtf8("Graph"), false, {}, window->size, nullptr, true);
         ready = window->SetHostParent(host.Window());
         window->ShowWindow();
@@ -77,6 +88,11 @@ struct WindowFixture {
     YGraphEditor* editor = nullptr;
     YScaleMarks marks;
     SweepGraph sweep;
+    static constexpr int32_t kFrames = 20000;
+    float frames[kFrames] = {};
+    const float* channelPointer = nullptr;
+    YSampleChannels channels;
+    YSampleGraph sampled;
     bool ready = false;
 };
 
