@@ -7,6 +7,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/graph/YMarkerLineGraph.h"
 #include "gui/graph/YSampleGraph.h"
 #include "gui/scales/YScaleMarks.h"
 #include "platform/X11TestInput.h"
@@ -63,6 +64,12 @@ struct WindowFixture {
         sampled.ownColour = 0xFF3070E0u;
         sampled.SetSample(&channels, 48000);
         editor->AddGraph(&sampled, false);
+        marker.ownColour = 0xFF40E040u;
+        marker.Count = 1;
+        marker.Position = 0.3;
+        marker.LeftGlow = marker.RightGlow = 4;
+        marker.Thick = true;
+        editor->AddGraph(&marker, false);
         window->CreateNativeWindow(YString::FromUtf8("Graph"), false, {}, window->size, nullptr, true);
         ready = window->SetHostParent(host.Window());
         window->ShowWindow();
@@ -93,6 +100,7 @@ struct WindowFixture {
     const float* channelPointer = nullptr;
     YSampleChannels channels;
     YSampleGraph sampled;
+    YMarkerLineGraph marker;
     bool ready = false;
 };
 
