@@ -10,9 +10,7 @@ struct YXMLStore;
 // values equal to the default; reading takes a sub-item of that name (its
 // "value" attribute) before an attribute, else the default. Texts read as
 // an optional '-' and the digits up to the first other character (none: 0),
-// held to 32 bits.
+// held to 32 bits (YIntegerValue::ReadDecimalPrefix).
 // Threads: whoever owns the array and the tree.
 void StoreIntArray(YXMLStore& store, int32_t* values, int32_t count, const YString& prefix, int32_t first,
                    int32_t defaultValue);
-// The integer of a stored text by the rule above.
-int32_t ParseStoredInt(const YString& text) noexcept;

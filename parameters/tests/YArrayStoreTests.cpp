@@ -51,6 +51,6 @@ TEST(YArrayStoreTests, StoredIntegerTexts) {
     };
     for (const Case& c : {Case{"-12x", -12}, Case{"x5", 0}, Case{"", 0}, Case{"-", 0}, Case{"42", 42},
                           Case{"99999999999999999999", INT32_MAX}, Case{"-99999999999999", INT32_MIN}}) {
-        EXPECT_EQ(ParseStoredInt(YString::FromUtf8(c.text)), c.value) << c.text;
+        EXPECT_EQ(YIntegerValue<int32_t>::ReadDecimalPrefix(YString::FromUtf8(c.text)), c.value) << c.text;
     }
 }
