@@ -55,6 +55,9 @@ public:
     void AddMask(YRect d, const YAlphaMask& source, YPoint position, uint8_t value) noexcept;
     // Adds every remaining glyph of a copy of the layout.
     void AddTextLayout(const YTextLayout& layout, uint8_t value);
+    // Adds an anti-aliased line (coverage saturating at 255) cut to the clip
+    // rectangle; a segment that is not finite draws nothing.
+    void AddLine(YPointF from, YPointF to, uint8_t intensity) noexcept;
 
     uint8_t* GetBytes() noexcept { return bytes.get(); }
     const uint8_t* GetBytes() const noexcept { return bytes.get(); }

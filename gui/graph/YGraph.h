@@ -1,81 +1,77 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "core/YString.h"
-#include "gui/core/YControl.h"
+#include "graphics/YGeometry.h"
+#include "runtime/YEvent.h"
 
+class YControl;
 class YDrawer;
 class YGraphEditor;
+class YManualGenerator;
+class YXMLItem;
+struct YInputEvent;
 
-// The mapping of one axis of a graph into its editor's pixels: pixel =
-// (position + offset) * scale + origin, position = (pixel - origin) *
-// inverseScale - offset; minimum and maximum bound what dragging may reach.
-struct YGraphAxis {
-    double offset = 0, scale = 1, inverseScale = 1, origin = 0, minimum = 0, maximum = 1;
-    double ToPixel(double position) const noexcept { return (position + offset) * scale + origin; }
-    double ToPosition(double pixel) const noexcept { return (pixel - origin) * inverseScale - offset; }
-};
-
-// A curve or marker drawn over a graph editor's plot area, in its own value
-// range mapped into the editor's view. This is the least of it that the
-// value markers need: the colour, the range and the transform; the editors
-// of envelopes and curves complete it.
+// A curve or picture that a graph editor shows: the editor lists the graphs
+// added to it without owning them and asks each to paint, take input, give a
+// cursor, help and state, and tells each when the view changes. Either side
+// may be destroyed first: the survivor forgets the other.
+// Graphs are no preset clients themselves: a preset collection that keeps a
+// graph's settings wraps it (the preset room is above the GUI).
 // Threads: the GUI thread.
-class YGraph {
+class YGraph : public YEventReceiver {
 public:
-    // Follows the editor's horizontal, vertical view limits.
-    static constexpr uint8_t kFollowsViewX = 0x20, kFollowsViewY = 0x40;
+    static constexpr uint8_t kInteractive = 0x01;
+    static constexpr uint8_t kVisible = 0x02;
+    // Wants a child control of its own when the GUI draws without the GPU.
+    static constexpr uint8_t kOwnChildControl = 0x04;
+    static constexpr uint8_t kSecondPass = 0x08;
+    static constexpr uint8_t kShowName = 0x10;
+    static constexpr uint8_t kFollowViewX = 0x20;
+    static constexpr uint8_t kFollowViewY = 0x40;
+    static constexpr uint8_t kDefaultFlags = 0x73;
 
-    virtual ~YGraph();
+    YGraph() = default;
+    ~YGraph() override;
 
-    // The style's colour of the colour number, or the own colour when its
-    // alpha is set, at the alpha factor; never an alpha below 1.
-    uint32_t GetColor(YDrawer& drawer) const;
-    // The value range: x 0..1 and y 0..1 for the base.
-    virtual void GetRange(double& minX, double& maxX, double& minY, double& maxY) const;
-    // Maps the range into the view rectangle with the editor's view limits
-    // (0..1 each) where the graph follows them; the lower end at the bottom.
-    void UpdateTransform(const YRect& view, double startX, double endX, double startY, double endY);
+    // The colour to paint with: the own colour (when its alpha is not 0) or
+    // the drawer colour numbered colourIndex, times the alpha factor; never
+    // fully transparent.
+    virtual uint32_t GetColor(YGraphEditor& editor, YDrawer& drawer);
+    // The graph's value range in its own units; the base gives 0..1 twice.
+    virtual void GetRange(double& minimumX, double& maximumX, double& minimumY, double& maximumY);
+    virtual void Paint(YGraphEditor&, YDrawer&) {}
+    // The smallest plot the graph needs.
+    virtual YPoint GetMinimalSize(YGraphEditor&) { return {}; }
+    // Nonzero when the graph took the event.
+    virtual int32_t OnEvent(YGraphEditor&, YInputEvent&) { return 0; }
+    // A cursor kind, or -1 for no preference.
+    virtual int32_t GetMouseCursor(YGraphEditor&, YPoint, void*) { return -1; }
+    // Fills "controlname", "control" and "controlitem" sub-items.
+    virtual void GetHelp(YXMLItem&) {}
+    virtual void OnEditorExpanded(YGraphEditor&) {}
+    // Opens the sub-windows the manual documents (a context menu).
+    virtual void AddManualSubPages(YGraphEditor&, YManualGenerator&) {}
+    // After every layout and view change, and once when added.
+    virtual void OnViewChanged(YGraphEditor&) {}
+    // True when anything was written.
+    virtual bool SaveToXML(YXMLItem&) { return false; }
+    virtual void LoadFromXML(YXMLItem&) {}
 
-    virtual void Paint(YGraphEditor& editor, YDrawer& drawer) = 0;
-    // An input event over the editor (window coordinates); true when taken.
-    virtual bool OnEvent(YGraphEditor&, YInputEvent&) { return false; }
-    // The cursor kind at a point of the editor, or -1 for none of its own.
-    virtual int32_t GetMouseCursor(YGraphEditor&, YPoint) { return -1; }
+    bool Has(uint8_t flag) const noexcept { return (flags & flag) == flag; }
 
-    int32_t colorNumber = 1;
-    uint32_t ownColor = 0;
-    double alphaFactor = 1.0;
-    uint8_t graphFlags = 0;
-    YGraphAxis x, y;
-    YGraphEditor* editor = nullptr;
-};
-
-// The control that shows graphs over its plot area and hands them its
-// input; the least of it that the value markers need: the plot area, the
-// readout and the graphs in painting order.
-// Threads: the GUI thread.
-class YGraphEditor : public YControl {
-public:
-    YGraphEditor(YControl* parent, const YString& id);
-    ~YGraphEditor() override;
-
-    // Adds a graph the caller keeps; a graph leaves its editor when destroyed.
-    void AddGraph(YGraph& graph);
-    void RemoveGraph(YGraph& graph) noexcept;
-    // The readout text of a drag; the editor shows it until the next paint.
-    void SetReadout(const YString& text) { readout = text; }
-    const YString& GetReadout() const noexcept { return readout; }
-
-    void Paint(YDrawer& drawer) override;
-    int32_t OnEvent(YInputEvent& event) override;
-    int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
-
-    // In control coordinates, inclusive.
-    YRect plotArea{0, 0, -1, -1};
-
-private:
-    std::vector<YGraph*> graphs;
-    YString readout;
+    // The editor's child control that paints only this graph, or null.
+    YControl* childControl = nullptr;
+    // The editor the graph was added to; cleared when either side goes.
+    YGraphEditor* owner = nullptr;
+    int32_t colourIndex = 1;
+    // Alpha 0: no own colour.
+    uint32_t ownColour = 0x00FFFFFFu;
+    float alphaFactor = 1.0f;
+    YString name;
+    // Kind 2: owned, deleted with the graph through attachedDeleter.
+    int32_t attachedKind = 0;
+    void* attachedObject = nullptr;
+    void (*attachedDeleter)(void*) = nullptr;
+    uint8_t flags = kDefaultFlags;
 };

@@ -18,6 +18,33 @@ bool Inside(const YRect& r, YPoint p) {
 
 } // namespace
 
+void YGraphMarker::UpdateTransform(const YRect& view, double startX, double endX, double startY,
+                                   double endY) {
+    double minX, maxX, minY, maxY;
+    GetRange(minX, maxX, minY, maxY);
+    const auto map = [](YGraphAxis& axis, double low, double high, double start, double end, bool follows,
+                        double from, double to) {
+        const double span = high - low;
+        const double visibleStart = follows ? low + start * span : low;
+        double visibleSpan = follows ? (end - start) * span : span;
+        // An empty range maps onto one pixel line, never through a division by zero.
+        if (!(std::abs(visibleSpan) > 1e-300)) visibleSpan = 1;
+        axis.scale = (to - from) / visibleSpan;
+        axis.inverseScale = std::abs(axis.scale) > 1e-300 ? 1 / axis.scale : 0;
+        axis.offset = -visibleStart;
+        axis.origin = from;
+        axis.minimum = low;
+        axis.maximum = high;
+    };
+    map(x, minX, maxX, startX, endX, flags & kFollowViewX, view.x1, view.x2);
+    map(y, minY, maxY, startY, endY, flags & kFollowViewY, view.y2, view.y1);
+}
+
+void YGraphMarker::OnViewChanged(YGraphEditor& owner) {
+    UpdateTransform(owner.GetPlotRect(), owner.ViewStartX(), owner.ViewEndX(), owner.ViewStartY(),
+                    owner.ViewEndY());
+}
+
 double YGraphMarker::LinePixel() const {
     return Axis().ToPixel(ValueToAxis(*value));
 }
@@ -25,19 +52,19 @@ double YGraphMarker::LinePixel() const {
 void YGraphMarker::Paint(YGraphEditor& owner, YDrawer& drawer) {
     if (!value) return;
     const YRect saved = drawer.GetClipRect();
-    const YRect& plot = owner.plotArea;
+    const YRect& plot = owner.GetPlotRect();
     const YRect clip{std::max(saved.x1, plot.x1), std::max(saved.y1, plot.y1), std::min(saved.x2, plot.x2),
                      std::min(saved.y2, plot.y2)};
     if (clip.x1 > clip.x2 || clip.y1 > clip.y2) return;
     drawer.SetClipRect(clip);
-    const uint32_t color = GetColor(drawer);
+    const uint32_t color = GetColor(owner, drawer);
     const YLinePen pen{color, thick ? drawer.ScaleX(3) : 1, YMixingMode::AlphaBlend};
     const double at = LinePixel();
     if (vertical)
         drawer.LineF({at, double(plot.y1)}, {at, double(plot.y2)}, pen);
     else
         drawer.LineF({double(plot.x1), at}, {double(plot.x2), at}, pen);
-    if (IsDragging() && readoutWhileDragging) owner.SetReadout(GetValueText(*value));
+    if (IsDragging() && readoutWhileDragging) owner.SetReadout(GetValueText(*value), 0);
     const int32_t line = int32_t(std::rint(at));
     PaintLabel(drawer, vertical ? YRect{line, plot.y1, line, plot.y2} : YRect{plot.x1, line, plot.x2, line},
                color);
@@ -115,22 +142,22 @@ bool YGraphMarker::NearLine(YGraphEditor& owner, YPoint p) {
     return std::abs(LinePixel() - (vertical ? p.x : p.y)) < reach;
 }
 
-bool YGraphMarker::OnEvent(YGraphEditor& owner, YInputEvent& event) {
-    if (!value) return false;
+int32_t YGraphMarker::OnEvent(YGraphEditor& owner, YInputEvent& event) {
+    if (!value) return 0;
     const YPoint p{event.X - owner.totalPosition.x, event.Y - owner.totalPosition.y};
     switch (event.Type) {
     case kLeftDown:
-        if (!NearLine(owner, p)) return false;
+        if (!NearLine(owner, p)) return 0;
         dragPoint = p;
         dragOffset = int32_t(std::rint(LinePixel())) - (vertical ? p.x : p.y);
         dragPointer = event.TouchPoint;
-        return true;
+        return 1;
     case kLeftUp:
-        if (dragPointer != event.TouchPoint) return false;
+        if (dragPointer != event.TouchPoint) return 0;
         dragPointer = -1;
-        return true;
+        return 1;
     case kMouseMove: {
-        if (dragPointer < 0 || dragPointer != event.TouchPoint) return false;
+        if (dragPointer < 0 || dragPointer != event.TouchPoint) return 0;
         const YGraphAxis& axis = Axis();
         // Both ways keep to the axis's own range, so a fine drag on an axis
         // that is not 0..1 never jumps.
@@ -148,14 +175,14 @@ bool YGraphMarker::OnEvent(YGraphEditor& owner, YInputEvent& event) {
         owner.InvalidateControl();
         YControlRecord record{nullptr, &owner, this};
         changeEvent.ExecuteImmediately(record);
-        return true;
+        return 1;
     }
     default:
-        return false;
+        return 0;
     }
 }
 
-int32_t YGraphMarker::GetMouseCursor(YGraphEditor& owner, YPoint at) {
+int32_t YGraphMarker::GetMouseCursor(YGraphEditor& owner, YPoint at, void*) {
     if (IsDragging()) {
         if (owner.GetModifierKeys() & kModifierCtrl) return kCursorHollow;
         return vertical ? kCursorArrowLeftRight : kCursorArrowUpDown;

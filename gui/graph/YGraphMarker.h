@@ -2,6 +2,16 @@
 #include <cstdint>
 
 #include "gui/graph/YGraph.h"
+#include "gui/graph/YGraphEditor.h"
+
+// The mapping of one axis of a marker into its editor's pixels: pixel =
+// (position + offset) * scale + origin, position = (pixel - origin) *
+// inverseScale - offset; minimum and maximum bound what dragging may reach.
+struct YGraphAxis {
+    double offset = 0, scale = 1, inverseScale = 1, origin = 0, minimum = 0, maximum = 1;
+    double ToPixel(double position) const noexcept { return (position + offset) * scale + origin; }
+    double ToPosition(double pixel) const noexcept { return (pixel - origin) * inverseScale - offset; }
+};
 
 // A value of its owner shown as a line across a graph editor's plot area,
 // which the user drags (finely with Ctrl); the marker writes the value
@@ -21,9 +31,16 @@ public:
     virtual double AxisToValue(double a) const { return a; }
     virtual YString GetValueText(double v) const { return YString::FromReal(v, 3); }
 
+    // Maps the range (GetRange) into the view rectangle with the editor's
+    // view fractions (0..1 each) where the marker follows them
+    // (kFollowViewX, kFollowViewY); the lower end at the bottom.
+    void UpdateTransform(const YRect& view, double startX, double endX, double startY, double endY);
+
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
-    bool OnEvent(YGraphEditor& editor, YInputEvent& event) override;
-    int32_t GetMouseCursor(YGraphEditor& editor, YPoint at) override;
+    int32_t OnEvent(YGraphEditor& editor, YInputEvent& event) override;
+    int32_t GetMouseCursor(YGraphEditor& editor, YPoint at, void*) override;
+    // Follows the editor's plot and view.
+    void OnViewChanged(YGraphEditor& editor) override;
     bool IsDragging() const noexcept { return dragPointer >= 0; }
     const YRect& GetLabelRect() const noexcept { return labelRect; }
 
@@ -35,6 +52,7 @@ public:
     bool thick = false;
     bool readoutWhileDragging = true;
     YEvent<YControlRecord> changeEvent;
+    YGraphAxis x, y;
 
 private:
     // The line's pixel position along the moving axis.

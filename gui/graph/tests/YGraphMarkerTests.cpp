@@ -21,12 +21,14 @@ protected:
         editor = new YGraphEditor(window, YString::Static("graph"));
         editor->position = {0, 0};
         editor->size = {401, 201};
-        editor->plotArea = {0, 0, 400, 200};
+        // No labels or margins: the plot is the whole editor.
+        editor->SetPlain();
         editor->Clear(YControlFlag::GrowToMinimal);
         window->ShowWindow();
         marker.value = &frequency;
+        editor->AddGraph(&marker, false);
+        // After the editor mapped it (0..1 onto the plot).
         marker.x = {0, 40, 1.0 / 40, 0, 0, 10};
-        editor->AddGraph(marker);
         marker.changeEvent.ConnectMethod(&counter, &Counter::OnChange);
     }
     void TearDown() override { delete window; }
@@ -89,10 +91,10 @@ TEST_F(YGraphMarkerTests, AMarkerWithoutAValueOrLabelTakesNothingButItsLine) {
     marker.value = nullptr;
     Send(kLeftDown, {200, 100});
     EXPECT_FALSE(marker.IsDragging());
-    EXPECT_EQ(marker.GetMouseCursor(*editor, {200, 100}), -1);
+    EXPECT_EQ(marker.GetMouseCursor(*editor, {200, 100}, nullptr), -1);
 }
 
-TEST(YGraphTests, TheTransformMapsTheRangeIntoTheViewWithTheLowerEndAtTheBottom) {
+TEST(YGraphMarkerTransformTests, TheTransformMapsTheRangeIntoTheViewWithTheLowerEndAtTheBottom) {
     YGraphMarkerY marker;
     marker.UpdateTransform({10, 20, 110, 220}, 0, 1, 0, 1);
     EXPECT_DOUBLE_EQ(marker.x.ToPixel(0), 10);
@@ -101,7 +103,7 @@ TEST(YGraphTests, TheTransformMapsTheRangeIntoTheViewWithTheLowerEndAtTheBottom)
     EXPECT_DOUBLE_EQ(marker.y.ToPixel(1), 20);
     EXPECT_DOUBLE_EQ(marker.y.ToPosition(120), 0.5);
     // Following the editor's horizontal view from a quarter to a half.
-    marker.graphFlags = YGraph::kFollowsViewX;
+    marker.flags = YGraph::kFollowViewX;
     marker.UpdateTransform({0, 0, 100, 100}, 0.25, 0.5, 0, 1);
     EXPECT_DOUBLE_EQ(marker.x.ToPixel(0.25), 0);
     EXPECT_DOUBLE_EQ(marker.x.ToPixel(0.5), 100);
@@ -130,22 +132,21 @@ TEST(YGraphMarkerOnScreen, BubblesSitOnTheirLinesAndTheirTextIsReadable) {
     auto* editor = new YGraphEditor(root, YString::Static("graph"));
     editor->position = {0, 0};
     editor->size = {300, 160};
-    editor->plotArea = {0, 0, 299, 159};
+    editor->SetPlain();
     editor->Clear(YControlFlag::GrowToMinimal);
     double frequency = 0.4, level = 0.5;
     YGraphMarkerX vertical;
     vertical.value = &frequency;
     vertical.label = YString::Static("1 kHz");
     vertical.labelPosition = 0;
-    vertical.ownColor = 0xFF2060C0u;
-    vertical.UpdateTransform(editor->plotArea, 0, 1, 0, 1);
+    vertical.ownColour = 0xFF2060C0u;
     YGraphMarkerY horizontal;
     horizontal.value = &level;
     horizontal.label = YString::Static("-12 dB");
-    horizontal.ownColor = 0xFFE0A020u;
-    horizontal.UpdateTransform(editor->plotArea, 0, 1, 0, 1);
-    editor->AddGraph(vertical);
-    editor->AddGraph(horizontal);
+    horizontal.ownColour = 0xFFE0A020u;
+    // The editor maps both onto its plot.
+    editor->AddGraph(&vertical, false);
+    editor->AddGraph(&horizontal, false);
     root->CreateNativeWindow(YString::Static("markers"), false, {}, root->size, nullptr, true);
     ASSERT_TRUE(root->SetHostParent(host.Window()));
     root->ShowWindow();
