@@ -37,7 +37,7 @@ uint32_t Dimmed(uint32_t colour) noexcept {
     return (colour & 0xFF000000u) | part(16) | part(8) | part(0);
 }
 
-uint32_t WithAlpha(uint32_t colour, uint32_t alpha) noexcept {
+uint32_t WithKeyAlpha(uint32_t colour, uint32_t alpha) noexcept {
     return (colour & 0x00FFFFFFu) | alpha << 24;
 }
 
@@ -178,7 +178,7 @@ uint32_t YPianoKeyboard::Darker(uint32_t colour) noexcept {
 
 uint32_t YPianoKeyboard::Hovered(uint32_t colour) noexcept {
     const uint32_t alpha = std::min<uint32_t>((colour >> 24) + 20, 255);
-    return WithAlpha(Lighter(colour), alpha);
+    return WithKeyAlpha(Lighter(colour), alpha);
 }
 
 uint32_t YPianoKeyboard::RoleColour(YDrawer& drawer, const RoleColor& role) const {
@@ -194,9 +194,9 @@ void YPianoKeyboard::Paint(YDrawer& drawer) {
     LayoutKeys(drawer, std::max(top, 0), bottom);
 
     const uint32_t alpha = drawer.GetColor(1) >> 24;
-    const uint32_t white = WithAlpha(0xF0F0F0u, alpha),
-                   cKey = WithAlpha(KeyCount > 12 ? 0xB4B4B4u : 0xF0F0F0u, alpha),
-                   black = WithAlpha(0x141414u, alpha);
+    const uint32_t white = WithKeyAlpha(0xF0F0F0u, alpha),
+                   cKey = WithKeyAlpha(KeyCount > 12 ? 0xB4B4B4u : 0xF0F0F0u, alpha),
+                   black = WithKeyAlpha(0x141414u, alpha);
     const uint32_t marked = RoleColour(drawer, MarkedColor), highlight = RoleColour(drawer, HighlightColor),
                    both = RoleColour(drawer, MarkedHighlightColor);
     const int32_t current = GetKey();
@@ -213,11 +213,11 @@ void YPianoKeyboard::Paint(YDrawer& drawer) {
         }
         if (key == HoverKey) colour = Hovered(colour);
         const uint32_t ends = (((colour >> 24) + 1) * alpha) / 256;
-        drawer.FillRectangleGradient(UpperRects[size_t(key)], WithAlpha(Lighter(colour), ends),
-                                     WithAlpha(colour, ends), 0, YMixingMode::AlphaBlend);
+        drawer.FillRectangleGradient(UpperRects[size_t(key)], WithKeyAlpha(Lighter(colour), ends),
+                                     WithKeyAlpha(colour, ends), 0, YMixingMode::AlphaBlend);
         if (!isBlack)
-            drawer.FillRectangleGradient(LowerRects[size_t(key)], WithAlpha(colour, ends),
-                                         WithAlpha(Darker(colour), ends), 0, YMixingMode::AlphaBlend);
+            drawer.FillRectangleGradient(LowerRects[size_t(key)], WithKeyAlpha(colour, ends),
+                                         WithKeyAlpha(Darker(colour), ends), 0, YMixingMode::AlphaBlend);
         if (labels > 0 && (s == 11 || key == KeyCount - 1)) {
             const int32_t o = key / 12;
             const YRect strip{UpperRects[size_t(o * 12)].x1, bottom + 1,
