@@ -48,6 +48,9 @@ public:
     YBitmap& Assign(const YBitmap& source);
     // An indexed bitmap becomes a 32-bit one with the palette's words.
     void ExpandIndexed();
+    // Reads a YIMG container from a memory block (not copied), as
+    // ReadYIMGImage; throws its errors.
+    void LoadYIMGFromMemory(const void* data, int64_t size);
     // Only the size fields: an image announced before it is loaded.
     void SetPendingSize(int32_t newWidth, int32_t newHeight) noexcept;
 

@@ -11,6 +11,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/YTGAImage.h"
 #include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 
 namespace {
@@ -211,4 +212,10 @@ void ReadAlphaFrameDeltas(YBitmap& bitmap, int32_t frameHeight, YStream& stream)
             uint32_t& p = pixels[row * w + i];
             p = WithAlpha(p, AlphaOf(p) + AlphaOf(pixels[i]) + 128);
         }
+}
+
+void YBitmap::LoadYIMGFromMemory(const void* data, int64_t size) {
+    // The stream only reads the block.
+    YMemoryStream stream(const_cast<void*>(data), size);
+    ReadYIMGImage(*this, stream);
 }

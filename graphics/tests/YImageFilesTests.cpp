@@ -158,6 +158,12 @@ TEST(YImageFilesTests, YIMGWrittenReadsBackExactly) {
     ASSERT_EQ(back.GetWidth(), 301);
     ASSERT_EQ(back.GetHeight(), 7);
     EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), 301 * 7 * 4), 0);
+    // The same from a memory block; a cut block is refused, not read past.
+    YBitmap fromMemory;
+    fromMemory.LoadYIMGFromMemory(bytes.data(), int64_t(bytes.size()));
+    ASSERT_EQ(fromMemory.GetWidth(), 301);
+    EXPECT_EQ(std::memcmp(fromMemory.GetPixels(), bitmap.GetPixels(), 301 * 7 * 4), 0);
+    EXPECT_THROW(fromMemory.LoadYIMGFromMemory(bytes.data(), 40), YException);
 }
 
 TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
