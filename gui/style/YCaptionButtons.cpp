@@ -155,10 +155,12 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
         ++shown;
     }
     // Buttons of items no longer attached go.
-    for (auto& [known, made] : itemButtons)
-        if (std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.second == made; }) ==
+    for (auto& entry : itemButtons) {
+        auto* made = entry.second;
+        if (std::find_if(kept.begin(), kept.end(), [made](const auto& k) { return k.second == made; }) ==
             kept.end())
             delete made;
+    }
     itemButtons = std::move(kept);
     update(collapse, control.Has(YControlFlag::Collapsable) && (flags & YCaptionButtonFlags::kCollapse),
            "Collapse", YCaptionButton::kCollapseIcon, [owner] {
