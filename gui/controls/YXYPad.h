@@ -39,7 +39,8 @@ public:
     void SetPointCount(int32_t count);
     int32_t GetPointCount() const noexcept { return int32_t(colors.size()); }
     void ShowMorphPoints(int32_t count);
-    YRect GetPadRect();
+    // The rectangle the handle centre moves in; a skinned pad insets it.
+    virtual YRect GetPadRect();
     // The display position (normalized, Y downwards, pulled into the
     // circle of a circular pad), or (-1, -1) without both values.
     YPointF GetDisplayPosition() const;

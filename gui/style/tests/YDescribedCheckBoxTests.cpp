@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/YLabelRef.h"
+#include "graphics/YLabelContent.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/richtext/YRichTextDocument.h"
+#include "gui/style/YDescribedCheckBox.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+
+TEST(YDescribedCheckBoxTests, TheLabelIsABoldTitleOverTheDescription) {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    module.InitializeGUI();
+    YControl panel(module.GetContextControl(), YString("panel"));
+    const auto blocks = [](YCheckBox* box) {
+        const YLabelContent& content = YLabelContent::Of(*box->GetLabelRef());
+        EXPECT_TRUE(content.contentFlags & YLabelContent::kRichText);
+        EXPECT_EQ(content.alignment, 1);
+        auto* document = dynamic_cast<YRichTextDocument*>(content.richText.get());
+        EXPECT_NE(document, nullptr);
+        return document ? int32_t(document->children.size()) : -1;
+    };
+    int8_t state = 1;
+    YCheckBox* box = ConstructDescribedCheckBox(&panel, YString("lock"), YString("Locked"),
+                                                YString("Keeps the value while presets load."),
+                                                YValueLink<int8_t>::To(&state));
+    EXPECT_EQ(box->GetState(), 1);
+    EXPECT_EQ(box->GetId(), YString("lock"));
+    // The title's block and the description's paragraph, even when the
+    // description is empty; markup in the title adds its own blocks.
+    const int32_t described = blocks(box);
+    EXPECT_EQ(described, 2);
+    EXPECT_EQ(blocks(ConstructDescribedCheckBox(&panel, YString("e"), YString("Locked"), YString())),
+              described);
+    EXPECT_GT(blocks(ConstructDescribedCheckBox(&panel, YString("m"), YString("Locked<p>twice"), YString())),
+              described);
+}
