@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/YControl.h"
+#include "gui/skin/YValueBinding.h"
+
+class YAutomatable;
+class YXMLItem;
 
 // What the editor needs of its plug-in: its images and its remembered
 // editor size.
@@ -20,6 +25,12 @@ public:
     virtual void SetRememberedEditorSize(YPoint size) = 0;
     // Whether the user may resize the editor (the description's "resizable").
     virtual bool IsEditorResizable() const { return true; }
+    // The GUI description (root element "plugin"), or null without one.
+    virtual YXMLItem* GetGUIDescription() { return nullptr; }
+    // The controls' parameters, numbered 1..count as the description's
+    // numeric targets count them; null outside.
+    virtual int32_t GetEditorParameterCount() const { return 0; }
+    virtual YAutomatable* GetEditorParameter(int32_t) { return nullptr; }
 };
 
 // The editor contents of a plug-in: paints its background image, keeps the
@@ -35,6 +46,12 @@ public:
     // and its numbered size variants; throws "Main image is not available."
     // when there is none.
     void LoadBackground(const YString& name);
+    // Builds the editor from the GUI description (root, else the source's):
+    // the variant, its background, and one control per "control" element
+    // at its "pos" (image pixels), bound to its target. A control that
+    // cannot be built throws "Error loading control ..." and ends the load;
+    // the controls before it stay. A second call during a load does nothing.
+    void LoadGUIDescription(YXMLItem* root = nullptr);
     // The first size: the remembered size held to the work area and the
     // image's aspect, times the style scale; without one the image size
     // times the zoom, which is half the window system's scale (the images
@@ -53,6 +70,8 @@ public:
     // A control placed at rect (image pixels, inclusive); zoom, when given,
     // receives the control zoom at every arrangement.
     void AddControlRecord(YControl* control, double* zoom, YRect rect);
+    int32_t GetControlRecordCount() const noexcept { return int32_t(records.size()); }
+    YControl* GetRecordedControl(int32_t index) const noexcept { return records[size_t(index)].control; }
 
     void Arrange() override;
     void Paint(YDrawer& drawer) override;
@@ -64,7 +83,17 @@ private:
         YRect rect;
     };
 
+    // Builds and binds one "control" element; the control, its zoom pair
+    // and its size, or no control for a kind that is not built.
+    YControl* CreateDescribedControl(YXMLItem& element, const YString& type, const YString& target,
+                                     double*& zoom);
+
     YPluginEditorSource& source;
+    // Destroyed before the controls (the base's children) they repaint.
+    std::vector<std::unique_ptr<YValueBinding>> bindings;
+    bool loading = false;
+    // The selected GUI variant, brought into 0..GUICount-1 by each load.
+    int32_t variantIndex = 0;
     YImageVariantList images;
     std::vector<ControlRecord> records;
     double zoomX = 0, zoomY = 0;

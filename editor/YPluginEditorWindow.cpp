@@ -60,7 +60,10 @@ bool YPluginEditorWindow::Create() {
                 source->PrepareEditorImages();
                 auto panel = std::make_unique<YPluginEditorPanel>(module->GetContextControl(),
                                                                   YString::Static("Editor"), *source);
-                panel->LoadBackground(YString::Static("plugin"));
+                if (source->GetGUIDescription())
+                    panel->LoadGUIDescription();
+                else
+                    panel->LoadBackground(YString::Static("plugin"));
                 made = std::move(panel);
             } catch (const YException&) {
                 // Contents that cannot be built leave the editor closed; the

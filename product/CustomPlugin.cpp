@@ -474,3 +474,16 @@ void CustomPlugin::SetRememberedEditorSize(YPoint size) {
 bool CustomPlugin::IsEditorResizable() const {
     return description->resizable;
 }
+
+YXMLItem* CustomPlugin::GetGUIDescription() {
+    return &description->GetTree();
+}
+
+int32_t CustomPlugin::GetEditorParameterCount() const {
+    return const_cast<CustomPlugin*>(this)->GetMultiParameters().GetCount();
+}
+
+YAutomatable* CustomPlugin::GetEditorParameter(int32_t number) {
+    YMultiParameter* multi = number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
+    return multi ? &multi->GetValueParameter() : nullptr;
+}

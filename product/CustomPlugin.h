@@ -126,6 +126,9 @@ public:
     YPoint GetRememberedEditorSize() const override;
     void SetRememberedEditorSize(YPoint size) override;
     bool IsEditorResizable() const override;
+    YXMLItem* GetGUIDescription() override;
+    int32_t GetEditorParameterCount() const override;
+    YAutomatable* GetEditorParameter(int32_t number) override;
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

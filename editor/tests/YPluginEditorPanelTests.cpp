@@ -11,7 +11,11 @@
 #include "graphics/YImageEntry.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/skin/YSkinKnob.h"
+#include "gui/skin/YSkinSwitch.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
+#include "parameters/YParameterKinds.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YX11TestHost.h"
 
@@ -157,4 +161,75 @@ TEST(YPluginEditorPanelTests, ClosingDestroysTheWindowAndKeepsTheContentsAndThei
     ASSERT_TRUE(second.Create());
     EXPECT_EQ(second.GetHostSize().x, 1000);
     EXPECT_EQ(second.GetHostSize().y, 500);
+}
+
+namespace {
+
+// A source with a GUI description and two parameters.
+class DescribedSource : public Source {
+public:
+    explicit DescribedSource(const char* xml) {
+        std::string text(xml);
+        YMemoryStream stream(text.data(), int64_t(text.size()));
+        YXMLDocument::Load(description, stream);
+    }
+    YXMLItem* GetGUIDescription() override { return &description; }
+    int32_t GetEditorParameterCount() const override { return 2; }
+    YAutomatable* GetEditorParameter(int32_t number) override {
+        return number == 1 ? &first : number == 2 ? &second : nullptr;
+    }
+    YXMLItem description{YString::Static("plugin")};
+    YRangedParameter first, second;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, TheDescriptionPlacesAndBindsItsControlsAndReportsABadOne) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("described", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    // A count of 0 is taken as one variant; "pos" with a semicolon.
+    DescribedSource variants(R"(<plugin GUICount="0"><GUI0 Background="described">
+        <control target="1" pos="10;20" image="strip"/>
+        <control type="switch" target="2" pos="50,60" image="strip" count="5"/>
+        <control target="undo" pos="5,5" image="strip"/></GUI0></plugin>)");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), variants);
+    panel.LoadGUIDescription();
+    EXPECT_EQ(panel.GetImageSize().x, 400);
+    // The named action is not built yet: two records.
+    ASSERT_EQ(panel.GetControlRecordCount(), 2);
+    auto* knob = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(0));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->GetValue(), variants.first.GetValueMember());
+    EXPECT_NE(dynamic_cast<YSkinSwitch*>(panel.GetRecordedControl(1)), nullptr);
+    panel.SetFixedSize(200, 100);
+    panel.Arrange();
+    EXPECT_EQ(knob->position.x, 5);
+    EXPECT_EQ(knob->position.y, 10);
+    EXPECT_EQ(knob->GetEffectiveSize().x, 10);
+
+    struct Case {
+        const char* xml;
+        const char* message;
+        int32_t kept;
+    };
+    for (const Case& c : {
+             Case{R"(<plugin Background="described"><control target="1" pos="0,0" image="strip"/>
+                     <control type="switch" pos="12,34" image="strip"/></plugin>)",
+                  "Error loading control  of type switch.\n\nError: Control at position 12,34 has no target.",
+                  1},
+             Case{R"(<plugin Background="described"><control target="3" image="strip"/></plugin>)",
+                  "Error loading control 3 of type .\n\nError: Control attached to multiparameter 2 by "
+                  "specifying "
+                  "'3' (mp count is 2).",
+                  0},
+             Case{R"(<plugin Background="nothing"/>)", "Main image is not available.", 0},
+         }) {
+        DescribedSource bad(c.xml);
+        YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
+        ExpectThrows([&] { failing.LoadGUIDescription(); }, c.message);
+        EXPECT_EQ(failing.GetControlRecordCount(), c.kept) << c.message;
+    }
 }

@@ -76,9 +76,9 @@ TEST(YVST2EditorTests, OpensIntoTheHostWindowIdlesClosesAndReopens) {
     auto idleUntil = [&](bool shown) {
         window.Pump(2000, [&] {
             e.host.Dispatch(vst2::effEditIdle);
-            return (window.Capture().At(400, 300) == BackgroundAt(400, 300)) == shown;
+            return (window.Capture().At(400, 360) == BackgroundAt(400, 360)) == shown;
         });
-        return window.Capture().At(400, 300) == BackgroundAt(400, 300);
+        return window.Capture().At(400, 360) == BackgroundAt(400, 360);
     };
     EXPECT_TRUE(idleUntil(true));
     window.SaveScreenshot(window.Capture(), "VST2Editor");

@@ -16,6 +16,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
+#include "hosts/vst3/YVST3Strings.h"
 #include "io/module/YWarningBox.h"
 #include "platform/X11TestInput.h"
 #include "product/YProductIdentity.h"
@@ -23,6 +24,7 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YVST3TestFrame.h"
+#include "testing/YVST3TestHost.h"
 #include "testing/YX11TestHost.h"
 
 namespace {
@@ -69,6 +71,97 @@ struct Controller {
     vst3::IEditController* controller = nullptr;
 };
 
+// Two colours within 6 steps per channel (the drawer's filter shifts
+// flat colours by a step or two).
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 6) return false;
+    return true;
+}
+
+// The frame of a knob strip that the screen shows at (x, y): the frame
+// whose opaque pixels the capture matches best; -1 when fewer than 85 % of
+// them match (the drawer's edge filtering and the value needle's
+// antialiasing differ from the strip's own pixels).
+int32_t ShownFrame(const YBitmap& shot, const char* strip, int32_t x, int32_t y) {
+    YImageEntry* entry = GetGlobalImageRegistry().Find(YString::Static(strip));
+    if (!entry) return -1;
+    const YBitmap& image = entry->GetBitmap();
+    const int32_t side = image.GetWidth();
+    int32_t best = -1;
+    double bestShare = 0;
+    for (int32_t f = 0; f < image.GetHeight() / side; ++f) {
+        int64_t opaque = 0, same = 0;
+        for (int32_t j = 0; j < side; ++j)
+            for (int32_t i = 0; i < side; ++i) {
+                const uint32_t p = image.At(i, f * side + j);
+                if ((p >> 24) != 0xFF) continue;
+                ++opaque;
+                same += Near(shot.At(x + i, y + j), p);
+            }
+        const double share = opaque ? double(same) / double(opaque) : 0;
+        if (share > bestShare) bestShare = share, best = f;
+    }
+    return bestShare >= 0.85 ? best : -1;
+}
+
+vst3::ParamID ParameterId(vst3::IEditController& controller, const std::string& name) {
+    for (int32_t i = 0; i < controller.getParameterCount(); ++i) {
+        vst3::ParameterInfo info{};
+        controller.getParameterInfo(i, info);
+        std::string title;
+        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
+        if (title == name) return info.id;
+    }
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
+}
+
+TEST(YVST3EditorTests, TheDescriptionsKnobsShowTheirParametersFrames) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Controller c;
+    const vst3::ParamID gainIn = ParameterId(*c.controller, "Gain in");
+    ASSERT_EQ(c.controller->setParamNormalized(gainIn, 0.0), vst3::kResultOk);
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    // At 1800 pixels the editor shows the image 1:1: "Gain in" (KNA) at
+    // 290,106 and "Trim" (TRIM) at 202,110 of the description.
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
+    });
+    YBitmap shot = host.Capture();
+    const int32_t first = ShownFrame(shot, "KNA", 290, 106);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(ShownFrame(shot, "KNA", 1294, 106), 0);
+
+    // Moved through its parameter, the knob shows a higher frame.
+    ASSERT_EQ(c.controller->setParamNormalized(gainIn, 1.0), vst3::kResultOk);
+    // No block runs here: saving the state hands the host's value on, as
+    // for a host whose engine is idle.
+    void* found = nullptr;
+    ASSERT_EQ(c.controller->queryInterface(vst3::IComponent::iid.data(), &found), vst3::kResultOk);
+    auto* component = static_cast<vst3::IComponent*>(found);
+    YVST3TestHost::MemoryStream stream;
+    EXPECT_EQ(component->getState(&stream), vst3::kResultOk);
+    component->release();
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) > first;
+    });
+    shot = host.Capture();
+    host.SaveScreenshot(shot, "VST3EditorKnobs");
+    EXPECT_GT(ShownFrame(shot, "KNA", 290, 106), first);
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     YX11TestHost host(1900, 500);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -101,7 +194,7 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     });
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "VST3EditorView");
-    for (const YPoint at : {YPoint{92, 176}, YPoint{400, 300}, YPoint{1799, 379}, YPoint{900, 20}})
+    for (const YPoint at : {YPoint{92, 176}, YPoint{400, 360}, YPoint{1799, 379}, YPoint{900, 20}})
         EXPECT_EQ(shot.At(at.x, at.y), BackgroundAt(1800, at.x, at.y)) << at.x << "," << at.y;
     EXPECT_NE(shot.At(1850, 300), BackgroundAt(1800, 1799, 300));
 
@@ -118,7 +211,7 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     const YBitmap halfShot = host.Capture();
     host.SaveScreenshot(halfShot, "VST3EditorViewHalf");
     EXPECT_EQ(halfShot.At(46, 88), BackgroundAt(900, 46, 88));
-    EXPECT_EQ(halfShot.At(600, 150), BackgroundAt(900, 600, 150));
+    EXPECT_EQ(halfShot.At(750, 180), BackgroundAt(900, 750, 180));
     vst3::ViewRect tiny{10, 20, 15, 25};
     EXPECT_EQ(view->checkSizeConstraint(&tiny), vst3::kResultOk);
     // At most halved from the design size.
@@ -209,9 +302,9 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
         EXPECT_EQ(two->onSize(&half), vst3::kResultOk);
         second.Pump(2000, [&] {
             frameTwo.Pump();
-            return second.Capture().At(600, 150) == BackgroundAt(900, 600, 150);
+            return second.Capture().At(750, 180) == BackgroundAt(900, 750, 180);
         });
-        EXPECT_EQ(second.Capture().At(600, 150), BackgroundAt(900, 600, 150));
+        EXPECT_EQ(second.Capture().At(750, 180), BackgroundAt(900, 750, 180));
         EXPECT_NE(second.Capture().At(1000, 300), BackgroundAt(1800, 1000, 300));
         vst3::ViewRect size;
         one->getSize(&size);
@@ -227,10 +320,10 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
     EXPECT_EQ(frameOne.timers.size(), 2u);
     first.Pump(2000, [&] {
         frameOne.Pump();
-        return first.Capture().At(400, 300) == BackgroundAt(1800, 400, 300);
+        return first.Capture().At(400, 360) == BackgroundAt(1800, 400, 360);
     });
     const YBitmap shot = first.Capture();
-    EXPECT_EQ(shot.At(400, 300), BackgroundAt(1800, 400, 300));
+    EXPECT_EQ(shot.At(400, 360), BackgroundAt(1800, 400, 360));
     EXPECT_NE(shot.At(1850, 450), BackgroundAt(1800, 1799, 379));
     one->removed();
     one->release();
