@@ -158,6 +158,8 @@ public:
     // A Trigger that applies a random value to each link on a rising edge.
     bool IsRandomizer() const noexcept { return randomizer; }
     void SetRandomizer(bool on) noexcept { randomizer = on; }
+    bool ActsLikeRandomizer() const noexcept { return actLikeRandomizer; }
+    void SetActLikeRandomizer(bool on) noexcept { actLikeRandomizer = on; }
 
     // --- The editor's controls. UI thread ---
     YMultiParameterEditorControls& EditorControls() noexcept { return editorControls; }
@@ -171,6 +173,11 @@ public:
     // The selector chose an item: the value follows (i over the span),
     // the links apply it and listeners and the host are told.
     void OnSelectorChanged();
+    // The button was clicked: a Trigger fires, any other kind toggles. A
+    // randomizer without a switch time pulses at once under the plug-in's
+    // processing and ramp locks, as one undo step; otherwise a Switch or
+    // Trigger starts its transition. Every multiparameter's controls follow.
+    void OnButtonClicked();
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading

@@ -6,9 +6,18 @@
 
 namespace YMultiParameterEditorControlsTestsDetail {
 
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetOption(YParameterFlags::kImmediate, true);
+    }
+};
+
 struct EditorPlugin : YTestGainPlugin {
     EditorPlugin() { multis.Create(this, 3); }
     YMultiParameter& Multi(int32_t index) { return *multis.Get(index); }
+    Real alpha{this, "Alpha"};
     YMultiParameterList multis;
 };
 
@@ -102,4 +111,55 @@ TEST(YMultiParameterEditorControlsTests, ControlsFollowTheStateUntilTheyAreDetac
     multi.UpdateControls();
     EXPECT_TRUE(knob.Has(YControlFlag::Visible));
     EXPECT_EQ(selector.shown, -7);
+}
+
+TEST(YMultiParameterEditorControlsTests, ARandomizerWithoutSwitchTimePulsesAsOneUndoStep) {
+    EditorPlugin plugin;
+    plugin.Initialize();
+    YPluginUndo& undo = plugin.GetAutomation().GetUndo();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
+    YParameterLink& link = multi.AddLink();
+    link.SetParameterName(YString::Static("Alpha"));
+    link.ResolveTarget();
+    YControl button(nullptr, YString::Static("button"));
+    multi.EditorControls().attached = {&button};
+    multi.Controls().AssignValue(0.0);
+    const int32_t stepsBefore = undo.GetHistory().GetCount();
+
+    // The pulse applied a random value, left the trigger at 0 and recorded
+    // one step; the second pulse draws again.
+    plugin.alpha.SetCurrentValue(0.123456);
+    multi.OnButtonClicked();
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 0.0);
+    EXPECT_NE(plugin.alpha.GetValue(), 0.123456);
+    EXPECT_FALSE(multi.Motion().IsSwitching());
+    EXPECT_EQ(multi.Motion().GetSwitchPhase(), 0.0);
+    EXPECT_EQ(undo.GetHistory().GetCount(), stepsBefore + 1);
+    EXPECT_EQ(undo.GetSuppression(), 0);
+    const double first = plugin.alpha.GetValue();
+    multi.OnButtonClicked();
+    EXPECT_NE(plugin.alpha.GetValue(), first);
+    EXPECT_EQ(undo.GetSuppression(), 0);
+
+    // With a switch time the click starts the trigger's transition instead.
+    multi.Controls().GetSwitchTimeParameter().Member().SetValue(0.1);
+    const int32_t steps = undo.GetHistory().GetCount();
+    multi.OnButtonClicked();
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 1.0);
+    EXPECT_TRUE(multi.Motion().IsSwitching());
+    EXPECT_EQ(undo.GetHistory().GetCount(), steps);
+    EXPECT_TRUE(button.Has(YControlFlag::Visible));
+}
+
+TEST(YMultiParameterEditorControlsTests, TheButtonTogglesANormalMultiParameter) {
+    EditorPlugin plugin;
+    YMultiParameter& multi = plugin.Multi(1);
+    multi.Controls().AssignValue(0.2);
+    multi.OnButtonClicked();
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 1.0);
+    EXPECT_FALSE(multi.Motion().IsSwitching());
+    multi.OnButtonClicked();
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 0.0);
 }
