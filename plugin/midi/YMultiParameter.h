@@ -23,6 +23,7 @@
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
+class YOrderControl;
 class YHostParameterTable;
 class YMultiParameterList;
 
@@ -178,6 +179,12 @@ public:
     // processing and ramp locks, as one undo step; otherwise a Switch or
     // Trigger starts its transition. Every multiparameter's controls follow.
     void OnButtonClicked();
+    // Fills an order control from the Info text "label#colour*N;...<help>":
+    // one item per ';' (at most 12), coloured by a category name or hex
+    // digits after '#' (else a hue of its index), and, when the first item
+    // has a '*', each item switched by the value of multiparameter N (none
+    // outside 1 .. count). False, and nothing done, for an empty Info.
+    bool BuildOrderControl(YOrderControl& control);
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/YColor.h"
+#include "gui/controls/YOrderControl.h"
 #include "gui/core/YControl.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
@@ -162,4 +164,42 @@ TEST(YMultiParameterEditorControlsTests, TheButtonTogglesANormalMultiParameter) 
     EXPECT_FALSE(multi.Motion().IsSwitching());
     multi.OnButtonClicked();
     EXPECT_EQ(multi.GetValueParameter().GetValue(), 0.0);
+}
+
+TEST(YMultiParameterEditorControlsTests, TheInfoTextFillsAnOrderControl) {
+    EditorPlugin plugin;
+    YMultiParameter& multi = plugin.Multi(0);
+    YValue order(YValueCell<double>(0), 0, 1);
+    const auto build = [&](const char* info, YOrderControl& control) {
+        multi.Texts().SetInfo(YString::FromUtf8(info));
+        return multi.BuildOrderControl(control);
+    };
+
+    YOrderControl empty(nullptr, YString::Static("order"), &order);
+    EXPECT_FALSE(build("", empty));
+    EXPECT_EQ(empty.GetItemCount(), 0);
+
+    YOrderControl control(nullptr, YString::Static("order"), &order);
+    ASSERT_TRUE(
+        build(" Comp#Dynamics*2 ; Gate*3;Zero*0;Minus*-1;Far*4;Plain#00FF00<b>Drag</b> to reorder", control));
+    EXPECT_EQ(control.GetItemCount(), 6);
+    EXPECT_EQ(control.Permutation().GetCount(), 6);
+    EXPECT_EQ(control.help, YString::FromUtf8("<b>Drag</b> to reorder"));
+    YColor hue1(0xFF000000u);
+    hue1.FromHSV(uint8_t((1 * 47) ^ 255), 128, 128);
+    EXPECT_EQ(control.GetItemColor(0), YColor::FromCategoryName(YString::Static("Dynamics")).GetValue());
+    EXPECT_NE(control.GetItemColor(0), YColor::kNoCategory);
+    EXPECT_EQ(control.GetItemColor(1), hue1.GetValue());
+    EXPECT_EQ(control.GetItemColor(5), YColor::FromHexText(YString::Static("00FF00")).GetValue());
+    ASSERT_EQ(control.switches.size(), 6u);
+    EXPECT_EQ(control.switches[0], &plugin.Multi(1).GetValueParameter());
+    EXPECT_EQ(control.switches[1], &plugin.Multi(2).GetValueParameter());
+    for (size_t i = 2; i < 6; ++i) EXPECT_EQ(control.switches[i], nullptr) << i;
+
+    // No '*' on the first item: nothing is bound; more than twelve items keep twelve.
+    YOrderControl unbound(nullptr, YString::Static("order"), &order);
+    ASSERT_TRUE(build("a;b*2;c;d;e;f;g;h;i;j;k;l;m;n", unbound));
+    EXPECT_EQ(unbound.GetItemCount(), 12);
+    EXPECT_TRUE(unbound.switches.empty());
+    EXPECT_TRUE(unbound.help.IsEmpty());
 }
