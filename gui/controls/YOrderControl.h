@@ -51,6 +51,10 @@ public:
     // colour paints in the style's colour 1.
     void AddItem(const YLabelRef& caption, uint32_t color);
     int32_t GetItemCount() const noexcept { return int32_t(items.size()); }
+    // The colour of an item by item index; 0 outside the items.
+    uint32_t GetItemColor(int32_t item) const noexcept {
+        return item >= 0 && item < GetItemCount() ? items[size_t(item)].color : 0;
+    }
     // The permutation from the order value, when one is bound.
     void ReadPermutation();
     YOrderPermutation& Permutation() noexcept { return *permutation; }

@@ -23,6 +23,7 @@
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
+class YOrderControl;
 class YHostParameterTable;
 class YMultiParameterList;
 
@@ -158,6 +159,8 @@ public:
     // A Trigger that applies a random value to each link on a rising edge.
     bool IsRandomizer() const noexcept { return randomizer; }
     void SetRandomizer(bool on) noexcept { randomizer = on; }
+    bool ActsLikeRandomizer() const noexcept { return actLikeRandomizer; }
+    void SetActLikeRandomizer(bool on) noexcept { actLikeRandomizer = on; }
 
     // --- The editor's controls. UI thread ---
     YMultiParameterEditorControls& EditorControls() noexcept { return editorControls; }
@@ -171,6 +174,17 @@ public:
     // The selector chose an item: the value follows (i over the span),
     // the links apply it and listeners and the host are told.
     void OnSelectorChanged();
+    // The button was clicked: a Trigger fires, any other kind toggles. A
+    // randomizer without a switch time pulses at once under the plug-in's
+    // processing and ramp locks, as one undo step; otherwise a Switch or
+    // Trigger starts its transition. Every multiparameter's controls follow.
+    void OnButtonClicked();
+    // Fills an order control from the Info text "label#colour*N;...<help>":
+    // one item per ';' (at most 12), coloured by a category name or hex
+    // digits after '#' (else a hue of its index), and, when the first item
+    // has a '*', each item switched by the value of multiparameter N (none
+    // outside 1 .. count). False, and nothing done, for an empty Info.
+    bool BuildOrderControl(YOrderControl& control);
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading

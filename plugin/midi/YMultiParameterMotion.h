@@ -37,6 +37,11 @@ public:
         switchDirection = on ? 1 : -1;
         return true;
     }
+    // Starts a transition towards on (else off) whatever the phase.
+    void StartSwitch(bool on) noexcept {
+        switching = true;
+        switchDirection = on ? 1 : -1;
+    }
     // Moves the transition by samples of duration samples; at an end it
     // stops, except that a trigger turns back from on: then true (the
     // caller sets the Value parameter back to 0).
@@ -62,6 +67,7 @@ public:
         lastTriggerValue = x;
         return !(old > 0.5 || x <= 0.5);
     }
+    void SetTriggerEdge(double x) noexcept { lastTriggerValue = x; }
 
 private:
     double appliedValue = 0.5;

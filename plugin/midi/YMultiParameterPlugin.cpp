@@ -290,3 +290,20 @@ void YMultiParameterPlugin::ReapplyMultiParameter(int32_t index) {
     YMultiParameter* multi = multiParameters.Get(index);
     if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(true, true);
 }
+
+bool YMultiParameterPlugin::SetBypass(bool on) {
+    const bool changed = YAudioPlugin::SetBypass(on);
+    if (changed) bypassChanged.store(true, std::memory_order_release);
+    return changed;
+}
+
+void YMultiParameterPlugin::ProcessUpdate() {
+    YAudioPlugin::ProcessUpdate();
+    const bool on = GetBuiltIns().bypass.IsOn();
+    if (!bypassChanged.exchange(false, std::memory_order_acquire) && on == bypassShown) return;
+    bypassShown = on;
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) {
+        YMultiParameter& multi = *multiParameters.Get(i);
+        if (multi.EditorControls().hideOnBypass) multi.UpdateControls();
+    }
+}

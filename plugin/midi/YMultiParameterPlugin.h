@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,15 @@ public:
     // Which multiparameter parameters hosts see and their version tags; set
     // by the plug-in class before its table is built.
     YMultiParameterHostOptions& GetHostOptions() noexcept { return hostOptions; }
+
+    // --- Bypass and the editor ---
+    // A change also marks the controls that hide on bypass for the next
+    // GUI tick: it may come on the audio thread, which only sets a flag.
+    bool SetBypass(bool on) override;
+    // After the core's updates: when the bypass changed since the last tick
+    // (also through a state load), the multiparameters that hide on bypass
+    // update their controls. UI thread.
+    void ProcessUpdate() override;
 
     // --- Creation and set-up ---
     // Creates options.multiParameterCount multiparameters when the options
@@ -141,4 +151,7 @@ private:
     std::unique_ptr<YArp> arp;
     YString loadReport;
     YMultiParameterHostOptions hostOptions;
+    std::atomic<bool> bypassChanged{false};
+    // The bypass state the controls show. UI thread.
+    bool bypassShown = false;
 };
