@@ -292,11 +292,13 @@ int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
 
 void YPianoKeyboard::GetHelpEntry(YXMLItem& item) {
     YControl::GetHelpEntry(item);
-    YVariant text;
-    text.SetText(YString::Static("Piano"));
-    item.SetAttribute(YHashedString("controlname"), text);
-    text.SetText(YString::Static("Piano provides an easy way to mark a set of keys for some purpose."));
-    item.SetAttribute(YHashedString("control"), text);
+    // A variant that holds text appends to it: each text gets its own.
+    YVariant nameText, sentenceText;
+    nameText.SetText(YString::Static("Piano"));
+    item.SetAttribute(YHashedString("controlname"), nameText);
+    sentenceText.SetText(
+        YString::Static("Piano provides an easy way to mark a set of keys for some purpose."));
+    item.SetAttribute(YHashedString("control"), sentenceText);
     for (const char* entry :
          {"<control>Left mouse button</control> marks or unmarks a particular key.",
           "<control>Mouse-wheel</control> or <control>border buttons</control> scroll the piano "

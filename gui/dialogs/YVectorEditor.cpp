@@ -85,11 +85,12 @@ int32_t YVectorEditor::OnEvent(YInputEvent& event) {
 
 void YVectorEditor::GetHelpEntry(YXMLItem& item) {
     YControl::GetHelpEntry(item);
-    YVariant text;
-    text.SetText(YString::Static("Vector editor"));
-    item.SetAttribute(YHashedString("controlname"), text);
-    text.SetText(YString::Static("Vector editor is a simple control used to specify a 2D vector."));
-    item.SetAttribute(YHashedString("control"), text);
+    // A variant that holds text appends to it: each text gets its own.
+    YVariant nameText, sentenceText;
+    nameText.SetText(YString::Static("Vector editor"));
+    item.SetAttribute(YHashedString("controlname"), nameText);
+    sentenceText.SetText(YString::Static("Vector editor is a simple control used to specify a 2D vector."));
+    item.SetAttribute(YHashedString("control"), sentenceText);
     item.AddSubItem(YString::Static("controlitem"))
         .Value()
         .SetText(YString::Static(

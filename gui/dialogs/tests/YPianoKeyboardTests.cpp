@@ -11,6 +11,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
+#include "io/xml/YXMLItem.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -180,6 +181,15 @@ TEST(YPianoKeyboardTests, FitToWidthAndEmptyKeyboards) {
     Painted none(1, {0, 0});
     none.Paint();
     EXPECT_TRUE(none.piano.UpperRects.empty());
+}
+
+TEST(YPianoKeyboardTests, HelpEntryHoldsTheNameAndTheSentenceApart) {
+    Painted p(0, {100, 40});
+    YXMLItem help(YString("help"));
+    p.piano.GetHelpEntry(help);
+    EXPECT_EQ(help.GetAttributeText(YHashedString("controlname"), YString()).ToUtf8(), "Piano");
+    EXPECT_EQ(help.GetAttributeText(YHashedString("control"), YString()).ToUtf8(),
+              "Piano provides an easy way to mark a set of keys for some purpose.");
 }
 
 namespace YPianoKeyboardTestsDetail {

@@ -78,6 +78,15 @@ TEST(YVectorEditorTests, ValueTextsAndHostileValues) {
     EXPECT_EQ(outside[1], 1.0);
 }
 
+TEST(YVectorEditorTests, HelpEntryHoldsTheNameAndTheSentenceApart) {
+    Editor e;
+    YXMLItem help(YString("help"));
+    e.editor.GetHelpEntry(help);
+    EXPECT_EQ(help.GetAttributeText(YHashedString("controlname"), YString()).ToUtf8(), "Vector editor");
+    EXPECT_EQ(help.GetAttributeText(YHashedString("control"), YString()).ToUtf8(),
+              "Vector editor is a simple control used to specify a 2D vector.");
+}
+
 TEST(YVectorEditorTests, ClicksPointTheLineAndPaintDrawsIt) {
     Editor e;
     e.Press(31, 60);

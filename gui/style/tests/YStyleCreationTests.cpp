@@ -65,7 +65,10 @@ std::vector<uint8_t> EmbeddedLibrary(bool damaged) {
 }
 
 // A process state with the embedded library and the pack style installed,
-// and user folders of its own; everything is put back afterwards.
+// and user folders of its own; everything is put back afterwards. The
+// registry reads the embedded library in place and only lets it go when its
+// last registered module goes, which the tests' own modules never are: it is
+// emptied on both sides so that it reads this blob and keeps no view into it.
 struct Embedded {
     YTemporaryFolder folder;
     YScopedUserFolders users{folder};
@@ -75,6 +78,7 @@ struct Embedded {
 
     explicit Embedded(bool damaged) : blob(EmbeddedLibrary(damaged)) {
         YFont::InitializeLibrary();
+        YGlobalRegistry::Get().ReleaseAll();
         GetEmbeddedData().resourceLibrary = blob.data();
         GetEmbeddedData().resourceLibrarySize = int32_t(blob.size());
         savedMaker = YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YPackStyle); });
@@ -82,6 +86,7 @@ struct Embedded {
     ~Embedded() {
         YWindows::SetStyleMaker(savedMaker);
         GetEmbeddedData() = saved;
+        YGlobalRegistry::Get().ReleaseAll();
     }
 };
 

@@ -551,6 +551,12 @@ TEST(YStyleTests, ValueButtonSelectorAndBarMeterColoursAreTheTintedShapeColour) 
 
 using X11TestInput::SetServerDPI;
 
+// Puts the server back at its default 96 DPI, so that the later tests of the
+// same process open their windows at scale 1.
+struct DefaultServerDPIAfterwards {
+    ~DefaultServerDPIAfterwards() { SetServerDPI("96"); }
+};
+
 // A module whose style is a YStyle of the definition at size factor 1.2.
 struct StyledModule {
     YTemporaryFolder folder;
@@ -576,6 +582,7 @@ struct Window {
 };
 
 TEST(YStyleTests, EachWindowScaleHasOneInstanceThatWindowsOfThatScaleShare) {
+    DefaultServerDPIAfterwards restore;
     ASSERT_TRUE(SetServerDPI("144")) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     StyledModule m;
     ASSERT_EQ(m.module.GetStyle(), m.style);

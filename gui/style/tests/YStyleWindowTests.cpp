@@ -358,6 +358,10 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDecodedOnceAtTheInstanceScaleAndBeco
 }
 
 TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScaledBordersCaptionAndFonts) {
+    // The later tests of the same process open their windows at scale 1.
+    struct DefaultServerDPIAfterwards {
+        ~DefaultServerDPIAfterwards() { X11TestInput::SetServerDPI("96"); }
+    } restore;
     ASSERT_TRUE(X11TestInput::SetServerDPI("144"))
         << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     TexturedGUI gui(0);

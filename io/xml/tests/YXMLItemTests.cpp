@@ -632,4 +632,24 @@ TEST(YXMLItemTests, VeryDeepTreesAreCopiedComparedAndFreedWithoutRecursion) {
     EXPECT_EQ(root.GetSubItemCount(), 0);
 }
 
+TEST(YXMLItemTests, AnAttributeKeepsItsValueWhileTheVariantItCameFromAppends) {
+    // One variant reused for two attributes: the first keeps its text, the
+    // second gets the variant's appended text (a text variant appends).
+    const std::string longText(70, 'a'), wideText = "\xD0\x96\xC3\xA9";
+    for (const std::string& first : {std::string("ab"), longText, wideText}) {
+        for (const std::string& second : {std::string("cd"), longText + "z", wideText + "w"}) {
+            YXMLItem item(Name("font"));
+            YVariant value;
+            value.SetText(YString::FromUtf8(first.c_str()));
+            item.SetAttribute(Key("Name"), value);
+            value.SetText(YString::FromUtf8(second.c_str()));
+            item.SetAttribute(Key("Style"), value);
+            value.SetText(YString::FromUtf8("!"));
+            EXPECT_EQ(item.GetAttributeText(Key("Name"), Name("")).ToUtf8(), first) << first << " " << second;
+            EXPECT_EQ(item.GetAttributeText(Key("Style"), Name("")).ToUtf8(), first + second)
+                << first << " " << second;
+        }
+    }
+}
+
 } // namespace YXMLItemTestsDetail
