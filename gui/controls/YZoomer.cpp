@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YScrollBar.h"
@@ -36,8 +37,8 @@ void WriteReal(YXMLItem& element, const char* name, double value) {
 
 YZoomer::YZoomer(YControl* parent, const YString& controlId, int32_t orientation, double min, double max,
                  uint8_t buttons, double minSpan)
-    : YControl(parent, controlId), rangeMin(min), rangeMax(max), minimumSpan(minSpan), position(min),
-      span(max - min) {
+    : YControl(parent, controlId), rangeMin(min), rangeMax(max), minimumSpan(minSpan), viewPosition(min),
+      viewSpan(max - min) {
     Clear(YControlFlag::TabStop);
     controlType = 0;
     CreateChildren(orientation == 1, buttons);
@@ -59,9 +60,14 @@ void YZoomer::CreateChildren(bool horizontal, uint8_t buttons) {
 
 void YZoomer::AddZoomButton(bool horizontal, const char* id, const char* icon, void (YZoomer::*handler)(),
                             bool switched) {
-    const YString label = YString::FromUtf8((std::string("<img icon=") + icon + ">").c_str());
-    YButton* button = switched ? new YButton(this, YString::FromUtf8(id), YLabelRef(label, 0), lock.Target())
-                               : new YButton(this, YString::FromUtf8(id), YLabelRef(label, 0));
+    YLabelRef label(nullptr);
+    YLabelContent& content = YLabelContent::WritableOf(label);
+    content.SetRichText(
+        YString::FromUtf8((std::string("<img icon=") + icon + " align=center valign=center>").c_str()));
+    // A 4-pixel margin along the zoomer keeps the buttons narrow.
+    content.SetBorders(horizontal ? 4 : 0, horizontal ? 0 : 4);
+    YButton* button = switched ? new YButton(this, YString::FromUtf8(id), label, viewLock.Target())
+                               : new YButton(this, YString::FromUtf8(id), label);
     button->SetAction(std::make_shared<std::function<void()>>([this, handler] { (this->*handler)(); }));
     button->controlType = 1;
     button->Clear(YControlFlag::TabStop);
@@ -84,10 +90,10 @@ double YZoomer::Scale() const noexcept {
 
 void YZoomer::Recompute(bool notify) {
     using namespace YZoomerDetail;
-    double s = std::max(std::min(span.Get(), rangeMax - rangeMin), minimumSpan);
-    double p = std::max(std::min(position.Get(), rangeMax - s), rangeMin);
-    if (s != span.Get()) span.Set(s);
-    if (p != position.Get()) position.Set(p);
+    double s = std::max(std::min(viewSpan.Get(), rangeMax - rangeMin), minimumSpan);
+    double p = std::max(std::min(viewPosition.Get(), rangeMax - s), rangeMin);
+    if (s != viewSpan.Get()) viewSpan.Set(s);
+    if (p != viewPosition.Get()) viewPosition.Set(p);
     const double u = Scale();
     // In doubles first: a page or position past the int range clamps
     // instead of wrapping.
@@ -100,7 +106,7 @@ void YZoomer::Recompute(bool notify) {
                    false);
     bar->SetEnabled(page < kFullPage);
     bar->InvalidateControl();
-    const bool locked = lock.Get();
+    const bool locked = viewLock.Get();
     if (YButton* in = GetButton("ZoomIn")) in->SetEnabled(s > minimumSpan && !locked);
     for (const char* id : {"ZoomOut", "ZoomDefault"})
         if (YButton* b = GetButton(id)) b->SetEnabled(s < rangeMax - rangeMin && !locked);
@@ -113,8 +119,8 @@ void YZoomer::Recompute(bool notify) {
 void YZoomer::SetRange(double min, double max, double newPosition, double newSpan, bool notify) {
     rangeMin = min;
     rangeMax = max;
-    position.Set(newPosition);
-    span.Set(newSpan);
+    viewPosition.Set(newPosition);
+    viewSpan.Set(newSpan);
     Recompute(notify);
 }
 
@@ -124,50 +130,50 @@ void YZoomer::RequestZoom(YEvent<YControlRecord>& request) {
 }
 
 void YZoomer::ZoomIn(bool notify, bool force) {
-    if (lock.Get() && !force) return;
+    if (viewLock.Get() && !force) return;
     if (ownerZooms) {
-        const double p0 = position.Get(), s0 = span.Get();
+        const double p0 = viewPosition.Get(), s0 = viewSpan.Get();
         RequestZoom(zoomInRequested);
-        position.Set(p0 + (s0 - span.Get()) / 2);
+        viewPosition.Set(p0 + (s0 - viewSpan.Get()) / 2);
     } else {
-        position.Set(position.Get() + (0.5 - 0.5 * zoomFactor) * span.Get());
-        span.Set(span.Get() * zoomFactor);
+        viewPosition.Set(viewPosition.Get() + (0.5 - 0.5 * zoomFactor) * viewSpan.Get());
+        viewSpan.Set(viewSpan.Get() * zoomFactor);
     }
     Recompute(notify);
 }
 
 void YZoomer::ZoomOut(bool notify, bool force) {
-    if (lock.Get() && !force) return;
+    if (viewLock.Get() && !force) return;
     if (ownerZooms) {
-        const double p0 = position.Get(), s0 = span.Get();
+        const double p0 = viewPosition.Get(), s0 = viewSpan.Get();
         RequestZoom(zoomOutRequested);
-        position.Set(p0 + (s0 - span.Get()) / 2);
+        viewPosition.Set(p0 + (s0 - viewSpan.Get()) / 2);
     } else {
-        span.Set(span.Get() / zoomFactor);
-        position.Set(position.Get() - 0.5 * span.Get() * (1 - zoomFactor));
+        viewSpan.Set(viewSpan.Get() / zoomFactor);
+        viewPosition.Set(viewPosition.Get() - 0.5 * viewSpan.Get() * (1 - zoomFactor));
     }
     Recompute(notify);
 }
 
 void YZoomer::ZoomInAt(double x, bool notify, bool force) {
-    if (lock.Get() && !force) return;
+    if (viewLock.Get() && !force) return;
     if (ownerZooms) {
         RequestZoom(zoomInRequested);
         return;
     }
-    position.Set((position.Get() - x) * zoomFactor + x);
-    span.Set(span.Get() * zoomFactor);
+    viewPosition.Set((viewPosition.Get() - x) * zoomFactor + x);
+    viewSpan.Set(viewSpan.Get() * zoomFactor);
     Recompute(notify);
 }
 
 void YZoomer::ZoomOutAt(double x, bool notify, bool force) {
-    if (lock.Get() && !force) return;
+    if (viewLock.Get() && !force) return;
     if (ownerZooms) {
         RequestZoom(zoomOutRequested);
         return;
     }
-    span.Set(span.Get() / zoomFactor);
-    position.Set((position.Get() - x) / zoomFactor + x);
+    viewSpan.Set(viewSpan.Get() / zoomFactor);
+    viewPosition.Set((viewPosition.Get() - x) / zoomFactor + x);
     Recompute(notify);
 }
 
@@ -181,20 +187,20 @@ void YZoomer::Scroll(int32_t steps, bool notify) {
 }
 
 void YZoomer::OnScrollBarChange(YControlRecord*) {
-    position.Set(bar->GetPosition() / YZoomerDetail::kBarUnits * (rangeMax - rangeMin) + rangeMin);
+    viewPosition.Set(bar->GetPosition() / YZoomerDetail::kBarUnits * (rangeMax - rangeMin) + rangeMin);
     Recompute(true);
 }
 
 void YZoomer::OnZoomIn() {
-    if (!lock.Get()) ZoomIn(true, false);
+    if (!viewLock.Get()) ZoomIn(true, false);
 }
 void YZoomer::OnZoomOut() {
-    if (!lock.Get()) ZoomOut(true, false);
+    if (!viewLock.Get()) ZoomOut(true, false);
 }
 void YZoomer::OnZoomDefault() {
-    if (lock.Get()) return;
-    span.Set(rangeMax - rangeMin);
-    position.Set(rangeMin);
+    if (viewLock.Get()) return;
+    viewSpan.Set(rangeMax - rangeMin);
+    viewPosition.Set(rangeMin);
     Recompute(true);
 }
 // The switch button has toggled the lock already; bring the buttons in line.
@@ -203,14 +209,14 @@ void YZoomer::OnZoomLock() {
 }
 
 void YZoomer::SetPositionLink(const YValueLink<double>& link, bool notify) {
-    if (position.Bind(link)) Recompute(notify);
+    if (viewPosition.Bind(link)) Recompute(notify);
 }
 void YZoomer::SetSpanLink(const YValueLink<double>& link, bool notify) {
-    if (span.Bind(link)) Recompute(notify);
+    if (viewSpan.Bind(link)) Recompute(notify);
 }
 void YZoomer::SetLockLink(const YValueLink<bool>& link, bool notify) {
-    const bool changed = lock.Bind(link);
-    if (YButton* b = GetButton("ZoomLock")) b->SetSwitchedLink(YValueLink<bool>::To(lock.Target()));
+    const bool changed = viewLock.Bind(link);
+    if (YButton* b = GetButton("ZoomLock")) b->SetSwitchedLink(YValueLink<bool>::To(viewLock.Target()));
     if (changed) Recompute(notify);
 }
 
@@ -218,14 +224,14 @@ void YZoomer::ReadAttributes(YXMLItem& element) {
     YControl::ReadAttributes(element);
     bool horizontal = false;
     if (const YVariant* v = YAttributeAccess::Find(element, "vertical")) horizontal = !v->GetBool();
-    double p = position.Get(), s = span.Get();
+    double p = viewPosition.Get(), s = viewSpan.Get();
     YZoomerDetail::ReadReal(element, "mmin", rangeMin);
     YZoomerDetail::ReadReal(element, "mmax", rangeMax);
     YZoomerDetail::ReadReal(element, "minpagesize", minimumSpan);
     YZoomerDetail::ReadReal(element, "pagesize", s);
     YZoomerDetail::ReadReal(element, "position", p);
-    span.Set(s);
-    position.Set(p);
+    viewSpan.Set(s);
+    viewPosition.Set(p);
     // The element decides the orientation: children are made afresh.
     SetClientLayoutControl(nullptr);
     DeleteLayouts();
@@ -255,14 +261,14 @@ bool YZoomer::WriteWindowState(YXMLItem& element) {
     YControl::WriteWindowState(element);
     YZoomerDetail::WriteReal(element, "mmin", rangeMin);
     YZoomerDetail::WriteReal(element, "mmax", rangeMax);
-    YZoomerDetail::WriteReal(element, "pos", position.Get());
-    YZoomerDetail::WriteReal(element, "pagesize", span.Get());
+    YZoomerDetail::WriteReal(element, "pos", viewPosition.Get());
+    YZoomerDetail::WriteReal(element, "pagesize", viewSpan.Get());
     return true;
 }
 
 void YZoomer::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
-    double s = span.Get(), p = position.Get(), max = rangeMax, min = rangeMin;
+    double s = viewSpan.Get(), p = viewPosition.Get(), max = rangeMax, min = rangeMin;
     YZoomerDetail::ReadReal(element, "pagesize", s);
     YZoomerDetail::ReadReal(element, "pos", p);
     YZoomerDetail::ReadReal(element, "mmax", max);

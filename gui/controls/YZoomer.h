@@ -26,10 +26,10 @@ public:
 
     double GetMin() const noexcept { return rangeMin; }
     double GetMax() const noexcept { return rangeMax; }
-    double GetPosition() const noexcept { return position.Get(); }
-    double GetSpan() const noexcept { return span.Get(); }
+    double GetPosition() const noexcept { return viewPosition.Get(); }
+    double GetSpan() const noexcept { return viewSpan.Get(); }
     double GetMinimumSpan() const noexcept { return minimumSpan; }
-    bool IsLocked() const noexcept { return lock.Get(); }
+    bool IsLocked() const noexcept { return viewLock.Get(); }
     YScrollBar& GetScrollBar() const noexcept { return *bar; }
     // The button by its id ("ZoomIn", "ZoomOut", "ZoomDefault", "ZoomLock"), or null.
     YButton* GetButton(const char* id) const;
@@ -71,7 +71,7 @@ private:
     void RequestZoom(YEvent<YControlRecord>& request);
 
     double rangeMin, rangeMax, minimumSpan;
-    YValueLink<double> position, span;
-    YValueLink<bool> lock;
+    YValueLink<double> viewPosition, viewSpan;
+    YValueLink<bool> viewLock;
     YScrollBar* bar = nullptr;
 };
