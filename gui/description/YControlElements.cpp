@@ -18,6 +18,7 @@
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -205,12 +206,10 @@ YControl* ProgressBar(YControl& parent) {
 YControl* ScrollBar(YControl& parent) {
     return new YScrollBar(&parent, YString(), 2, 0, 100, 0, 10);
 }
-// Stand-in: YZoomer over 0 to 1.
+// Vertical over 0 to 1, the minimum span 0.1; the element remakes the
+// children in its own orientation.
 YControl* Zoomer(YControl& parent) {
-    YStandInControl* control = StandIn(parent, "YZoomer", "empty");
-    control->rangeMax = 1;
-    NoTabStop(*control);
-    return control;
+    return new YZoomer(&parent, YString(), 2, 0, 1, YZoomer::kAllButtons, 0.1);
 }
 
 // --- Value controls ---

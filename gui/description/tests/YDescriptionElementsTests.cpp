@@ -12,6 +12,7 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
@@ -185,6 +186,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         VTracker,
         Selector,
         ScrollBar,
+        Zoomer,
         Edit,
         Vector
     };
@@ -222,7 +224,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"rotator", Knob, "rotator", true, false, true, false, {100, 0}},
         {"knob", Knob, "knob", true, false, true, false, {100, 0}},
         {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
-        {"zoomer", StandIn, "empty", false, false, false, false, {100, 100}},
+        {"zoomer", Zoomer, "empty", false, false, false, false, {100, 100}},
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
@@ -293,6 +295,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case ScrollBar:
             EXPECT_EQ(typeid(control), typeid(YScrollBar)) << c.element;
             break;
+        case Zoomer:
+            EXPECT_EQ(typeid(control), typeid(YZoomer)) << c.element;
+            break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
             break;
@@ -330,7 +335,10 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(vector.GetX(), 0);
     EXPECT_EQ(vector.GetY(), 0);
     EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
-    EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(11)).rangeMax, 1);
+    const auto& zoomer = dynamic_cast<YZoomer&>(b.Child(11));
+    EXPECT_EQ(zoomer.GetMax(), 1);
+    EXPECT_EQ(zoomer.GetMinimumSpan(), 0.1);
+    EXPECT_FALSE(zoomer.GetScrollBar().IsHorizontal());
 }
 
 TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
