@@ -13,7 +13,10 @@ PaintContextDrawer::PaintContextDrawer(YDrawer* innerDrawer, YControl* painted, 
     }
 }
 
+// Icons come from the window's style, as fonts and colours do.
 YAlphaMask* PaintContextDrawer::GetIconMask(int32_t index) {
+    if (style)
+        if (YAlphaMask* mask = style->FindIconMask(index)) return mask;
     return inner ? inner->GetIconMask(index) : nullptr;
 }
 YBitmap* PaintContextDrawer::GetMessageIcon(int32_t kind) {

@@ -8,6 +8,7 @@
 #include "io/xml/YXMLItem.h"
 
 class YBitmap;
+class YAlphaMask;
 class YControl;
 class YDrawer;
 class YFont;
@@ -111,6 +112,9 @@ public:
     // A colour (alpha in the top byte) at the state's alpha and readable on
     // the control's background. Stand-in: unchanged.
     virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
+    // The mask of a standard icon at the icon size; null when the style has
+    // none (drawers then draw their own sign).
+    virtual YAlphaMask* FindIconMask(int32_t) { return nullptr; }
     // The image of a cursor kind; null: the window system's own cursor.
     virtual const YBitmap* GetStandardImage(int32_t, YControl&, uint8_t) { return nullptr; }
     // The hot spot of that image (pixels) and the alpha below which its

@@ -689,6 +689,11 @@ YColor YStyle::GetBarMeterColor(const YControl& control, uint8_t state) const {
     return Blended(out, tint, SaturationOf(tint), uint8_t((amount * (tint.GetAlpha() + 1)) / 256));
 }
 
+YAlphaMask* YStyle::FindIconMask(int32_t icon) {
+    const YAlphaMask& mask = GetIconMask(icon);
+    return mask.GetWidth() > 0 && mask.GetHeight() > 0 ? const_cast<YAlphaMask*>(&mask) : nullptr;
+}
+
 const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
     static const YAlphaMask empty;
     if (icon < 0 || icon >= kIconCount) return empty;

@@ -149,6 +149,7 @@ public:
     // the number in three digits: the 26-pixel set from an icon size of 18
     // on). A pack without the icon gives an empty mask.
     const YAlphaMask& GetIconMask(int32_t icon) const noexcept;
+    YAlphaMask* FindIconMask(int32_t icon) override;
     // Index outside 0..4: an empty bitmap.
     const YBitmap& GetMessageBitmap(int32_t index) const noexcept;
     YPoint GetIconSize() const noexcept { return iconSize; }
