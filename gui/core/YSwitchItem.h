@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/YString.h"
 #include "runtime/YEvent.h"
@@ -52,6 +53,25 @@ public:
     uint32_t colour = 0x808080;
     bool hasOwnColour = false;
     uint8_t flags = kListedInHelp | kShown | kManual;
+
+    // As a caption-bar button. A push item (not a switch) keeps its state
+    // and calls click instead.
+    bool isSwitch = true;
+    std::function<void(YSwitchItem& item)> click;
+    // A standard icon on the button (-1: none); with showText the caption
+    // follows it.
+    int32_t icon = -1;
+    bool showText = true;
+    // The style arranges a control's items by this key, ascending and
+    // stable, and leaves a small gap after an item with the group-end mark
+    // unless it is the first of the bar.
+    uint8_t orderKey = 128;
+    bool groupEnd = false;
+    // The widest and narrowest the button may be, in design pixels (0: as
+    // wide as its caption needs).
+    int32_t maximumWidth = 0;
+    int32_t minimumWidth = 0;
+    bool enabled = true;
     // Raised by the manual generator after the item's section, with the
     // argument record (0, control, 0, generator).
     YEvent<YManualEventRecord> manualEvent;

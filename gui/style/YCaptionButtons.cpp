@@ -35,16 +35,21 @@ uint8_t YCaptionButton::GetEffectiveEnabled() {
 
 void YCaptionButton::Paint(YDrawer& drawer) {
     const YPoint shown = GetEffectiveSize();
-    if (icon < 0) {
-        YRect r{2, 0, shown.x - 3, shown.y - 1};
+    // An icon with a text (a preset name) takes a square at the left.
+    const int32_t iconWidth = icon < 0 ? 0 : text.IsEmpty() ? shown.x : std::min(shown.x, shown.y);
+    if (!text.IsEmpty()) {
+        YRect r{iconWidth + 2, 0, shown.x - 3, shown.y - 1};
         if (YFont* font = drawer.GetFont(-1))
             drawer.AlignedTextOut(*font, r, text, 0x19, drawer.GetColor(0), YMixingMode::AlphaBlend);
-        return;
     }
-    const int32_t side = std::min(shown.x, shown.y) / 2;
+    if (icon >= 0) PaintIcon(drawer, {iconWidth, shown.y});
+}
+
+void YCaptionButton::PaintIcon(YDrawer& drawer, YPoint area) {
+    const int32_t side = std::min(area.x, area.y) / 2;
     if (side < 3) return;
-    const YRect sign{(shown.x - side) / 2, (shown.y - side) / 2, (shown.x - side) / 2 + side - 1,
-                     (shown.y - side) / 2 + side - 1};
+    const YRect sign{(area.x - side) / 2, (area.y - side) / 2, (area.x - side) / 2 + side - 1,
+                     (area.y - side) / 2 + side - 1};
     const uint32_t colour = drawer.GetColor(0);
     if (YAlphaMask* mask = drawer.GetIconMask(icon); mask && mask->GetWidth() > 0 && mask->GetHeight() > 0) {
         drawer.PaintMaskToFit(sign, mask, YRect{0, 0, mask->GetWidth() - 1, mask->GetHeight() - 1}, 0, colour,
@@ -134,21 +139,32 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
         ++shown;
     };
     shown = 0;
-    // One switch button per attached item, made once and kept.
+    // One button per attached item, made once and kept, in the items' order
+    // keys (stable).
+    std::vector<YSwitchItem*> ordered;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) ordered.push_back(control.GetItem(i));
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const YSwitchItem* a, const YSwitchItem* b) { return a->orderKey < b->orderKey; });
     std::vector<std::pair<YSwitchItem*, YCaptionButton*>> kept;
-    for (int32_t i = 0; i < control.GetItemCount(); ++i) {
-        YSwitchItem* item = control.GetItem(i);
+    for (YSwitchItem* item : ordered) {
         YCaptionButton* button = nullptr;
         for (auto& [known, made] : itemButtons)
             if (known == item) button = made;
         if (!button)
             button = new YCaptionButton(panel, item->id, -1, [item, owner] {
-                item->SetState(!item->GetState());
-                item->OnChange();
+                if (!item->enabled) return;
+                if (item->isSwitch) {
+                    item->SetState(!item->GetState());
+                    item->OnChange();
+                } else if (item->click) {
+                    item->click(*item);
+                }
                 owner->InvalidateControl();
             });
-        button->text = item->caption;
-        button->switched = item->GetState();
+        button->icon = item->icon;
+        button->text = item->showText || item->icon < 0 ? item->caption : YString();
+        button->switched = item->isSwitch && item->GetState();
+        button->SetEnabled(item->enabled);
         button->SetVisible(true);
         button->colorize = panel->colorize;
         kept.emplace_back(item, button);
@@ -186,11 +202,19 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
             b->position = {right, 0};
             b->size = {side, side};
         }
-    // The item buttons before them, each as wide as its text needs.
+    // The item buttons before them, each as wide as its caption needs within
+    // the item's bounds, a small gap after each group but the bar's first.
     YFont& font = style.GetFont(0, nullptr);
+    const int32_t gap = style.ScaleX(6);
     for (auto it = itemButtons.rbegin(); it != itemButtons.rend(); ++it) {
+        YSwitchItem* item = it->first;
         YCaptionButton* b = it->second;
-        const int32_t width = std::max(side, int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12));
+        if (item->groupEnd && it + 1 != itemButtons.rend()) right -= gap;
+        int32_t width = b->text.IsEmpty() ? side : int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12);
+        if (b->icon >= 0 && !b->text.IsEmpty()) width += side;
+        if (item->maximumWidth > 0) width = std::min(width, style.ScaleX(item->maximumWidth));
+        if (item->minimumWidth > 0) width = std::max(width, style.ScaleX(item->minimumWidth));
+        width = std::max(width, side);
         right -= width;
         b->position = {right, 0};
         b->size = {width, side};

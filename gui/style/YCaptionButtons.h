@@ -40,6 +40,9 @@ public:
     bool switched = false;
 
 private:
+    // The icon centred in the area at the button's left.
+    void PaintIcon(YDrawer& drawer, YPoint area);
+
     std::function<void()> click;
 };
 
