@@ -4,7 +4,7 @@
 
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 
 TEST(YFavouriteDirectoriesTests, TheMenuAddsChoosesAndDeletesFavourites) {
     YPresetTestFolders folders;

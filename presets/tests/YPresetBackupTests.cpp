@@ -6,7 +6,7 @@
 #include "core/YException.h"
 #include "io/resources/YResourceLibrary.h"
 #include "presets/YPresetManager.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 #include "runtime/YFile.h"
 #include "runtime/YThread.h"
 #include "testing/YExpectThrows.h"

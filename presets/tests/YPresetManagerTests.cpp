@@ -10,7 +10,7 @@
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "presets/YPresetClipboard.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 #include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
 

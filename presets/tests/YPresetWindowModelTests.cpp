@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 #include "testing/YExpectThrows.h"
 
 namespace YPresetWindowModelTestsDetail {

@@ -4,7 +4,7 @@
 #include "core/YRandom.h"
 #include "io/module/YModule.h"
 #include "presets/YPresetManager.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 #include "testing/YExpectThrows.h"
 
 namespace YPresetWordNamesTestsDetail {

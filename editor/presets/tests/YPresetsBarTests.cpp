@@ -18,7 +18,7 @@
 #include "io/streams/YFileStream.h"
 #include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YX11TestHost.h"
 
