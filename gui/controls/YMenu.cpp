@@ -5,19 +5,24 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/core/OpenGLWindowPainter.h"
+#include "gui/core/YAttributeAccess.h"
 #include "gui/core/YGUIBasics.h"
-#include "gui/core/YWindowPainter.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
+#include "io/xml/YXMLItem.h"
 
 namespace YMenuDetail {
 
-constexpr int32_t kVkReturn = 13, kVkEscape = 27, kVkUp = 38, kVkDown = 40;
-constexpr int32_t kMinimalWidth = 100, kMinimalRowHeight = 20, kSeparatorHeight = 7, kCheckColumn = 18;
+constexpr int32_t kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, kVkUp = 38, kVkRight = 39,
+                  kVkDown = 40;
+constexpr int32_t kMinimalWidth = 100, kMinimalRowHeight = 20, kCheckColumn = 18, kLabelInset = 4,
+                  kMarkWidth = 6, kFrame = 1;
 constexpr int32_t kCursorLink = 4, kCursorNo = 5;
 // Stand-in faces until the style paints menus: one that the style's text
 // colour reads on, dark under light text and light under dark text.
-constexpr uint32_t kDarkFace = 0xFF1E232Cu, kLightFace = 0xFFF2F2F2u, kFrame = 0xFF808080u,
+constexpr uint32_t kDarkFace = 0xFF1E232Cu, kLightFace = 0xFFF2F2F2u, kFrameColour = 0xFF808080u,
                    kCurrent = 0xFF3070C0u;
 
 bool IsLight(uint32_t colour) {
@@ -27,6 +32,45 @@ bool IsLight(uint32_t colour) {
 YControl* ContextOf(YControl* owner) {
     YWindowsModule* module = owner ? owner->GetModule() : nullptr;
     return module ? module->GetContextControl() : nullptr;
+}
+
+bool IsPointerEvent(int32_t type) {
+    switch (type) {
+    case kMouseMove:
+    case kLeftDown:
+    case kRightDown:
+    case kMiddleDown:
+    case kLeftUp:
+    case kRightUp:
+    case kMiddleUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPress(int32_t type) {
+    return type == kLeftDown || type == kRightDown || type == kMiddleDown;
+}
+
+bool Contains(YPoint origin, YPoint size, YPoint p) {
+    return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.x && p.y < origin.y + size.y;
+}
+
+// The screen point of a window's top-left: the pointer seen from the screen
+// and from the window (an embedded window's position is its host's).
+YPoint WindowOrigin(YControl& window) {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    if (!system) return window.position;
+    const YPoint screen = system->GetCursorScreenPos(), client = system->GetCursorClientPos(window);
+    return {screen.x - client.x, screen.y - client.y};
+}
+
+YRect WorkAreaOf(YControl& menu) {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    if (!system) return {0, 0, 1919, 1079};
+    return menu.Has(YControlFlag::HasNativeWindow) ? system->GetMonitorWorkArea(menu)
+                                                   : system->GetWorkAreaAtPoint(nullptr);
 }
 
 } // namespace YMenuDetail
@@ -46,7 +90,12 @@ YMenu::YMenu(YControl* owner, const YString& menuId)
     controlType = 23;
 }
 
-YMenu::~YMenu() = default;
+YMenu::~YMenu() {
+    // A chain that still points here must not reach a deleted menu.
+    if (parentMenu && parentMenu->openSubmenu == this) parentMenu->openSubmenu = nullptr;
+    for (YMenu* below = openSubmenu; below; below = below->openSubmenu)
+        if (below->parentMenu) below->parentMenu = nullptr;
+}
 
 void YMenu::AddItem(YListItem* item) {
     items->Add(item);
@@ -65,46 +114,124 @@ bool YMenu::IsSeparator(int32_t index) const {
     return false;
 }
 
-void YMenu::MeasureRows() {
-    rowHeight = YMenuDetail::kMinimalRowHeight;
-    rowsWidth = YMenuDetail::kMinimalWidth;
-    YWindowPainter* painter = GetWindowPainter();
-    YDrawer* drawer = painter ? painter->CreatePaintContextDrawer(*this) : nullptr;
-    if (!drawer) return;
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (IsSeparator(i)) continue;
-        YListItem* item = (*items)[i];
-        int32_t w = 0, h = 0;
-        YLabelContent::WritableOf(item->label).Measure(*drawer, w, h);
-        rowHeight = std::max(rowHeight, h + 4);
-        rowsWidth = std::max(rowsWidth, w + YMenuDetail::kCheckColumn + 8);
+YMenu* YMenu::GetRootMenu() noexcept {
+    YMenu* menu = this;
+    while (menu->parentMenu) menu = menu->parentMenu;
+    return menu;
+}
+
+// --- Description ---
+
+void YMenu::ReadAttributes(YXMLItem& element) {
+    YListBox::ReadAttributes(element);
+    for (YXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
+        if (child->GetName() != "item") continue;
+        const YVariant* text = YAttributeAccess::Find(*child, "text");
+        // No icon column content for an absent or unknown icon (our icon
+        // numbers start at 0, so there is no "0 = none").
+        int32_t icon = -1;
+        if (const YVariant* name = YAttributeAccess::Find(*child, "icon"))
+            icon = std::max(-1, FindStandardIcon(name->GetString()));
+        const YVariant* id = YAttributeAccess::Find(*child, "id");
+        YListItem* item = YListItem::FromTextAndIcon(text ? text->GetString() : YString(), icon,
+                                                     id ? id->GetInt() : 0, false);
+        AddItem(item);
+        bool nested = false;
+        for (YXMLItem* sub = child->GetFirstSubItem(); sub && !nested; sub = sub->GetNext())
+            nested = sub->GetName() == "item";
+        if (!nested) continue;
+        auto* submenu = new YMenu(this, YString());
+        submenu->listFlags = listFlags;
+        submenu->itemHeight = itemHeight;
+        submenu->columnCount = columnCount;
+        submenu->submenuMarkGap = submenuMarkGap;
+        submenu->ReadAttributes(*child);
+        item->submenu = submenu;
+        item->ownsSubmenu = true;
     }
-    painter->DestroyPaintContextDrawer(*this, drawer);
+}
+
+// --- Geometry ---
+
+int32_t YMenu::MarkColumnWidth() const {
+    return hasSubmenus ? submenuMarkGap + YMenuDetail::kMarkWidth : 0;
 }
 
 YPoint YMenu::GetPreferredSize() {
-    MeasureRows();
-    int32_t height = 0;
-    for (int32_t i = 0; i < Count(); ++i)
-        height += IsSeparator(i) ? YMenuDetail::kSeparatorHeight : rowHeight;
-    return {rowsWidth + 2, std::max(height, rowHeight) + 2};
+    const YRect area = YMenuDetail::WorkAreaOf(*this);
+    const int32_t areaWidth = int32_t(std::max<int64_t>(1, area.Width()));
+    const int32_t areaHeight = int32_t(std::max<int64_t>(1, area.Height()));
+    const int32_t n = Count();
+    hasSubmenus = false;
+    for (int32_t i = 0; i < n; ++i) hasSubmenus = hasSubmenus || (*items)[i]->submenu;
+    // The check column, the mark column and the label's insets.
+    const int32_t extra = YMenuDetail::kCheckColumn + MarkColumnWidth() + 2 * YMenuDetail::kLabelInset;
+    const int32_t fixedHeight = std::max(itemHeight, YMenuDetail::kMinimalRowHeight);
+    int32_t maxW = YMenuDetail::kMinimalWidth, maxH = 0;
+    PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
+    bool tooWide = false;
+    for (int32_t i = 0; i < n && !tooWide; ++i) {
+        if (IsSeparator(i)) continue;
+        int32_t w = 0, h = 0;
+        YLabelContent::WritableOf((*items)[i]->label).Measure(measuring, w, h);
+        tooWide = int64_t(w) + extra > areaWidth;
+        maxW = std::max(maxW, w + extra);
+        maxH = std::max(maxH, h);
+    }
+    if (tooWide) {
+        // Labels wrapped at the width of the work area.
+        maxW = YMenuDetail::kMinimalWidth;
+        maxH = 0;
+        const int32_t wrapAt = std::max(1, areaWidth - extra);
+        for (int32_t i = 0; i < n; ++i) {
+            if (IsSeparator(i)) continue;
+            int32_t used = 0;
+            const int32_t h =
+                YLabelContent::WritableOf((*items)[i]->label).GetHeightForWidth(measuring, wrapAt, &used);
+            maxW = std::max(maxW, std::min(used, wrapAt) + extra);
+            maxH = std::max(maxH, h);
+        }
+    }
+    rowHeight = std::max(maxH + 4, fixedHeight);
+    // A row taller than the work area still makes one row a column.
+    const int32_t perColumn = std::max(1, areaHeight / rowHeight);
+    const int32_t needed = n > 0 ? (n - 1 + perColumn) / perColumn : 1;
+    columnWidth = maxW + 4;
+    int32_t columns = std::max(columnCount, needed);
+    columns = std::min(columns, areaWidth / columnWidth);
+    columnCount = std::max(1, columns);
+    const int64_t rows = (int64_t(n) + columnCount - 1) / columnCount;
+    const int64_t height = std::max<int64_t>(1, rows) * rowHeight;
+    return {columnWidth * columnCount + 2 * YMenuDetail::kFrame,
+            int32_t(std::min<int64_t>(height, INT32_MAX / 2)) + 2 * YMenuDetail::kFrame};
+}
+
+YRect YMenu::GetItemRect(int32_t index) const noexcept {
+    if (index < 0 || index >= Count() || columnCount < 1) return {};
+    const int32_t x = clientRect.x1 + YMenuDetail::kFrame + (index % columnCount) * columnWidth;
+    const int32_t y = clientRect.y1 + YMenuDetail::kFrame + (index / columnCount) * rowHeight;
+    return {x, y, x + columnWidth - 1, y + rowHeight - 1};
 }
 
 int32_t YMenu::HitTest(YPoint at) const noexcept {
-    if (at.x < clientRect.x1 || at.x > clientRect.x2) return -1;
-    int32_t top = clientRect.y1 + 1;
-    for (int32_t i = 0; i < Count(); ++i) {
-        const int32_t h = IsSeparator(i) ? YMenuDetail::kSeparatorHeight : rowHeight;
-        if (at.y >= top && at.y < top + h) return i;
-        top += h;
-    }
-    return -1;
+    if (rowHeight < 1 || columnWidth < 1 || columnCount < 1) return -1;
+    const int32_t x = at.x - clientRect.x1 - YMenuDetail::kFrame,
+                  y = at.y - clientRect.y1 - YMenuDetail::kFrame;
+    if (x < 0 || y < 0 || at.x > clientRect.x2 || at.y > clientRect.y2) return -1;
+    const int32_t column = x / columnWidth;
+    if (column >= columnCount) return -1;
+    const int64_t index = int64_t(y / rowHeight) * columnCount + column;
+    return index < Count() ? int32_t(index) : -1;
 }
+
+// --- Current row and submenus ---
 
 void YMenu::SetCurrent(int32_t index) {
     if (index == current) return;
     current = index;
     InvalidateControl();
+    selectionChanged.Post(YControlRecord{nullptr, this, nullptr});
+    OpenItemSubmenu(index);
 }
 
 void YMenu::MoveCurrent(int32_t step) {
@@ -119,15 +246,155 @@ void YMenu::MoveCurrent(int32_t step) {
     }
 }
 
+void YMenu::OpenItemSubmenu(int32_t index) {
+    if (index < 0 || index >= Count()) return;
+    YListItem* item = (*items)[index];
+    OpenSubmenu(item->enabled ? dynamic_cast<YMenu*>(item->submenu) : nullptr, index);
+}
+
+void YMenu::HideChainBelow() {
+    YMenu* root = GetRootMenu();
+    const bool wasClosing = root->closingChain;
+    root->closingChain = true;
+    YMenu* below = openSubmenu;
+    openSubmenu = nullptr;
+    while (below) {
+        YMenu* next = below->openSubmenu;
+        below->openSubmenu = nullptr;
+        below->parentMenu = nullptr;
+        below->HideWindow();
+        below = next;
+    }
+    root->closingChain = wasClosing;
+}
+
+void YMenu::HideChain() {
+    HideChainBelow();
+    if (parentMenu && parentMenu->openSubmenu == this) parentMenu->openSubmenu = nullptr;
+    parentMenu = nullptr;
+    HideWindow();
+}
+
+void YMenu::OpenSubmenu(YMenu* submenu, int32_t index) {
+    if (submenu == openSubmenu || submenu == this) return;
+    HideChainBelow();
+    if (!submenu) return;
+    openSubmenu = submenu;
+    // Owned by this menu's window, so that the root's modal loop leaves it
+    // open to input and it hides with the chain.
+    submenu->SetOwnerWindow(this);
+    submenu->CopyStyleFrom(this);
+    submenu->ComputeMinimalSize();
+    const YRect row = GetItemRect(index);
+    submenu->SetPositionInWorkArea({position.x + size.x, position.y + row.y1});
+    submenu->chosenEntry = nullptr;
+    submenu->openSubmenu = nullptr;
+    submenu->current = -1;
+    submenu->parentMenu = this;
+    submenu->ShowWindow();
+    // The keyboard stays here until Right moves into the submenu.
+    ActivateWindow();
+}
+
+// --- Choosing and closing ---
+
 void YMenu::ChooseCurrentItem() {
-    if (current < 0 || current >= Count() || !(*items)[current]->enabled) return;
-    chosenEntry = (*items)[current];
-    resultId = chosenEntry->value;
-    chosenEntry->rowEvent.Post(YControlRecord{nullptr, this, chosenEntry});
-    CloseWithResult(1);
+    if (current < 0 || current >= Count()) return;
+    YListItem* item = (*items)[current];
+    if (item->submenu) {
+        OpenSubmenu(item->enabled ? dynamic_cast<YMenu*>(item->submenu) : nullptr, current);
+        return;
+    }
+    if (!item->enabled) return;
+    YMenu* root = GetRootMenu();
+    root->chosenEntry = item;
+    item->rowEvent.Post(YControlRecord{nullptr, this, item});
+    root->resultId = item->value;
+    root->CloseChain(1);
+}
+
+void YMenu::CloseChain(int32_t result) {
+    HideChainBelow();
+    if (ownerBar)
+        ownerBar->OnMenuClosed(*this, result);
+    else
+        CloseWithResult(result);
+}
+
+bool YMenu::IsInChain(const YControl* control) {
+    if (!control) return false;
+    const YControl* window = control->GetRoot();
+    for (YMenu* menu = GetRootMenu(); menu; menu = menu->openSubmenu)
+        if (menu == control || menu == window) return true;
+    return false;
+}
+
+void YMenu::CloseOnFocusLoss(YControl* gaining) {
+    YMenu* root = GetRootMenu();
+    if (root->ownerBar || root->closingChain || IsInChain(gaining)) return;
+    resultId = -1;
+    root->resultId = -1;
+    root->CloseChain(2);
+}
+
+// --- Input ---
+
+bool YMenu::RouteGrabbedPointer(YInputEvent& event) {
+    if (YMenuDetail::Contains({}, size, {event.X, event.Y})) return false;
+    const YPoint screen{position.x + event.X, position.y + event.Y};
+    YMenu* target = nullptr;
+    for (YMenu* menu = GetRootMenu(); menu; menu = menu->openSubmenu)
+        if (menu != this && menu->IsShown() && YMenuDetail::Contains(menu->position, menu->size, screen))
+            target = menu;
+    if (target) {
+        YInputEvent moved = event;
+        moved.X = screen.x - target->position.x;
+        moved.Y = screen.y - target->position.y;
+        target->HandlePointer(moved);
+        return true;
+    }
+    YMenu* root = GetRootMenu();
+    if (root->ownerBar)
+        if (YControl* bar = root->ownerBar->GetOwnerControl(); bar && bar->GetRoot()) {
+            const YPoint origin = YMenuDetail::WindowOrigin(*bar->GetRoot());
+            const YPoint local{screen.x - origin.x, screen.y - origin.y};
+            if (YMenuDetail::Contains(bar->totalPosition, bar->size, local)) {
+                YInputEvent moved = event;
+                moved.X = local.x;
+                moved.Y = local.y;
+                moved.Control = bar;
+                bar->OnEvent(moved);
+                return true;
+            }
+        }
+    if (YMenuDetail::IsPress(event.Type)) {
+        resultId = -1;
+        root->resultId = -1;
+        root->CloseChain(2);
+    }
+    return true;
+}
+
+int32_t YMenu::HandlePointer(YInputEvent& event) {
+    const int32_t at = HitTest({event.X, event.Y});
+    switch (event.Type) {
+    case kMouseMove:
+        if (at >= 0 && (*items)[at]->enabled) SetCurrent(at);
+        return 1;
+    case kLeftUp:
+        if (at >= 0 && (*items)[at]->enabled) {
+            SetCurrent(at);
+            ChooseCurrentItem();
+        }
+        return 1;
+    default:
+        // A press only aims; the release chooses.
+        return 1;
+    }
 }
 
 int32_t YMenu::OnEvent(YInputEvent& event) {
+    if (YMenuDetail::IsPointerEvent(event.Type)) return RouteGrabbedPointer(event) ? 1 : HandlePointer(event);
     switch (event.Type) {
     case kKeyDown:
         switch (event.KeyCode) {
@@ -138,39 +405,67 @@ int32_t YMenu::OnEvent(YInputEvent& event) {
             MoveCurrent(1);
             return 1;
         case YMenuDetail::kVkReturn:
+        case YMenuDetail::kVkSpace:
             ChooseCurrentItem();
             return 1;
-        case YMenuDetail::kVkEscape:
-            CloseWithResult(2);
+        case YMenuDetail::kVkEscape: {
+            resultId = -1;
+            YMenu* root = GetRootMenu();
+            root->resultId = -1;
+            root->CloseChain(2);
+            return 1;
+        }
+        case YMenuDetail::kVkLeft:
+            if (YMenu* parent = parentMenu) {
+                YMenu* root = GetRootMenu();
+                const bool wasClosing = root->closingChain;
+                root->closingChain = true;
+                parent->ActivateWindow();
+                parent->openSubmenu = nullptr;
+                HideChainBelow();
+                parentMenu = nullptr;
+                HideWindow();
+                root->closingChain = wasClosing;
+            } else if (ownerBar) {
+                ownerBar->OnMenuKey(event);
+            }
+            return 1;
+        case YMenuDetail::kVkRight:
+            if (current >= 0 && current < Count() && (*items)[current]->submenu) {
+                OpenItemSubmenu(current);
+                if (openSubmenu) openSubmenu->ActivateWindow();
+            } else if (!parentMenu && ownerBar) {
+                ownerBar->OnMenuKey(event);
+            }
             return 1;
         default:
             break;
         }
         break;
-    case kMouseMove: {
-        const int32_t at = HitTest({event.X, event.Y});
-        if (at >= 0 && (*items)[at]->enabled) SetCurrent(at);
-        return 1;
-    }
+    case kKeyUp:
+        switch (event.KeyCode) {
+        case YMenuDetail::kVkReturn:
+        case YMenuDetail::kVkEscape:
+        case YMenuDetail::kVkSpace:
+        case YMenuDetail::kVkLeft:
+        case YMenuDetail::kVkRight:
+            return 1;
+        default:
+            break;
+        }
+        break;
     case kWindowActivated:
-        // The grab brings the presses outside the menu here, so that a
-        // click anywhere else closes it even where no focus moves.
+        // The grab brings the pointer here wherever it is, so that a click
+        // anywhere else closes the chain even where no focus moves.
         if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->SetCapture(*this, true);
         break;
-    case kLeftDown:
-    case kRightDown:
-    case kMiddleDown:
-        if (event.X < 0 || event.Y < 0 || event.X >= size.x || event.Y >= size.y) CloseWithResult(2);
-        // The press only aims; the release chooses.
-        return 1;
-    case kLeftUp: {
-        const int32_t at = HitTest({event.X, event.Y});
-        if (at >= 0 && (*items)[at]->enabled) {
-            SetCurrent(at);
-            ChooseCurrentItem();
+    case kFocusChange:
+        if (!event.FocusGained) {
+            if (modalResult == 0 && Has(YControlFlag::CloseOnDeactivate) && IsShown())
+                CloseOnFocusLoss(event.FocusPeer);
+            return 1;
         }
-        return 1;
-    }
+        break;
     default:
         break;
     }
@@ -189,6 +484,9 @@ void YMenu::PrepareAtCursor() {
     SetPositionInWorkArea(p);
     chosenEntry = nullptr;
     resultId = -1;
+    openSubmenu = nullptr;
+    parentMenu = nullptr;
+    ownerBar = nullptr;
     current = -1;
 }
 
@@ -203,26 +501,38 @@ void YMenu::ShowModeless() {
     YListBox::ShowModeless();
 }
 
+// --- Painting ---
+
 void YMenu::Paint(YDrawer& drawer) {
     const YRect r = clientRect;
     const uint32_t text = GetStyleInstance().GetColor(0, *this, 0);
     drawer.FillRectangle(r, YMenuDetail::IsLight(text) ? YMenuDetail::kDarkFace : YMenuDetail::kLightFace,
                          YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y1, r.x2, r.y1}, YMenuDetail::kFrame, YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y2, r.x2, r.y2}, YMenuDetail::kFrame, YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y1, r.x1, r.y2}, YMenuDetail::kFrame, YMixingMode::Copy);
-    drawer.FillRectangle({r.x2, r.y1, r.x2, r.y2}, YMenuDetail::kFrame, YMixingMode::Copy);
-    int32_t top = r.y1 + 1;
+    drawer.FillRectangle({r.x1, r.y1, r.x2, r.y1}, YMenuDetail::kFrameColour, YMixingMode::Copy);
+    drawer.FillRectangle({r.x1, r.y2, r.x2, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
+    drawer.FillRectangle({r.x1, r.y1, r.x1, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
+    drawer.FillRectangle({r.x2, r.y1, r.x2, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
+    const int32_t mark = MarkColumnWidth();
     for (int32_t i = 0; i < Count(); ++i) {
         YListItem* item = (*items)[i];
+        YRect row = GetItemRect(i);
         if (IsSeparator(i)) {
-            const int32_t y = top + YMenuDetail::kSeparatorHeight / 2;
-            drawer.FillRectangle({r.x1 + 4, y, r.x2 - 4, y}, YMenuDetail::kFrame, YMixingMode::Copy);
-            top += YMenuDetail::kSeparatorHeight;
+            const int32_t y = (row.y1 + row.y2) / 2;
+            drawer.FillRectangle({row.x1 + 4, y, row.x2 - 4, y}, YMenuDetail::kFrameColour,
+                                 YMixingMode::Copy);
             continue;
         }
-        const YRect row{r.x1 + 1, top, r.x2 - 1, top + rowHeight - 1};
         if (i == current) drawer.FillRectangle(row, YMenuDetail::kCurrent, YMixingMode::Copy);
+        const uint8_t alpha = item->enabled ? 255 : 128;
+        if (mark > 0) {
+            if (item->submenu) {
+                // A small right-pointing triangle in the mark column.
+                const int32_t cy = (row.y1 + row.y2) / 2, x = row.x2 - mark + submenuMarkGap / 2;
+                drawer.FillTriangle({x, cy - 4}, {x, cy + 4}, {x + YMenuDetail::kMarkWidth, cy},
+                                    (text & 0x00FFFFFFu) | (uint32_t(alpha) << 24), YMixingMode::AlphaBlend);
+            }
+            row.x2 -= mark;
+        }
         if (item->checkState != 0) {
             // A check mark: two strokes of a tick in the check column.
             const int32_t cx = row.x1 + 5, cy = (row.y1 + row.y2) / 2;
@@ -232,12 +542,58 @@ void YMenu::Paint(YDrawer& drawer) {
                 drawer.FillRectangle({cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 2 - k}, text,
                                      YMixingMode::Copy);
         }
-        const YRect labelBox{row.x1 + YMenuDetail::kCheckColumn, row.y1 + 2, row.x2 - 4, row.y2 - 2};
+        const YRect labelBox{row.x1 + YMenuDetail::kCheckColumn + YMenuDetail::kLabelInset, row.y1 + 2,
+                             row.x2 - YMenuDetail::kLabelInset, row.y2 - 2};
         const YRect saved = drawer.GetClipRect();
         drawer.SetClipRect({std::max(labelBox.x1, saved.x1), std::max(labelBox.y1, saved.y1),
                             std::min(labelBox.x2, saved.x2), std::min(labelBox.y2, saved.y2)});
-        YLabelContent::WritableOf(item->label).Paint(drawer, labelBox, nullptr, item->enabled ? 255 : 128);
+        YLabelContent::WritableOf(item->label).Paint(drawer, labelBox, nullptr, alpha);
         drawer.SetClipRect(saved);
-        top += rowHeight;
+    }
+}
+
+// --- Menu provider ---
+
+YMenuProvider::YMenuProvider() {
+    sweep.ConnectMethod(this, &YMenuProvider::SweepRetired);
+}
+
+YMenuProvider::~YMenuProvider() {
+    delete menu;
+    for (YMenu* old : retired) delete old;
+}
+
+void YMenuProvider::ShowMenu(YControlRecord* trigger) {
+    ShowMenuFor(trigger ? trigger->control : nullptr);
+}
+
+void YMenuProvider::ShowMenuFor(YControl* from) {
+    sender = from;
+    auto* fresh = new YMenu(from, YString::Static("Menu"));
+    delete menu;
+    menu = fresh;
+    FillMenu(*menu);
+    if (menu->Count() == 0) return;
+    menu->controlEvents[YControl::kCloseEvent].ConnectMethod(this, &YMenuProvider::OnMenuClosed);
+    menu->ShowModeless();
+}
+
+void YMenuProvider::OnMenuClosed(YControlRecord* record) {
+    YMenu* closed = menu;
+    if (!closed || !record || record->control != closed) return;
+    OnMenuResult(*closed, int32_t(closed->resultId), sender);
+    // Deleting it here would destroy the event that is calling us.
+    if (menu == closed) {
+        menu = nullptr;
+        retired.Add(closed);
+        sweep.Post(YControlRecord{nullptr, nullptr, nullptr});
+    }
+}
+
+void YMenuProvider::SweepRetired(YControlRecord*) {
+    while (retired.Count() > 0) {
+        YMenu* old = retired[retired.Count() - 1];
+        retired.RemoveAt(retired.Count() - 1, false);
+        delete old;
     }
 }

@@ -13,6 +13,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YMenuBar.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
@@ -189,10 +190,8 @@ YControl* TreeControl(YControl& parent) {
     NoUpperCase(*control);
     return control;
 }
-// Stand-in: YMenuBar.
 YControl* MenuBar(YControl& parent) {
-    YControl* control = StandIn(parent, "YMenuBar", "menubar");
-    control->layoutRatio.y = 0;
+    YControl* control = new YMenuBar(&parent, YString());
     PressFeedback(*control);
     return control;
 }

@@ -5,6 +5,7 @@
 
 #include "graphics/YBitmap.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YMenuBar.h"
 #include "gui/controls/tests/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
@@ -17,7 +18,7 @@ using namespace YControlsTest;
 
 namespace YMenuScreenTestsDetail {
 
-constexpr unsigned long kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54;
+constexpr unsigned long kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54, kUp = 0xff52, kRight = 0xff53;
 
 // Runs the steps inside the menu's modal loop, one a tick, each once the
 // menu has the focus; gives up after its deadline by cancelling the menu.
@@ -30,7 +31,9 @@ public:
             menu.CloseWithResult(2);
             return;
         }
-        if (!menu.Has(YControlFlag::WindowFocused)) {
+        // The keyboard starts in the menu; later steps may move it along
+        // the chain.
+        if (next == 0 && !menu.Has(YControlFlag::WindowFocused)) {
             YGUIBasics::InstalledWindowSystem()->Focus(menu);
             return;
         }
@@ -73,14 +76,27 @@ protected:
         window.reset();
     }
     // The screen point at the middle of a row.
-    YPoint RowCentre(int32_t row) {
-        int32_t first = -1, last = -1;
-        for (int32_t y = 0; y < menu->size.y; ++y)
-            if (menu->HitTest({menu->clientRect.x1 + 20, y}) == row) {
-                if (first < 0) first = y;
-                last = y;
-            }
-        return {menu->position.x + menu->clientRect.x1 + 40, menu->position.y + (first + last) / 2};
+    YPoint RowCentre(int32_t row) { return RowCentreOf(*menu, row); }
+    static YPoint RowCentreOf(YMenu& of, int32_t row) {
+        const YRect r = of.GetItemRect(row);
+        return {of.position.x + r.x1 + 40, of.position.y + (r.y1 + r.y2) / 2};
+    }
+    // Appends "More" (value 14) with a submenu "Alpha" (21), "Deeper" (22)
+    // whose own submenu holds "Leaf" (31).
+    YMenu* AddSubmenus(YMenu*& deeper) {
+        auto* sub = new YMenu(window->root, YString::Static("sub"));
+        sub->AddItem(YListItem::FromTextAndIcon(YString::Static("Alpha"), -1, 21, false));
+        YListItem* down = YListItem::FromTextAndIcon(YString::Static("Deeper"), -1, 22, false);
+        sub->AddItem(down);
+        deeper = new YMenu(window->root, YString::Static("deeper"));
+        deeper->AddItem(YListItem::FromTextAndIcon(YString::Static("Leaf"), -1, 31, false));
+        down->submenu = deeper;
+        down->ownsSubmenu = true;
+        YListItem* more = YListItem::FromTextAndIcon(YString::Static("More"), -1, 14, false);
+        more->submenu = sub;
+        more->ownsSubmenu = true;
+        menu->AddItem(more);
+        return sub;
     }
     int32_t Run(std::vector<std::function<void()>> steps) {
         MenuDriver driver(*menu, std::move(steps));
@@ -157,6 +173,141 @@ TEST_F(YMenuScreenTests, AClickOutsideClosesTheMenuWithoutAChoice) {
     EXPECT_EQ(Run({[&] {}, [&] { host.Click(350, 250); }}), 2);
     EXPECT_EQ(menu->resultId, -1);
     EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*menu));
+}
+
+TEST_F(YMenuScreenTests, ASubmenuOpensBesideItsRowAndAChoiceThereIsTheRootsResult) {
+    YMenu* deeper = nullptr;
+    YMenu* sub = AddSubmenus(deeper);
+    host.MoveTo(60, 40);
+    host.Pump(100);
+    YPoint subAt{-1, -1};
+    YBitmap shot;
+    const int32_t result = Run({[&] {},
+                                [&] {
+                                    const YPoint p = RowCentre(5);
+                                    host.MoveTo(p.x, p.y);
+                                },
+                                [&] {},
+                                [&] {
+                                    subAt = sub->position;
+                                    // Into the submenu: the root's grab hands
+                                    // the pointer on.
+                                    const YPoint p = RowCentreOf(*sub, 0);
+                                    host.MoveTo(p.x, p.y);
+                                },
+                                [&] {},
+                                [&] {
+                                    menu->RepaintNow();
+                                    sub->RepaintNow();
+                                    shot = CaptureScreen(host, 400, 300);
+                                    host.SaveScreenshot(shot, "MenuWithSubmenu");
+                                },
+                                [&] { host.Click(RowCentreOf(*sub, 0).x, RowCentreOf(*sub, 0).y); }});
+    EXPECT_EQ(subAt.x, menu->position.x + menu->size.x);
+    EXPECT_EQ(subAt.y, menu->position.y + menu->GetItemRect(5).y1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(menu->resultId, 21);
+    EXPECT_EQ(menu->chosenEntry, sub->GetItem(0));
+    EXPECT_EQ(sub->resultId, -1);
+    EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*sub));
+    // The submenu's row under the pointer is highlighted, and so is the
+    // root's row that opened it.
+    ASSERT_EQ(shot.GetWidth(), 400);
+    const YPoint alpha = RowCentreOf(*sub, 0), more = RowCentre(5);
+    EXPECT_GT(int32_t(shot.At(alpha.x - 30, alpha.y) & 0xFF), 150);
+    EXPECT_GT(int32_t(shot.At(more.x - 30, more.y) & 0xFF), 150);
+}
+
+TEST_F(YMenuScreenTests, EscapeInTheThirdLevelClosesAllThreeAsCancelled) {
+    YMenu* deeper = nullptr;
+    YMenu* sub = AddSubmenus(deeper);
+    host.MoveTo(20, 20);
+    host.Pump(100);
+    bool allShown = false;
+    auto* system = YGUIBasics::InstalledWindowSystem();
+    // Up wraps to "More" and opens its submenu; Right moves the keyboard
+    // into it; Down, Down reach "Deeper"; Right moves into the third level.
+    const int32_t result =
+        Run({[&] { host.Key(kUp); }, [&] {}, [&] { host.Key(kRight); }, [&] {}, [&] { host.Key(kDown); },
+             [&] { host.Key(kDown); }, [&] {}, [&] { host.Key(kRight); }, [&] {},
+             [&] {
+                 allShown = system->IsVisible(*menu) && system->IsVisible(*sub) && system->IsVisible(*deeper);
+                 host.Key(kEscape);
+             }});
+    EXPECT_TRUE(allShown);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(menu->resultId, -1);
+    EXPECT_FALSE(system->IsVisible(*menu));
+    EXPECT_FALSE(system->IsVisible(*sub));
+    EXPECT_FALSE(system->IsVisible(*deeper));
+}
+
+struct BarListener : YEventReceiver {
+    std::vector<YMenuBarChoice> choices;
+    void Chosen(YMenuBarChoice* choice) { choices.push_back(*choice); }
+};
+
+TEST_F(YMenuScreenTests, TheMenuBarSwitchesMenusAlongTheBarAndPostsTheChoice) {
+    auto* bar = window->Place(new YMenuBar(window->root, YString::Static("bar")), {0, 0}, {400, 22});
+    auto* file = new YMenu(bar, YString::Static("file"));
+    file->AddItem(YListItem::FromTextAndIcon(YString::Static("Open"), -1, 1, false));
+    file->AddItem(YListItem::FromTextAndIcon(YString::Static("Save"), -1, 2, false));
+    auto* edit = new YMenu(bar, YString::Static("edit"));
+    edit->AddItem(YListItem::FromTextAndIcon(YString::Static("Undo"), -1, 3, false));
+    edit->AddItem(YListItem::FromTextAndIcon(YString::Static("Redo"), -1, 4, false));
+    bar->AddEntry(new YMenuBarEntry(YLabelRef(YString::Static("File"), 24), file, true, true));
+    bar->AddEntry(new YMenuBarEntry(YLabelRef(YString::Static("Edit"), 24), edit, true, true));
+    bar->AddEntry(new YMenuBarEntry(YLabelRef(YString::Static("Help"), 24), nullptr, false, true));
+    BarListener listener;
+    bar->entryChosen.ConnectMethod(&listener, &BarListener::Chosen);
+    window->root->Relayout();
+    window->root->RepaintNow();
+    host.Pump(200);
+    auto* system = YGUIBasics::InstalledWindowSystem();
+    const auto entryCentre = [&](int32_t index) {
+        const YRect r = bar->GetEntryRect(index);
+        return YPoint{(r.x1 + r.x2) / 2, 11};
+    };
+    ASSERT_GT(bar->GetEntryRect(0).Width(), 8);
+
+    host.Click(entryCentre(0).x, entryCentre(0).y);
+    host.Pump(3000, [&] { return system->IsVisible(*file); });
+    ASSERT_TRUE(system->IsVisible(*file));
+    EXPECT_EQ(file->position.y, 22);
+    host.Pump(200);
+    // The open menu holds the grab; the bar still sees the pointer.
+    host.MoveTo(entryCentre(1).x, entryCentre(1).y);
+    host.Pump(3000, [&] { return system->IsVisible(*edit); });
+    ASSERT_TRUE(system->IsVisible(*edit));
+    EXPECT_FALSE(system->IsVisible(*file));
+    host.Pump(200);
+    const YPoint undo = RowCentreOf(*edit, 0);
+    host.MoveTo(undo.x, undo.y);
+    host.Pump(300);
+    edit->RepaintNow();
+    bar->RepaintNow();
+    const YBitmap shot = CaptureScreen(host, 400, 300);
+    host.SaveScreenshot(shot, "MenuBar");
+    EXPECT_GT(int32_t(shot.At(bar->GetEntryRect(1).x1 + 2, 3) & 0xFF), 150);
+
+    host.Key(kEscape);
+    host.Pump(3000, [&] { return !system->IsVisible(*edit); });
+    EXPECT_FALSE(system->IsVisible(*edit));
+    EXPECT_FALSE(bar->InMenuMode());
+    EXPECT_EQ(bar->GetCurrentEntry(), 1);
+
+    host.Pump(200);
+    host.Click(entryCentre(1).x, entryCentre(1).y);
+    host.Pump(3000, [&] { return system->IsVisible(*edit); });
+    ASSERT_TRUE(system->IsVisible(*edit));
+    host.Pump(200);
+    host.Click(RowCentreOf(*edit, 1).x, RowCentreOf(*edit, 1).y);
+    host.Pump(3000, [&] { return !listener.choices.empty(); });
+    ASSERT_EQ(listener.choices.size(), 1u);
+    EXPECT_EQ(listener.choices[0].menu, edit);
+    EXPECT_EQ(listener.choices[0].chosen, edit->GetItem(1));
+    EXPECT_EQ(bar->GetCurrentEntry(), -1);
+    EXPECT_FALSE(system->IsVisible(*edit));
 }
 
 } // namespace YMenuScreenTestsDetail

@@ -8,6 +8,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YMenuBar.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
@@ -188,7 +189,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         ScrollBar,
         Zoomer,
         Edit,
-        Vector
+        Vector,
+        MenuBar
     };
     struct Case {
         const char* element;
@@ -216,7 +218,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
-        {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
+        {"menubar", MenuBar, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", ScrollBar, "vscrollbar", false, false, true, true, {0, 100}},
         {"tracker", Tracker, "tracker", true, false, true, false, {100, 0}},
@@ -303,6 +305,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Vector:
             EXPECT_EQ(typeid(control), typeid(YVectorEditor)) << c.element;
+            break;
+        case MenuBar:
+            EXPECT_EQ(typeid(control), typeid(YMenuBar)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
