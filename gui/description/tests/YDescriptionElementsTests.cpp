@@ -6,12 +6,14 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YDescribedListControl.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YTreeControl.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -188,7 +190,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         ScrollBar,
         Zoomer,
         Edit,
-        Vector
+        Vector,
+        List,
+        Tree
     };
     struct Case {
         const char* element;
@@ -214,8 +218,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"edit", Edit, "edit", true, false, false, false, {100, 0}},
         {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
         {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
-        {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
-        {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
+        {"listbox", List, "control", true, false, false, false, {100, 100}},
+        {"treecontrol", Tree, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", ScrollBar, "vscrollbar", false, false, true, true, {0, 100}},
@@ -297,6 +301,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Zoomer:
             EXPECT_EQ(typeid(control), typeid(YZoomer)) << c.element;
+            break;
+        case List:
+            EXPECT_EQ(typeid(control), typeid(YDescribedListControl)) << c.element;
+            break;
+        case Tree:
+            EXPECT_EQ(typeid(control), typeid(YTreeControl)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
