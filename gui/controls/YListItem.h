@@ -63,6 +63,10 @@ public:
     // A one-line row of icon cell and title (menu entries); bold makes the
     // title bold.
     static YListItem* FromTextAndIcon(const YString& title, int32_t icon, int64_t value, bool bold);
+    // A row showing the markup as it stands.
+    static YListItem* FromMarkup(const YString& markup, int64_t value) {
+        return new YListItem(markup, value);
+    }
     ~YListItem() override;
     YListItem(const YListItem&) = delete;
     YListItem& operator=(const YListItem&) = delete;

@@ -10,6 +10,7 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YDescribedListControl.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/controls/YKnob.h"
@@ -19,6 +20,7 @@
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YTreeControl.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -180,15 +182,13 @@ YControl* TabSet(YControl& parent) {
     PressFeedback(*control);
     return control;
 }
-// Stand-in: YListControl with its own item list.
+// Its rows come from its "item" elements.
 YControl* ListBox(YControl& parent) {
-    return StandIn(parent, "YListControl");
+    return new YDescribedListControl(&parent, YString());
 }
-// Stand-in: YTreeControl.
+// Its nodes come from its "item" elements, nested.
 YControl* TreeControl(YControl& parent) {
-    YControl* control = StandIn(parent, "YTreeControl", "control");
-    NoUpperCase(*control);
-    return control;
+    return new YTreeControl(&parent, YString());
 }
 YControl* MenuBar(YControl& parent) {
     YControl* control = new YMenuBar(&parent, YString());

@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YDescribedListControl.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YMenuBar.h"
@@ -13,6 +14,7 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YTracker.h"
+#include "gui/controls/YTreeControl.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
@@ -190,7 +192,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Zoomer,
         Edit,
         Vector,
-        MenuBar
+        MenuBar,
+        List,
+        Tree
     };
     struct Case {
         const char* element;
@@ -216,8 +220,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"edit", Edit, "edit", true, false, false, false, {100, 0}},
         {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
         {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
-        {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
-        {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
+        {"listbox", List, "control", true, false, false, false, {100, 100}},
+        {"treecontrol", Tree, "control", true, false, false, false, {100, 100}},
         {"menubar", MenuBar, "menubar", true, false, true, false, {100, 0}},
         {"progressbar", Progress, "progressbar", false, true, false, false, {100, 0}},
         {"scrollbar", ScrollBar, "vscrollbar", false, false, true, true, {0, 100}},
@@ -299,6 +303,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Zoomer:
             EXPECT_EQ(typeid(control), typeid(YZoomer)) << c.element;
+            break;
+        case List:
+            EXPECT_EQ(typeid(control), typeid(YDescribedListControl)) << c.element;
+            break;
+        case Tree:
+            EXPECT_EQ(typeid(control), typeid(YTreeControl)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
