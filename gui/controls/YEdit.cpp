@@ -179,7 +179,10 @@ void YEdit::InsertChar(char16_t c) {
     const int32_t at = std::min(caret, text.Length());
     text.Replace(at, 0, YString(std::u16string_view(&c, 1)));
     caret = at + 1;
+    // A collapsed selection left over (an empty text "selected whole") would
+    // otherwise open up to the new caret and the next character replace this one.
     selectionAnchor = caret;
+    selectionEnd = -1;
     MeasureLines();
     ScrollToCaret();
     InvalidateControl();

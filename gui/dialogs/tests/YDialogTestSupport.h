@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "gui/controls/tests/YControlsTestSupport.h"
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
+
+namespace YDialogTest {
+
+// X keysyms the tests type.
+constexpr unsigned long kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09;
+
+// The newest shown window of type T other than except, or null.
+template <typename T> T* ShownWindow(const YControl* except = nullptr) {
+    YWindows* windows = YWindows::Get();
+    if (!windows) return nullptr;
+    for (int32_t i = windows->Windows().Count() - 1; i >= 0; --i) {
+        YControl* w = windows->Windows()[i];
+        if (w == except || !w->Has(YControlFlag::ShownAsWindow) || !w->Has(YControlFlag::Shown)) continue;
+        if (T* typed = dynamic_cast<T*>(w)) return typed;
+    }
+    return nullptr;
+}
+
+// Runs steps inside a dialog's modal loop, one a tick, each once the
+// newest shown window of type T has the focus; after its deadline (8 s) it
+// closes that window with result -1 so the test never hangs.
+template <typename T> class DialogDriver : public ControlTimer {
+public:
+    // An action, or a wait until a condition holds (see WaitFor).
+    struct Step {
+        template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, Step>) Step(F action) : act(std::move(action)) {}
+        std::function<void(T&)> act;
+        std::function<bool(T&)> until;
+    };
+    static Step WaitFor(std::function<bool(T&)> condition) {
+        Step step([](T&) {});
+        step.until = std::move(condition);
+        return step;
+    }
+    explicit DialogDriver(std::vector<Step> steps) : steps(std::move(steps)) { Start(20); }
+    ~DialogDriver() override { Stop(); }
+    void OnTimer() override {
+        T* window = ShownWindow<T>();
+        if (++ticks > 400) {
+            gaveUp = true;
+            if (window) YGUIBasics::InstalledWindowSystem()->PostUserMessage(*window, -1);
+            return;
+        }
+        if (!window) return;
+        if (!window->Has(YControlFlag::WindowFocused)) {
+            YGUIBasics::InstalledWindowSystem()->Focus(*window);
+            return;
+        }
+        if (next >= steps.size()) return;
+        Step& step = steps[next];
+        if (step.until && !step.until(*window)) return;
+        ++next;
+        step.act(*window);
+    }
+    std::vector<Step> steps;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
+// The screen's pixels over a window of its own.
+inline YBitmap CaptureWindow(YX11TestHost& host, const YControl& window) {
+    YBitmap bitmap;
+    bitmap.Create(window.size.x, window.size.y);
+    X11Window::ReadPixels(host.Display(), host.Display().Root(), window.position.x, window.position.y,
+                          window.size.x, window.size.y, bitmap.GetPixels());
+    return bitmap;
+}
+
+} // namespace YDialogTest

@@ -1,0 +1,291 @@
+#include "gui/dialogs/YMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/YBitmap.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControlConstants.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/core/YDialogServices.h"
+#include "gui/dialogs/tests/YDialogTestSupport.h"
+#include "platform/X11TestInput.h"
+#include "platform/X11Window.h"
+#include "testing/YScopedEnvironment.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+
+using namespace YControlsTest;
+using namespace YDialogTest;
+
+namespace YMessageBoxTestsDetail {
+
+YLabelRef Text(const char* text) {
+    return YLabelRef(YString::FromUtf8(text), YControlConstants::kSingleLineText);
+}
+
+class YMessageBoxTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        window = std::make_unique<YEmbeddedWindow>(host, YPoint{300, 200});
+        ASSERT_TRUE(window->Show());
+    }
+    YControl& Parent() { return *window->root; }
+
+    YX11TestHost host{300, 200};
+    std::unique_ptr<YEmbeddedWindow> window;
+};
+
+// What a box looked like while it ran.
+struct Seen {
+    std::string title;
+    std::vector<std::string> captions;
+    int32_t defaultButton = -1;
+    bool closesOnEscape = false;
+};
+
+Seen Look(YMessageWindow& box) {
+    Seen seen;
+    seen.title = box.caption.ToUtf8();
+    for (int32_t i = 0; i < box.GetButtonCount(); ++i) {
+        seen.captions.push_back(box.GetButton(i)->GetLabelRef()->GetText().ToUtf8());
+        if (box.GetButton(i)->buttonFlags & YButton::kDefault) seen.defaultButton = i;
+    }
+    seen.closesOnEscape = box.Has(YControlFlag::CloseOnEscape);
+    return seen;
+}
+
+} // namespace YMessageBoxTestsDetail
+
+using namespace YMessageBoxTestsDetail;
+
+// Each box's title, buttons and default, and what Return, Escape or a
+// window manager's close make of it.
+TEST_F(YMessageBoxTests, TitlesButtonsAndResultsOfEachBox) {
+    enum Ending { kPressReturn, kPressEscapeThenClose, kWindowClose };
+    struct Case {
+        const char* name;
+        std::function<int32_t()> run;
+        Ending ending;
+        const char* title;
+        std::vector<std::string> captions;
+        int32_t defaultButton;
+        bool closesOnEscape;
+        int32_t result;
+    };
+    YControl& parent = Parent();
+    const YLabelRef message = Text("Something happened.");
+    const std::vector<Case> cases = {
+        {"error",
+         [&] {
+             ShowErrorBox(parent, message);
+             return 0;
+         },
+         kPressReturn,
+         "Error",
+         {"Close"},
+         0,
+         true,
+         0},
+        {"error with title",
+         [&] {
+             ShowErrorBox(parent, message, YString::Static("Load failed"));
+             return 0;
+         },
+         kWindowClose,
+         "Load failed",
+         {"Close"},
+         0,
+         true,
+         0},
+        {"information",
+         [&] {
+             ShowInformationBox(parent, message);
+             return 0;
+         },
+         kPressEscapeThenClose,
+         "Information",
+         {"Close"},
+         0,
+         true,
+         0},
+        {"question, Enter answers yes",
+         [&] { return int32_t(ShowQuestionBox(parent, message, true)); },
+         kPressReturn,
+         "Question",
+         {"Yes", "No"},
+         0,
+         false,
+         1},
+        {"question, Enter answers no",
+         [&] { return int32_t(ShowQuestionBox(parent, message, false)); },
+         kPressReturn,
+         "Question",
+         {"Yes", "No"},
+         1,
+         false,
+         0},
+        // Escape does nothing; the close that follows answers no.
+        {"question, closed",
+         [&] { return int32_t(ShowQuestionBox(parent, message, true)); },
+         kPressEscapeThenClose,
+         "Question",
+         {"Yes", "No"},
+         0,
+         false,
+         0},
+        {"choice",
+         [&] { return ShowChoiceBox(parent, message, Text("Save"), Text("Discard"), Text("Keep"), 2); },
+         kPressReturn,
+         "Question",
+         {"Save", "Discard", "Keep"},
+         2,
+         true,
+         3},
+        {"choice closed",
+         [&] { return ShowChoiceBox(parent, message, Text("A"), Text("B"), Text("C"), 0); },
+         kWindowClose,
+         "Question",
+         {"A", "B", "C"},
+         0,
+         true,
+         2},
+        {"choice without default",
+         [&] { return ShowChoiceBox(parent, message, Text("A"), Text("B"), Text("C"), 3); },
+         kWindowClose,
+         "Question",
+         {"A", "B", "C"},
+         -1,
+         true,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        bool stillOpenAfterEscape = false;
+        std::vector<DialogDriver<YMessageWindow>::Step> steps = {
+            [&](YMessageWindow& box) { seen = Look(box); }};
+        const auto close = [&](YMessageWindow& box) {
+            X11TestInput::RequestClose(host.Display(), YGUIBasics::InstalledWindowSystem()->GetHandle(box));
+        };
+        if (c.ending == kPressReturn) steps.push_back([&](YMessageWindow&) { host.Key(kReturn); });
+        if (c.ending == kWindowClose) steps.push_back(close);
+        if (c.ending == kPressEscapeThenClose) {
+            steps.push_back([&](YMessageWindow&) { host.Key(kEscape); });
+            steps.push_back([](YMessageWindow&) {});
+            steps.push_back([&](YMessageWindow& box) {
+                stillOpenAfterEscape = true;
+                if (!c.closesOnEscape) close(box);
+            });
+        }
+        DialogDriver<YMessageWindow> driver(steps);
+        const int32_t result = c.run();
+        EXPECT_FALSE(driver.gaveUp);
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.captions, c.captions);
+        EXPECT_EQ(seen.defaultButton, c.defaultButton);
+        EXPECT_EQ(seen.closesOnEscape, c.closesOnEscape);
+        EXPECT_EQ(result, c.result);
+        if (c.ending == kPressEscapeThenClose) {
+            EXPECT_EQ(stillOpenAfterEscape, !c.closesOnEscape);
+        }
+        EXPECT_EQ(ShownWindow<YMessageWindow>(), nullptr);
+    }
+}
+
+// A long single-line message wraps inside a box at most 800 (scaled) wide;
+// a rich-text message keeps its own format; the error box's Close carries
+// the close icon left of its text.
+TEST_F(YMessageBoxTests, LongMessagesWrapWithinTheBoxWidth) {
+    std::string longText;
+    for (int32_t i = 0; i < 40; ++i) longText += "The compressor could not read its preset file. ";
+    YPoint boxSize, messageSize;
+    uint8_t messageFormat = 0;
+    int32_t maxWidth = 0, closeIconPosition = -1, closeImageKind = -1;
+    DialogDriver<YMessageWindow> driver(
+        {[&](YMessageWindow& box) {
+             boxSize = box.size;
+             messageSize = box.GetMessageControl()->size;
+             messageFormat = box.GetMessageControl()->GetLabelRef()->GetContent().GetTextFormat();
+             maxWidth = box.GetStyleInstance().ScaleX(800);
+             const YLabelContent& close = YLabelContent::Of(*box.GetButton(0)->GetLabelRef());
+             closeIconPosition = close.image.position;
+             closeImageKind = close.image.kind;
+         },
+         [&](YMessageWindow& box) {
+             box.RepaintNow();
+             host.Pump(100);
+             host.SaveScreenshot(CaptureWindow(host, box), "ErrorBoxLongMessage");
+         },
+         [&](YMessageWindow&) { host.Key(kReturn); }});
+    ShowErrorBox(Parent(),
+                 YLabelRef(YString::FromUtf8(longText.c_str()), YControlConstants::kSingleLineText));
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_LE(boxSize.x, maxWidth);
+    // Wrapped: several lines tall, and no taller than its lines.
+    EXPECT_GT(messageSize.y, 60);
+    EXPECT_LT(messageSize.y, 600);
+    EXPECT_GT(boxSize.x, maxWidth / 2);
+    EXPECT_EQ(messageFormat, 8);
+    EXPECT_EQ(closeImageKind, int32_t(YLabelImage::kIcon));
+    EXPECT_EQ(closeIconPosition, int32_t(YLabelImage::kLeft));
+
+    // A message of a format other than 24 keeps it.
+    uint8_t keptFormat = 0;
+    DialogDriver<YMessageWindow> second(
+        {[&](YMessageWindow& box) {
+             keptFormat = box.GetMessageControl()->GetLabelRef()->GetContent().GetTextFormat();
+         },
+         [&](YMessageWindow&) { host.Key(kReturn); }});
+    ShowInformationBox(Parent(), YLabelRef(YString::Static("Centred"), 9));
+    EXPECT_EQ(keptFormat, 9);
+}
+
+// A wait cursor set before a box does not show over it and comes back when
+// it closes, also when the box was closed by the window manager.
+TEST_F(YMessageBoxTests, TheCursorOverrideIsClearedWhileABoxRuns) {
+    YWindows* windows = YWindows::Get();
+    ASSERT_NE(windows, nullptr);
+    windows->SetCursorOverride(1);
+    int32_t during = 99;
+    DialogDriver<YMessageWindow> driver({[&](YMessageWindow& box) {
+        during = windows->GetCursorOverride();
+        X11TestInput::RequestClose(host.Display(), YGUIBasics::InstalledWindowSystem()->GetHandle(box));
+    }});
+    EXPECT_FALSE(ShowQuestionBox(Parent(), Text("Replace the preset?"), true));
+    EXPECT_EQ(during, -1);
+    EXPECT_EQ(windows->GetCursorOverride(), 1);
+    windows->SetCursorOverride(-1);
+}
+
+// The control tree's boxes (an attribute error, a confirm-close question)
+// go through the real boxes once installed.
+TEST_F(YMessageBoxTests, TheControlTreeServicesShowTheBoxes) {
+    YDialogServices* before = InstallMessageBoxServices();
+    std::string title;
+    DialogDriver<YMessageWindow> driver({[&](YMessageWindow& box) { title = box.caption.ToUtf8(); },
+                                         [&](YMessageWindow&) { host.Key(kReturn); }});
+    EXPECT_TRUE(YDialogServices::Get().ShowQuestionBox(Parent(), YString::Static("Close the editor?"), 0));
+    EXPECT_EQ(title, "Question");
+    YDialogServices::Install(before);
+}
+
+// Without a display a box writes one line to standard error and returns
+// at once.
+TEST(YMessageBoxHeadlessTests, WithoutADisplayABoxWritesOneLine) {
+    YScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    YControl parent(module.GetContextControl(), YString::Static("parent"));
+    if (YGUIBasics::InstalledWindowSystem() && YGUIBasics::InstalledWindowSystem()->GetDisplay())
+        GTEST_SKIP() << "this process has a display";
+    ::testing::internal::CaptureStderr();
+    ShowErrorBox(parent, YLabelRef(YString::Static("Disk full.\nNothing was saved."), 8));
+    EXPECT_FALSE(ShowQuestionBox(parent, Text("Overwrite?"), true));
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "Error: Disk full. Nothing was saved.\nQuestion: Overwrite?\n");
+}
