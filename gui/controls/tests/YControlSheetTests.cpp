@@ -14,7 +14,7 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YXYPad.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 

@@ -6,7 +6,7 @@
 
 #include "gui/controls/YDragValueControl.h"
 #include "gui/controls/YKnob.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"

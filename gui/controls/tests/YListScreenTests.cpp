@@ -8,7 +8,7 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YTextListItem.h"
 #include "gui/controls/YTreeControl.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "platform/X11TestInput.h"
 
 using namespace YControlsTest;

@@ -6,7 +6,7 @@
 #include "graphics/YBitmap.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"

@@ -5,7 +5,7 @@
 
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/style/YStyle.h"

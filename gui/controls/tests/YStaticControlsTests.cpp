@@ -8,7 +8,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YStaticControls.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/OpenGLWindowPainter.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"

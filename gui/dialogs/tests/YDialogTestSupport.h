@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
