@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/YPluginEditorPanel.h"
+#include "editor/presets/YPluginPresetHost.h"
 #include "product/YPluginCreationInfo.h"
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
@@ -21,7 +22,7 @@ struct YXMLStore;
 // chain itself comes from the description every time.
 // Threads: built, initialised, stored and destroyed on the host's UI thread;
 // the core takes its locks around state loads.
-class CustomPlugin : public YXXX1Plugin, public YPluginEditorSource {
+class CustomPlugin : public YXXX1Plugin, public YPluginEditorSource, public YPluginPresetHost {
 public:
     // Loads the first description; a damaged one throws.
     explicit CustomPlugin(const YPluginCreationInfo& info);
@@ -79,21 +80,21 @@ public:
     // The index of a preset ID, case and accents ignored; throws "Unknown preset ID.".
     uint32_t FindPresetID(const YString& id) const;
     // The current preset's name and subfolder of an ID in the active slot.
-    YString& GetCurrentPresetName(const YString& id);
-    YString& GetCurrentPresetFolder(const YString& id);
+    YString& GetCurrentPresetName(const YString& id) override;
+    YString& GetCurrentPresetFolder(const YString& id) override;
     // Both the "a" and the "b" button toggle, whichever slot is active.
     void ToggleCompareSlot();
     // The active slot's values and current presets into the other slot.
     void CopyCompareSlot();
     // An undo step, then random values for the ID's multiparameters.
-    void RandomizePresetID(const YString& id, bool smallSteps);
+    void RandomizePresetID(const YString& id, bool smallSteps) override;
 
     // --- Preset files (".preset", text XML) ---
     // documents/<company>/<name>[/@<id>]; the user's folder is seeded from
     // the machine-wide one the first time and created. UI thread.
-    YString GetPresetFolder(const YString& id, bool machineWide);
+    YString GetPresetFolder(const YString& id, bool machineWide) override;
     // Refuses names and subfolders that could leave the preset folder.
-    YString GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id);
+    YString GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id) override;
     void SavePresetTree(YXMLItem& tree, const YString& id);
     // Refuses, before anything changes, a tree with an attribute that is not
     // a stored multiparameter's number of the ID, a value that is not a
@@ -101,13 +102,16 @@ public:
     // "Presets"): another product's preset, or a state.
     void LoadPresetTree(YXMLItem& tree, const YString& id);
     // Writes the file, then makes it the ID's current preset.
-    void SavePresetFile(const YString& subfolder, const YString& name, const YString& id);
+    void SavePresetFile(const YString& subfolder, const YString& name, const YString& id) override;
     // Reads a preset file from any path and applies it; nothing changes when
     // the file cannot be read.
     void LoadPresetFile(const YString& path, const YString& id);
     // Loads a file of the ID's folder and only then makes it current.
     void LoadPreset(const YString& subfolder, const YString& name, const YString& id);
-    void LoadCurrentPreset(const YString& id);
+    void LoadCurrentPreset(const YString& id) override;
+    // The description's "presetfolders" (1 when absent) and "presetfoldersshow".
+    bool GetPresetFolders() const override;
+    bool GetPresetFoldersShow() const override;
     // -1 or +1 through the ID's preset files, wrapping.
     void StepPreset(int32_t step, const YString& id);
     // Where machine-wide preset folders lie (<install prefix>/share); tests

@@ -416,3 +416,11 @@ void CustomPlugin::StepPreset(int32_t step, const YString& id) {
     const int32_t next = at < 0 ? 0 : ((at + step) % count + count) % count;
     LoadPreset(YFile::GetDirectory(list[next]), YFile::GetFileNameWithoutExtension(list[next]), id);
 }
+
+bool CustomPlugin::GetPresetFolders() const {
+    return description->GetOption("presetfolders", 1) != 0;
+}
+
+bool CustomPlugin::GetPresetFoldersShow() const {
+    return description->GetOption("presetfoldersshow", 0) != 0;
+}

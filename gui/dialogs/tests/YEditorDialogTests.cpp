@@ -10,7 +10,7 @@
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "gui/dialogs/tests/YDialogTestSupport.h"
+#include "testing/YDialogTestSupport.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 
