@@ -8,13 +8,19 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YMenu.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YStandardIcons.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
 #include "runtime/YFile.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -214,6 +220,79 @@ TEST_F(YSettingsMenuTests, AMenuElementWithoutTargetIsShownAsAnError) {
     YDialogServices::Install(previous);
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(errors.messages[0], YString::Static("Could not find required attribute (target)."));
+}
+
+// Presses keys in the first menu the window shows, one a tick once it has
+// the focus; cancels it at the deadline.
+class MenuKeys : public ControlTimer {
+public:
+    MenuKeys(YControl& window, YX11TestHost& host, std::vector<unsigned long> keys)
+        : window(window), host(host), keys(std::move(keys)) {}
+    void OnTimer() override {
+        if (++ticks > 400) {
+            gaveUp = true;
+            if (menu) menu->CloseWithResult(2);
+            Stop();
+            return;
+        }
+        if (!menu)
+            for (YControl* owned : window.ownedWindows)
+                if (auto* m = dynamic_cast<YMenu*>(owned);
+                    m && YGUIBasics::InstalledWindowSystem()->IsVisible(*m))
+                    menu = m;
+        if (!menu || !menu->Has(YControlFlag::WindowFocused)) return;
+        if (next == keys.size() - 1 && shot.GetWidth() == 0) {
+            menu->RepaintNow();
+            shot.Create(500, 600);
+            X11Window::ReadPixels(host.Display(), host.Display().Root(), 0, 0, 500, 600, shot.GetPixels());
+            return;
+        }
+        if (next < keys.size()) host.Key(keys[next++]);
+    }
+    YControl& window;
+    YX11TestHost& host;
+    std::vector<unsigned long> keys;
+    YMenu* menu = nullptr;
+    YBitmap shot;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
+TEST_F(YSettingsMenuTests, TheMenuRequestOpensTheMenuAndAZoomEntryResizesTheEditor) {
+    static YMemoryStream bytes;
+    YBitmap bitmap(800, 400);
+    WriteYIMGImage(bitmap, bytes);
+    RegisterImageResource(GetGlobalImageRegistry(), YString::Static("settingsscreen"), bytes.GetData(),
+                          int32_t(bytes.GetSize()));
+    Plugin plugin(R"(<plugin><menu target="oversampling"/><menu target="1"/></plugin>)");
+    auto* root = new YControl(gui.module.GetContextControl(), YString::Static("host"));
+    root->size = {100, 100};
+    root->Clear(YControlFlag::GrowToMinimal);
+    auto* panel = new YPluginEditorPanel(root, YString::Static("Editor"), plugin);
+    panel->LoadBackground(YString::Static("settingsscreen"));
+    root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(200);
+    host.MoveTo(10, 10);
+    host.Pump(100);
+    // Oversampling OFF, 2x, 4x, 8x, the switch, the separator, 50%, 75%,
+    // 100%: Down nine times skips the separator.
+    constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;
+    MenuKeys keys(*root, host, {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kReturn});
+    keys.Start(20);
+    panel->menuRequested.Post(YControlRecord{nullptr, panel, nullptr});
+    host.Pump(10000, [&] {
+        return keys.next == keys.keys.size() && !YGUIBasics::InstalledWindowSystem()->IsVisible(*keys.menu);
+    });
+    keys.Stop();
+    EXPECT_FALSE(keys.gaveUp);
+    ASSERT_NE(keys.menu, nullptr);
+    EXPECT_EQ(panel->size, (YPoint{400, 200}));
+    ASSERT_GT(keys.shot.GetWidth(), 0);
+    host.SaveScreenshot(keys.shot, "SettingsMenu");
+    delete root;
 }
 
 } // namespace YSettingsMenuTestsDetail
