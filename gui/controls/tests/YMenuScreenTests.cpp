@@ -372,4 +372,25 @@ TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePoin
     EXPECT_DOUBLE_EQ(gain->GetNormalized(), 0.5);
 }
 
+TEST_F(YMenuScreenTests, TheHelpMenuOffersHelpAtThePointer) {
+    host.MoveTo(120, 90);
+    host.Pump(100);
+    YPoint openedAt;
+    int32_t rows = 0;
+    OwnedMenuDriver driver(*window->root,
+                           {[&](YMenu& shown) {
+                                openedAt = shown.position;
+                                rows = shown.Count();
+                            },
+                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
+    driver.Start(20);
+    const int32_t chosen = ShowHelpMenuAtPointer(*window->root);
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(openedAt.x, 120);
+    EXPECT_EQ(openedAt.y, 90);
+}
+
 } // namespace YMenuScreenTestsDetail
