@@ -68,7 +68,8 @@ public:
     // with a help text, "Help"; whether one of them was chosen.
     bool ShowParameterMenu();
     // For a list value (with kListEntryChooses): a menu of its named steps,
-    // the current one bold, shown modeless; a choice selects the step.
+    // the current one bold, shown modeless, or the value's grid of step
+    // buttons; a choice selects the step.
     void ShowStepChooser();
     YMenu* GetStepMenu() const noexcept { return stepMenu.get(); }
     // The typed entry of the value (or of the maximum) through the installed
@@ -112,6 +113,9 @@ protected:
 
 private:
     void OnStepMenuSelect(YControlRecord* record);
+    // The grid form of the step chooser: a popup of buttons, columns a row,
+    // run modally at the pointer.
+    void ShowStepGrid(const YString& popupId, int32_t count, int32_t columns);
 
     std::unique_ptr<YMenu> stepMenu;
     // The tap start of every value control, in the GUI clock's

@@ -2,10 +2,13 @@
 // the typed value entry.
 #include <cmath>
 
+#include "gui/controls/YButton.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YPopupWindow.h"
 #include "gui/core/YStandardIcons.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "parameters/YValue.h"
 
 namespace YValueControlPopups {
@@ -13,6 +16,9 @@ namespace YValueControlPopups {
 constexpr int64_t kDefaultValueId = 1, kHelpId = 2;
 // A list menu gets another column for every 32 steps.
 constexpr int32_t kRowsPerColumn = 32;
+// A grid button's modal result is this plus its step.
+constexpr int32_t kFirstStepResult = 100;
+constexpr int32_t kTopSide = 2;
 
 YValueEntryOpener*& InstalledOpener() noexcept {
     static YValueEntryOpener* opener = nullptr;
@@ -55,6 +61,10 @@ void YValueControl::ShowStepChooser() {
     const int32_t current = count >= 2 ? int32_t(std::rint((count - 1) * value->GetNormalized())) : 0;
     YString menuId = GetId();
     menuId.Append(YString::Static("Menu"));
+    if (const int32_t columns = value->GetChooserColumns(); columns > 0) {
+        ShowStepGrid(menuId, count, columns);
+        return;
+    }
     auto menu = std::make_unique<YMenu>(this, menuId);
     for (int32_t step = 0; step < count; ++step) {
         const YString text = value->GetStepLabel(step).GetText();
@@ -67,6 +77,30 @@ void YValueControl::ShowStepChooser() {
     menu->controlEvents[kCloseEvent].ConnectMethod(this, &YValueControl::OnStepMenuSelect);
     stepMenu = std::move(menu);
     stepMenu->ShowModeless();
+}
+
+void YValueControl::ShowStepGrid(const YString& popupId, int32_t count, int32_t columns) {
+    YPopupWindow popup(this, popupId);
+    YSideLayout* row = nullptr;
+    int32_t inRow = 0;
+    for (int32_t step = 0; step < count; ++step) {
+        const YLabelRef label = value->GetStepLabel(step);
+        if (label.GetText().IsEmpty()) continue;
+        if (!row || inRow == columns) {
+            row = new YSideLayout(&popup, YValueControlPopups::kTopSide);
+            inRow = 0;
+        }
+        YButton* button = YButton::ConstructWithHandler(&popup, YString::FromInteger(step), label, nullptr);
+        button->controlType = 1;
+        button->resultValue = YValueControlPopups::kFirstStepResult + step;
+        button->ComputeMinimalSize();
+        row->Add(*button);
+        ++inRow;
+    }
+    const int32_t result = popup.PlaceAtCursor();
+    if (result < YValueControlPopups::kFirstStepResult) return;
+    AfterEdit(value->SelectStep(result - YValueControlPopups::kFirstStepResult));
+    UpdateLayout();
 }
 
 void YValueControl::OnStepMenuSelect(YControlRecord* record) {

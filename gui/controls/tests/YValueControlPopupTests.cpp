@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/YButton.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YValueControl.h"
+#include "gui/controls/tests/YControlsTestSupport.h"
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YPopupWindow.h"
+#include "gui/core/YWindowSystem.h"
 #include "parameters/YValue.h"
 #include "runtime/YEvent.h"
 #include "testing/YRecordingWindowSystem.h"
@@ -152,6 +159,69 @@ TEST_F(YValueControlPopupTests, TheValueEntryIsTitledWithTheCaptionAndItsTextIsC
     EXPECT_DOUBLE_EQ(control->GetValue()->GetNormalized(), 0.25);
     EXPECT_EQ(counter.changes, 2);
     control->linkedLabel = nullptr;
+}
+
+// A list whose chooser is a grid of three steps a row.
+class GridChoice : public YChoiceValue {
+public:
+    using YChoiceValue::YChoiceValue;
+    int32_t GetChooserColumns() const override { return 3; }
+};
+
+TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelectsItsStep) {
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YControlsTest::YEmbeddedWindow w(host, {300, 200});
+    StepNames names(6);
+    int32_t index = 0;
+    auto* knob = w.Place(new YKnob(w.root, YString::Static("mode"),
+                                   new GridChoice(YValueCell<int32_t>::Refer(index), &names.first, 6), true),
+                         {20, 20}, {60, 60});
+    ASSERT_TRUE(w.Show());
+    host.MoveTo(40, 40);
+    host.Pump(100);
+    struct Driver : ControlTimer {
+        YControl* window = nullptr;
+        YX11TestHost* host = nullptr;
+        YPopupWindow* popup = nullptr;
+        std::vector<int32_t> rowOf;
+        int32_t ticks = 0;
+        bool clicked = false;
+        void OnTimer() override {
+            if (++ticks > 400) {
+                if (popup) popup->CloseWithResult(2);
+                Stop();
+                return;
+            }
+            if (!popup)
+                for (YControl* owned : window->ownedWindows)
+                    if (auto* p = dynamic_cast<YPopupWindow*>(owned);
+                        p && YGUIBasics::InstalledWindowSystem()->IsVisible(*p))
+                        popup = p;
+            if (!popup || clicked || ticks < 10) return;
+            YButton* fifth = nullptr;
+            for (int32_t i = 0; i < popup->GetChildCount(); ++i)
+                if (auto* b = dynamic_cast<YButton*>(popup->GetChild(i))) {
+                    rowOf.push_back(b->totalPosition.y);
+                    if (b->resultValue == 104) fifth = b;
+                }
+            if (!fifth) return;
+            clicked = true;
+            host->Click(popup->position.x + fifth->totalPosition.x + fifth->size.x / 2,
+                        popup->position.y + fifth->totalPosition.y + fifth->size.y / 2);
+        }
+    } driver;
+    driver.window = w.root;
+    driver.host = &host;
+    driver.Start(20);
+    knob->ShowStepChooser();
+    driver.Stop();
+    EXPECT_TRUE(driver.clicked);
+    EXPECT_EQ(index, 4);
+    ASSERT_EQ(driver.rowOf.size(), 6u);
+    EXPECT_EQ(driver.rowOf[0], driver.rowOf[2]);
+    EXPECT_EQ(driver.rowOf[3], driver.rowOf[5]);
+    EXPECT_LT(driver.rowOf[0], driver.rowOf[3]);
 }
 
 } // namespace YValueControlPopupTestsDetail
