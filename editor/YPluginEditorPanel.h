@@ -9,6 +9,8 @@
 #include "gui/skin/YValueBinding.h"
 
 class YAutomatable;
+class YMenu;
+class YPluginEditorPanel;
 class YXMLItem;
 
 // What the editor needs of its plug-in: its images and its remembered
@@ -31,6 +33,31 @@ public:
     // numeric targets count them; null outside.
     virtual int32_t GetEditorParameterCount() const { return 0; }
     virtual YAutomatable* GetEditorParameter(int32_t) { return nullptr; }
+
+    // What the settings menu shows and sets of the plug-in. Oversampling
+    // as powers of two (0 = off).
+    virtual int32_t GetOversamplingPower() const { return 0; }
+    virtual int32_t GetMaxOversamplingPower() const { return 0; }
+    virtual void SetOversamplingPower(int32_t) {}
+    virtual bool SupportsSleepOnSilence() const { return false; }
+    // Whether the status line says "Disabled": the plug-in's own setting
+    // is on, it sleeps now, and its options or its missing owner allow it.
+    virtual bool IsSleepStatusDisabled() const { return false; }
+    virtual YString GetVersionText() const { return YString(); }
+    // The menu's commands that the plug-in carries out: web pages (200,
+    // 204), documentation (201), support mail (202), the presets folder
+    // (203), the screenshot (210), copying (220) and pasting (221) the
+    // settings. May throw a YException, which the menu shows.
+    virtual void RunEditorCommand(int32_t, YPluginEditorPanel&) {}
+};
+
+// One entry of the settings menu: its id, text and standard icon (-1:
+// none); a separator has id kSeparator.
+struct YSettingsMenuEntry {
+    static constexpr int32_t kSeparator = -1;
+    int32_t id = kSeparator;
+    YString text;
+    int32_t icon = -1;
 };
 
 // The editor contents of a plug-in: paints its background image, keeps the
@@ -76,7 +103,20 @@ public:
     void Arrange() override;
     void Paint(YDrawer& drawer) override;
 
+    // Builds the settings menu, runs it at the pointer and carries out the
+    // chosen command; a YException on the way is shown in the error box.
+    void ShowSettingsMenu();
+    // The entries in menu order; multis receives the parameter behind each
+    // multiparameter entry (ids 1000 + k). Throws for a "menu" element
+    // without "target".
+    std::vector<YSettingsMenuEntry> BuildSettingsEntries(std::vector<YAutomatable*>& multis);
+    void RunSettingsCommand(int32_t id, const std::vector<YAutomatable*>& multis);
+    // Raised when the settings menu is asked for; its handler shows it.
+    YEvent<YControlRecord> menuRequested;
+
 private:
+    void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
+
     struct ControlRecord {
         YControl* control;
         double* zoom;

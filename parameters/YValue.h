@@ -177,6 +177,8 @@ public:
     virtual int32_t GetStepCount() const = 0;
     virtual YLabelRef GetStepLabel(int32_t index) const = 0;
     virtual bool SelectStep(int32_t index) = 0;
+    // Steps a row in the step chooser's grid of buttons; 0: a list instead.
+    virtual int32_t GetChooserColumns() const { return 0; }
 
     const YSmallString& GetId() const noexcept { return id; }
     void SetId(const YSmallString& newId) { id = newId; }

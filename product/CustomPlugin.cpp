@@ -22,6 +22,7 @@
 #include "plugin/core/YPluginContext.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
+#include "product/YProductIdentity.h"
 #include "product/YProductImages.h"
 
 namespace CustomPluginDetail {
@@ -430,6 +431,25 @@ void CustomPlugin::SelectSnapshot(int32_t slot) {
     description->activeSnapshot = uint8_t(slot != 0 ? 1 : 0);
     SyncABSwitches();
     ApplySnapshot(true);
+}
+
+int32_t CustomPlugin::GetOversamplingPower() const {
+    return description->oversamplingChoice.GetValue();
+}
+
+int32_t CustomPlugin::GetMaxOversamplingPower() const {
+    return description->oversamplingChoice.GetMax();
+}
+
+void CustomPlugin::SetOversamplingPower(int32_t power) {
+    if (power == description->oversamplingChoice.GetValue()) return;
+    description->oversamplingChoice.SetValue(power);
+    description->oversamplingChoice.Clamp();
+    ApplyOversamplingChoice();
+}
+
+YString CustomPlugin::GetVersionText() const {
+    return YString::FromUtf8(YProductIdentity::kClassVersion);
 }
 
 void CustomPlugin::ApplyOversamplingChoice() {

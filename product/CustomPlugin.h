@@ -133,6 +133,10 @@ public:
     YXMLItem* GetGUIDescription() override;
     int32_t GetEditorParameterCount() const override;
     YAutomatable* GetEditorParameter(int32_t number) override;
+    int32_t GetOversamplingPower() const override;
+    int32_t GetMaxOversamplingPower() const override;
+    void SetOversamplingPower(int32_t power) override;
+    YString GetVersionText() const override;
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

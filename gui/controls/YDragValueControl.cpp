@@ -261,3 +261,10 @@ void YDragValueControl::GetHelpEntry(YXMLItem& item) {
         item.AddSubItem(YString::Static("controlitem")).Value().SetText(YString::FromUtf8(kDragHelp[i]));
     }
 }
+
+void YDragValueControl::OpenTextEntry() {
+    if (value && IsListValue(value) && (valueFlags & kListEntryChooses))
+        ShowStepChooser();
+    else
+        EnterValueDialog(false);
+}

@@ -32,9 +32,8 @@ public:
     virtual void EndDrag() { dragFlags &= uint8_t(~kDragging); }
     bool IsDragging() const noexcept { return dragFlags & kDragging; }
     // Text entry of the value: the step chooser for a list value, else the
-    // value-entry dialog. Both belong to the menus and edits; until they
-    // exist nothing opens.
-    virtual void OpenTextEntry() {}
+    // value-entry dialog.
+    virtual void OpenTextEntry();
 
     uint8_t dragFlags = 0;
     YPoint anchor;

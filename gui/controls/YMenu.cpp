@@ -552,6 +552,15 @@ void YMenu::Paint(YDrawer& drawer) {
     }
 }
 
+// --- Help menu ---
+
+int32_t ShowHelpMenuAtPointer(YControl& control) {
+    YMenu menu(&control, YString::Static("HelpMenu"));
+    menu.AddItem(YListItem::FromTextAndIcon(YString::Static("Help"),
+                                            FindStandardIcon(YString::Static("help")), 2, false));
+    return menu.ShowModal() == 1 ? int32_t(menu.resultId) : -1;
+}
+
 // --- Menu provider ---
 
 YMenuProvider::YMenuProvider() {

@@ -110,6 +110,11 @@ private:
     bool closingChain = false;
 };
 
+// The control's help menu at the pointer, run modally: one row "Help"
+// (value 2). The chosen value, -1 when dismissed. What the dialog services
+// answer for a right click on a control with help.
+int32_t ShowHelpMenuAtPointer(YControl& control);
+
 // Builds a fresh menu each time its trigger fires, lets the subclass fill
 // it, shows it modeless at the pointer and reports the choice. A closed menu
 // is deleted on a later tick, never inside its own closed event.

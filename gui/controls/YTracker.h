@@ -26,9 +26,6 @@ public:
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
     void GetHelpEntry(YXMLItem& item) override;
-    // Text entry of the value or the maximum: the value-entry dialog, which
-    // belongs to the edits; until it exists nothing opens.
-    virtual void EnterValueDialog(bool) {}
 
     uint8_t dragState = 0;
     YPoint dragStart;

@@ -52,6 +52,7 @@ YValueControl::YValueControl(YControl* parent, const YString& controlId, YValueB
 }
 
 YValueControl::~YValueControl() {
+    stepMenu.reset();
     if (valueFlags & kOwnsValue) delete value;
     if (valueFlags & kOwnsMaximum) delete maximum;
 }
@@ -188,8 +189,8 @@ bool YValueControl::HandleValueClick(YInputEvent* event) {
     return changed;
 }
 
-void YValueControl::OpenParameterMenu(YInputEvent* event) {
-    if (event) YStaticBase::OnEvent(*event);
+void YValueControl::OpenParameterMenu(YInputEvent*) {
+    ShowParameterMenu();
 }
 
 YLabelRef YValueControl::GetCaptionLabel() const {

@@ -1,9 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "gui/controls/YStaticControls.h"
 
+class YMenu;
 class YValueBase;
+class YValueControl;
+
+// Shows the dialog in which a value is typed: its title, the starting text
+// and (from the control's value) the character filter. On confirmation the
+// dialog hands the text to YValueControl::OnValueEntered.
+class YValueEntryOpener {
+public:
+    virtual ~YValueEntryOpener() = default;
+    virtual void Open(YValueControl& control, const YString& title, const YString& text, bool ofMaximum) = 0;
+};
 
 // The base of the controls that show and edit a value object (a plug-in
 // parameter's value in the editor): it holds the value and, for an
@@ -51,6 +63,22 @@ public:
     bool HandleValueClick(YInputEvent* event);
     virtual YLabelRef GetCaptionLabel() const;
     YString GetCaptionText() const;
+
+    // The parameter menu at the pointer, run modally: "Default value" and,
+    // with a help text, "Help"; whether one of them was chosen.
+    bool ShowParameterMenu();
+    // For a list value (with kListEntryChooses): a menu of its named steps,
+    // the current one bold, shown modeless, or the value's grid of step
+    // buttons; a choice selects the step.
+    void ShowStepChooser();
+    YMenu* GetStepMenu() const noexcept { return stepMenu.get(); }
+    // The typed entry of the value (or of the maximum) through the installed
+    // opener; nothing without one.
+    void EnterValueDialog(bool ofMaximum);
+    // The typed text: parsed, clamped, the change event.
+    void OnValueEntered(const YString& text, bool ofMaximum);
+    // Installs the opener (null: none); returns the previous one.
+    static YValueEntryOpener* InstallValueEntryOpener(YValueEntryOpener* opener) noexcept;
     // The colour of the value bar.
     uint32_t GetValueBarColor();
 
@@ -84,6 +112,12 @@ protected:
     YValueBase* maximum = nullptr;
 
 private:
+    void OnStepMenuSelect(YControlRecord* record);
+    // The grid form of the step chooser: a popup of buttons, columns a row,
+    // run modally at the pointer.
+    void ShowStepGrid(const YString& popupId, int32_t count, int32_t columns);
+
+    std::unique_ptr<YMenu> stepMenu;
     // The tap start of every value control, in the GUI clock's
     // milliseconds; 0 when none.
     static inline uint32_t tapStart = 0;

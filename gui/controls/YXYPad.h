@@ -53,7 +53,6 @@ public:
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
     void GetHelpEntry(YXMLItem& item) override;
-    virtual void EnterValueDialog(bool) {}
 
     YString xName, yName;
     std::vector<YLabelRef> cornerLabels;

@@ -486,6 +486,12 @@ TEST(CustomPluginTests, TheOversamplingChoiceIsAValueOverTheDescriptionsRange) {
         EXPECT_EQ(choice.GetValue(), c.limit) << what;
         const YXMLAttribute* stored = p.Save()->FindAttribute(YHashedString("Oversampling"));
         EXPECT_EQ(stored ? stored->GetValue().GetInt() : 0, c.limit) << what;
+        // The settings menu's view of the same choice.
+        EXPECT_EQ(p.plugin->GetMaxOversamplingPower(), c.limit) << what;
+        p.plugin->SetOversamplingPower(0);
+        EXPECT_EQ(p.plugin->GetOversamplingPower(), 0) << what;
+        p.plugin->SetOversamplingPower(c.limit + 5);
+        EXPECT_EQ(p.plugin->GetOversamplingPower(), c.limit) << what;
     }
 }
 

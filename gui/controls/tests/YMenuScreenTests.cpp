@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
 #include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
+#include "parameters/YValue.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
@@ -308,6 +310,87 @@ TEST_F(YMenuScreenTests, TheMenuBarSwitchesMenusAlongTheBarAndPostsTheChoice) {
     EXPECT_EQ(listener.choices[0].chosen, edit->GetItem(1));
     EXPECT_EQ(bar->GetCurrentEntry(), -1);
     EXPECT_FALSE(system->IsVisible(*edit));
+}
+
+// Waits for a menu among the window's owned windows, then runs the steps in
+// it one a tick; gives up after its deadline by cancelling the menu.
+class OwnedMenuDriver : public ControlTimer {
+public:
+    OwnedMenuDriver(YControl& window, std::vector<std::function<void(YMenu&)>> steps)
+        : window(window), steps(std::move(steps)) {}
+    void OnTimer() override {
+        if (++ticks > 400) {
+            gaveUp = true;
+            if (found) found->CloseWithResult(2);
+            Stop();
+            return;
+        }
+        if (!found)
+            for (YControl* owned : window.ownedWindows)
+                if (auto* menu = dynamic_cast<YMenu*>(owned);
+                    menu && YGUIBasics::InstalledWindowSystem()->IsVisible(*menu))
+                    found = menu;
+        if (!found || !found->Has(YControlFlag::WindowFocused)) return;
+        if (next < steps.size()) steps[next++](*found);
+    }
+    YControl& window;
+    std::vector<std::function<void(YMenu&)>> steps;
+    YMenu* found = nullptr;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
+TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePointer) {
+    auto* gain = new YValue(YValueCell<double>(0.5), 0, 1);
+    auto* knob =
+        window->Place(new YKnob(window->root, YString::Static("gain"), gain, true), {50, 40}, {60, 60});
+    knob->SetHelp(YString::Static("Input gain."));
+    window->root->Relayout();
+    host.Pump(200);
+    gain->SetNormalized(0.9);
+    int32_t rows = 0;
+    YPoint openedAt;
+    bool closed = false;
+    OwnedMenuDriver driver(*window->root,
+                           {[&](YMenu& menu) {
+                                rows = menu.Count();
+                                openedAt = menu.position;
+                            },
+                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); },
+                            [&](YMenu&) { closed = true; }});
+    driver.Start(20);
+    host.MoveTo(80, 70);
+    host.Pump(100);
+    host.Click(80, 70, 3);
+    host.Pump(8000, [&] { return closed && std::abs(gain->GetNormalized() - 0.5) < 1e-9; });
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(openedAt.x, 80);
+    EXPECT_EQ(openedAt.y, 70);
+    EXPECT_DOUBLE_EQ(gain->GetNormalized(), 0.5);
+}
+
+TEST_F(YMenuScreenTests, TheHelpMenuOffersHelpAtThePointer) {
+    host.MoveTo(120, 90);
+    host.Pump(100);
+    YPoint openedAt;
+    int32_t rows = 0;
+    OwnedMenuDriver driver(*window->root,
+                           {[&](YMenu& shown) {
+                                openedAt = shown.position;
+                                rows = shown.Count();
+                            },
+                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
+    driver.Start(20);
+    const int32_t chosen = ShowHelpMenuAtPointer(*window->root);
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(openedAt.x, 120);
+    EXPECT_EQ(openedAt.y, 90);
 }
 
 } // namespace YMenuScreenTestsDetail

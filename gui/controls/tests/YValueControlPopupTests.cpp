@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/controls/YButton.h"
+#include "gui/controls/YKnob.h"
+#include "gui/controls/YMenu.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/controls/YValueControl.h"
+#include "gui/controls/tests/YControlsTestSupport.h"
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/core/YPopupWindow.h"
+#include "gui/core/YWindowSystem.h"
+#include "parameters/YValue.h"
+#include "runtime/YEvent.h"
+#include "testing/YRecordingWindowSystem.h"
+
+namespace YValueControlPopupTestsDetail {
+
+class Counter : public YEventReceiver {
+public:
+    void OnChange(YControlRecord*) { ++changes; }
+    int32_t changes = 0;
+};
+
+// Remembers what the dialog would show.
+class RecordingOpener : public YValueEntryOpener {
+public:
+    void Open(YValueControl& control, const YString& shownTitle, const YString& shownText,
+              bool max) override {
+        opened = &control;
+        title = shownTitle;
+        text = shownText;
+        ofMaximum = max;
+    }
+    YValueControl* opened = nullptr;
+    YString title, text;
+    bool ofMaximum = false;
+};
+
+// Names "S0".. "Sn-1"; the steps listed in blank have empty names.
+struct StepNames {
+    StepNames(int32_t count, std::vector<int32_t> blank = {}) {
+        for (int32_t i = 0; i < count; ++i) texts.push_back("S" + std::to_string(i));
+        for (int32_t i : blank) texts[size_t(i)].clear();
+        for (const std::string& t : texts) pointers.push_back(t.c_str());
+        first = pointers.data();
+    }
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+    const char* const* first = nullptr;
+};
+
+class YValueControlPopupTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = new YControl(gui.Context(), YString::Static("window"));
+        gui.OpenWindow(window, {100, 100}, {300, 200});
+        window->Clear(YControlFlag::AutoSaveState);
+        previous = YValueControl::InstallValueEntryOpener(&opener);
+    }
+    void TearDown() override {
+        YValueControl::InstallValueEntryOpener(previous);
+        delete window;
+    }
+    YValueControl* ListControl(StepNames& names, int32_t& index) {
+        auto* control = new YValueControl(
+            window, YString::Static("mode"),
+            new YChoiceValue(YValueCell<int32_t>::Refer(index), &names.first, int32_t(names.texts.size())),
+            true);
+        control->controlEvents[YControl::kChangeEvent].ConnectMethod(&counter, &Counter::OnChange);
+        return control;
+    }
+
+    YRecordingGUIFixture gui;
+    YControl* window = nullptr;
+    Counter counter;
+    RecordingOpener opener;
+    YValueEntryOpener* previous = nullptr;
+};
+
+TEST_F(YValueControlPopupTests, TheStepMenuListsTheNamedStepsAndAChoiceSelectsOne) {
+    struct Case {
+        int32_t steps;
+        std::vector<int32_t> blank;
+        int32_t rows;
+        int32_t columns;
+    };
+    const Case cases[] = {{6, {1, 4}, 4, 1}, {40, {}, 40, 1}, {70, {}, 70, 2}};
+    for (const Case& c : cases) {
+        StepNames names(c.steps, c.blank);
+        int32_t index = 2;
+        YValueControl* control = ListControl(names, index);
+        control->ShowStepChooser();
+        YMenu* menu = control->GetStepMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->Count(), c.rows) << c.steps;
+        EXPECT_GE(menu->columnCount, c.columns) << c.steps;
+        EXPECT_TRUE(gui.system->IsVisible(*menu));
+        // The rows keep their own step indexes past the blank names.
+        const int32_t last = menu->Count() - 1;
+        EXPECT_EQ(menu->GetItem(last)->value, c.steps - 1);
+        menu->SetCurrent(last);
+        YInputEvent enter;
+        enter.Type = kKeyDown;
+        enter.KeyCode = 13;
+        const int32_t before = counter.changes;
+        menu->OnEvent(enter);
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(index, c.steps - 1) << c.steps;
+        EXPECT_EQ(counter.changes, before + 1);
+        delete control;
+    }
+}
+
+TEST_F(YValueControlPopupTests, AStepMenuClosedWithoutAChoiceChangesNothing) {
+    StepNames names(3);
+    int32_t index = 1;
+    YValueControl* control = ListControl(names, index);
+    control->ShowStepChooser();
+    YInputEvent escape;
+    escape.Type = kKeyDown;
+    escape.KeyCode = 27;
+    control->GetStepMenu()->OnEvent(escape);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(counter.changes, 0);
+    // Without the flag there is no chooser.
+    control->valueFlags &= uint8_t(~YValueControl::kListEntryChooses);
+    control->ShowStepChooser();
+    EXPECT_FALSE(gui.system->IsVisible(*control->GetStepMenu()));
+}
+
+TEST_F(YValueControlPopupTests, TheValueEntryIsTitledWithTheCaptionAndItsTextIsClamped) {
+    auto* control =
+        new YValueControl(window, YString::Static("gain"), new YValue(YValueCell<double>(0.5), 0, 1), true);
+    control->controlEvents[YControl::kChangeEvent].ConnectMethod(&counter, &Counter::OnChange);
+    control->EnterValueDialog(false);
+    ASSERT_EQ(opener.opened, control);
+    EXPECT_EQ(opener.title, YString::Static("Enter new value"));
+    EXPECT_EQ(opener.text, control->GetValue()->GetDisplayText());
+    auto* caption =
+        new YStatic(window, YString::Static("caption"), YLabelRef(YString::Static("Gain"), 24), false);
+    control->linkedLabel = caption;
+    control->EnterValueDialog(false);
+    EXPECT_EQ(opener.title, YString::Static("Enter new value : Gain"));
+    // No maximum: no entry for it.
+    opener.opened = nullptr;
+    control->EnterValueDialog(true);
+    EXPECT_EQ(opener.opened, nullptr);
+
+    control->OnValueEntered(YString::Static("7"), false);
+    EXPECT_DOUBLE_EQ(control->GetValue()->GetNormalized(), 1.0);
+    control->OnValueEntered(YString::Static("0.25"), false);
+    EXPECT_DOUBLE_EQ(control->GetValue()->GetNormalized(), 0.25);
+    EXPECT_EQ(counter.changes, 2);
+    control->linkedLabel = nullptr;
+}
+
+// A list whose chooser is a grid of three steps a row.
+class GridChoice : public YChoiceValue {
+public:
+    using YChoiceValue::YChoiceValue;
+    int32_t GetChooserColumns() const override { return 3; }
+};
+
+TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelectsItsStep) {
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YControlsTest::YEmbeddedWindow w(host, {300, 200});
+    StepNames names(6);
+    int32_t index = 0;
+    auto* knob = w.Place(new YKnob(w.root, YString::Static("mode"),
+                                   new GridChoice(YValueCell<int32_t>::Refer(index), &names.first, 6), true),
+                         {20, 20}, {60, 60});
+    ASSERT_TRUE(w.Show());
+    host.MoveTo(40, 40);
+    host.Pump(100);
+    struct Driver : ControlTimer {
+        YControl* window = nullptr;
+        YX11TestHost* host = nullptr;
+        YPopupWindow* popup = nullptr;
+        std::vector<int32_t> rowOf;
+        int32_t ticks = 0;
+        bool clicked = false;
+        void OnTimer() override {
+            if (++ticks > 400) {
+                if (popup) popup->CloseWithResult(2);
+                Stop();
+                return;
+            }
+            if (!popup)
+                for (YControl* owned : window->ownedWindows)
+                    if (auto* p = dynamic_cast<YPopupWindow*>(owned);
+                        p && YGUIBasics::InstalledWindowSystem()->IsVisible(*p))
+                        popup = p;
+            if (!popup || clicked || ticks < 10) return;
+            YButton* fifth = nullptr;
+            for (int32_t i = 0; i < popup->GetChildCount(); ++i)
+                if (auto* b = dynamic_cast<YButton*>(popup->GetChild(i))) {
+                    rowOf.push_back(b->totalPosition.y);
+                    if (b->resultValue == 104) fifth = b;
+                }
+            if (!fifth) return;
+            clicked = true;
+            host->Click(popup->position.x + fifth->totalPosition.x + fifth->size.x / 2,
+                        popup->position.y + fifth->totalPosition.y + fifth->size.y / 2);
+        }
+    } driver;
+    driver.window = w.root;
+    driver.host = &host;
+    driver.Start(20);
+    knob->ShowStepChooser();
+    driver.Stop();
+    EXPECT_TRUE(driver.clicked);
+    EXPECT_EQ(index, 4);
+    ASSERT_EQ(driver.rowOf.size(), 6u);
+    EXPECT_EQ(driver.rowOf[0], driver.rowOf[2]);
+    EXPECT_EQ(driver.rowOf[3], driver.rowOf[5]);
+    EXPECT_LT(driver.rowOf[0], driver.rowOf[3]);
+}
+
+} // namespace YValueControlPopupTestsDetail
