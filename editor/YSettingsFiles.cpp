@@ -3,9 +3,6 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
-#include "core/YLabelRef.h"
-#include "gui/core/YInputEvent.h"
-#include "gui/dialogs/YMessageBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -17,11 +14,6 @@ namespace YSettingsFilesDetail {
 const YString& SettingsName() {
     static const YString name = YString::Static("settings");
     return name;
-}
-
-YString DescriptionText(const YXMLItem* description, const char* key) {
-    if (!description) return YString();
-    return description->GetAttributeText(YHashedString(key), YString());
 }
 
 [[noreturn]] void Refuse(const char* message, const YString& path) {
@@ -66,40 +58,6 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
     if (!plugin.GetStateStore().StoreLock(store, &error))
         ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be loaded.") : error,
                         YException::kData);
-}
-
-void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
-                     const std::function<YString(bool save)>& choosePath,
-                     const std::function<void()>& copySlot) {
-    try {
-        if (modifiers & kModifierCtrl) {
-            const YString path = choosePath ? choosePath(true) : YString();
-            if (!path.IsEmpty()) SaveSettingsFile(plugin, path);
-        } else if (modifiers & kModifierAlt) {
-            const YString path = choosePath ? choosePath(false) : YString();
-            if (!path.IsEmpty()) LoadSettingsFile(plugin, path);
-        } else if (copySlot) {
-            copySlot();
-        }
-    } catch (const YException& failure) {
-        ShowErrorBox(parent, YLabelRef(failure.GetMessage(), 8));
-    }
-}
-
-YString WebsiteAddress(const YXMLItem* description) {
-    return DescriptionText(description, "www");
-}
-
-YString HelpPageAddress(const YXMLItem* description) {
-    if (description && description->FindAttribute(YHashedString("wwwhelp")))
-        return DescriptionText(description, "wwwhelp");
-    return WebsiteAddress(description);
-}
-
-YString SupportAddress(const YXMLItem* description) {
-    if (description && description->FindAttribute(YHashedString("email")))
-        return DescriptionText(description, "email");
-    return YString::Static(kProductSupportAddress);
 }
 
 } // namespace YSettingsFiles

@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "core/YString.h"
 
 class YAudioPlugin;
-class YControl;
 class YXMLItem;
 
 // Settings files ("*.settings", "Settings files"): the plug-in's complete
@@ -20,8 +18,6 @@ constexpr const char* kFilterName = "Settings files";
 // limit, are refused before anything changes.
 constexpr int64_t kMaxFileSize = int64_t(16) << 20;
 constexpr int64_t kMaxInflatedSize = int64_t(64) << 20;
-// Where the support mail goes when the description names no address.
-constexpr const char* kProductSupportAddress = "support@ostrel-audio.example";
 
 // The plug-in's settings as the tree a settings file holds.
 void StoreSettings(YAudioPlugin& plugin, YXMLItem& settings);
@@ -32,21 +28,5 @@ void SaveSettingsFile(YAudioPlugin& plugin, const YString& path);
 // is damaged or holds no settings of this plug-in throws a YException and
 // leaves the plug-in as it was.
 void LoadSettingsFile(YAudioPlugin& plugin, const YString& path);
-
-// The "copyab" action: with Ctrl (0x10) it saves the settings to a file,
-// with Alt (0x20) it loads them, else copySlot copies the active compare
-// slot into the other. choosePath asks for the file (save: true) and gives
-// the empty text when the user cancelled. A YException is shown in an error
-// box over parent, and nothing else happens.
-void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
-                     const std::function<YString(bool save)>& choosePath,
-                     const std::function<void()>& copySlot);
-
-// The description's (root element "plugin") web addresses: "www", and the
-// help page "wwwhelp" falling back to "www"; empty when absent.
-YString WebsiteAddress(const YXMLItem* description);
-YString HelpPageAddress(const YXMLItem* description);
-// The description's "email", else the product's support address.
-YString SupportAddress(const YXMLItem* description);
 
 } // namespace YSettingsFiles

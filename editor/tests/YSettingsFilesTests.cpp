@@ -11,12 +11,6 @@
 #include <string>
 
 #include "core/YException.h"
-#include "core/YHashedString.h"
-#include "gui/controls/YStaticControls.h"
-#include "gui/core/YInputEvent.h"
-#include "gui/dialogs/YMessageBox.h"
-#include "gui/dialogs/tests/YDialogTestSupport.h"
-#include "io/xml/YVariant.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YTemporaryFolder.h"
@@ -154,83 +148,4 @@ TEST(YSettingsFilesTests, AFailedSaveKeepsTheOldFile) {
     const std::string missingFolder = folder.Path() + "/gone/Loud.settings";
     EXPECT_THROW(YSettingsFiles::SaveSettingsFile(*p.plugin, YString::FromUtf8(missingFolder.c_str())),
                  YException);
-}
-
-TEST(YSettingsFilesTests, DescriptionAddresses) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> attributes;
-        const char *website, *help, *support;
-    };
-    const Case cases[] = {
-        {"none", {}, "", "", YSettingsFiles::kProductSupportAddress},
-        {"www only",
-         {{"www", "https://ostrel.example"}},
-         "https://ostrel.example",
-         "https://ostrel.example",
-         YSettingsFiles::kProductSupportAddress},
-        {"all",
-         {{"www", "https://ostrel.example"},
-          {"wwwhelp", "https://ostrel.example/help"},
-          {"email", "me@x.example"}},
-         "https://ostrel.example",
-         "https://ostrel.example/help",
-         "me@x.example"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        YXMLItem description(YString::Static("plugin"));
-        for (const auto& [key, value] : c.attributes) {
-            YVariant text;
-            text.SetText(YString::FromUtf8(value));
-            description.SetAttribute(YHashedString(key), text);
-        }
-        EXPECT_EQ(YSettingsFiles::WebsiteAddress(&description).ToUtf8(), c.website);
-        EXPECT_EQ(YSettingsFiles::HelpPageAddress(&description).ToUtf8(), c.help);
-        EXPECT_EQ(YSettingsFiles::SupportAddress(&description).ToUtf8(), c.support);
-    }
-    EXPECT_EQ(YSettingsFiles::SupportAddress(nullptr).ToUtf8(), YSettingsFiles::kProductSupportAddress);
-}
-
-// The "copyab" action by its modifiers: Ctrl saves, Alt loads, neither
-// copies the slot; a damaged file shows its message in an error box.
-TEST(YSettingsFilesTests, TheCopyActionSavesLoadsOrCopiesAndShowsErrors) {
-    using namespace YControlsTest;
-    using namespace YDialogTest;
-    // Before the window's GUI, which points the user folders elsewhere.
-    YTemporaryFolder folder;
-    YX11TestHost host{200, 100};
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YEmbeddedWindow window(host, {200, 100});
-    ASSERT_TRUE(window.Show());
-    Plugin p;
-    const YString path = YString::FromUtf8((folder.Path() + "/A.settings").c_str());
-    int32_t copies = 0;
-    std::vector<bool> asked;
-    const auto choose = [&](bool save) {
-        asked.push_back(save);
-        return path;
-    };
-    p.plugin->gain.SetNormalizedChecked(0.6);
-    YSettingsFiles::RunCopyABAction(*window.root, *p.plugin, kModifierCtrl, choose, [&] { ++copies; });
-    p.plugin->gain.SetNormalizedChecked(0.2);
-    YSettingsFiles::RunCopyABAction(*window.root, *p.plugin, kModifierAlt, choose, [&] { ++copies; });
-    EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.6);
-    YSettingsFiles::RunCopyABAction(*window.root, *p.plugin, 0, choose, [&] { ++copies; });
-    EXPECT_EQ(copies, 1);
-    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
-    // A cancelled choice does nothing.
-    YSettingsFiles::RunCopyABAction(*window.root, *p.plugin, kModifierAlt, [](bool) { return YString(); },
-                                    {});
-
-    WriteAll(path.ToUtf8(), "$damaged");
-    std::string shown;
-    DialogDriver<YMessageWindow> driver(
-        {[&](YMessageWindow& box) { shown = box.GetMessageControl()->GetLabelRef()->GetText().ToUtf8(); },
-         [&](YMessageWindow&) { host.Key(kReturn); }});
-    p.plugin->gain.SetNormalizedChecked(0.4);
-    YSettingsFiles::RunCopyABAction(*window.root, *p.plugin, kModifierAlt, choose, {});
-    EXPECT_FALSE(driver.gaveUp);
-    EXPECT_FALSE(shown.empty());
-    EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.4);
 }
