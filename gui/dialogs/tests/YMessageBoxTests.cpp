@@ -289,3 +289,51 @@ TEST(YMessageBoxHeadlessTests, WithoutADisplayABoxWritesOneLine) {
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(written, "Error: Disk full. Nothing was saved.\nQuestion: Overwrite?\n");
 }
+
+// The information viewer: "help", at least 500 x 250, its text scrolling in
+// a viewer; a given label replaces a button's caption, an empty one keeps
+// it; Ok answers true, a close false.
+TEST_F(YMessageBoxTests, TheInformationViewerRunsWithItsButtons) {
+    std::string report;
+    for (int32_t i = 0; i < 200; ++i) report += "Missing image: knob" + std::to_string(i) + ".png\n";
+    struct Seen {
+        std::string id, title, ok, cancel;
+        YPoint minimal;
+        bool savesState = true;
+    } seen;
+    using Driver = DialogDriver<YControl>;
+    const auto look = [&](YControl& window) {
+        seen.id = window.GetId().ToUtf8();
+        seen.title = window.caption.ToUtf8();
+        seen.minimal = window.minimalClientSize;
+        seen.savesState = window.Has(YControlFlag::AutoSaveState);
+        for (int32_t i = 0; i < window.GetChildCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.GetChild(i)))
+                (button->resultValue == 1 ? seen.ok : seen.cancel) =
+                    button->GetLabelRef()->GetText().ToUtf8();
+    };
+    const YLabelRef apply = Text("Apply"), empty = Text("");
+    Driver accepted({look,
+                     [&](YControl& window) {
+                         window.RepaintNow();
+                         host.Pump(100);
+                         host.SaveScreenshot(CaptureWindow(host, window), "InformationViewer");
+                     },
+                     [&](YControl&) { host.Key(kReturn); }});
+    EXPECT_TRUE(ShowInformationViewer(Parent(), YLabelRef(YString::FromUtf8(report.c_str()), 8), YString(),
+                                      true, &apply, &empty));
+    EXPECT_FALSE(accepted.gaveUp);
+    EXPECT_EQ(seen.id, "help");
+    EXPECT_EQ(seen.title, "Information");
+    EXPECT_EQ(seen.ok, "Apply");
+    EXPECT_EQ(seen.cancel, "Cancel");
+    EXPECT_GE(seen.minimal.x, 500);
+    EXPECT_GE(seen.minimal.y, 250);
+    EXPECT_FALSE(seen.savesState);
+
+    Driver closed({[&](YControl& window) {
+        X11TestInput::RequestClose(host.Display(), YGUIBasics::InstalledWindowSystem()->GetHandle(window));
+    }});
+    EXPECT_FALSE(ShowInformationViewer(Parent(), Text("Short."), YString::Static("Report"), false));
+    EXPECT_FALSE(closed.gaveUp);
+}
