@@ -16,9 +16,9 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "gui/dialogs/tests/YDialogTestSupport.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -87,13 +87,12 @@ TEST(YEditorCommandsTests, DescriptionAddresses) {
 // The "copyab" action by its modifiers: Ctrl saves, Alt loads, neither
 // copies the slot; a damaged file shows its message in an error box.
 TEST(YEditorCommandsTests, TheCopyActionSavesLoadsOrCopiesAndShowsErrors) {
-    using namespace YControlsTest;
     using namespace YDialogTest;
     // Before the window's GUI, which points the user folders elsewhere.
     YTemporaryFolder folder;
     YX11TestHost host{200, 100};
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YEmbeddedWindow window(host, {200, 100});
+    CallerWindow window(host, {200, 100});
     ASSERT_TRUE(window.Show());
     CommandsPlugin p;
     const YString path = YString::FromUtf8((folder.Path() + "/A.settings").c_str());
@@ -134,7 +133,7 @@ TEST(YEditorCommandsTests, WebHelpAndMailOpenTheDescriptionsAddresses) {
     std::filesystem::create_directories(folder.Path() + "/bin");
     const std::string log = folder.Path() + "/opened.log";
     WriteFileText(folder.Path() + "/bin/xdg-open",
-             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + log + "\"\n");
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + log + "\"\n");
     std::filesystem::permissions(folder.Path() + "/bin/xdg-open", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     YScopedEnvironment environment("PATH", folder.Path() + "/bin:" + (path ? path : "/usr/bin:/bin"));

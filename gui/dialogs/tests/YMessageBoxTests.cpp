@@ -10,14 +10,13 @@
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
-#include "gui/dialogs/tests/YDialogTestSupport.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
-using namespace YControlsTest;
 using namespace YDialogTest;
 
 namespace YMessageBoxTestsDetail {
@@ -30,13 +29,13 @@ class YMessageBoxTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-        window = std::make_unique<YEmbeddedWindow>(host, YPoint{300, 200});
+        window = std::make_unique<CallerWindow>(host, YPoint{300, 200});
         ASSERT_TRUE(window->Show());
     }
     YControl& Parent() { return *window->root; }
 
     YX11TestHost host{300, 200};
-    std::unique_ptr<YEmbeddedWindow> window;
+    std::unique_ptr<CallerWindow> window;
 };
 
 // What a box looked like while it ran.

@@ -1,0 +1,177 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/YHashedString.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/style/YStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YX11TestHost.h"
+
+// What the tests of dialogs and boxes share: a calling window embedded in
+// the test host, in a style with real fonts, and a driver that acts inside
+// a dialog's modal loop.
+namespace YDialogTest {
+
+// The calling window: a styled GUI module in temporary user folders, and a
+// root filling itself with one colour, embedded in the host window.
+class CallerWindow {
+public:
+    class Backdrop : public YControl {
+    public:
+        Backdrop(YControl* parent, YPoint extent) : YControl(parent, YString::Static("window")) {
+            size = extent;
+            Clear(YControlFlag::GrowToMinimal);
+        }
+        void Paint(YDrawer& drawer) override {
+            ++paints;
+            drawer.FillRectangle({0, 0, size.x - 1, size.y - 1}, 0xFF283040, YMixingMode::Copy);
+        }
+        int32_t paints = 0;
+    };
+
+    CallerWindow(YX11TestHost& host, YPoint extent) : host(host) {
+        YFont::InitializeLibrary();
+        style = new YStyle;
+        style->SetResources(StyleDefinition());
+        module.InitializeGUI(nullptr, style);
+        style->LoadDefinition(&module);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = 0;
+        root = new Backdrop(module.GetContextControl(), extent);
+    }
+    ~CallerWindow() {
+        delete root;
+        YWindows::GetGlobalSettings().enable = savedEnable;
+    }
+    // Opens the window into the host and waits (3 s at most) for its first paint.
+    bool Show() {
+        root->CreateNativeWindow(YString::Static("caller"), false, {}, root->size, nullptr, true);
+        if (!root->SetHostParent(host.Window())) return false;
+        root->ShowWindow();
+        host.Pump(3000, [&] { return root->paints > 0; });
+        host.Pump(100);
+        return root->paints > 0;
+    }
+    // Places a control at a fixed rectangle.
+    template <typename C> C* Place(C* control, YPoint at, YPoint extent) {
+        control->position = at;
+        control->size = extent;
+        control->Clear(YControlFlag::GrowToMinimal);
+        return control;
+    }
+
+    YX11TestHost& host;
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    YStyle* style = nullptr;
+    int32_t savedEnable = 0;
+    Backdrop* root = nullptr;
+
+private:
+    static void SetText(YXMLItem& item, const char* key, const char* text) {
+        YVariant v;
+        v.SetText(YString::FromUtf8(text));
+        item.SetAttribute(YHashedString(key), v);
+    }
+    // Fonts in an installed face, text colours from a dark main colour.
+    static std::shared_ptr<YResourceLibrary> StyleDefinition() {
+        auto library = std::make_shared<YResourceLibrary>();
+        YXMLItem& fonts = library->AddSubItem(YString("fonts"));
+        for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
+            YXMLItem& font = fonts.AddSubItem(YString::FromUtf8(name));
+            YVariant height;
+            height.SetDouble(13);
+            font.SetAttribute(YHashedString("height"), height);
+            SetText(font.AddSubItem(YString("face")), "name", "DejaVu Sans");
+        }
+        SetText(*library, "NoColor2ForTextAndShapes", "0");
+        SetText(*library, "MainColor2", "283040");
+        return library;
+    }
+};
+
+// X keysyms the tests type.
+constexpr unsigned long kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09;
+
+// The newest shown window of type T other than except, or null.
+template <typename T> T* ShownWindow(const YControl* except = nullptr) {
+    YWindows* windows = YWindows::Get();
+    if (!windows) return nullptr;
+    for (int32_t i = windows->Windows().Count() - 1; i >= 0; --i) {
+        YControl* w = windows->Windows()[i];
+        if (w == except || !w->Has(YControlFlag::ShownAsWindow) || !w->Has(YControlFlag::Shown)) continue;
+        if (T* typed = dynamic_cast<T*>(w)) return typed;
+    }
+    return nullptr;
+}
+
+// Runs steps inside a dialog's modal loop, one a tick, each once the
+// newest shown window of type T has the focus; after its deadline (8 s) it
+// closes that window with result -1 so the test never hangs.
+template <typename T> class DialogDriver : public ControlTimer {
+public:
+    // An action, or a wait until a condition holds (see WaitFor).
+    struct Step {
+        template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, Step>) Step(F action) : act(std::move(action)) {}
+        std::function<void(T&)> act;
+        std::function<bool(T&)> until;
+    };
+    static Step WaitFor(std::function<bool(T&)> condition) {
+        Step step([](T&) {});
+        step.until = std::move(condition);
+        return step;
+    }
+    explicit DialogDriver(std::vector<Step> steps) : steps(std::move(steps)) { Start(20); }
+    ~DialogDriver() override { Stop(); }
+    void OnTimer() override {
+        T* window = ShownWindow<T>();
+        if (++ticks > 400) {
+            gaveUp = true;
+            if (window) YGUIBasics::InstalledWindowSystem()->PostUserMessage(*window, -1);
+            return;
+        }
+        if (!window) return;
+        if (!window->Has(YControlFlag::WindowFocused)) {
+            YGUIBasics::InstalledWindowSystem()->Focus(*window);
+            return;
+        }
+        if (next >= steps.size()) return;
+        Step& step = steps[next];
+        if (step.until && !step.until(*window)) return;
+        ++next;
+        step.act(*window);
+    }
+    std::vector<Step> steps;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
+// The screen's pixels over a window of its own.
+inline YBitmap CaptureWindow(YX11TestHost& host, const YControl& window) {
+    YBitmap bitmap;
+    bitmap.Create(window.size.x, window.size.y);
+    X11Window::ReadPixels(host.Display(), host.Display().Root(), window.position.x, window.position.y,
+                          window.size.x, window.size.y, bitmap.GetPixels());
+    return bitmap;
+}
+
+} // namespace YDialogTest
