@@ -35,6 +35,10 @@ YLabelRef::YLabelRef(const YString& text, uint8_t textFormat) {
     block = fresh.release();
 }
 
+YLabelRef YLabelRef::FromAnsi(const char* text, uint8_t textFormat) {
+    return YLabelRef(YString::Static(text), textFormat);
+}
+
 YLabelRef::YLabelRef(std::unique_ptr<YLabelContentInterface> content) {
     std::unique_ptr<Block> fresh(new Block);
     fresh->content = content ? std::move(content) : NewContent();

@@ -5,6 +5,7 @@
 
 #include "core/YString.h"
 
+class YBitmap;
 class YDrawer;
 class YFormatter;
 class YImage;
@@ -61,6 +62,20 @@ public:
     // A handle that owns content alone (null: an empty content).
     explicit YLabelRef(std::unique_ptr<YLabelContentInterface> content);
     static YLabelRef FromFormatter(const YFormatter& formatter, uint8_t textFormat);
+    // The constructors of buttons' captions, icons and menu items, each with
+    // a fresh content. The drawing core defines those with images (they
+    // need its content's image fields).
+    // A text (a literal, kept as it is) in the format.
+    static YLabelRef FromAnsi(const char* text, uint8_t textFormat);
+    // A standard icon by its index.
+    static YLabelRef FromIcon(int32_t iconIndex, uint8_t imageAlignment);
+    // A message icon: 2 information, 3 question, 4 error.
+    static YLabelRef FromMessageIcon(int32_t kind, uint8_t imageAlignment);
+    // A text beside a standard icon: image position 0 right of the text,
+    // 1 left, 2 below, 3 above; the text format stays the content's default.
+    static YLabelRef FromAnsiWithIcon(const char* text, int32_t iconIndex, int32_t imagePosition);
+    // A bitmap of the caller's, referenced, not copied.
+    static YLabelRef ForBitmap(const YBitmap* bitmap, uint8_t imageAlignment);
     YLabelRef(const YLabelRef& other) noexcept;
     YLabelRef& operator=(const YLabelRef& other) noexcept;
     virtual ~YLabelRef();

@@ -8,6 +8,7 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
+#include "graphics/YBitmap.h"
 #include "graphics/YLabelContent.h"
 #include "io/xml/YXMLItem.h"
 
@@ -142,4 +143,53 @@ TEST(YLabelRefTests, SharedHandlesLiveOnSeveralThreads) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(original.GetReferenceCount(), 1);
     EXPECT_EQ(original.GetContent().GetTextFormat(), 24);
+}
+
+// The caption and icon constructors: each makes one fresh content with the
+// image fields of its kind; a copy changed later leaves the original.
+TEST(YLabelRefTests, CaptionAndIconConstructorsFillTheirFields) {
+    struct Case {
+        const char* name;
+        YLabelRef label;
+        const char* text;
+        uint8_t format;
+        uint16_t flags;
+        int32_t imageKind, imageIndex, imagePosition;
+        uint8_t imageAlignment;
+    };
+    YBitmap picture(4, 4);
+    const YBitmap* bitmap = &picture;
+    const Case cases[] = {
+        {"text", YLabelRef::FromAnsi("Close", 24), "Close", 24, YLabelContent::kText, -1, 0, 1, 0},
+        {"icon", YLabelRef::FromIcon(121, 3), "", 8, YLabelContent::kImage, YLabelImage::kIcon, 121, 1, 3},
+        {"message icon", YLabelRef::FromMessageIcon(4, 0), "", 8, YLabelContent::kImage,
+         YLabelImage::kMessageIcon, 4, 1, 0},
+        {"text and icon", YLabelRef::FromAnsiWithIcon("Drives", 44, 3), "Drives", 8,
+         YLabelContent::kText | YLabelContent::kImage, YLabelImage::kIcon, 44, 3, 0},
+        {"bitmap", YLabelRef::ForBitmap(bitmap, 2), "", 8, YLabelContent::kImage, YLabelImage::kBitmap, 0, 1,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const YLabelContent& content = YLabelContent::Of(c.label);
+        EXPECT_EQ(c.label.GetReferenceCount(), 1);
+        EXPECT_EQ(content.GetText().ToUtf8(), c.text);
+        EXPECT_EQ(content.GetTextFormat(), c.format);
+        EXPECT_EQ(content.contentFlags & (YLabelContent::kText | YLabelContent::kImage), c.flags);
+        if (c.imageKind >= 0) {
+            EXPECT_EQ(content.image.kind, c.imageKind);
+            EXPECT_EQ(content.image.index, c.imageIndex);
+            EXPECT_EQ(content.image.alignment, c.imageAlignment);
+        }
+        EXPECT_EQ(content.image.position, c.imagePosition);
+    }
+    EXPECT_EQ(YLabelContent::Of(cases[4].label).image.source, bitmap);
+
+    YLabelRef shared = cases[3].label;
+    EXPECT_EQ(shared.GetReferenceCount(), 2);
+    YLabelContent::WritableOf(shared).image.position = 1;
+    shared.SetText(YString::Static("Favourites"));
+    EXPECT_EQ(YLabelContent::Of(cases[3].label).image.position, 3);
+    EXPECT_EQ(cases[3].label.GetText().ToUtf8(), "Drives");
+    EXPECT_EQ(cases[3].label.GetReferenceCount(), 1);
 }

@@ -127,14 +127,14 @@ YEditorDialog::YEditorDialog(YControl* parent, const YString& id, const YString&
     if (hideText) editor->maskCharacter = u'#';
 
     okButton = new YButton(this, YString::Static("Ok"),
-                           YLabelRef(YString::Static("Ok"), YControlConstants::kSingleLineText));
+                           YLabelRef::FromAnsi("Ok", YControlConstants::kSingleLineText));
     okButton->resultValue = 1;
     okButton->minimalClientSize.y = 24;
     okButton->MakeDefault();
     buttonRow->Add(*okButton);
     if (withCancel) {
         cancelButton = new YButton(this, YString::Static("Cancel"),
-                                   YLabelRef(YString::Static("Cancel"), YControlConstants::kSingleLineText));
+                                   YLabelRef::FromAnsi("Cancel", YControlConstants::kSingleLineText));
         cancelButton->resultValue = 2;
         cancelButton->minimalClientSize.y = 24;
         buttonRow->Add(*cancelButton);

@@ -50,12 +50,6 @@ void ReportWithoutDisplay(const YString& title, const YLabelRef& message) {
     std::fprintf(stderr, "%s: %s\n", title.ToUtf8().c_str(), text.c_str());
 }
 
-YLabelRef MessageIcon(int32_t kind) {
-    YLabelRef icon(nullptr);
-    YLabelContent::WritableOf(icon).SetMessageIcon(kind);
-    return icon;
-}
-
 // One box run: the window lives on this stack frame; the cursor override
 // comes back and the window goes on every way out.
 template <typename Prepare>
@@ -66,7 +60,8 @@ int32_t RunBox(YControl& parent, const YLabelRef& message, const YString& title,
         ReportWithoutDisplay(shownTitle, message);
         return 2;
     }
-    YMessageWindow window(&parent, shownTitle, message, MessageIcon(iconKind), buttonCount, defaultIndex);
+    YMessageWindow window(&parent, shownTitle, message, YLabelRef::FromMessageIcon(iconKind, 0), buttonCount,
+                          defaultIndex);
     YModalState state;
     SaveModalState(state, &window);
     struct Restore {
@@ -157,18 +152,13 @@ YMessageWindow::YMessageWindow(YControl* parent, const YString& title, const YLa
 
 void ShowErrorBox(YControl& parent, const YLabelRef& message, const YString& title) {
     RunBox(parent, message, title, "Error", kMessageIconError, 1, 0, [](YMessageWindow& window) {
-        YLabelRef close(YString::Static("Close"), 8);
-        YLabelContent& content = YLabelContent::WritableOf(close);
-        content.SetIcon(kIconClose);
-        content.image.position = 1;
-        window.GetButton(0)->SetLabel(close);
+        window.GetButton(0)->SetLabel(YLabelRef::FromAnsiWithIcon("Close", kIconClose, YLabelImage::kLeft));
     });
 }
 
 void ShowInformationBox(YControl& parent, const YLabelRef& message, const YString& title) {
     RunBox(parent, message, title, "Information", kMessageIconInformation, 1, 0, [](YMessageWindow& window) {
-        window.GetButton(0)->SetLabel(
-            YLabelRef(YString::Static("Close"), YControlConstants::kSingleLineText));
+        window.GetButton(0)->SetLabel(YLabelRef::FromAnsi("Close", YControlConstants::kSingleLineText));
     });
 }
 
@@ -176,9 +166,9 @@ bool ShowQuestionBox(YControl& parent, const YLabelRef& message, bool yesIsDefau
     return RunBox(parent, message, title, "Question", kMessageIconQuestion, 2, yesIsDefault ? 0 : 1,
                   [](YMessageWindow& window) {
                       window.GetButton(0)->SetLabel(
-                          YLabelRef(YString::Static("Yes"), YControlConstants::kSingleLineText));
+                          YLabelRef::FromAnsi("Yes", YControlConstants::kSingleLineText));
                       window.GetButton(1)->SetLabel(
-                          YLabelRef(YString::Static("No"), YControlConstants::kSingleLineText));
+                          YLabelRef::FromAnsi("No", YControlConstants::kSingleLineText));
                       window.GetButton(0)->resultValue = 3;
                       window.GetButton(1)->resultValue = 4;
                       window.Clear(YControlFlag::CloseOnEscape);

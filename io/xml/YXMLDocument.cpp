@@ -305,6 +305,12 @@ YString YXMLDocument::SaveToBase64Text(const YXMLItem& root) {
     return Base64EncodeStream(saved, true, true);
 }
 
+void YXMLDocument::SaveToBase64File(const YXMLItem& root, const YString& path) {
+    YMemoryStream document;
+    document.WriteLine(SaveToBase64Text(root));
+    YXMLDocumentDetail::ReplaceFile(path, document);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 

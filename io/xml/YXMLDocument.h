@@ -25,6 +25,8 @@ public:
     static void SaveToTextFile(const YXMLItem& root, const YString& path, bool compress);
     // "$" and the base64 of the compressed saved form (the clipboard's form).
     static YString SaveToBase64Text(const YXMLItem& root);
+    // That text as one line (CR LF) of a file, replaced as SaveToFile does.
+    static void SaveToBase64File(const YXMLItem& root, const YString& path);
 
     // Every load counts the tree it builds against limits (YXMLLoadBudget):
     // the tighter of the calling thread's and those the caller passes for

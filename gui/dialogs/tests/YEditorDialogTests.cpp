@@ -10,11 +10,10 @@
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "testing/YDialogTestSupport.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YDialogTestSupport.h"
 
-using namespace YControlsTest;
 using namespace YDialogTest;
 
 namespace YEditorDialogTestsDetail {
@@ -33,7 +32,7 @@ class YEditorDialogTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-        window = std::make_unique<YEmbeddedWindow>(host, YPoint{300, 200});
+        window = std::make_unique<CallerWindow>(host, YPoint{300, 200});
         ASSERT_TRUE(window->Show());
     }
     YControl& Parent() { return *window->root; }
@@ -54,7 +53,7 @@ protected:
     }
 
     YX11TestHost host{300, 200};
-    std::unique_ptr<YEmbeddedWindow> window;
+    std::unique_ptr<CallerWindow> window;
 };
 
 } // namespace YEditorDialogTestsDetail

@@ -10,14 +10,13 @@
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
-#include "testing/YDialogTestSupport.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
-using namespace YControlsTest;
 using namespace YDialogTest;
 
 namespace YMessageBoxTestsDetail {
@@ -30,13 +29,13 @@ class YMessageBoxTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-        window = std::make_unique<YEmbeddedWindow>(host, YPoint{300, 200});
+        window = std::make_unique<CallerWindow>(host, YPoint{300, 200});
         ASSERT_TRUE(window->Show());
     }
     YControl& Parent() { return *window->root; }
 
     YX11TestHost host{300, 200};
-    std::unique_ptr<YEmbeddedWindow> window;
+    std::unique_ptr<CallerWindow> window;
 };
 
 // What a box looked like while it ran.
@@ -288,4 +287,52 @@ TEST(YMessageBoxHeadlessTests, WithoutADisplayABoxWritesOneLine) {
     EXPECT_FALSE(ShowQuestionBox(parent, Text("Overwrite?"), true));
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(written, "Error: Disk full. Nothing was saved.\nQuestion: Overwrite?\n");
+}
+
+// The information viewer: "help", at least 500 x 250, its text scrolling in
+// a viewer; a given label replaces a button's caption, an empty one keeps
+// it; Ok answers true, a close false.
+TEST_F(YMessageBoxTests, TheInformationViewerRunsWithItsButtons) {
+    std::string report;
+    for (int32_t i = 0; i < 200; ++i) report += "Missing image: knob" + std::to_string(i) + ".png\n";
+    struct Seen {
+        std::string id, title, ok, cancel;
+        YPoint minimal;
+        bool savesState = true;
+    } seen;
+    using Driver = DialogDriver<YControl>;
+    const auto look = [&](YControl& window) {
+        seen.id = window.GetId().ToUtf8();
+        seen.title = window.caption.ToUtf8();
+        seen.minimal = window.minimalClientSize;
+        seen.savesState = window.Has(YControlFlag::AutoSaveState);
+        for (int32_t i = 0; i < window.GetChildCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.GetChild(i)))
+                (button->resultValue == 1 ? seen.ok : seen.cancel) =
+                    button->GetLabelRef()->GetText().ToUtf8();
+    };
+    const YLabelRef apply = Text("Apply"), empty = Text("");
+    Driver accepted({look,
+                     [&](YControl& window) {
+                         window.RepaintNow();
+                         host.Pump(100);
+                         host.SaveScreenshot(CaptureWindow(host, window), "InformationViewer");
+                     },
+                     [&](YControl&) { host.Key(kReturn); }});
+    EXPECT_TRUE(ShowInformationViewer(Parent(), YLabelRef(YString::FromUtf8(report.c_str()), 8), YString(),
+                                      true, &apply, &empty));
+    EXPECT_FALSE(accepted.gaveUp);
+    EXPECT_EQ(seen.id, "help");
+    EXPECT_EQ(seen.title, "Information");
+    EXPECT_EQ(seen.ok, "Apply");
+    EXPECT_EQ(seen.cancel, "Cancel");
+    EXPECT_GE(seen.minimal.x, 500);
+    EXPECT_GE(seen.minimal.y, 250);
+    EXPECT_FALSE(seen.savesState);
+
+    Driver closed({[&](YControl& window) {
+        X11TestInput::RequestClose(host.Display(), YGUIBasics::InstalledWindowSystem()->GetHandle(window));
+    }});
+    EXPECT_FALSE(ShowInformationViewer(Parent(), Text("Short."), YString::Static("Report"), false));
+    EXPECT_FALSE(closed.gaveUp);
 }

@@ -1,0 +1,73 @@
+#include "editor/YEditorCommands.h"
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "core/YLabelRef.h"
+#include "editor/YSettingsFiles.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "io/xml/YXMLItem.h"
+#include "runtime/YFile.h"
+
+namespace YEditorCommandsDetail {
+
+YString DescriptionText(const YXMLItem* description, const char* key) {
+    if (!description) return YString();
+    return description->GetAttributeText(YHashedString(key), YString());
+}
+
+bool HasAttribute(const YXMLItem* description, const char* key) {
+    return description && description->FindAttribute(YHashedString(key));
+}
+
+} // namespace YEditorCommandsDetail
+
+using namespace YEditorCommandsDetail;
+
+namespace YEditorCommands {
+
+void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
+                     const std::function<YString(bool save)>& choosePath,
+                     const std::function<void()>& copySlot) {
+    try {
+        if (modifiers & kModifierCtrl) {
+            const YString path = choosePath ? choosePath(true) : YString();
+            if (!path.IsEmpty()) YSettingsFiles::SaveSettingsFile(plugin, path);
+        } else if (modifiers & kModifierAlt) {
+            const YString path = choosePath ? choosePath(false) : YString();
+            if (!path.IsEmpty()) YSettingsFiles::LoadSettingsFile(plugin, path);
+        } else if (copySlot) {
+            copySlot();
+        }
+    } catch (const YException& failure) {
+        ShowErrorBox(parent, YLabelRef(failure.GetMessage(), 8));
+    }
+}
+
+YString WebsiteAddress(const YXMLItem* description) {
+    return DescriptionText(description, "www");
+}
+
+YString HelpPageAddress(const YXMLItem* description) {
+    return HasAttribute(description, "wwwhelp") ? DescriptionText(description, "wwwhelp")
+                                                : WebsiteAddress(description);
+}
+
+YString SupportAddress(const YXMLItem* description) {
+    return HasAttribute(description, "email") ? DescriptionText(description, "email")
+                                              : YString::Static(kProductSupportAddress);
+}
+
+void OpenWebsite(const YXMLItem* description) {
+    YFile::ExecuteWWW(WebsiteAddress(description));
+}
+
+void OpenHelpPage(const YXMLItem* description) {
+    YFile::ExecuteWWW(HelpPageAddress(description));
+}
+
+void ContactSupport(const YXMLItem* description, const YString& pluginName) {
+    YFile::ExecuteMail(SupportAddress(description), pluginName);
+}
+
+} // namespace YEditorCommands

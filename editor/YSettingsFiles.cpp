@@ -1,0 +1,63 @@
+#include "editor/YSettingsFiles.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedString.h"
+#include "io/xml/YXMLDocument.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "runtime/YFile.h"
+
+namespace YSettingsFilesDetail {
+
+const YString& SettingsName() {
+    static const YString name = YString::Static("settings");
+    return name;
+}
+
+[[noreturn]] void Refuse(const char* message, const YString& path) {
+    YFormatter formatter(YString::Static(message));
+    formatter.AddText(path);
+    throw YException::FromFormatter(YString(), formatter, YException::kData);
+}
+
+} // namespace YSettingsFilesDetail
+
+using namespace YSettingsFilesDetail;
+
+namespace YSettingsFiles {
+
+void StoreSettings(YAudioPlugin& plugin, YXMLItem& settings) {
+    settings.SetName(SettingsName());
+    YXMLStore store{YXMLStore::kWriting, &settings};
+    YString error;
+    if (!plugin.GetStateStore().StoreLock(store, &error))
+        ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be stored.") : error);
+}
+
+void SaveSettingsFile(YAudioPlugin& plugin, const YString& path) {
+    YXMLItem settings;
+    StoreSettings(plugin, settings);
+    YXMLDocument::SaveToBase64File(settings, path);
+}
+
+void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
+    if (!YFile::Exists(path)) Refuse("File \"{0}\" could not be opened. Make sure that it exists.", path);
+    if (YFile::GetSize(path) > kMaxFileSize)
+        Refuse("The file \"{0}\" is too large for a settings file.", path);
+    YXMLItem settings;
+    const YXMLLoadLimits limits{2000000, kMaxInflatedSize, kMaxInflatedSize};
+    YXMLDocument::LoadFileStrict(settings, path, limits);
+    if (settings.GetName() != SettingsName())
+        Refuse("The file \"{0}\" holds no settings of this plug-in.", path);
+    plugin.CheckStateTree(settings);
+    YXMLStore store{0, &settings};
+    YString error;
+    // A load that fails half-way puts the state back as it was.
+    if (!plugin.GetStateStore().StoreLock(store, &error))
+        ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be loaded.") : error,
+                        YException::kData);
+}
+
+} // namespace YSettingsFiles

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+
+class YAudioPlugin;
+class YXMLItem;
+
+// Settings files ("*.settings", "Settings files"): the plug-in's complete
+// settings as one line, '$' and the base64 of the compressed "settings"
+// tree, then CR LF. A load accepts every stored form of a tree.
+// Threads: the GUI thread.
+namespace YSettingsFiles {
+
+constexpr const char* kExtension = "settings";
+constexpr const char* kFilterName = "Settings files";
+// A settings file is small: larger files, and trees that inflate past the
+// limit, are refused before anything changes.
+constexpr int64_t kMaxFileSize = int64_t(16) << 20;
+constexpr int64_t kMaxInflatedSize = int64_t(64) << 20;
+
+// The plug-in's settings as the tree a settings file holds.
+void StoreSettings(YAudioPlugin& plugin, YXMLItem& settings);
+// Writes the file whole or not at all: the line is built in memory and
+// replaces the file only once written completely beside it.
+void SaveSettingsFile(YAudioPlugin& plugin, const YString& path);
+// Reads a file and applies it. A file that cannot be read, is too large,
+// is damaged or holds no settings of this plug-in throws a YException and
+// leaves the plug-in as it was.
+void LoadSettingsFile(YAudioPlugin& plugin, const YString& path);
+
+} // namespace YSettingsFiles
