@@ -26,6 +26,7 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
 
@@ -246,9 +247,9 @@ YControl* Selector(YControl& parent) {
 YControl* DirectoryTree(YControl& parent) {
     return StandIn(parent, "YDirectoryTree");
 }
-// Stand-in: YFileList with tall items.
+// Without directories, with file icons (so with tall rows).
 YControl* FileListBox(YControl& parent) {
-    return StandIn(parent, "YFileList");
+    return new YFileList(&parent, YString(), false, true);
 }
 // Stand-in: YFileSelector filling both panes at once.
 YControl* FileSelector(YControl& parent) {

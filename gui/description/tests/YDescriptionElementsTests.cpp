@@ -22,6 +22,7 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
@@ -192,7 +193,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Edit,
         Vector,
         List,
-        Tree
+        Tree,
+        FileList
     };
     struct Case {
         const char* element;
@@ -235,7 +237,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
-        {"filelistbox", StandIn, "control", true, false, false, false, {100, 100}},
+        {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
         {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
@@ -307,6 +309,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Tree:
             EXPECT_EQ(typeid(control), typeid(YTreeControl)) << c.element;
+            break;
+        case FileList:
+            EXPECT_EQ(typeid(control), typeid(YFileList)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
