@@ -51,6 +51,9 @@ public:
     virtual bool HasChildren() { return children.Count() > 0; }
     virtual void EnsureChildren() {}
     virtual void ReleaseChildren() {}
+    // Whether opening everything below a node may enter this one's
+    // children (directory nodes refuse links and great depths).
+    virtual bool MayOpenBelow() { return true; }
 
     // A new child with the default flags, linked after the last one.
     YTreeNode* AddChild(YTreeNode* child);

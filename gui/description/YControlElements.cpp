@@ -26,6 +26,7 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
@@ -243,9 +244,9 @@ YControl* Selector(YControl& parent) {
 
 // --- Files, colours and editors ---
 
-// Stand-in: YDirectoryTree with tall items.
+// The whole machine, decorated (so with tall rows).
 YControl* DirectoryTree(YControl& parent) {
-    return StandIn(parent, "YDirectoryTree");
+    return new YDirectoryTree(&parent, YString(), YString(), false, true);
 }
 // Without directories, with file icons (so with tall rows).
 YControl* FileListBox(YControl& parent) {

@@ -22,6 +22,7 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
@@ -194,7 +195,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Vector,
         List,
         Tree,
-        FileList
+        FileList,
+        DirectoryTree
     };
     struct Case {
         const char* element;
@@ -234,7 +236,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
-        {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
+        {"directorytree", DirectoryTree, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
         {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
@@ -312,6 +314,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case FileList:
             EXPECT_EQ(typeid(control), typeid(YFileList)) << c.element;
+            break;
+        case DirectoryTree:
+            EXPECT_EQ(typeid(control), typeid(YDirectoryTree)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
