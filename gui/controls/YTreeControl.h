@@ -97,7 +97,7 @@ public:
     // Replaces the root (deleting an owned one).
     void SetRoot(YTreeNode* node);
     YTreeNode* MakeRoot();
-    YTreeNode* GetRoot() const noexcept { return root; }
+    YTreeNode* GetRootNode() const noexcept { return root; }
     YTreeNode* GetCurrentNode() const noexcept { return currentNode; }
     int32_t GetRowCount() const noexcept { return visibleRows.Count(); }
     YTreeNode* GetRowNode(int32_t index) const noexcept {

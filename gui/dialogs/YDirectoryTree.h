@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "core/YArray.h"
 #include "core/YString.h"
 #include "gui/controls/YTreeControl.h"
 
 class YBitmap;
+class YControlLayout;
 
 // A directory of a directory tree. It lists its sub-directories from the
 // disk when it is opened and forgets them when it is closed; whether it has
@@ -70,7 +73,9 @@ public:
 
     // A new root; labelFromPath shows the path on the root row, else "Root".
     void SetRoot(const YString& path, bool notify, bool labelFromPath);
-    YDirectoryTreeItem* GetRootItem() const noexcept { return static_cast<YDirectoryTreeItem*>(GetRoot()); }
+    YDirectoryTreeItem* GetRootItem() const noexcept {
+        return static_cast<YDirectoryTreeItem*>(GetRootNode());
+    }
     YDirectoryTreeItem* GetCurrentItem() const noexcept {
         return static_cast<YDirectoryTreeItem*>(GetCurrentNode());
     }
@@ -85,10 +90,41 @@ public:
     void SelectPath(const YString& relativePath, bool notify);
     void SelectFullPath(const YString& fullPath, bool notify);
 
+    // Create, Rename and Delete in layout (null: a new bottom side layout);
+    // a tree of the whole machine also gets the quick roots, Drives and
+    // Favourites in a column on its left.
+    void AddOperationButtons(YControlLayout* layout, bool noBackground);
+    void OnCreateDirectory();
+    void OnRenameDirectory();
+    void OnDeleteDirectory();
+    void OnQuickRoot(int32_t index);
+    // Fills the menu paths; the menu is kept as the tree's popup menu.
+    YControl* OnDrivesMenu();
+    void OnDriveChosen(int32_t value);
+    YControl* OnFavouritesMenu();
+    // A favourite's index, or kAddFavourite or kRemoveFavourite.
+    void OnFavouriteChosen(int32_t value);
+    static constexpr int32_t kAddFavourite = 10000, kRemoveFavourite = 10001;
+    // Asks for a directory name: false when cancelled. Until the edit
+    // dialog is installed, nothing is asked and the operation is cancelled.
+    virtual bool AskName(const YString& title, YString& text);
+    // The favourites file; the module's per-user one unless set.
+    YString favouritesPath;
+    const YStringArray& GetMenuPaths() const noexcept { return menuPaths; }
+    const YStringArray& GetQuickRootPaths() const noexcept { return quickRootPaths; }
+
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
     void LoadNode(YTreeNode* node, YXMLItem& item) override;
 
 private:
     void InstallRoot(YDirectoryTreeItem* item, bool labelFromPath);
+    YControl* ReplaceMenu(YControl* menu);
+    YString FavouritesFile() const;
+    // Removes an item below the root, handing the selection on.
+    void RemoveItem(YTreeNode* item);
+
+    YStringArray quickRootPaths;
+    YStringArray menuPaths;
+    std::unique_ptr<YControl> popupMenu;
 };
