@@ -447,3 +447,30 @@ TEST(YDescriptionElementsTests, ControlTypeCaptionTypeAndFontNamesAreTheControlB
 }
 
 } // namespace
+
+TEST(YDescriptionElementsTests, ListsAndTreesReadTheirItemsAndIgnoreBadNumbers) {
+    Built b(R"(<root>
+        <listbox multiselect="1" checkboxes="1" columncount="3" selected="2">
+            <item text="Low" check="1"/><item text="Mid" enabled="0"/><item text="High" check="2"/>
+        </listbox>
+        <listbox selected="2147483647" columnwidth="-20"><item/><item text=""/></listbox>
+        <treecontrol showroot="0" checkboxes="1">
+            <item text="Presets"><item text="Factory"><item text="Drums" selected="1"/></item><item text="User"/></item>
+        </treecontrol>
+    </root>)");
+    ASSERT_EQ(b.Root().GetChildCount(), 3);
+    auto& bands = dynamic_cast<YDescribedListControl&>(b.Child(0));
+    ASSERT_EQ(bands.Count(), 3);
+    EXPECT_EQ(bands.GetCurrentIndex(), 2);
+    EXPECT_EQ(bands.GetRow(2)->GetCheckState(), 2);
+    EXPECT_FALSE(bands.GetRow(1)->IsEnabled());
+    EXPECT_EQ(bands.columnCount, 3);
+    auto& empty = dynamic_cast<YDescribedListControl&>(b.Child(1));
+    EXPECT_EQ(empty.Count(), 2);
+    EXPECT_EQ(empty.GetCurrentIndex(), 0);
+    auto& tree = dynamic_cast<YTreeControl&>(b.Child(2));
+    ASSERT_NE(tree.GetCurrentNode(), nullptr);
+    EXPECT_EQ(tree.GetCurrentNode()->label.GetText().ToUtf8(), "Drums");
+    // The first item is the hidden root.
+    EXPECT_EQ(tree.GetRowCount(), 3);
+}
