@@ -1,14 +1,18 @@
 #include "gui/dialogs/YFileList.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "graphics/YLabelContent.h"
 #include "graphics/fileicons/YFileIconBitmaps.h"
+#include "gui/controls/YButton.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YWindowPainter.h"
 #include "gui/dialogs/YDirectoryOperations.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "runtime/YFile.h"
 
@@ -224,4 +228,20 @@ void YFileList::OnRename() {
     } catch (const YException& e) {
         YDialogServices::Get().ShowErrorBox(*this, e.GetMessage());
     }
+}
+
+void YFileList::AddRenameDeleteButtons(YControlLayout* layout, bool flat) {
+    constexpr int32_t kBottomSide = 3, kButtonType = 8, kFlatType = 1;
+    if (!layout) layout = new YSideLayout(this, kBottomSide);
+    const auto add = [&](const char* id, const char* caption, std::function<void()> action) {
+        YButton* button = YButton::ConstructWithHandler(
+            this, YString::FromUtf8(id),
+            YLabelRef(YString::FromUtf8(caption), YFileListDetail::kSingleLineText),
+            std::make_shared<std::function<void()>>(std::move(action)));
+        button->Clear(YControlFlag::TabStop);
+        button->controlType = flat ? kFlatType : kButtonType;
+        layout->Add(*button);
+    };
+    add("rename", "Rename", [this] { OnRename(); });
+    add("delete", "Delete", [this] { DeleteSelected(); });
 }

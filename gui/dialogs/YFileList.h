@@ -6,6 +6,7 @@
 #include "gui/controls/YListControl.h"
 
 class YBitmap;
+class YControlLayout;
 class YFileTypeFilterList;
 
 // One entry of a file list: a file or a sub-directory of the listed
@@ -83,6 +84,9 @@ public:
     // directory; a name that would leave it or is empty is refused.
     void OnRename();
     bool OnDeleteKey() override;
+    // "Rename" and "Delete" buttons in layout (null: a new bottom side
+    // layout of the list); flat ones have no background.
+    void AddRenameDeleteButtons(YControlLayout* layout, bool flat);
     // Asks for the new name: false when cancelled. Until the edit dialog is
     // installed, nothing is asked and renaming is cancelled.
     virtual bool AskNewName(const YString& title, YString& text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/YButton.h"
 #include "gui/core/YDialogServices.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "runtime/YFile.h"
@@ -172,6 +173,14 @@ TEST_F(YFileListTests, DeleteAsksWithNoAsTheDefaultAndTheKeyDoesTheSame) {
     EXPECT_FALSE(OnDisk("three.txt"));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"one.txt", "two.txt"}));
     EXPECT_EQ(list->GetSelectedFileName().ToUtf8(), "two.txt");
+    // The list gets its Rename and Delete buttons, not tab stops.
+    list->AddRenameDeleteButtons(nullptr, false);
+    YButton* button = nullptr;
+    for (int32_t i = 0; i < list->GetChildCount(); ++i)
+        if (list->GetChild(i)->GetId().ToUtf8() == "delete")
+            button = dynamic_cast<YButton*>(list->GetChild(i));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->Has(YControlFlag::TabStop));
     // A file gone behind the list's back gives an error box; the list stays.
     std::filesystem::remove(folder.PathOf("two.txt"));
     list->DeleteSelected();
