@@ -28,6 +28,7 @@
 #include "gui/description/YStandInControls.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
 
@@ -252,9 +253,10 @@ YControl* DirectoryTree(YControl& parent) {
 YControl* FileListBox(YControl& parent) {
     return new YFileList(&parent, YString(), false, true);
 }
-// Stand-in: YFileSelector filling both panes at once.
+// The whole machine, every file, with folder and file operations and icons.
 YControl* FileSelector(YControl& parent) {
-    return StandIn(parent, "YFileSelector");
+    constexpr uint16_t kDescribedFlags = 62;
+    return new YFileSelector(&parent, YString(), YString(), nullptr, kDescribedFlags);
 }
 // Stand-in: YColorBox with its own colour, opaque white.
 YControl* ColorEditor(YControl& parent) {

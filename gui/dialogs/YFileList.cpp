@@ -123,6 +123,12 @@ void YFileList::SortEntries() {
     });
 }
 
+void YFileList::RemoveAllEntries() {
+    for (YListItemInterface* entry : *entries) delete entry;
+    entries->RemoveAll();
+    Actualise();
+}
+
 void YFileList::SetDirectory(const YString& path, const YFileTypeFilterList* filters) {
     directory = path;
     filterList = filters;

@@ -67,6 +67,8 @@ public:
     // lists every file.
     void SetDirectory(const YString& directory, const YFileTypeFilterList* filterList);
     const YString& GetDirectory() const noexcept { return directory; }
+    // No entries (a directory that cannot be listed).
+    void RemoveAllEntries();
     // One filter extension in all: names show without it, and a rename
     // appends it.
     bool IsSingleExtension() const;

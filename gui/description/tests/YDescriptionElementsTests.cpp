@@ -24,6 +24,7 @@
 #include "gui/description/tests/YDescriptionTestSupport.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
@@ -196,7 +197,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         List,
         Tree,
         FileList,
-        DirectoryTree
+        DirectoryTree,
+        FileSelector
     };
     struct Case {
         const char* element;
@@ -240,7 +242,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
         {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
-        {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
+        {"fileselector", FileSelector, "empty", false, true, false, true, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
@@ -317,6 +319,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case DirectoryTree:
             EXPECT_EQ(typeid(control), typeid(YDirectoryTree)) << c.element;
+            break;
+        case FileSelector:
+            EXPECT_EQ(typeid(control), typeid(YFileSelector)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
