@@ -1,13 +1,17 @@
 #include "gui/dialogs/YFileSelector.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "core/YException.h"
 #include "core/YRandom.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
+#include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLItem.h"
@@ -15,9 +19,11 @@
 
 namespace YFileSelectorDetail {
 
-constexpr int32_t kLeftSide = 0, kTopSide = 2;
+constexpr int32_t kTopSide = 2;
 constexpr int32_t kCaptionType = 1;
 constexpr int32_t kMinVisibleRows = 4;
+constexpr uint8_t kSingleLineText = 24;
+constexpr int32_t kLeftTriangleIcon = 9, kRandomizeIcon = 112, kRightTriangleIcon = 8;
 
 int32_t ExtensionCount(const YFileTypeFilterList* list) {
     if (!list) return 0;
@@ -56,22 +62,25 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
 
     if (flags & kStepButtons) {
         auto* top = new YSideLayout(list, d::kTopSide);
-        const auto add = [&](const char* id, const char* caption, std::function<void()> action) {
-            top->Add(*YButton::ConstructWithHandler(
-                list, YString::FromUtf8(id), YLabelRef(YString::FromUtf8(caption), 24),
-                std::make_shared<std::function<void()>>(std::move(action))));
+        const auto add = [&](const char* id, int32_t icon, std::function<void()> action) {
+            YLabelRef caption(YString(), d::kSingleLineText);
+            YLabelContent::WritableOf(caption).SetIcon(icon);
+            top->Add(
+                *YButton::ConstructWithHandler(list, YString::FromUtf8(id), caption,
+                                               std::make_shared<std::function<void()>>(std::move(action))));
         };
-        add("Previous", "<", [this] { OnStep(-1); });
-        add("Random", "?", [this] { OnRandom(); });
-        add("Next", ">", [this] { OnStep(1); });
+        add("Previous", d::kLeftTriangleIcon, [this] { OnStep(-1); });
+        add("Random", d::kRandomizeIcon, [this] { OnRandom(); });
+        add("Next", d::kRightTriangleIcon, [this] { OnStep(1); });
     }
     if (flags & kListOnly) {
         tree->SetVisible(false);
         clientLayoutControl = list;
     } else {
-        // Until the splitter lands: the tree on the left, the list filling the rest.
-        (new YSideLayout(this, d::kLeftSide))->Add(*tree);
-        clientLayoutControl = list;
+        // Until the splitter lands: two grid cells side by side.
+        auto* cells = new YGridLayout(this, 2);
+        cells->Add(*tree);
+        cells->Add(*list);
     }
     try {
         if (!rootPath.IsEmpty()) YFile::CreatePath(rootPath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/YRandom.h"
+#include "gui/controls/tests/YControlsTestSupport.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -126,3 +127,31 @@ TEST_F(YFileSelectorTests, ARestoredStateSelectsTheDirectoryFirstAndTheFileInIt)
 }
 
 } // namespace YFileSelectorTestsDetail
+
+namespace YFileSelectorScreenTestsDetail {
+
+TEST(YFileSelectorScreenTests, TheSelectorShowsTheTreeWithItsButtonsBesideTheFiles) {
+    namespace fs = std::filesystem;
+    YTemporaryFolder folder;
+    for (const char* dir : {"Kicks", "Snares", "Loops/Slow"}) fs::create_directories(folder.PathOf(dir));
+    for (const char* file : {"Kicks/1 deep.wav", "Kicks/2 tight.wav", "Kicks/10 long.aif"})
+        folder.WriteFile(file, "x");
+    YX11TestHost host(520, 320);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YControlsTest::YEmbeddedWindow window(host, {520, 320});
+    auto* selector =
+        window.Place(new YFileSelector(window.root, YString::Static("files"),
+                                       YString::FromUtf8(folder.Path().c_str()), nullptr,
+                                       YFileSelector::kDirectoryOperations | YFileSelector::kFileOperations |
+                                           YFileSelector::kFileIcons | YFileSelector::kStepButtons),
+                     {10, 10}, {500, 300});
+    ASSERT_TRUE(window.Show());
+    selector->SelectFile(YString::Static("Kicks/2 tight.wav"));
+    host.Pump(300);
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "FileSelector");
+    EXPECT_EQ(selector->GetList().GetSelectedFileName().ToUtf8(), "2 tight.wav");
+    EXPECT_TRUE(YControlsTest::Differs(shot, {20, 20, 100, 100}, YControlsTest::kBackground));
+}
+
+} // namespace YFileSelectorScreenTestsDetail
