@@ -270,6 +270,7 @@ void YTreeControl::OpenBelow(YTreeNode* node, bool open, bool refresh) {
             stack.RemoveAt(stack.Count() - 1, false);
             n->EnsureChildren();
             for (YTreeNode* child : n->children) {
+                if (!child->MayOpenBelow()) continue;
                 child->SetOpen(true);
                 stack.Add(child);
             }

@@ -51,6 +51,9 @@ public:
     virtual bool HasChildren() { return children.Count() > 0; }
     virtual void EnsureChildren() {}
     virtual void ReleaseChildren() {}
+    // Whether opening everything below a node may enter this one's
+    // children (directory nodes refuse links and great depths).
+    virtual bool MayOpenBelow() { return true; }
 
     // A new child with the default flags, linked after the last one.
     YTreeNode* AddChild(YTreeNode* child);
@@ -94,7 +97,7 @@ public:
     // Replaces the root (deleting an owned one).
     void SetRoot(YTreeNode* node);
     YTreeNode* MakeRoot();
-    YTreeNode* GetRoot() const noexcept { return root; }
+    YTreeNode* GetRootNode() const noexcept { return root; }
     YTreeNode* GetCurrentNode() const noexcept { return currentNode; }
     int32_t GetRowCount() const noexcept { return visibleRows.Count(); }
     YTreeNode* GetRowNode(int32_t index) const noexcept {

@@ -27,6 +27,9 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
 
@@ -241,17 +244,18 @@ YControl* Selector(YControl& parent) {
 
 // --- Files, colours and editors ---
 
-// Stand-in: YDirectoryTree with tall items.
+// The whole machine, decorated (so with tall rows).
 YControl* DirectoryTree(YControl& parent) {
-    return StandIn(parent, "YDirectoryTree");
+    return new YDirectoryTree(&parent, YString(), YString(), false, true);
 }
-// Stand-in: YFileList with tall items.
+// Without directories, with file icons (so with tall rows).
 YControl* FileListBox(YControl& parent) {
-    return StandIn(parent, "YFileList");
+    return new YFileList(&parent, YString(), false, true);
 }
-// Stand-in: YFileSelector filling both panes at once.
+// The whole machine, every file, with folder and file operations and icons.
 YControl* FileSelector(YControl& parent) {
-    return StandIn(parent, "YFileSelector");
+    constexpr uint16_t kDescribedFlags = 62;
+    return new YFileSelector(&parent, YString(), YString(), nullptr, kDescribedFlags);
 }
 // Stand-in: YColorBox with its own colour, opaque white.
 YControl* ColorEditor(YControl& parent) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "graphics/YPNGImage.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YTextListItem.h"
@@ -32,6 +35,20 @@ YTreeNode* Node(YTreeNode* parent, const char* text, bool open, int32_t check = 
     node->SetOpen(open);
     node->SetCheckState(check);
     return parent->AddChild(node);
+}
+
+// Pixels whose channels differ by more than 24.
+int32_t Differences(const YBitmap& a, const YBitmap& b) {
+    int32_t count = 0;
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            for (int32_t shift : {0, 8, 16})
+                if (std::abs(int32_t((a.At(x, y) >> shift) & 0xFF) - int32_t((b.At(x, y) >> shift) & 0xFF)) >
+                    24) {
+                    ++count;
+                    break;
+                }
+    return count;
 }
 
 // A three-column list, a multi-selection list with check boxes and a tree
@@ -152,6 +169,16 @@ TEST_F(YListScreenTests, MouseAndKeysSelectInListsAndTreesOnTheScreen) {
     // The tree's connector line runs down beside "Factory"'s children.
     const int32_t lineX = tree->totalPosition.x + tree->LineX(tree->GetRowNode(2));
     EXPECT_TRUE(Differs(shot, {lineX, TreeRow(2, 0).y - 2, lineX, TreeRow(2, 0).y + 2}, kBackground));
+
+    // The sheet as it was checked by eye (rows, marks, check boxes, lines
+    // and expanders): texts may differ by a few pixels between font builds.
+    const std::string kept =
+        (std::filesystem::path(__FILE__).parent_path() / "data" / "ListsAndTree.png").string();
+    YBitmap sheet;
+    ASSERT_NO_THROW(LoadPNGFile(sheet, YString::FromUtf8(kept))) << kept;
+    ASSERT_EQ(sheet.GetWidth(), shot.GetWidth());
+    ASSERT_EQ(sheet.GetHeight(), shot.GetHeight());
+    EXPECT_LT(Differences(shot, sheet), shot.GetWidth() * shot.GetHeight() / 200);
 }
 
 TEST_F(YListScreenTests, ARowRemovedWhileSelectedHandsTheSelectionOn) {

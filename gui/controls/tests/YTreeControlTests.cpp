@@ -76,7 +76,7 @@ protected:
         return out;
     }
     YTreeNode* Find(const char* text) {
-        std::vector<YTreeNode*> stack{tree->GetRoot()};
+        std::vector<YTreeNode*> stack{tree->GetRootNode()};
         while (!stack.empty()) {
             YTreeNode* n = stack.back();
             stack.pop_back();
@@ -105,8 +105,8 @@ protected:
 TEST_F(YTreeControlTests, LevelsPlaceLabelsLinesAndExpandersAndTheRowsFollowOpenNodes) {
     EXPECT_EQ(Rows(), "root A B C D F");
     const int32_t left = tree->clientRect.x1;
-    EXPECT_EQ(tree->LabelX(tree->GetRoot()), left + 16);
-    EXPECT_EQ(tree->LineX(tree->GetRoot()), left + 7);
+    EXPECT_EQ(tree->LabelX(tree->GetRootNode()), left + 16);
+    EXPECT_EQ(tree->LineX(tree->GetRootNode()), left + 7);
     EXPECT_EQ(tree->LabelX(Find("A")), left + 30);
     // A press in the expander cell of B opens it; the cell's ends count.
     const YTreeNode* b = Find("B");
@@ -175,7 +175,7 @@ TEST_F(YTreeControlTests, ChecksToggleAloneAndOnlyOnEnabledNodes) {
     ClickAt(RowPoint(1, x + tree->checkBoxSize));
     EXPECT_EQ(a->GetCheckState(), 1);
     EXPECT_EQ(Find("B")->GetCheckState(), 0);
-    EXPECT_EQ(tree->GetRoot()->GetCheckState(), 0);
+    EXPECT_EQ(tree->GetRootNode()->GetCheckState(), 0);
     a->SetCheckState(2);
     tree->ToggleCheck(a);
     EXPECT_EQ(a->GetCheckState(), 0);
@@ -263,7 +263,7 @@ TEST_F(YTreeControlTests, ADeepCheckedLeafIsSavedAsAChainAndRestoredAfterReorder
 TEST_F(YTreeControlTests, OpenOnClickClosesTheOtherBranches) {
     tree->treeOptions |= YTreeControl::kOpenOnClick | YTreeControl::kCloseOthers;
     tree->OpenBelow(nullptr, false, true);
-    tree->GetRoot()->SetOpen(true);
+    tree->GetRootNode()->SetOpen(true);
     tree->Refresh();
     EXPECT_EQ(Rows(), "root A D F");
     ClickAt(RowPoint(2, 120));

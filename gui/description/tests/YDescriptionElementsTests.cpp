@@ -23,6 +23,9 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
@@ -194,7 +197,10 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Vector,
         MenuBar,
         List,
-        Tree
+        Tree,
+        FileList,
+        DirectoryTree,
+        FileSelector
     };
     struct Case {
         const char* element;
@@ -234,11 +240,11 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
-        {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
+        {"directorytree", DirectoryTree, "control", true, false, false, false, {100, 100}},
         {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
-        {"filelistbox", StandIn, "control", true, false, false, false, {100, 100}},
-        {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
+        {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
+        {"fileselector", FileSelector, "empty", false, true, false, true, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
@@ -309,6 +315,15 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Tree:
             EXPECT_EQ(typeid(control), typeid(YTreeControl)) << c.element;
+            break;
+        case FileList:
+            EXPECT_EQ(typeid(control), typeid(YFileList)) << c.element;
+            break;
+        case DirectoryTree:
+            EXPECT_EQ(typeid(control), typeid(YDirectoryTree)) << c.element;
+            break;
+        case FileSelector:
+            EXPECT_EQ(typeid(control), typeid(YFileSelector)) << c.element;
             break;
         case Edit:
             EXPECT_EQ(typeid(control), typeid(YEdit)) << c.element;
@@ -442,3 +457,30 @@ TEST(YDescriptionElementsTests, ControlTypeCaptionTypeAndFontNamesAreTheControlB
 }
 
 } // namespace
+
+TEST(YDescriptionElementsTests, ListsAndTreesReadTheirItemsAndIgnoreBadNumbers) {
+    Built b(R"(<root>
+        <listbox multiselect="1" checkboxes="1" columncount="3" selected="2">
+            <item text="Low" check="1"/><item text="Mid" enabled="0"/><item text="High" check="2"/>
+        </listbox>
+        <listbox selected="2147483647" columnwidth="-20"><item/><item text=""/></listbox>
+        <treecontrol showroot="0" checkboxes="1">
+            <item text="Presets"><item text="Factory"><item text="Drums" selected="1"/></item><item text="User"/></item>
+        </treecontrol>
+    </root>)");
+    ASSERT_EQ(b.Root().GetChildCount(), 3);
+    auto& bands = dynamic_cast<YDescribedListControl&>(b.Child(0));
+    ASSERT_EQ(bands.Count(), 3);
+    EXPECT_EQ(bands.GetCurrentIndex(), 2);
+    EXPECT_EQ(bands.GetRow(2)->GetCheckState(), 2);
+    EXPECT_FALSE(bands.GetRow(1)->IsEnabled());
+    EXPECT_EQ(bands.columnCount, 3);
+    auto& empty = dynamic_cast<YDescribedListControl&>(b.Child(1));
+    EXPECT_EQ(empty.Count(), 2);
+    EXPECT_EQ(empty.GetCurrentIndex(), 0);
+    auto& tree = dynamic_cast<YTreeControl&>(b.Child(2));
+    ASSERT_NE(tree.GetCurrentNode(), nullptr);
+    EXPECT_EQ(tree.GetCurrentNode()->label.GetText().ToUtf8(), "Drums");
+    // The first item is the hidden root.
+    EXPECT_EQ(tree.GetRowCount(), 3);
+}

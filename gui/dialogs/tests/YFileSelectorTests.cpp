@@ -1,0 +1,157 @@
+#include "gui/dialogs/YFileSelector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/YRandom.h"
+#include "gui/controls/tests/YControlsTestSupport.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
+#include "io/resources/YFileTypeFilter.h"
+#include "io/xml/YXMLItem.h"
+#include "runtime/YEvent.h"
+#include "testing/YRecordingWindowSystem.h"
+#include "testing/YTemporaryFolder.h"
+
+namespace YFileSelectorTestsDetail {
+
+namespace fs = std::filesystem;
+
+// root: Kicks (1 a.wav, 2 b.wav, 3 c.aif), Snares (s.wav)
+class YFileSelectorTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder.PathOf("Kicks"));
+        fs::create_directories(folder.PathOf("Snares"));
+        for (const char* file : {"Kicks/1 a.wav", "Kicks/2 b.wav", "Kicks/3 c.aif", "Snares/s.wav"})
+            folder.WriteFile(file, "x");
+        wave.Add(YString::Static("Wave"), YString::Static("wav"));
+        audio.Add(YString::Static("Audio"), YString::Static("wav;aif"));
+        window = new YControl(gui.Context(), YString::Static("window"));
+        window->Clear(YControlFlag::GrowToMinimal);
+        window->OpenWindow(nullptr, YString::Static("W"), true, {100, 100}, {500, 300}, false);
+        window->ShowWindow();
+        selector = new YFileSelector(window, YString::Static("files"), Root(), &audio,
+                                     YFileSelector::kFileIcons | YFileSelector::kNoIconsForOneExtension);
+        selector->Clear(YControlFlag::GrowToMinimal);
+        selector->size = {480, 280};
+        window->Relayout();
+    }
+    void TearDown() override {
+        delete window;
+        YPendingEventQueue::Global().ExecuteAll();
+    }
+    YString Root() const { return YString::FromUtf8(folder.Path().c_str()); }
+    std::string Selected() { return selector->GetList().GetSelectedFileName().ToUtf8(); }
+    std::string Directory() {
+        YDirectoryTree& tree = selector->GetTree();
+        return tree.GetRelativePath(tree.GetCurrentNode()).ToUtf8();
+    }
+
+    YTemporaryFolder folder;
+    YRecordingGUIFixture gui;
+    YFileTypeFilterList wave, audio;
+    YControl* window = nullptr;
+    YFileSelector* selector = nullptr;
+};
+
+TEST_F(YFileSelectorTests, PathsSelectTheDirectoryThenTheFile) {
+    selector->SelectPath(YString::FromUtf8(folder.PathOf("Kicks/2 b.wav").c_str()));
+    EXPECT_EQ(Directory(), "Kicks");
+    EXPECT_EQ(Selected(), "2 b.wav");
+    selector->SelectFile(YString::Static("Snares/s.wav"));
+    EXPECT_EQ(Directory(), "Snares");
+    EXPECT_EQ(Selected(), "s.wav");
+    // A dropped folder selects it with no file; a dropped file its folder and the file.
+    YStringArray dropped;
+    dropped.Add(YString::FromUtf8(folder.PathOf("Kicks").c_str()));
+    EXPECT_TRUE(selector->OnDropFiles(dropped));
+    EXPECT_EQ(Directory(), "Kicks");
+    EXPECT_FALSE(selector->OnDropFiles(YStringArray()));
+    YStringArray paths;
+    selector->GetSelectedPaths(paths);
+    ASSERT_EQ(paths.Count(), 1);
+    EXPECT_EQ(paths[0].ToUtf8(), folder.PathOf("Kicks/1 a.wav"));
+}
+
+TEST_F(YFileSelectorTests, StepsStopAtTheEndsAndAFilterKeepsTheSelectedFile) {
+    selector->SelectFile(YString::Static("Kicks/2 b.wav"));
+    const struct {
+        int32_t step;
+        const char* selected;
+    } steps[] = {{1, "3 c.aif"}, {1, "3 c.aif"}, {-1, "2 b.wav"}, {-1, "1 a.wav"}, {-1, "1 a.wav"}};
+    for (const auto& s : steps) {
+        selector->OnStep(s.step);
+        EXPECT_EQ(Selected(), s.selected) << s.step;
+    }
+    GlobalRandom.Seed(12345);
+    selector->OnRandom();
+    EXPECT_FALSE(Selected().empty());
+    selector->SelectFile(YString::Static("Kicks/2 b.wav"));
+    selector->SetFilter(&wave);
+    EXPECT_EQ(Selected(), "2 b.wav");
+    EXPECT_EQ(selector->GetList().Count(), 2);
+    // One entry: the steps change nothing.
+    selector->SelectFile(YString::Static("Snares/s.wav"));
+    selector->OnStep(1);
+    selector->OnRandom();
+    EXPECT_EQ(Selected(), "s.wav");
+}
+
+TEST_F(YFileSelectorTests, FileIconsFollowTheFilterExtensions) {
+    const struct {
+        const YFileTypeFilterList* filters;
+        bool icons;
+    } cases[] = {{&wave, false}, {&audio, true}};
+    for (const auto& c : cases) {
+        auto* made = new YFileSelector(window, YString(), Root(), c.filters,
+                                       YFileSelector::kFileIcons | YFileSelector::kNoIconsForOneExtension);
+        EXPECT_EQ(made->GetList().itemHeight >= 18, c.icons);
+        delete made;
+    }
+}
+
+TEST_F(YFileSelectorTests, ARestoredStateSelectsTheDirectoryFirstAndTheFileInIt) {
+    selector->SelectFile(YString::Static("Kicks/3 c.aif"));
+    YXMLItem state(YString::Static("state"));
+    selector->WriteWindowState(state);
+    auto* again = new YFileSelector(window, YString::Static("files"), Root(), &audio, 0);
+    again->RestoreWindowState(state);
+    YDirectoryTree& tree = again->GetTree();
+    EXPECT_EQ(tree.GetRelativePath(tree.GetCurrentNode()).ToUtf8(), "Kicks");
+    EXPECT_EQ(again->GetList().GetSelectedFileName().ToUtf8(), "3 c.aif");
+    delete again;
+}
+
+} // namespace YFileSelectorTestsDetail
+
+namespace YFileSelectorScreenTestsDetail {
+
+TEST(YFileSelectorScreenTests, TheSelectorShowsTheTreeWithItsButtonsBesideTheFiles) {
+    namespace fs = std::filesystem;
+    YTemporaryFolder folder;
+    for (const char* dir : {"Kicks", "Snares", "Loops/Slow"}) fs::create_directories(folder.PathOf(dir));
+    for (const char* file : {"Kicks/1 deep.wav", "Kicks/2 tight.wav", "Kicks/10 long.aif"})
+        folder.WriteFile(file, "x");
+    YX11TestHost host(520, 320);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YControlsTest::YEmbeddedWindow window(host, {520, 320});
+    auto* selector =
+        window.Place(new YFileSelector(window.root, YString::Static("files"),
+                                       YString::FromUtf8(folder.Path().c_str()), nullptr,
+                                       YFileSelector::kDirectoryOperations | YFileSelector::kFileOperations |
+                                           YFileSelector::kFileIcons | YFileSelector::kStepButtons),
+                     {10, 10}, {500, 300});
+    ASSERT_TRUE(window.Show());
+    selector->SelectFile(YString::Static("Kicks/2 tight.wav"));
+    host.Pump(300);
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "FileSelector");
+    EXPECT_EQ(selector->GetList().GetSelectedFileName().ToUtf8(), "2 tight.wav");
+    EXPECT_TRUE(YControlsTest::Differs(shot, {20, 20, 100, 100}, YControlsTest::kBackground));
+}
+
+} // namespace YFileSelectorScreenTestsDetail
