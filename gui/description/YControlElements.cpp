@@ -10,13 +10,16 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
+#include "gui/controls/YSplitter.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/controls/YTabSet.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
@@ -55,8 +58,6 @@ template <ControlMaker Make> void Add(YGUIElementRegistry& registry, const char*
 // The label text formats: one line centred vertically, and wrapped lines.
 constexpr uint8_t kSingleLineText = 24;
 constexpr uint8_t kWrappedText = 8;
-// Stand-in: the height of a line of text until edits measure their font.
-constexpr int32_t kStandInTextLine = 20;
 
 int32_t TypeOf(const char* name) {
     return YEnumerations::ControlTypes().Find(YString::Static(name));
@@ -142,13 +143,9 @@ YControl* Panel(YControl& parent) {
 YControl* Container(YControl& parent) {
     return new YPanel(&parent, YString(), false);
 }
-// Stand-in: YSplitter without background.
+// Without background; its children fill the cells once it read its grid.
 YControl* Splitter(YControl& parent) {
-    YControl* control = StandIn(parent, "YSplitter", "nobackground");
-    NoTabStop(*control);
-    Passive(*control);
-    PressFeedback(*control);
-    control->Set(YControlFlag::UseParentHelp);
+    YControl* control = new YSplitter(&parent, YString());
     control->Clear(YControlFlag::ChildrenExtent);
     return control;
 }
@@ -166,18 +163,12 @@ YControl* MultilineEdit(YControl& parent) {
     control->rowCount = 5;
     return control;
 }
-// Stand-in: YComboEdit, an edit with a drop-down list.
 YControl* ComboEdit(YControl& parent) {
-    YControl* control = StandIn(parent, "YComboEdit", "edit");
-    control->minimalClientSize.y = kStandInTextLine;
-    return control;
+    return new YComboEdit(&parent, YString(), YString());
 }
-// Stand-in: YTabSet fitting all its buttons.
+// Fitting all its tabs until "fitallbuttons" says otherwise.
 YControl* TabSet(YControl& parent) {
-    YControl* control = StandIn(parent, "YTabSet", "tabset");
-    control->layoutRatio.y = 0;
-    PressFeedback(*control);
-    return control;
+    return new YTabSet(&parent, YString(), true);
 }
 // Stand-in: YListControl with its own item list.
 YControl* ListBox(YControl& parent) {

@@ -6,11 +6,14 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
+#include "gui/controls/YSplitter.h"
+#include "gui/controls/YTabSet.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
@@ -188,7 +191,10 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         ScrollBar,
         Zoomer,
         Edit,
-        Vector
+        Vector,
+        ComboEdit,
+        TabSet,
+        Splitter
     };
     struct Case {
         const char* element;
@@ -210,10 +216,10 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"button", Button, "button", true, false, true, false, {100, 100}},
         {"repeaterbutton", Repeat, "button", true, false, true, false, {100, 100}},
         {"checkbox", CheckBox, "checkbox", true, false, true, false, {100, 0}},
-        {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
+        {"comboedit", ComboEdit, "edit", true, false, false, false, {100, 0}},
         {"edit", Edit, "edit", true, false, false, false, {100, 0}},
         {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
-        {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
+        {"tabset", TabSet, "tabset", true, false, true, false, {100, 0}},
         {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
         {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
@@ -225,7 +231,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"knob", Knob, "knob", true, false, true, false, {100, 0}},
         {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
         {"zoomer", Zoomer, "empty", false, false, false, false, {100, 100}},
-        {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
+        {"splitter", Splitter, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
@@ -303,6 +309,15 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
             break;
         case Vector:
             EXPECT_EQ(typeid(control), typeid(YVectorEditor)) << c.element;
+            break;
+        case ComboEdit:
+            EXPECT_EQ(typeid(control), typeid(YComboEdit)) << c.element;
+            break;
+        case TabSet:
+            EXPECT_EQ(typeid(control), typeid(YTabSet)) << c.element;
+            break;
+        case Splitter:
+            EXPECT_EQ(typeid(control), typeid(YSplitter)) << c.element;
             break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
