@@ -27,6 +27,8 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YColorBox.h"
+#include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "io/xml/YXMLItem.h"
 
@@ -245,13 +247,13 @@ YControl* FileListBox(YControl& parent) {
 YControl* FileSelector(YControl& parent) {
     return StandIn(parent, "YFileSelector");
 }
-// Stand-in: YColorBox with its own colour, opaque white.
+// With its own colour, opaque white until "color" sets it.
 YControl* ColorEditor(YControl& parent) {
-    return StandIn(parent, "YColorBox");
+    return new YColorBox(&parent, YString(), YValueLink<uint32_t>());
 }
-// Stand-in: YColorButton with its own colour, opening the colour editor.
+// With its own colour; a click opens the colour editor.
 YControl* ColorSelectButton(YControl& parent) {
-    return StandIn(parent, "YColorButton");
+    return new YColorSelectButton(&parent, YString());
 }
 // Stand-in: YGraphEditorPanel, captioned "0" until "caption" names it.
 YControl* GraphEditor(YControl& parent) {

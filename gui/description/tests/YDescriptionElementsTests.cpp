@@ -23,6 +23,8 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YColorBox.h"
+#include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YVectorEditor.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
@@ -194,7 +196,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Vector,
         ComboEdit,
         TabSet,
-        Splitter
+        Splitter,
+        ColorBox,
+        ColorSelect
     };
     struct Case {
         const char* element;
@@ -235,8 +239,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
         {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
-        {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
-        {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
+        {"coloreditor", ColorBox, "panel", false, true, false, false, {100, 100}},
+        {"colorselectbutton", ColorSelect, "button", true, false, true, false, {100, 100}},
         {"filelistbox", StandIn, "control", true, false, false, false, {100, 100}},
         {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
@@ -319,6 +323,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case Splitter:
             EXPECT_EQ(typeid(control), typeid(YSplitter)) << c.element;
             break;
+        case ColorBox:
+            EXPECT_EQ(typeid(control), typeid(YColorBox)) << c.element;
+            break;
+        case ColorSelect:
+            EXPECT_EQ(typeid(control), typeid(YColorSelectButton)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -349,7 +359,7 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     const auto& vector = dynamic_cast<YVectorEditor&>(b.Child(9));
     EXPECT_EQ(vector.GetX(), 0);
     EXPECT_EQ(vector.GetY(), 0);
-    EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
+    EXPECT_EQ(dynamic_cast<YColorBox&>(b.Child(10)).GetColor(), 0xFFFFFFFFu);
     const auto& zoomer = dynamic_cast<YZoomer&>(b.Child(11));
     EXPECT_EQ(zoomer.GetMax(), 1);
     EXPECT_EQ(zoomer.GetMinimumSpan(), 0.1);
