@@ -10,6 +10,7 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YDescribedListControl.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YEventStatic.h"
@@ -18,7 +19,9 @@
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
+#include "gui/controls/YSplitter.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/controls/YTabSet.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/controls/YZoomer.h"
@@ -27,6 +30,8 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"
+#include "gui/dialogs/YColorBox.h"
+#include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -61,8 +66,6 @@ template <ControlMaker Make> void Add(YGUIElementRegistry& registry, const char*
 // The label text formats: one line centred vertically, and wrapped lines.
 constexpr uint8_t kSingleLineText = 24;
 constexpr uint8_t kWrappedText = 8;
-// Stand-in: the height of a line of text until edits measure their font.
-constexpr int32_t kStandInTextLine = 20;
 
 int32_t TypeOf(const char* name) {
     return YEnumerations::ControlTypes().Find(YString::Static(name));
@@ -148,13 +151,9 @@ YControl* Panel(YControl& parent) {
 YControl* Container(YControl& parent) {
     return new YPanel(&parent, YString(), false);
 }
-// Stand-in: YSplitter without background.
+// Without background; its children fill the cells once it read its grid.
 YControl* Splitter(YControl& parent) {
-    YControl* control = StandIn(parent, "YSplitter", "nobackground");
-    NoTabStop(*control);
-    Passive(*control);
-    PressFeedback(*control);
-    control->Set(YControlFlag::UseParentHelp);
+    YControl* control = new YSplitter(&parent, YString());
     control->Clear(YControlFlag::ChildrenExtent);
     return control;
 }
@@ -172,18 +171,12 @@ YControl* MultilineEdit(YControl& parent) {
     control->rowCount = 5;
     return control;
 }
-// Stand-in: YComboEdit, an edit with a drop-down list.
 YControl* ComboEdit(YControl& parent) {
-    YControl* control = StandIn(parent, "YComboEdit", "edit");
-    control->minimalClientSize.y = kStandInTextLine;
-    return control;
+    return new YComboEdit(&parent, YString(), YString());
 }
-// Stand-in: YTabSet fitting all its buttons.
+// Fitting all its tabs until "fitallbuttons" says otherwise.
 YControl* TabSet(YControl& parent) {
-    YControl* control = StandIn(parent, "YTabSet", "tabset");
-    control->layoutRatio.y = 0;
-    PressFeedback(*control);
-    return control;
+    return new YTabSet(&parent, YString(), true);
 }
 // Its rows come from its "item" elements.
 YControl* ListBox(YControl& parent) {
@@ -257,13 +250,13 @@ YControl* FileSelector(YControl& parent) {
     constexpr uint16_t kDescribedFlags = 62;
     return new YFileSelector(&parent, YString(), YString(), nullptr, kDescribedFlags);
 }
-// Stand-in: YColorBox with its own colour, opaque white.
+// With its own colour, opaque white until "color" sets it.
 YControl* ColorEditor(YControl& parent) {
-    return StandIn(parent, "YColorBox");
+    return new YColorBox(&parent, YString(), YValueLink<uint32_t>());
 }
-// Stand-in: YColorButton with its own colour, opening the colour editor.
+// With its own colour; a click opens the colour editor.
 YControl* ColorSelectButton(YControl& parent) {
-    return StandIn(parent, "YColorButton");
+    return new YColorSelectButton(&parent, YString());
 }
 // Stand-in: YGraphEditorPanel, captioned "0" until "caption" names it.
 YControl* GraphEditor(YControl& parent) {

@@ -8,8 +8,8 @@ class YFont;
 class YXMLItem;
 
 // Stand-in: the standard controls that some control elements of GUI
-// descriptions build (edits, lists, menus, scroll bars, the zoomer, the
-// splitter, the file, colour and graph editors) do not exist yet. Until they do, their elements build this
+// descriptions build (lists, trees, the menu bar, the file and graph
+// editors) do not exist yet. Until they do, their elements build this
 // control with the element type's starting settings, so that a description makes a tree of the right shape,
 // ids, layouts and settings. The issue that brings a real class replaces its construction in
 // YControlElements.cpp. Threads: the GUI thread.

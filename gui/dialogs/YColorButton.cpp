@@ -1,11 +1,14 @@
 #include "gui/dialogs/YColorButton.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "core/YColor.h"
 #include "core/YHashedString.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/dialogs/YColorBox.h"
 #include "io/xml/YXMLItem.h"
 
 YColorButton::YColorButton(YControl* parent, const YString& id, uint32_t* outside)
@@ -57,4 +60,44 @@ void YColorButton::RestoreWindowState(YXMLItem& element) {
     YButton::RestoreWindowState(element);
     const YXMLAttribute* stored = element.FindAttribute(YHashedString("color"));
     SetColor(YColor::FromHexText(stored ? stored->GetValue().GetString() : ToHexText(*colour)).GetValue());
+}
+
+// --- Colour select button ---
+
+void YColorSelectButton::Click() {
+    YColorButton::Click();
+    ShowColorEditor();
+}
+
+void YColorSelectButton::PostChange() {
+    controlEvents[kChangeEvent].Post(YControlRecord{nullptr, this, nullptr});
+}
+
+int32_t YColorSelectButton::ShowColorEditor() {
+    if (editor) return 0;
+    const uint32_t starting = GetColor();
+    YWindowsModule* windows = GetModule();
+    if (!windows) return 0;
+    // A local window: it goes when the editor closes, whatever happens in it.
+    std::unique_ptr<YColorBox> box(
+        new YColorBox(windows->GetContextControl(), YString::Static("ColorEditor"), YValueLink<uint32_t>()));
+    box->AddOkCancelButtons(0, nullptr, nullptr, nullptr);
+    box->OpenWindow(GetRoot(), YString::Static("Select a color"), false, {}, {}, false);
+    box->controlType = 2;
+    box->SetCaptionType(2);
+    box->Relayout();
+    box->SetColor(starting, true, true);
+    box->controlEvents[kChangeEvent].ConnectHandler(this, &YColorSelectButton::OnEditorColorChanged);
+    editor = box.get();
+    const int32_t result = box->ShowModal();
+    editor = nullptr;
+    SetColor(result == 1 ? box->ComponentsColor() : starting);
+    PostChange();
+    return result;
+}
+
+void YColorSelectButton::OnEditorColorChanged(YControlRecord* record) {
+    if (!editor || record->control != editor) return;
+    SetColor(editor->ComponentsColor());
+    PostChange();
 }

@@ -32,3 +32,27 @@ private:
     uint32_t own = 0xFFFFFFFFu;
     uint32_t* colour;
 };
+
+class YColorBox;
+
+// A colour button whose click opens the colour editor: a modal window with
+// a colour box, Ok and Cancel. The button follows the editor live (each
+// change posts the button's change event); Cancel writes the starting
+// colour back, and one more change event follows when the editor closes.
+// Threads: the GUI thread.
+class YColorSelectButton : public YColorButton {
+public:
+    using YColorButton::YColorButton;
+
+    void Click() override;
+    // Opens the editor and runs it modally; its modal result.
+    int32_t ShowColorEditor();
+    // The open editor, or null.
+    YColorBox* GetEditor() const noexcept { return editor; }
+
+private:
+    void OnEditorColorChanged(YControlRecord* record);
+    void PostChange();
+
+    YColorBox* editor = nullptr;
+};

@@ -6,9 +6,12 @@
 
 #include "core/YLabelRef.h"
 #include "graphics/YDrawer.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
-#include "gui/dialogs/YEventPoint.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -47,6 +50,79 @@ YPianoKeyboard::YPianoKeyboard(YControl* parent, const YString& id, int32_t scro
     : YControl(parent, id) {
     controlType = 1;
     Options = kOctaveLabels | (scrollKind == 0 ? kFitToWidth : 0) | (scrollKind > 1 ? kHasZoomer : 0);
+    if (scrollKind == 1) CreateBorderButtons();
+    if (scrollKind > 1) CreateZoomer(scrollKind);
+}
+
+void YPianoKeyboard::CreateBorderButtons() {
+    for (bool right : {false, true}) {
+        YLabelRef icon(nullptr);
+        YLabelContent::WritableOf(icon).SetIcon(right ? 8 : 9);
+        YLabelContent::WritableOf(icon).SetTextFormat(0);
+        auto* button = new YRepeatButton(this, YString::Static(right ? "Right" : "Left"), icon);
+        button->controlType = 1;
+        button->Clear(YControlFlag::TabStop);
+        button->Set(YControlFlag::UseParentHelp);
+        button->minimalClientSize = {14, 14};
+        const int32_t step = right ? 55 : -55;
+        button->SetAction(std::make_shared<std::function<void()>>(
+            [this, step] { ScrollTo(CurrentScroll() + StyleScaleX(step)); }));
+        (new YSideLayout(this, right ? 1 : 0))->Add(*button);
+        (right ? RightButton : LeftButton) = button;
+    }
+}
+
+void YPianoKeyboard::CreateZoomer(int32_t scrollKind) {
+    Zoomer = new YZoomer(this, YString::Static("Zoomer"), 1, 0, 1, scrollKind == 3 ? 3 : 0, 1e-8);
+    Zoomer->ownerZooms = true;
+    Zoomer->controlEvents[kChangeEvent].ConnectHandler(this, &YPianoKeyboard::OnZoomerChanged);
+    Zoomer->zoomInRequested.ConnectHandler(this, &YPianoKeyboard::OnZoomIn);
+    Zoomer->zoomOutRequested.ConnectHandler(this, &YPianoKeyboard::OnZoomOut);
+    (new YSideLayout(this, 3))->Add(*Zoomer);
+}
+
+void YPianoKeyboard::OnZoomerChanged(YControlRecord*) {
+    InvalidateControl();
+}
+
+void YPianoKeyboard::OnZoomIn(YControlRecord*) {
+    *Zoom = std::min(GetZoom() + 1, 16);
+    ZoomChanged = true;
+    UpdateZoomerRange();
+}
+
+void YPianoKeyboard::OnZoomOut(YControlRecord*) {
+    *Zoom = std::max(GetZoom() - 1, 1);
+    ZoomChanged = true;
+    UpdateZoomerRange();
+}
+
+void YPianoKeyboard::UpdateZoomerRange() {
+    if (!Zoomer || (Options & kFitToWidth)) return;
+    Zoomer->SetRange(0, FullWidth(StyleScaleX(kOctaveWidth)), Zoomer->GetPosition(),
+                     double(ControlWidth()) / GetZoom(), false);
+}
+
+int32_t YPianoKeyboard::CurrentScroll() {
+    if (Options & kFitToWidth) return 0;
+    if (Zoomer) {
+        *Scroll = int32_t(std::lround(Zoomer->GetPosition()));
+        ScrollChanged = true;
+    }
+    return *Scroll;
+}
+
+YRect YPianoKeyboard::KeyArea() const noexcept {
+    const YPoint shown = GetEffectiveSize();
+    const bool hasChildren = Zoomer || LeftButton || RightButton;
+    if (hasChildren && !clientRect.IsEmpty()) return clientRect;
+    return {0, 0, shown.x - 1, shown.y - 1};
+}
+
+void YPianoKeyboard::Arrange() {
+    YControl::Arrange();
+    UpdateZoomerRange();
+    if ((Options & kFollowKey) && !MarkedKeys) ScrollToKey(GetKey());
 }
 
 YPianoKeyboard::~YPianoKeyboard() {
@@ -89,7 +165,8 @@ int32_t YPianoKeyboard::GetKey() const noexcept {
 }
 
 int32_t YPianoKeyboard::ControlWidth() const noexcept {
-    return GetEffectiveSize().x;
+    const YRect area = KeyArea();
+    return area.x2 - area.x1 + 1;
 }
 
 int32_t YPianoKeyboard::FullWidth(int32_t octave) const noexcept {
@@ -107,7 +184,10 @@ void YPianoKeyboard::SetKeyLink(int32_t* target, bool scrollToKey) {
 }
 
 void YPianoKeyboard::ScrollTo(int32_t position) {
-    if (!(Options & kFitToWidth)) {
+    if (Zoomer && !(Options & kFitToWidth)) {
+        Zoomer->SetRange(0, FullWidth(StyleScaleX(kOctaveWidth)), position,
+                         double(ControlWidth()) / GetZoom(), false);
+    } else if (!(Options & kFitToWidth)) {
         const int32_t end = FullWidth(StyleScaleX(GetZoom() * kOctaveWidth)) - ControlWidth();
         *Scroll = std::max(std::min(position, end), 0);
         ScrollChanged = true;
@@ -122,7 +202,7 @@ void YPianoKeyboard::ScrollToKey(int32_t key) {
     const int64_t k = std::clamp(key, 0, std::max(KeyCount - 1, 0));
     const int32_t zoom = GetZoom();
     const int32_t x = int32_t(int64_t(StyleScaleX(zoom * kOctaveWidth)) * k / 12);
-    const int32_t shown = *Scroll * zoom;
+    const int32_t shown = CurrentScroll() * zoom;
     if (x < shown || x >= shown + width) ScrollTo((x - width / 2) / zoom);
 }
 
@@ -143,16 +223,18 @@ void YPianoKeyboard::LayoutKeys(YDrawer& drawer, int32_t top, int32_t bottom) {
     const int32_t zoom = GetZoom();
     const int32_t octave = drawer.ScaleX(zoom * kOctaveWidth);
     const double unit = fit ? double(ControlWidth()) / (double(KeyCount) * kOctaveWidth / 12.0) : 0.0;
-    const int32_t origin = fit ? 0 : -*Scroll * zoom;
+    const YRect area = KeyArea();
+    const int32_t origin = area.x1 + (fit ? 0 : -*Scroll * zoom);
     const int32_t middle = top + (bottom - top + 1) * 2 / 3;
     int32_t previousUpper = 0, previousLower = 0;
     for (int32_t key = 0; key < KeyCount; key++) {
         const int32_t o = key / 12, s = key % 12;
-        const int32_t start = fit ? int32_t(std::lround(o * kOctaveWidth * unit)) : origin + o * octave;
+        const int32_t start =
+            fit ? origin + int32_t(std::lround(o * kOctaveWidth * unit)) : origin + o * octave;
         const KeyLayout& k = kLayout[s];
-        const int32_t a = fit ? int32_t(std::lround((o * kOctaveWidth + k.upper) * unit))
+        const int32_t a = fit ? origin + int32_t(std::lround((o * kOctaveWidth + k.upper) * unit))
                               : start + drawer.ScaleX(k.upper) * zoom;
-        const int32_t b = fit ? int32_t(std::lround((o * kOctaveWidth + k.lower) * unit))
+        const int32_t b = fit ? origin + int32_t(std::lround((o * kOctaveWidth + k.lower) * unit))
                               : start + drawer.ScaleX(k.lower) * zoom;
         const int32_t upperLeft = s == 0 ? start : previousUpper + 1;
         const int32_t upperRight = (s == 4 || s == 11) ? a - 1 : a;
@@ -186,12 +268,13 @@ uint32_t YPianoKeyboard::RoleColour(YDrawer& drawer, const RoleColor& role) cons
 }
 
 void YPianoKeyboard::Paint(YDrawer& drawer) {
-    const YPoint size = GetEffectiveSize();
-    if (size.x <= 0 || size.y <= 0 || KeyCount <= 0) return;
+    const YRect area = KeyArea();
+    if (area.x2 < area.x1 || area.y2 < area.y1 || KeyCount <= 0) return;
+    CurrentScroll();
     const int32_t labels = (Options & kOctaveLabels) ? drawer.ScaleY(14) : 0;
-    const int32_t top = KeyHeight > 0 ? size.y - drawer.ScaleY(KeyHeight) : 0;
-    const int32_t bottom = size.y - 1 - labels;
-    LayoutKeys(drawer, std::max(top, 0), bottom);
+    const int32_t top = KeyHeight > 0 ? area.y2 + 1 - drawer.ScaleY(KeyHeight) : area.y1;
+    const int32_t bottom = area.y2 - labels;
+    LayoutKeys(drawer, std::max(top, area.y1), bottom);
 
     const uint32_t alpha = drawer.GetColor(1) >> 24;
     const uint32_t white = WithKeyAlpha(0xF0F0F0u, alpha),
@@ -223,7 +306,7 @@ void YPianoKeyboard::Paint(YDrawer& drawer) {
             const YRect strip{UpperRects[size_t(o * 12)].x1, bottom + 1,
                               LowerRects[size_t(key)].IsEmpty() ? UpperRects[size_t(key)].x2
                                                                 : LowerRects[size_t(key)].x2,
-                              size.y - 1};
+                              area.y2};
             drawer.FillRectangle(strip, black, YMixingMode::AlphaBlend);
             char name[16];
             std::snprintf(name, sizeof name, "C%d", FirstOctave + o);
@@ -247,7 +330,7 @@ int32_t YPianoKeyboard::KeyAt(YPoint at) const noexcept {
 int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
     switch (event.Type) {
     case kLeftDown: {
-        const int32_t key = KeyAt(GetEventPoint(*this, event));
+        const int32_t key = KeyAt({event.X - totalPosition.x, event.Y - totalPosition.y});
         bool changed = false;
         if (key >= 0 && MarkedKeys) {
             MarkedKeys[key] = MarkedKeys[key] ? 0 : 1;
@@ -265,7 +348,7 @@ int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
         return 1;
     }
     case kMouseMove: {
-        const int32_t key = KeyAt(GetEventPoint(*this, event));
+        const int32_t key = KeyAt({event.X - totalPosition.x, event.Y - totalPosition.y});
         if (key != HoverKey) {
             HoverKey = key;
             InvalidateControl();
@@ -280,9 +363,16 @@ int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
         return YControl::OnEvent(event);
     case kMouseWheel: {
         const int32_t delta = event.WheelDelta;
+        if ((event.Modifiers & kModifierCtrl) && Zoomer) {
+            if (delta > 0)
+                Zoomer->ZoomIn(true, false);
+            else
+                Zoomer->ZoomOut(true, false);
+            InvalidateControl();
+            return 1;
+        }
         const int32_t steps = std::abs(delta) >= 120 ? delta / 120 : (delta > 0) - (delta < 0);
-        const int32_t current = (Options & kFitToWidth) ? 0 : *Scroll;
-        ScrollTo(current + 20 * steps);
+        ScrollTo(CurrentScroll() + 20 * steps);
         return 1;
     }
     default:

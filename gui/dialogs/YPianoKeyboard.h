@@ -5,14 +5,16 @@
 #include "gui/core/YControl.h"
 #include "runtime/YEvent.h"
 
+class YRepeatButton;
+class YZoomer;
+
 // A piano keyboard on which the user marks keys: with a marks array (one
 // byte per key) a click toggles the key; without one a click makes it the
 // current key, an int that may live in the owner (SetKeyLink). Keys are laid
 // out 112 pixels an octave before the style's scale and the zoom, or
-// stretched to the control's width; a wider keyboard scrolls by the wheel.
-// Stand-in: the border buttons and the zoomer of scroll kinds 1 to 3 come
-// with the repeat button and the zoomer; until then those kinds scroll by
-// the wheel alone.
+// stretched to the control's width; a wider keyboard scrolls by the wheel,
+// by border buttons (scroll kind 1) or by a zoomer below it (kinds 2 and 3,
+// which also zooms by Ctrl and the wheel).
 // Threads: the GUI thread.
 class YPianoKeyboard : public YControl {
 public:
@@ -37,6 +39,7 @@ public:
     uint8_t* UseOwnHighlights();
 
     YPoint GetPreferredSize() override;
+    void Arrange() override;
     void Paint(YDrawer& drawer) override;
     int32_t OnEvent(YInputEvent& event) override;
     void GetHelpEntry(YXMLItem& item) override;
@@ -50,6 +53,10 @@ public:
     // The key at a point of the last paint, or -1.
     int32_t KeyAt(YPoint at) const noexcept;
 
+    // Children of the keyboard, or null.
+    YZoomer* Zoomer = nullptr;
+    YRepeatButton* LeftButton = nullptr;
+    YRepeatButton* RightButton = nullptr;
     int32_t ScrollValue = 0;
     int32_t* Scroll = &ScrollValue;
     bool ScrollChanged = false;
@@ -58,6 +65,7 @@ public:
     bool KeyChanged = false;
     int32_t ZoomValue = 1;
     int32_t* Zoom = &ZoomValue;
+    bool ZoomChanged = false;
     std::vector<YRect> UpperRects;
     std::vector<YRect> LowerRects;
     uint8_t* MarkedKeys = nullptr;
@@ -76,6 +84,19 @@ public:
     int32_t HoverKey = -1;
 
 private:
+    void CreateBorderButtons();
+    void CreateZoomer(int32_t scrollKind);
+    void OnZoomIn(YControlRecord*);
+    void OnZoomOut(YControlRecord*);
+    void OnZoomerChanged(YControlRecord*);
+    // The zoomer's range over the unzoomed keyboard, its position kept and
+    // the span one control width.
+    void UpdateZoomerRange();
+    // The scroll position; with a zoomer first taken from it.
+    int32_t CurrentScroll();
+    // Where the keys lie in control coordinates: the client area when the
+    // keyboard has border buttons or a zoomer, else the whole control.
+    YRect KeyArea() const noexcept;
     // The full width of the keyboard at the current zoom.
     int32_t FullWidth(int32_t octave) const noexcept;
     int32_t ControlWidth() const noexcept;

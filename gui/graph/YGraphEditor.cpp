@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/YValueText.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 #include "gui/layouts/YCornerLayout.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "gui/manual/YManualGenerator.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -139,6 +141,31 @@ YGraphEditor::YGraphEditor(YControl* parent, const YString& id)
     : YGraphEditorBase(parent, id), xLabel(FormatPercentLabel), yLabel(FormatPercentLabel),
       y2Label(FormatPercentLabel), readout(DefaultReadoutText) {
     controlType = 5;
+    CreateZoomers();
+}
+
+void YGraphEditor::CreateZoomers() {
+    zoomerX = new YZoomer(this, YString::Static("ZoomerX"), 1, 0, 1, YZoomer::kAllButtons,
+                          YGraphZoomAxis::kSmallestSpan);
+    zoomerY = new YZoomer(this, YString::Static("ZoomerY"), 2, 0, 1, YZoomer::kAllButtons,
+                          YGraphZoomAxis::kSmallestSpan);
+    for (auto [zoomer, axis] : {std::pair{zoomerX, &zoomX}, std::pair{zoomerY, &zoomY}}) {
+        zoomer->SetPositionLink(YValueLink<double>::To(&axis->position), false);
+        zoomer->SetSpanLink(YValueLink<double>::To(&axis->span), false);
+        zoomer->SetLockLink(YValueLink<bool>::To(axis->locked), false);
+        zoomer->controlEvents[kChangeEvent].ConnectHandler(this, &YGraphEditor::OnZoomerChanged);
+    }
+    (new YSideLayout(this, 3))->Add(*zoomerX);
+    (new YSideLayout(this, 1))->Add(*zoomerY);
+}
+
+void YGraphEditor::OnZoomerChanged(YControlRecord*) {
+    ViewFromZoomers();
+}
+
+void YGraphEditor::SyncZoomers() {
+    if (zoomerX) zoomerX->Recompute(false);
+    if (zoomerY) zoomerY->Recompute(false);
 }
 
 YGraphEditor::~YGraphEditor() {
@@ -215,6 +242,7 @@ void YGraphEditor::TellGraphsViewChanged() {
 void YGraphEditor::ViewFromZoomers() {
     zoomX.Clamp();
     zoomY.Clamp();
+    SyncZoomers();
     viewStartX.Set(zoomX.position);
     viewEndX.Set(zoomX.position + zoomX.span);
     viewStartY.Set(1 - (zoomY.position + zoomY.span));
@@ -255,6 +283,8 @@ void YGraphEditor::LinkView(YGraphViewRecord& record) {
     viewStartX.changed = viewEndX.changed = viewStartY.changed = viewEndY.changed = true;
     zoomX.locked = &record.lockX;
     zoomY.locked = &record.lockY;
+    zoomerX->SetLockLink(YValueLink<bool>::To(zoomX.locked), false);
+    zoomerY->SetLockLink(YValueLink<bool>::To(zoomY.locked), false);
     Arrange();
 }
 
@@ -333,11 +363,16 @@ YRect YGraphEditor::Margins() const {
 
 void YGraphEditor::LayoutPlotArea() {
     const YRect margins = Margins();
-    plotRect = {margins.x1, margins.y1, size.x - 1 - margins.x2, size.y - 1 - margins.y2};
+    // The zoomers take their sides of the control first.
+    const bool zoomers = (flags & (kZoomX | kZoomY)) && !clientRect.IsEmpty();
+    const YRect area = zoomers ? clientRect : YRect{0, 0, size.x - 1, size.y - 1};
+    plotRect = {area.x1 + margins.x1, area.y1 + margins.y1, area.x2 - margins.x2, area.y2 - margins.y2};
     frameRect = {plotRect.x1 - 2, plotRect.y1 - 2, plotRect.x2 + 2, plotRect.y2 + 2};
-    childArea = {plotRect.x1 - 2, 0, size.x - 1, plotRect.y2 + 2};
+    childArea = {plotRect.x1 - 2, area.y1, area.x2, plotRect.y2 + 2};
     zoomX.visible = (flags & kZoomX) != 0;
     zoomY.visible = (flags & kZoomY) != 0;
+    if (zoomerX && zoomerX->Has(YControlFlag::Visible) != zoomX.visible) zoomerX->SetVisible(zoomX.visible);
+    if (zoomerY && zoomerY->Has(YControlFlag::Visible) != zoomY.visible) zoomerY->SetVisible(zoomY.visible);
     if (flags & kZoomX) {
         zoomX.position = ViewStartX();
         zoomX.span = ViewEndX() - ViewStartX();
@@ -348,6 +383,7 @@ void YGraphEditor::LayoutPlotArea() {
         zoomY.span = ViewEndY() - ViewStartY();
         zoomY.Clamp();
     }
+    SyncZoomers();
     for (YGraph* graph : graphs) {
         graph->OnViewChanged(*this);
         if (graph->childControl) {

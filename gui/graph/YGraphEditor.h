@@ -6,6 +6,8 @@
 #include "gui/core/YControl.h"
 #include "gui/graph/YGraph.h"
 
+class YZoomer;
+
 class YFont;
 class YManualGenerator;
 class YScaleMarks;
@@ -46,9 +48,8 @@ struct YLinkedView {
     }
 };
 
-// Stand-in: the zoomer control arrives with the editor controls; until then
-// the editor keeps each axis's zoom (position and span over 0..1, lock) in
-// this record and shows no zoomer.
+// The zoom of one axis (position and span over 0..1, lock); the axis's
+// zoomer edits these values through its links.
 struct YGraphZoomAxis {
     static constexpr double kSmallestSpan = 1e-8;
     double position = 0, span = 1;
@@ -172,8 +173,11 @@ public:
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
 
-    // The stand-in zoomers.
+    // The zoom of both axes and their zoomers, "ZoomerX" below the plot and
+    // "ZoomerY" right of it.
     YGraphZoomAxis zoomX, zoomY;
+    YZoomer* zoomerX = nullptr;
+    YZoomer* zoomerY = nullptr;
 
     // Full range: the values the view fractions 0 and 1 stand for.
     double minX = 0, maxX = 1, minY = 0, maxY = 1, minY2 = 0, maxY2 = 1;
@@ -206,6 +210,10 @@ private:
     friend class YGraphEditorPainting;
     friend class YGraphChildControl;
     void Zoom(YPoint at, int32_t axes, double factor);
+    void CreateZoomers();
+    void OnZoomerChanged(YControlRecord*);
+    // Brings the zoomers' bars and buttons in line with the zoom values.
+    void SyncZoomers();
     double Snap(std::vector<double>& list, bool& ready, double f);
     void TellGraphsViewChanged();
     int32_t Scaled(int32_t length) const;

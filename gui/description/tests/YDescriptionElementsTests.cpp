@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YDescribedListControl.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
@@ -13,6 +14,8 @@
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSelector.h"
+#include "gui/controls/YSplitter.h"
+#include "gui/controls/YTabSet.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/controls/YZoomer.h"
@@ -23,6 +26,8 @@
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/dialogs/YColorBox.h"
+#include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -200,7 +205,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         Tree,
         FileList,
         DirectoryTree,
-        FileSelector
+        FileSelector,
+        ComboEdit,
+        TabSet,
+        Splitter,
+        ColorBox,
+        ColorSelect
     };
     struct Case {
         const char* element;
@@ -222,10 +232,10 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"button", Button, "button", true, false, true, false, {100, 100}},
         {"repeaterbutton", Repeat, "button", true, false, true, false, {100, 100}},
         {"checkbox", CheckBox, "checkbox", true, false, true, false, {100, 0}},
-        {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
+        {"comboedit", ComboEdit, "edit", true, false, false, false, {100, 0}},
         {"edit", Edit, "edit", true, false, false, false, {100, 0}},
         {"multilineedit", Edit, "edit", true, false, false, false, {100, 100}},
-        {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
+        {"tabset", TabSet, "tabset", true, false, true, false, {100, 0}},
         {"listbox", List, "control", true, false, false, false, {100, 100}},
         {"treecontrol", Tree, "control", true, false, false, false, {100, 100}},
         {"menubar", MenuBar, "menubar", true, false, true, false, {100, 0}},
@@ -237,12 +247,12 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"knob", Knob, "knob", true, false, true, false, {100, 0}},
         {"valuebutton", ValueButton, "value", true, false, true, false, {100, 0}},
         {"zoomer", Zoomer, "empty", false, false, false, false, {100, 100}},
-        {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
+        {"splitter", Splitter, "nobackground", false, true, true, true, {100, 100}},
         {"switcher", Switcher, "switcher", true, false, false, false, {100, 0}},
         {"selector", Selector, "selector", true, false, true, false, {100, 100}},
         {"directorytree", DirectoryTree, "control", true, false, false, false, {100, 100}},
-        {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
-        {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
+        {"coloreditor", ColorBox, "panel", false, true, false, false, {100, 100}},
+        {"colorselectbutton", ColorSelect, "button", true, false, true, false, {100, 100}},
         {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
         {"fileselector", FileSelector, "empty", false, true, false, true, {100, 100}},
         {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
@@ -334,6 +344,21 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case MenuBar:
             EXPECT_EQ(typeid(control), typeid(YMenuBar)) << c.element;
             break;
+        case ComboEdit:
+            EXPECT_EQ(typeid(control), typeid(YComboEdit)) << c.element;
+            break;
+        case TabSet:
+            EXPECT_EQ(typeid(control), typeid(YTabSet)) << c.element;
+            break;
+        case Splitter:
+            EXPECT_EQ(typeid(control), typeid(YSplitter)) << c.element;
+            break;
+        case ColorBox:
+            EXPECT_EQ(typeid(control), typeid(YColorBox)) << c.element;
+            break;
+        case ColorSelect:
+            EXPECT_EQ(typeid(control), typeid(YColorSelectButton)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -364,7 +389,7 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     const auto& vector = dynamic_cast<YVectorEditor&>(b.Child(9));
     EXPECT_EQ(vector.GetX(), 0);
     EXPECT_EQ(vector.GetY(), 0);
-    EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
+    EXPECT_EQ(dynamic_cast<YColorBox&>(b.Child(10)).GetColor(), 0xFFFFFFFFu);
     const auto& zoomer = dynamic_cast<YZoomer&>(b.Child(11));
     EXPECT_EQ(zoomer.GetMax(), 1);
     EXPECT_EQ(zoomer.GetMinimumSpan(), 0.1);

@@ -9,6 +9,8 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "io/xml/YXMLItem.h"
@@ -183,6 +185,46 @@ TEST(YPianoKeyboardTests, FitToWidthAndEmptyKeyboards) {
     EXPECT_TRUE(none.piano.UpperRects.empty());
 }
 
+// Scroll kinds 2 and 3 scroll through a zoomer below the keys; the zoom
+// itself is the keyboard's, 1 to 16, stepped by Ctrl and the wheel.
+TEST(YPianoKeyboardTests, TheZoomerScrollsAndZoomsTheKeyboard) {
+    Painted p(2, {300, 60});
+    ASSERT_NE(p.piano.Zoomer, nullptr);
+    EXPECT_EQ(p.piano.LeftButton, nullptr);
+    p.piano.ComputeMinimalSize();
+    p.piano.Arrange();
+    YZoomer& zoomer = *p.piano.Zoomer;
+    const int32_t width = p.piano.clientRect.x2 - p.piano.clientRect.x1 + 1;
+    EXPECT_LT(p.piano.clientRect.y2, 59); // the zoomer lies below the keys
+    EXPECT_DOUBLE_EQ(zoomer.GetMax(), 128 * 112 / 12);
+    EXPECT_DOUBLE_EQ(zoomer.GetSpan(), width);
+    p.Press(kMouseWheel, 0, 0, 240);
+    p.Paint();
+    EXPECT_EQ(*p.piano.Scroll, 40);
+    EXPECT_EQ(p.piano.UpperRects[0].x1, p.piano.clientRect.x1 - 40);
+    const auto ctrlWheel = [&](int32_t delta) {
+        YInputEvent event;
+        event.Type = kMouseWheel;
+        event.WheelDelta = delta;
+        event.Modifiers = kModifierCtrl;
+        p.piano.OnEvent(event);
+    };
+    ctrlWheel(120);
+    EXPECT_EQ(*p.piano.Zoom, 2);
+    EXPECT_TRUE(p.piano.ZoomChanged);
+    EXPECT_DOUBLE_EQ(zoomer.GetSpan(), width / 2.0);
+    for (int32_t i = 0; i < 20; ++i) ctrlWheel(120);
+    EXPECT_EQ(*p.piano.Zoom, 16);
+    for (int32_t i = 0; i < 20; ++i) ctrlWheel(-120);
+    EXPECT_EQ(*p.piano.Zoom, 1);
+    // A key far right is brought into the middle of the view.
+    p.piano.ScrollToKey(100);
+    p.Paint();
+    const YRect key = p.piano.UpperRects[100];
+    EXPECT_GE(key.x1, p.piano.clientRect.x1);
+    EXPECT_LE(key.x2, p.piano.clientRect.x2);
+}
+
 TEST(YPianoKeyboardTests, HelpEntryHoldsTheNameAndTheSentenceApart) {
     Painted p(0, {100, 40});
     YXMLItem help(YString("help"));
@@ -215,6 +257,8 @@ TEST(YPianoKeyboardTests, XTestClicksAndHoverInAWindow) {
     window->size = {360, 100};
     window->Clear(YControlFlag::GrowToMinimal);
     auto* piano = new YPianoKeyboard(window, YString("Piano"), 1);
+    // Narrower than the keyboard, so that it scrolls.
+    piano->Clear(YControlFlag::GrowToMinimal);
     piano->position = {10, 20};
     piano->size = {336, 60};
     window->CreateNativeWindow(YString("piano"), false, {}, window->size, nullptr, true);
@@ -222,18 +266,33 @@ TEST(YPianoKeyboardTests, XTestClicksAndHoverInAWindow) {
     window->ShowWindow();
     host.Pump(2000, [&] { return !piano->UpperRects.empty(); });
     ASSERT_FALSE(piano->UpperRects.empty());
+    // The keys lie between the border buttons: points are taken from the
+    // key rectangles of the last paint (control coordinates).
+    const auto clickKey = [&](int32_t key, int32_t y) {
+        const YRect r = piano->UpperRects[size_t(key)];
+        host.Click(10 + (r.x1 + r.x2) / 2, 20 + y);
+    };
+    ASSERT_NE(piano->LeftButton, nullptr);
+    EXPECT_GE(piano->UpperRects[0].x1, piano->LeftButton->size.x);
     // D's upper part: the current key.
-    host.Click(10 + 24, 20 + 10);
+    clickKey(2, 10);
     host.Pump(2000, [&] { return piano->GetKey() == 2; });
     EXPECT_EQ(piano->GetKey(), 2);
     // With marks a click toggles C#.
     uint8_t* marks = piano->UseOwnMarks();
-    host.Click(10 + 15, 20 + 10);
+    clickKey(1, 10);
     host.Pump(2000, [&] { return marks[1] == 1; });
     EXPECT_EQ(marks[1], 1);
-    host.MoveTo(10 + 50, 20 + 35);
+    const YRect f = piano->LowerRects[5];
+    host.MoveTo(10 + (f.x1 + f.x2) / 2, 20 + 35);
     host.Pump(2000, [&] { return piano->HoverKey == 5; });
     EXPECT_EQ(piano->HoverKey, 5);
+    // The right border button scrolls by 55 pixels a click.
+    YControl& right = *piano->RightButton;
+    ASSERT_GT(right.size.x, 0);
+    host.Click(right.totalPosition.x + right.size.x / 2, right.totalPosition.y + right.size.y / 2);
+    host.Pump(2000, [&] { return piano->ScrollValue == 55; });
+    EXPECT_EQ(piano->ScrollValue, 55);
     host.Pump(300);
     host.SaveScreenshot(host.Capture(), "PianoKeyboard-window");
     delete window;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
@@ -147,7 +149,8 @@ TEST(YGraphTests, GraphAndEditorOutliveEachOther) {
     EXPECT_EQ(editor->maxY, 20);
     EXPECT_EQ(first->childControl, nullptr);
     ASSERT_NE(second->childControl, nullptr);
-    EXPECT_EQ(editor->GetChildCount(), 1);
+    // The two zoomers and the child.
+    EXPECT_EQ(editor->GetChildCount(), 3);
     EXPECT_EQ(first->viewChanges, 1);
     editor->size = {300, 200};
     editor->LayoutPlotArea();
@@ -156,7 +159,7 @@ TEST(YGraphTests, GraphAndEditorOutliveEachOther) {
 
     second.reset();
     EXPECT_EQ(editor->GetGraphCount(), 1);
-    EXPECT_EQ(editor->GetChildCount(), 0);
+    EXPECT_EQ(editor->GetChildCount(), 2);
     YBitmap canvas(300, 200);
     YTextStyleDrawer drawer(&canvas);
     editor->Paint(drawer);
@@ -250,6 +253,44 @@ TEST(YGraphEditorTests, ZoomAtPointsOverThePlotAndTheLabels) {
     h.ZoomInAt({plot.x1 - 10, (plot.y1 + plot.y2) / 2}, 3);
     EXPECT_NEAR(h.ViewEndY() - h.ViewStartY(), 0.64, 1e-9);
     EXPECT_NEAR(h.ViewEndX() - h.ViewStartX(), 0.8, 1e-9);
+}
+
+TEST(YGraphEditorTests, TheZoomersBelowAndBesideThePlotFollowAndMoveTheView) {
+    EditorFixture f;
+    YGraphEditor& e = *f.editor;
+    ASSERT_NE(e.zoomerX, nullptr);
+    ASSERT_NE(e.zoomerY, nullptr);
+    e.ComputeMinimalSize();
+    e.size = {447, 323};
+    e.Arrange();
+    // The plot leaves the zoomers their sides.
+    EXPECT_GT(e.zoomerX->size.y, 0);
+    EXPECT_LT(e.GetPlotRect().y2, e.zoomerX->position.y);
+    EXPECT_LT(e.GetPlotRect().x2, e.zoomerY->position.x);
+
+    // A zoom gesture shows in the bars; a bar moves the view.
+    e.ZoomInAt(f.At(0.5, 0.5), 3);
+    EXPECT_NEAR(e.zoomerX->GetSpan(), 0.8, 1e-9);
+    EXPECT_NEAR(e.zoomerY->GetPosition(), 0.1, 1e-9);
+    EXPECT_LT(e.zoomerX->GetScrollBar().GetPageSize(), YZoomer::kBarRange);
+    e.zoomerX->GetScrollBar().SetPosition(0, true);
+    ExpectView(e, 0, 0.8, 0.1, 0.9, "horizontal bar at its start");
+    e.zoomerY->ZoomOut(true, false);
+    ExpectView(e, 0, 0.8, 0, 1, "vertical zoomer's zoom out");
+
+    // The zoomers' locks are the linked record's.
+    YGraphViewRecord record;
+    record.maxX = 0.5;
+    record.lockX = true;
+    e.LinkView(record);
+    EXPECT_TRUE(e.zoomerX->IsLocked());
+    EXPECT_FALSE(e.zoomerY->IsLocked());
+    e.zoomerX->ZoomIn(true, false);
+    EXPECT_NEAR(e.ViewEndX() - e.ViewStartX(), 0.5, 1e-9);
+
+    e.SetPlain();
+    EXPECT_FALSE(e.zoomerX->Has(YControlFlag::Visible));
+    EXPECT_FALSE(e.zoomerY->Has(YControlFlag::Visible));
 }
 
 // Hostile stored views load as valid ones; defaults are not written.
