@@ -9,6 +9,8 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "gui/core/YInputEvent.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -20,6 +22,7 @@
 #include "parameters/YStore.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YPluginContext.h"
+#include "plugin/midi/YMultiParameter.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
 #include "product/YProductImages.h"
@@ -486,4 +489,34 @@ int32_t CustomPlugin::GetEditorParameterCount() const {
 YAutomatable* CustomPlugin::GetEditorParameter(int32_t number) {
     YMultiParameter* multi = number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
     return multi ? &multi->GetValueParameter() : nullptr;
+}
+
+YMultiParameter* CustomPlugin::GetEditorMultiParameter(int32_t number) {
+    return number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
+}
+
+YValueBase* CustomPlugin::GetEditorSwitchValue(const YString& name) {
+    if (CompareTextNoCase(name, YString("a")) == 0) return &description->switchA;
+    if (CompareTextNoCase(name, YString("b")) == 0) return &description->switchB;
+    if (CompareTextNoCase(name, YString("oversampling")) == 0) return &description->oversamplingChoice;
+    return nullptr;
+}
+
+void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) {
+    const auto is = [&](const char* command) {
+        return CompareTextNoCase(name, YString::FromUtf8(command)) == 0;
+    };
+    if (is("a") || is("b")) {
+        ToggleCompareSlot();
+    } else if (is("copyab")) {
+        // Stand-in: with Ctrl or Alt the button runs the settings-file
+        // commands, which come with the editor's settings files.
+        if (!(modifiers & (kModifierCtrl | kModifierAlt))) CopyCompareSlot();
+    } else if (is("random")) {
+        RandomizePresetID(YString(), (modifiers & kModifierCtrl) != 0);
+    } else if (is("presetprev") || is("presetnext")) {
+        StepPreset(is("presetprev") ? -1 : 1, presetID);
+    }
+    // Stand-in: "www", "help" and "email" open their pages with the editor's
+    // commands.
 }

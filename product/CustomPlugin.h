@@ -129,6 +129,13 @@ public:
     YXMLItem* GetGUIDescription() override;
     int32_t GetEditorParameterCount() const override;
     YAutomatable* GetEditorParameter(int32_t number) override;
+    YMultiParameter* GetEditorMultiParameter(int32_t number) override;
+    YAudioPlugin* GetEditorPlugin() override { return this; }
+    YValueBase* GetEditorSwitchValue(const YString& name) override;
+    void CheckEditorPresetID(const YString& id) override { FindPresetID(id); }
+    void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override;
+    void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
+    YString GetEditorPresetName() override { return GetCurrentPresetName(YString()); }
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

@@ -32,6 +32,9 @@ struct YMultiParameterEditorControls {
     YControl* panel = nullptr;
     // The controls hide while the plug-in is bypassed.
     bool hideOnBypass = false;
+    // The "Title enable button" multiparameter whose group this one is in
+    // (set by the editor when it loads its description), or null.
+    YMultiParameter* groupLeader = nullptr;
 
     // The selector's item for a value: for banks, nearest(span x value)
     // brought into 0 .. bankCount - 1 (span is the bank count when cyclic,
