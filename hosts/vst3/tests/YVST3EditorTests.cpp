@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
@@ -562,4 +563,85 @@ TEST(YVST3EditorTests, ThePowerSwitchAndTheABButtonsActOnThePlugIn) {
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     view->release();
     EXPECT_TRUE(warnings.empty());
+}
+
+namespace {
+
+YControl* ChildNamed(YControl& panel, const char* id) {
+    for (int32_t i = 0; i < panel.GetChildCount(); ++i)
+        if (panel.GetChild(i)->GetId().ToUtf8() == id) return panel.GetChild(i);
+    return nullptr;
+}
+
+} // namespace
+
+// The product's description rows against its multiparameters: help texts
+// from their Info, the GR meter without mouse input, the stepped Recovery
+// knob dragged only (no text entry), and the two level bars ("hideonbypass")
+// hidden while the plug-in is bypassed.
+TEST(YVST3EditorTests, TheProductsControlsFollowTheirMultiParameters) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Controller c;
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
+    });
+    YControl* panel = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* id;
+        const char* help; // a part of the help text; null: none
+        bool mouse;
+    };
+    for (const Case& k :
+         {Case{"1", "controls the input gain", true}, Case{"4", "recovery time options", true},
+          Case{"10", nullptr, false}, Case{"bypass", nullptr, true}}) {
+        YControl* control = ChildNamed(*panel, k.id);
+        ASSERT_NE(control, nullptr) << k.id;
+        if (k.help) {
+            EXPECT_NE(control->help.ToUtf8().find(k.help), std::string::npos)
+                << k.id << ": " << control->help.ToUtf8();
+        }
+        EXPECT_EQ(!control->Has(YControlFlag::MouseTransparent), k.mouse) << k.id;
+    }
+    auto* recovery = dynamic_cast<YValueControl*>(ChildNamed(*panel, "4"));
+    auto* gainIn = dynamic_cast<YValueControl*>(ChildNamed(*panel, "1"));
+    ASSERT_TRUE(recovery && gainIn);
+    EXPECT_FALSE(recovery->valueFlags & YValueControl::kTextEntry);
+    EXPECT_TRUE(gainIn->valueFlags & YValueControl::kTextEntry);
+
+    using Adapter = YAudioPluginVST3Adapter;
+    YControl* level = ChildNamed(*panel, "11");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->Has(YControlFlag::Visible));
+    // The power switch (SwPWR at 196,276, 88 pixels square).
+    const auto clickPower = [&] {
+        X11TestInput::MoveTo(host.Display(), host.Window(), 240, 320);
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+    };
+    clickPower();
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return !level->Has(YControlFlag::Visible);
+    });
+    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
+    EXPECT_FALSE(level->Has(YControlFlag::Visible));
+    EXPECT_FALSE(ChildNamed(*panel, "12")->Has(YControlFlag::Visible));
+    clickPower();
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return level->Has(YControlFlag::Visible);
+    });
+    EXPECT_TRUE(level->Has(YControlFlag::Visible));
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
 }
