@@ -138,6 +138,10 @@ private:
     // control and its zoom pair, or no control for a kind that is not built.
     YControl* CreateDescribedControl(YXMLItem& element, const YString& type, const YString& target,
                                      YPoint pos, double*& zoom);
+    // A lock switch over the first listed multiparameter's preset lock,
+    // which every listed one follows.
+    YControl* CreateLock(YXMLItem& element, const std::string& target, double*& zoom);
+    void OnLockSwitched(YControlRecord* record);
     YControl* CreateNamedAction(YXMLItem& element, const YString& target, double*& zoom);
     const NamedAction* FindAction(const YControl* control) const;
     void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);

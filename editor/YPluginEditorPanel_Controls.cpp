@@ -6,6 +6,7 @@
 #include "editor/YDescriptionAttributes.h"
 #include "editor/YPluginEditorPanel.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/skin/YSkinImage.h"
 #include "gui/skin/YSkinImageButton.h"
@@ -138,6 +139,7 @@ YPluginEditorPanel::~YPluginEditorPanel() {
 void YPluginEditorPanel::DetachMultiParameters() {
     for (YMultiParameter* multi : attachedMultiParameters) {
         multi->DetachControls();
+        // The lock's flag stays with its multiparameter; the switch goes.
         multi->EditorControls().panel = nullptr;
         multi->EditorControls().hideOnBypass = false;
     }
@@ -189,9 +191,7 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     if (type != "text" && target.empty())
         Fail("Control at position " + std::to_string(pos.x) + "," + std::to_string(pos.y) +
              " has no target.");
-    // Stand-in: the lock kind needs the multiparameters' preset locks in the
-    // editor; until then a lock row adds nothing.
-    if (type == "lock") return nullptr;
+    if (type == "lock") return CreateLock(element, target, zoom);
     if (!IsNumericTarget(target)) return CreateNamedAction(element, targetText, zoom);
 
     const int32_t m = source.GetEditorParameterCount();
@@ -257,6 +257,19 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         if (!yValue)
             Fail("Control attached to multiparameter " + std::to_string(second - 1) + " has no value.");
         auto* pad = ReadSkinOrDelete(new YSkinXYPad(this, targetText, value, yValue, false, false), element);
+        // Banks as a pad's points: labelled by their names, else A, B, C...
+        YMultiParameter* partner = source.GetEditorMultiParameter(second);
+        if (multi && partner && multi->GetMode() == YMultiParameter::kBanks && multi->Banks().IsXYPad() &&
+            multi->Banks().GetCount() > 2 && number < m) {
+            const int32_t points = std::min(multi->Banks().GetCount(), int32_t(YXYPad::kMaxPoints));
+            pad->SetPointCount(points);
+            pad->cornerLabels.clear();
+            for (int32_t i = 0; i < points; ++i) {
+                YString name = multi->Banks().GetName(i);
+                if (name.IsEmpty()) name = YString::FromUtf8(std::string(1, char('A' + i % 26)));
+                pad->cornerLabels.emplace_back(name, uint8_t(0));
+            }
+        }
         bindings.push_back(AttachValueToControl(*y, *pad));
         zoom = &pad->imageScaleX;
         control = pad;
@@ -324,6 +337,67 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         attachedMultiParameters.push_back(multi);
     multi->UpdateControls();
     return control;
+}
+
+namespace {
+
+// A lock switch: the byte it edits stands for the master multiparameter's
+// preset lock.
+class YLockSwitch : public YSkinSwitch {
+public:
+    YLockSwitch(YControl* parent, const YString& id, bool& flag)
+        : YSkinSwitch(parent, id, nullptr, false), lock(flag) {
+        SetValueObject(new YBoolValue(YValueCell<uint8_t>(flag ? 1 : 0), 0, 1), true);
+    }
+    void Paint(YDrawer& drawer) override {
+        GetValue()->SetNormalized(lock ? 1.0 : 0.0);
+        YSkinSwitch::Paint(drawer);
+    }
+    void Apply() { lock = GetValue()->GetNormalized() >= 0.5; }
+
+private:
+    bool& lock;
+};
+
+} // namespace
+
+YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& target, double*& zoom) {
+    // The switch's two states.
+    YVariant two;
+    two.SetText(YString::Static("2"));
+    element.SetAttribute(YHashedString("count"), two);
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= target.size();) {
+        const size_t comma = std::min(target.find(',', start), target.size());
+        if (comma > start) parts.push_back(target.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (parts.empty()) Fail("Lock doesn't have any targets.");
+    const int32_t m = source.GetEditorParameterCount();
+    std::vector<YMultiParameter*> listed;
+    for (const std::string& part : parts) {
+        const int32_t number = ReadNumber(part);
+        YMultiParameter* multi =
+            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        if (!multi) Fail("Invalid lock multiparameter number " + part + ".");
+        listed.push_back(multi);
+    }
+    bool& flag = listed.front()->EditorControls().presetLock;
+    for (YMultiParameter* multi : listed) {
+        multi->SetPresetLock(&flag);
+        if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
+            attachedMultiParameters.end())
+            attachedMultiParameters.push_back(multi);
+    }
+    auto* button = ReadSkinOrDelete(new YLockSwitch(this, YString::FromUtf8(target), flag), element);
+    if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
+    button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnLockSwitched);
+    zoom = &button->imageScaleX;
+    return button;
+}
+
+void YPluginEditorPanel::OnLockSwitched(YControlRecord* record) {
+    if (auto* button = dynamic_cast<YLockSwitch*>(record->control)) button->Apply();
 }
 
 YControl* YPluginEditorPanel::CreateNamedAction(YXMLItem& element, const YString& targetText, double*& zoom) {

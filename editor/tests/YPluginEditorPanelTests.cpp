@@ -24,6 +24,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
+#include "plugin/midi/YMultiParameter.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YX11TestHost.h"
 
@@ -412,4 +413,78 @@ TEST(YPluginEditorPanelTests, CommandButtonsRunTheirCommandsAndAnUnknownPresetID
     YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), unknown);
     ExpectThrows([&] { failing.LoadGUIDescription(); },
                  "Error loading control presetprev of type .\n\nError: Unknown preset ID.");
+}
+
+namespace {
+
+// A described source over six real multiparameters (no plug-in behind them).
+class MultiSource : public Source {
+public:
+    explicit MultiSource(const char* xml) {
+        std::string text(xml);
+        YMemoryStream stream(text.data(), int64_t(text.size()));
+        YXMLDocument::Load(description, stream);
+        for (int32_t i = 0; i < 6; ++i)
+            multis.push_back(std::make_unique<YMultiParameter>(nullptr, nullptr, i));
+    }
+    YXMLItem* GetGUIDescription() override { return &description; }
+    int32_t GetEditorParameterCount() const override { return int32_t(multis.size()); }
+    YAutomatable* GetEditorParameter(int32_t number) override {
+        YMultiParameter* multi = GetEditorMultiParameter(number);
+        return multi ? &multi->GetValueParameter() : nullptr;
+    }
+    YMultiParameter* GetEditorMultiParameter(int32_t number) override {
+        return number >= 1 && number <= int32_t(multis.size()) ? multis[size_t(number - 1)].get() : nullptr;
+    }
+    YXMLItem description{YString::Static("plugin")};
+    std::vector<std::unique_ptr<YMultiParameter>> multis;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLock) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("locks", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    MultiSource source(R"(<plugin Background="locks">
+        <control type="lock" target="3,5" pos="0,0" image="strip"/>
+        <control target="2" pos="0,0" image="strip" hideonbypass="1"/></plugin>)");
+    {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 2);
+        auto* lock = dynamic_cast<YSkinSwitch*>(panel.GetRecordedControl(0));
+        ASSERT_NE(lock, nullptr);
+        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        lock->SetNormalized(1.0);
+        EXPECT_TRUE(source.multis[2]->EditorControls().presetLock);
+        lock->SetNormalized(0.0);
+        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        // The knob joined its multiparameter's controls, marked to hide on bypass.
+        const YMultiParameterEditorControls& knob = source.multis[1]->EditorControls();
+        ASSERT_EQ(knob.attached.size(), 1u);
+        EXPECT_EQ(knob.attached[0], panel.GetRecordedControl(1));
+        EXPECT_TRUE(knob.hideOnBypass);
+        EXPECT_EQ(knob.panel, &panel);
+    }
+    // The editor gone, the multiparameter holds no pointer to its controls.
+    EXPECT_TRUE(source.multis[1]->EditorControls().attached.empty());
+    EXPECT_EQ(source.multis[1]->EditorControls().panel, nullptr);
+
+    struct Case {
+        const char* target;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"3,5,7", "Invalid lock multiparameter number 7."},
+          Case{"0", "Invalid lock multiparameter number 0."}, Case{",", "Lock doesn't have any targets."}}) {
+        const std::string xml = std::string(R"(<plugin Background="locks"><control type="lock" target=")") +
+                                c.target + R"(" pos="0,0" image="strip"/></plugin>)";
+        MultiSource bad(xml.c_str());
+        YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
+        ExpectThrows([&] { failing.LoadGUIDescription(); }, std::string("Error loading control ") + c.target +
+                                                                " of type lock.\n\nError: " + c.message);
+    }
 }
