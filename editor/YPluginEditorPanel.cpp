@@ -24,7 +24,9 @@ double StyleScale(const YControl& control) noexcept {
 } // namespace
 
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
-    : YControl(parent, id), source(owner) {}
+    : YControl(parent, id), source(owner) {
+    guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
+}
 
 void YPluginEditorPanel::LoadBackground(const YString& name) {
     images = YImageVariantList();

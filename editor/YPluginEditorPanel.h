@@ -57,6 +57,10 @@ public:
     virtual void OnEditorOversamplingChanged() {}
     // The name the "presets" control shows.
     virtual YString GetEditorPresetName() { return YString(); }
+    // The GUI variant the user chose last ("GUI" of the product's
+    // GlobalConfiguration.xml), 0 without one; and storing a new choice.
+    virtual int32_t LoadEditorVariant() { return 0; }
+    virtual void SaveEditorVariant(int32_t) {}
 };
 
 // The editor contents of a plug-in: paints its background image, keeps the
@@ -79,7 +83,13 @@ public:
     // at its "pos" (image pixels), bound to its target. A control that
     // cannot be built throws "Error loading control ..." and ends the load;
     // the controls before it stay. A second call during a load does nothing.
+    // The first load starts with the variant the user chose last.
     void LoadGUIDescription(YXMLItem* root = nullptr);
+    // The next GUI variant ("gui" button): the controls are rebuilt from it
+    // and the choice is stored only when it loads; a variant that fails is
+    // reported and the previous one is built again.
+    void ReloadGUI();
+    int32_t GetVariantIndex() const noexcept { return variantIndex; }
     // The first size: the remembered size held to the work area and the
     // image's aspect, times the style scale; without one the image size
     // times the zoom, which is half the window system's scale (the images
@@ -147,6 +157,8 @@ private:
     void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);
     void InvalidateAll();
     void DetachMultiParameters();
+    // Removes the controls, their records and bindings.
+    void ClearControls();
     // Links the neighbours of every "Title enable button" multiparameter
     // with its group name (or none) to it as their group leader.
     void GroupMultiParameters();
@@ -155,6 +167,7 @@ private:
     void OnTriggerPressed(YControlRecord* record);
     void OnBypassSwitched(YControlRecord* record);
     void OnBypassPosted(YParameterEventRecord* record);
+    void OnGUISwitch(YControlRecord* record);
     void OnTitleButtonChanged(YParameterEventRecord* record);
 
     YPluginEditorSource& source;
@@ -164,10 +177,14 @@ private:
     std::vector<NamedAction> actions;
     std::vector<TriggerButton> triggers;
     std::vector<YControl*> bypassSwitches;
+    // Posted by the "gui" button; dropped with the panel.
+    YEvent<YControlRecord> guiSwitch;
+    bool bypassConnected = false;
     std::vector<YMultiParameter*> attachedMultiParameters;
     // The control of the element before, which "followprevctrl" links to.
     YControl* previousControl = nullptr;
     bool loading = false;
+    bool variantRead = false;
     // The selected GUI variant, brought into 0..GUICount-1 by each load.
     int32_t variantIndex = 0;
     YImageVariantList images;

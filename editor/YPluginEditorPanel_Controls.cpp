@@ -463,6 +463,12 @@ void YPluginEditorPanel::RunCommand(const std::string& name, uint8_t modifiers, 
         }
     } else if (name == "panic") {
         if (plugin) plugin->Restart();
+    } else if (name == "gui") {
+        // Posted: the button that asks is among the controls it rebuilds.
+        YControlRecord record;
+        record.control = this;
+        guiSwitch.Post(record);
+        return;
     } else if (name == "menu") {
         // Stand-in: the settings menu is the editor's menus' (it opens here
         // once they land).
@@ -507,6 +513,10 @@ void YPluginEditorPanel::OnBypassSwitched(YControlRecord* record) {
         plugin->GetBuiltIns().bypass.SetState(true, true, false);
         for (YControl* other : bypassSwitches) other->InvalidateControl();
     });
+}
+
+void YPluginEditorPanel::OnGUISwitch(YControlRecord*) {
+    GuardBorder("YPluginEditorPanel::ReloadGUI", [&] { ReloadGUI(); });
 }
 
 void YPluginEditorPanel::OnBypassPosted(YParameterEventRecord*) {

@@ -19,6 +19,10 @@ void YPluginEditorPanel::LoadGUIDescription(YXMLItem* given) {
         ~Reset() { flag = false; }
     } reset{loading};
 
+    if (!variantRead) {
+        variantIndex = source.LoadEditorVariant();
+        variantRead = true;
+    }
     YXMLItem* root = given ? given : source.GetGUIDescription();
     if (!root) ThrowYException(YString::Static("The plug-in has no GUI description."), 0);
     // A count below one would leave no variant to choose (and divide by zero).
@@ -65,4 +69,36 @@ void YPluginEditorPanel::LoadGUIDescription(YXMLItem* given) {
     // Controls marked with "sortindex" come last (the sort keeps the order
     // of equal keys).
     SortChildren();
+}
+
+void YPluginEditorPanel::ClearControls() {
+    DetachMultiParameters();
+    // The bindings and handlers go before the controls they name.
+    bindings.clear();
+    actions.clear();
+    triggers.clear();
+    bypassSwitches.clear();
+    records.clear();
+    previousControl = nullptr;
+    DeleteChildren(0);
+    setTargets.clear();
+}
+
+void YPluginEditorPanel::ReloadGUI() {
+    const int32_t previous = variantIndex;
+    ClearControls();
+    variantIndex = previous + 1;
+    try {
+        LoadGUIDescription();
+        source.SaveEditorVariant(variantIndex);
+    } catch (const YException&) {
+        // A variant that does not load must not become the one every later
+        // editor starts with.
+        ClearControls();
+        variantIndex = previous;
+        LoadGUIDescription();
+        UpdateLayout();
+        throw;
+    }
+    UpdateLayout();
 }

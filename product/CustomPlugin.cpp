@@ -21,6 +21,7 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
 #include "parameters/YValue.h"
+#include "plugin/core/YPluginConfiguration.h"
 #include "plugin/core/YPluginContext.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
@@ -73,7 +74,7 @@ int32_t LeadingInteger(const YString& text) {
 using namespace CustomPluginDetail;
 
 CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
-    : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()) {
+    : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()), module(info.module) {
     SetNames(info.productName.IsEmpty() ? Text("OstrelCompressor") : info.productName, YString());
     // The chain's meters drive the product's meter multiparameters.
     SetFxOption(FxOptions::kMetersOn, true);
@@ -519,4 +520,16 @@ void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, cons
     }
     // Stand-in: "www", "help" and "email" open their pages with the editor's
     // commands.
+}
+
+int32_t CustomPlugin::LoadEditorVariant() {
+    if (!module) return 0;
+    YXMLItem item(YString::Static(kConfigurationRootName));
+    LoadGlobalConfiguration(*module, item);
+    const YXMLAttribute* variant = item.FindAttribute(YHashedString(kEditorVariantKey));
+    return variant ? variant->GetValue().GetInt() : 0;
+}
+
+void CustomPlugin::SaveEditorVariant(int32_t variant) {
+    if (module) ::SaveEditorVariant(*module, variant);
 }

@@ -9,6 +9,7 @@
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
 
+class YModule;
 class YXMLItem;
 struct YXMLStore;
 
@@ -135,6 +136,8 @@ public:
     void CheckEditorPresetID(const YString& id) override { FindPresetID(id); }
     void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override;
     void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
+    int32_t LoadEditorVariant() override;
+    void SaveEditorVariant(int32_t variant) override;
     YString GetEditorPresetName() override { return GetCurrentPresetName(YString()); }
 
 private:
@@ -173,6 +176,8 @@ private:
     YPresetScope& ScopeOf(const YString& id);
 
     std::unique_ptr<YPluginDescription> description;
+    // The product's module, which outlives the plug-in (its GlobalConfiguration.xml).
+    const YModule* module = nullptr;
     bool storingContents = false;
     // "resetonpreset": a preset applies with the blocks kept out, and the
     // plug-in starts afresh with it.

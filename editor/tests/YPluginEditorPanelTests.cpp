@@ -488,3 +488,56 @@ TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLo
                                                                 " of type lock.\n\nError: " + c.message);
     }
 }
+
+namespace {
+
+// Remembers the chosen variant as GlobalConfiguration.xml would.
+class VariantSource : public DescribedSource {
+public:
+    using DescribedSource::DescribedSource;
+    int32_t LoadEditorVariant() override { return stored; }
+    void SaveEditorVariant(int32_t variant) override {
+        stored = variant;
+        ++saves;
+    }
+    int32_t stored = 0;
+    int32_t saves = 0;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, SwitchingTheGUIKeepsAVariantThatFailsFromBeingStored) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("variants", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    // GUI1 names a multiparameter the plug-in does not have.
+    VariantSource source(R"(<plugin GUICount="3" Background="variants">
+        <GUI0 Background="variants"><control target="1" pos="0,0" image="strip"/></GUI0>
+        <GUI1 Background="variants"><control target="9" pos="0,0" image="strip"/></GUI1>
+        <GUI2 Background="variants"><control target="1" pos="0,0" image="strip"/>
+            <control target="2" pos="30,0" image="strip"/></GUI2></plugin>)");
+    // The stored choice, taken modulo the count: 5 is GUI2.
+    source.stored = 5;
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    EXPECT_EQ(panel.GetVariantIndex(), 2);
+    EXPECT_EQ(panel.GetControlRecordCount(), 2);
+    // GUI2 -> GUI0 loads and is stored.
+    panel.ReloadGUI();
+    EXPECT_EQ(panel.GetVariantIndex(), 0);
+    EXPECT_EQ(panel.GetControlRecordCount(), 1);
+    EXPECT_EQ(panel.GetChildCount(), 1);
+    EXPECT_EQ(source.stored, 0);
+    // GUI0 -> GUI1 fails: GUI0 comes back and stays the stored choice.
+    ExpectThrows(
+        [&] { panel.ReloadGUI(); },
+        "Error loading control 9 of type .\n\nError: Control attached to multiparameter 8 by specifying "
+        "'9' (mp count is 2).");
+    EXPECT_EQ(panel.GetVariantIndex(), 0);
+    EXPECT_EQ(panel.GetControlRecordCount(), 1);
+    EXPECT_EQ(panel.GetChildCount(), 1);
+    EXPECT_EQ(source.stored, 0);
+    EXPECT_EQ(source.saves, 1);
+}
