@@ -26,6 +26,7 @@ double StyleScale(const YControl& control) noexcept {
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
     : YControl(parent, id), source(owner) {
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);
+    guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
 }
 
 void YPluginEditorPanel::LoadBackground(const YString& name) {
@@ -73,6 +74,10 @@ void YPluginEditorPanel::ApplyFirstSize() {
     minimalSize = smallest;
 }
 
+int32_t YPluginEditorPanel::GetResizeGrabSize() {
+    return resizeBorder < 0 ? YControl::GetResizeGrabSize() : Round(resizeBorder * controlZoom);
+}
+
 void YPluginEditorPanel::AddControlRecord(YControl* control, double* zoom, YRect rect) {
     records.push_back({control, zoom, rect});
 }
@@ -106,6 +111,9 @@ void YPluginEditorPanel::Paint(YDrawer& drawer) {
         return;
     }
     const YRect r = imageRect;
+    const bool filled =
+        (bottomColor >> 24) != 0 && bottomStretch == 0 && (r.Width() < shown.x || r.Height() < shown.y);
+    if (filled) drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, bottomColor, YMixingMode::AlphaBlend);
     YBitmap* variant = nullptr;
     try {
         variant = &SelectImageVariant(images, int32_t(r.Width()), true);
@@ -116,11 +124,23 @@ void YPluginEditorPanel::Paint(YDrawer& drawer) {
         drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF000000u, YMixingMode::AlphaBlend);
         return;
     }
-    // The image keeps its aspect across the panel's width; below it, black.
-    const int32_t height = int32_t(std::min<int64_t>(
-        r.Height(), std::llround(double(variant->GetHeight()) * double(r.Width()) / variant->GetWidth())));
-    drawer.StretchBlt(YRect{r.x1, r.y1, r.x2, r.y1 + height - 1}, variant,
-                      YRect{0, 0, variant->GetWidth() - 1, variant->GetHeight() - 1}, 255, YMixingMode::Copy);
-    if (r.y1 + height <= r.y2)
-        drawer.FillRectangle({r.x1, r.y1 + height, r.x2, r.y2}, 0xFF000000u, YMixingMode::AlphaBlend);
+    const int32_t vw = variant->GetWidth(), vh = variant->GetHeight();
+    // The image keeps its aspect across the panel's width.
+    const int32_t height =
+        int32_t(std::min<int64_t>(r.Height(), std::llround(double(vh) * double(r.Width()) / vw)));
+    drawer.StretchBlt(YRect{r.x1, r.y1, r.x2, r.y1 + height - 1}, variant, YRect{0, 0, vw - 1, vh - 1}, 255,
+                      YMixingMode::Copy);
+    if (filled || r.y1 + height > r.y2) return;
+    const YRect below{r.x1, r.y1 + height, r.x2, r.y2};
+    const int32_t largest = GetImageSize().y;
+    const int32_t band = bottomStretch <= 0 || largest <= 0
+                             ? 0
+                             : std::clamp(int32_t(int64_t(bottomStretch) * vh / largest), 1, vh);
+    if (band > 0)
+        // The bottom band of the image stretched over the rest.
+        drawer.StretchBlt(below, variant, YRect{0, vh - band, vw - 1, vh - 1}, 255, YMixingMode::Copy);
+    else if ((bottomColor >> 24) != 0)
+        drawer.FillRectangle(below, bottomColor, YMixingMode::AlphaBlend);
+    else
+        drawer.FillRectangle(below, 0xFF000000u, YMixingMode::AlphaBlend);
 }

@@ -1,17 +1,23 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/YControl.h"
+#include "gui/skin/YSkinSetValue.h"
 #include "gui/skin/YValueBinding.h"
 
+class YAudioPlugin;
 class YAutomatable;
 class YMenu;
 class YPluginEditorPanel;
+class YMultiParameter;
+class YValueBase;
 class YXMLItem;
+struct YParameterEventRecord;
 
 // What the editor needs of its plug-in: its images and its remembered
 // editor size.
@@ -49,6 +55,31 @@ public:
     // (203), the screenshot (210), copying (220) and pasting (221) the
     // settings. May throw a YException, which the menu shows.
     virtual void RunEditorCommand(int32_t, YPluginEditorPanel&) {}
+
+    // The multiparameter behind a numeric target, null outside 1..count or
+    // for a plug-in without multiparameters.
+    virtual YMultiParameter* GetEditorMultiParameter(int32_t) { return nullptr; }
+    // The plug-in core that undo, redo, restart and bypass act on, or null.
+    virtual YAudioPlugin* GetEditorPlugin() { return nullptr; }
+    // The value a named switch of the description shows ("a", "b",
+    // "oversampling"), null for other names.
+    virtual YValueBase* GetEditorSwitchValue(const YString&) { return nullptr; }
+    // Checks the "presetid" of a preset button; throws "Unknown preset ID."
+    // for one the plug-in does not have.
+    virtual void CheckEditorPresetID(const YString&) {}
+    // Runs a command button of the description that belongs to the plug-in
+    // ("a", "b", "copyab", "random", "presetprev", "presetnext", "www",
+    // "help", "email"); modifiers are the input event's bits, presetID the
+    // button's "presetid".
+    virtual void RunEditorCommand(const YString&, uint8_t /*modifiers*/, const YString& /*presetID*/) {}
+    // The oversampling switch chose a new value.
+    virtual void OnEditorOversamplingChanged() {}
+    // The name the "presets" control shows.
+    virtual YString GetEditorPresetName() { return YString(); }
+    // The GUI variant the user chose last ("GUI" of the product's
+    // GlobalConfiguration.xml), 0 without one; and storing a new choice.
+    virtual int32_t LoadEditorVariant() { return 0; }
+    virtual void SaveEditorVariant(int32_t) {}
 };
 
 // One entry of the settings menu: its id, text and standard icon (-1:
@@ -68,6 +99,8 @@ struct YSettingsMenuEntry {
 class YPluginEditorPanel : public YControl {
 public:
     YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& source);
+    // Forgets the multiparameters' links to the controls that go with it.
+    ~YPluginEditorPanel() override;
 
     // Fills the background list with the named image of the global registry
     // and its numbered size variants; throws "Main image is not available."
@@ -78,7 +111,13 @@ public:
     // at its "pos" (image pixels), bound to its target. A control that
     // cannot be built throws "Error loading control ..." and ends the load;
     // the controls before it stay. A second call during a load does nothing.
+    // The first load starts with the variant the user chose last.
     void LoadGUIDescription(YXMLItem* root = nullptr);
+    // The next GUI variant ("gui" button): the controls are rebuilt from it
+    // and the choice is stored only when it loads; a variant that fails is
+    // reported and the previous one is built again.
+    void ReloadGUI();
+    int32_t GetVariantIndex() const noexcept { return variantIndex; }
     // The first size: the remembered size held to the work area and the
     // image's aspect, times the style scale; without one the image size
     // times the zoom, which is half the window system's scale (the images
@@ -101,7 +140,19 @@ public:
     YControl* GetRecordedControl(int32_t index) const noexcept { return records[size_t(index)].control; }
 
     void Arrange() override;
+    // The image, its bottom band stretched over the height it does not
+    // cover ("BottomStretch"), else the bottom colour there.
     void Paint(YDrawer& drawer) override;
+    // "ResizingBorderSize" (image pixels) at the control zoom; the base's
+    // grab size without one.
+    int32_t GetResizeGrabSize() override;
+
+    // The GUI item's layout settings.
+    int32_t bottomStretch = 0;
+    int32_t designHeight = 0;
+    uint32_t bottomColor = 0;
+    bool allowEnlarging = true, allowCentering = false;
+    int32_t resizeBorder = -1;
 
     // Builds the settings menu, runs it at the pointer and carries out the
     // chosen command; a YException on the way is shown in the error box.
@@ -123,15 +174,58 @@ private:
         YRect rect;
     };
 
-    // Builds and binds one "control" element; the control, its zoom pair
-    // and its size, or no control for a kind that is not built.
+    // A named target's switch or command button, bound to its action.
+    struct NamedAction {
+        YControl* control;
+        std::string name;
+        YString presetID;
+    };
+    struct TriggerButton {
+        YControl* control;
+        YMultiParameter* multi;
+    };
+
+    // Builds and binds one "control" element at pos (image pixels); the
+    // control and its zoom pair, or no control for a kind that is not built.
     YControl* CreateDescribedControl(YXMLItem& element, const YString& type, const YString& target,
-                                     double*& zoom);
+                                     YPoint pos, double*& zoom);
+    // A lock switch over the first listed multiparameter's preset lock,
+    // which every listed one follows.
+    YControl* CreateLock(YXMLItem& element, const std::string& target, double*& zoom);
+    void OnLockSwitched(YControlRecord* record);
+    YControl* CreateNamedAction(YXMLItem& element, const YString& target, double*& zoom);
+    const NamedAction* FindAction(const YControl* control) const;
+    void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);
+    void InvalidateAll();
+    void DetachMultiParameters();
+    // Removes the controls, their records and bindings.
+    void ClearControls();
+    // Links the neighbours of every "Title enable button" multiparameter
+    // with its group name (or none) to it as their group leader.
+    void GroupMultiParameters();
+    void OnCommandClicked(YClickRecord* record);
+    void OnActionSwitched(YControlRecord* record);
+    void OnTriggerPressed(YControlRecord* record);
+    void OnBypassSwitched(YControlRecord* record);
+    void OnBypassPosted(YParameterEventRecord* record);
+    void OnGUISwitch(YControlRecord* record);
+    void OnTitleButtonChanged(YParameterEventRecord* record);
 
     YPluginEditorSource& source;
     // Destroyed before the controls (the base's children) they repaint.
     std::vector<std::unique_ptr<YValueBinding>> bindings;
+    std::vector<std::unique_ptr<YSetValueTarget>> setTargets;
+    std::vector<NamedAction> actions;
+    std::vector<TriggerButton> triggers;
+    std::vector<YControl*> bypassSwitches;
+    // Posted by the "gui" button; dropped with the panel.
+    YEvent<YControlRecord> guiSwitch;
+    bool bypassConnected = false;
+    std::vector<YMultiParameter*> attachedMultiParameters;
+    // The control of the element before, which "followprevctrl" links to.
+    YControl* previousControl = nullptr;
     bool loading = false;
+    bool variantRead = false;
     // The selected GUI variant, brought into 0..GUICount-1 by each load.
     int32_t variantIndex = 0;
     YImageVariantList images;

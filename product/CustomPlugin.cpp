@@ -9,6 +9,8 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "gui/core/YInputEvent.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -19,7 +21,9 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
 #include "parameters/YValue.h"
+#include "plugin/core/YPluginConfiguration.h"
 #include "plugin/core/YPluginContext.h"
+#include "plugin/midi/YMultiParameter.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
 #include "product/YProductIdentity.h"
@@ -71,7 +75,7 @@ int32_t LeadingInteger(const YString& text) {
 using namespace CustomPluginDetail;
 
 CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
-    : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()) {
+    : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()), module(info.module) {
     SetNames(info.productName.IsEmpty() ? Text("OstrelCompressor") : info.productName, YString());
     // The chain's meters drive the product's meter multiparameters.
     SetFxOption(FxOptions::kMetersOn, true);
@@ -506,4 +510,46 @@ int32_t CustomPlugin::GetEditorParameterCount() const {
 YAutomatable* CustomPlugin::GetEditorParameter(int32_t number) {
     YMultiParameter* multi = number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
     return multi ? &multi->GetValueParameter() : nullptr;
+}
+
+YMultiParameter* CustomPlugin::GetEditorMultiParameter(int32_t number) {
+    return number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
+}
+
+YValueBase* CustomPlugin::GetEditorSwitchValue(const YString& name) {
+    if (CompareTextNoCase(name, YString("a")) == 0) return &description->switchA;
+    if (CompareTextNoCase(name, YString("b")) == 0) return &description->switchB;
+    if (CompareTextNoCase(name, YString("oversampling")) == 0) return &description->oversamplingChoice;
+    return nullptr;
+}
+
+void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) {
+    const auto is = [&](const char* command) {
+        return CompareTextNoCase(name, YString::FromUtf8(command)) == 0;
+    };
+    if (is("a") || is("b")) {
+        ToggleCompareSlot();
+    } else if (is("copyab")) {
+        // Stand-in: with Ctrl or Alt the button runs the settings-file
+        // commands, which come with the editor's settings files.
+        if (!(modifiers & (kModifierCtrl | kModifierAlt))) CopyCompareSlot();
+    } else if (is("random")) {
+        RandomizePresetID(YString(), (modifiers & kModifierCtrl) != 0);
+    } else if (is("presetprev") || is("presetnext")) {
+        StepPreset(is("presetprev") ? -1 : 1, presetID);
+    }
+    // Stand-in: "www", "help" and "email" open their pages with the editor's
+    // commands.
+}
+
+int32_t CustomPlugin::LoadEditorVariant() {
+    if (!module) return 0;
+    YXMLItem item(YString::Static(kConfigurationRootName));
+    LoadGlobalConfiguration(*module, item);
+    const YXMLAttribute* variant = item.FindAttribute(YHashedString(kEditorVariantKey));
+    return variant ? variant->GetValue().GetInt() : 0;
+}
+
+void CustomPlugin::SaveEditorVariant(int32_t variant) {
+    if (module) ::SaveEditorVariant(*module, variant);
 }

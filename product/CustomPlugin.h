@@ -10,6 +10,7 @@
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
 
+class YModule;
 class YXMLItem;
 struct YXMLStore;
 
@@ -137,6 +138,15 @@ public:
     int32_t GetMaxOversamplingPower() const override;
     void SetOversamplingPower(int32_t power) override;
     YString GetVersionText() const override;
+    YMultiParameter* GetEditorMultiParameter(int32_t number) override;
+    YAudioPlugin* GetEditorPlugin() override { return this; }
+    YValueBase* GetEditorSwitchValue(const YString& name) override;
+    void CheckEditorPresetID(const YString& id) override { FindPresetID(id); }
+    void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override;
+    void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
+    int32_t LoadEditorVariant() override;
+    void SaveEditorVariant(int32_t variant) override;
+    YString GetEditorPresetName() override { return GetCurrentPresetName(YString()); }
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
@@ -174,6 +184,8 @@ private:
     YPresetScope& ScopeOf(const YString& id);
 
     std::unique_ptr<YPluginDescription> description;
+    // The product's module, which outlives the plug-in (its GlobalConfiguration.xml).
+    const YModule* module = nullptr;
     bool storingContents = false;
     // "resetonpreset": a preset applies with the blocks kept out, and the
     // plug-in starts afresh with it.

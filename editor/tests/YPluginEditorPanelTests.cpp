@@ -2,20 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/skin/YSkinImage.h"
+#include "gui/skin/YSkinImageButton.h"
 #include "gui/skin/YSkinKnob.h"
+#include "gui/skin/YSkinLabel.h"
+#include "gui/skin/YSkinSetValue.h"
+#include "gui/skin/YSkinSlider.h"
 #include "gui/skin/YSkinSwitch.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
+#include "plugin/midi/YMultiParameter.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YX11TestHost.h"
 
@@ -198,8 +207,8 @@ TEST(YPluginEditorPanelTests, TheDescriptionPlacesAndBindsItsControlsAndReportsA
     YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), variants);
     panel.LoadGUIDescription();
     EXPECT_EQ(panel.GetImageSize().x, 400);
-    // The named action is not built yet: two records.
-    ASSERT_EQ(panel.GetControlRecordCount(), 2);
+    // The knob, the switch and the undo button.
+    ASSERT_EQ(panel.GetControlRecordCount(), 3);
     auto* knob = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(0));
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->GetValue(), variants.first.GetValueMember());
@@ -232,4 +241,303 @@ TEST(YPluginEditorPanelTests, TheDescriptionPlacesAndBindsItsControlsAndReportsA
         ExpectThrows([&] { failing.LoadGUIDescription(); }, c.message);
         EXPECT_EQ(failing.GetControlRecordCount(), c.kept) << c.message;
     }
+}
+
+namespace {
+
+// A described source that records the commands its buttons run.
+class CommandSource : public DescribedSource {
+public:
+    using DescribedSource::DescribedSource;
+    void CheckEditorPresetID(const YString& id) override {
+        if (id.ToUtf8() != "" && id.ToUtf8() != "fx")
+            ThrowYException(YString::Static("Unknown preset ID."), 0);
+    }
+    void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override {
+        commands.push_back(name.ToUtf8() + "/" + std::to_string(modifiers) + "/" + presetID.ToUtf8());
+    }
+    YString GetEditorPresetName() override { return YString::Static("Warm bus"); }
+    std::vector<std::string> commands;
+};
+
+YControl* FindChild(YControl& panel, const char* id) {
+    for (int32_t i = 0; i < panel.GetChildCount(); ++i)
+        if (panel.GetChild(i)->GetId().ToUtf8() == id) return panel.GetChild(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, EachKindBuildsItsControlAndTheTextKindNeedsNoParameter) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("kinds", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    CommandSource source(R"(<plugin Background="kinds">
+        <control target="1" pos="0,0" image="strip"/>
+        <control type="switch" target="2" pos="0,0" image="strip"/>
+        <control type="slider" target="1" pos="0,0" size="10,80"/>
+        <control type="units" target="2" pos="0,0" image="strip"/>
+        <control type="image" target="1" pos="0,0" image="strip"/>
+        <control type="set" target="1" pos="0,0" value="0.25" ratio="0.25" size="10,10"/>
+        <control type="text" target="0" pos="0,0" size="40,10" text="Gain"/>
+        <control type="text" pos="0,0" size="40,10" text="Out"/>
+        <control type="slider" target="nothing" pos="0,0" image="strip"/>
+        <control target="presets" pos="0,0" size="100,20"/>
+        <control type="frobnicate" target="1" pos="0,0"/></plugin>)");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    // The unknown type makes no control and no record.
+    ASSERT_EQ(panel.GetControlRecordCount(), 10);
+    struct Case {
+        int32_t record;
+        bool built;
+        const char* what;
+    };
+    const auto at = [&](int32_t i) { return panel.GetRecordedControl(i); };
+    for (const Case& c : {
+             Case{0, dynamic_cast<YSkinKnob*>(at(0)) && !dynamic_cast<YSkinSwitch*>(at(0)), "knob"},
+             Case{1, dynamic_cast<YSkinSwitch*>(at(1)) != nullptr, "switch"},
+             Case{2, dynamic_cast<YSkinSlider*>(at(2)) != nullptr, "slider"},
+             Case{3, dynamic_cast<YSkinImageButton*>(at(3)) != nullptr, "units"},
+             Case{4, dynamic_cast<YSkinImage*>(at(4)) != nullptr, "image"},
+             Case{5, dynamic_cast<YSkinSetValue*>(at(5)) != nullptr, "set"},
+             Case{6, dynamic_cast<YSkinLabel*>(at(6)) != nullptr, "text without a parameter"},
+             Case{7, dynamic_cast<YSkinLabel*>(at(7)) != nullptr, "text without a target"},
+             // A lettered target is a named action whatever the type: a
+             // button that does nothing for a name the editor lacks.
+             Case{8, dynamic_cast<YSkinKnobButton*>(at(8)) != nullptr, "unlisted action"},
+             Case{9, dynamic_cast<YSkinLabel*>(at(9)) != nullptr, "preset name"},
+         })
+        EXPECT_TRUE(c.built) << c.what;
+    EXPECT_EQ(dynamic_cast<YSkinSlider*>(at(2))->GetValue(), source.first.GetValueMember());
+    EXPECT_EQ(dynamic_cast<YSkinImageButton*>(at(3))->parameter, &source.second);
+
+    // A click on the "set" area puts its value on the parameter.
+    YInputEvent press;
+    press.Type = kLeftDown;
+    at(5)->OnEvent(press);
+    EXPECT_NEAR(source.first.GetValueNormalized(), 0.25, 1e-9);
+}
+
+TEST(YPluginEditorPanelTests, AnEditOfAKnobIsTheParametersEditAndAHostChangeRepaintsIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("edits", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    DescribedSource source(
+        R"(<plugin Background="edits"><control target="1" pos="0,0" image="strip"/></plugin>)");
+    struct Recorder : YEventReceiver {
+        void OnAutomate(YParameterEventRecord*) { ++automated; }
+        int32_t automated = 0;
+    } recorder;
+    source.first.automate.ConnectHandler(&recorder, &Recorder::OnAutomate);
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    auto* knob = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(0));
+    ASSERT_NE(knob, nullptr);
+    knob->SetNormalized(0.75);
+    // The processing side (the current value) follows, and the host hears it.
+    EXPECT_NEAR(source.first.GetNormalized(), 0.75, 1e-9);
+    EXPECT_EQ(recorder.automated, 1);
+}
+
+TEST(YPluginEditorPanelTests, FollowingLinksOnlyToAKnobAndSortIndexPutsControlsLast) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("follow", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    DescribedSource source(R"(<plugin Background="follow">
+        <control target="1" pos="0,0" image="strip" followprevctrl="1"/>
+        <control target="2" pos="0,0" image="strip" followprevctrl="1" sortindex="1"/>
+        <control type="text" pos="0,0" size="40,10" text="x"/>
+        <control target="1" pos="0,0" image="strip" followprevctrl="1"/></plugin>)");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    ASSERT_EQ(panel.GetControlRecordCount(), 4);
+    auto* first = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(0));
+    auto* second = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(1));
+    auto* last = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(3));
+    ASSERT_TRUE(first && second && last);
+    // The first has nothing before it; the last follows a label: both alone.
+    EXPECT_EQ(first->leader, nullptr);
+    EXPECT_EQ(last->leader, nullptr);
+    EXPECT_EQ(second->leader, first);
+    EXPECT_EQ(first->follower, second);
+    // The sorted control goes after the others, which keep their order.
+    ASSERT_EQ(panel.GetChildCount(), 4);
+    EXPECT_EQ(panel.GetChild(0), first);
+    EXPECT_EQ(panel.GetChild(2), last);
+    EXPECT_EQ(panel.GetChild(3), second);
+}
+
+TEST(YPluginEditorPanelTests, CommandButtonsRunTheirCommandsAndAnUnknownPresetIDFails) {
+    YX11TestHost host(400, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("commands", 400, 200);
+    RegisterBackground("button", 40, 80);
+    CommandSource source(R"(<plugin Background="commands">
+        <control target="copyab" pos="0,0" image="button"/>
+        <control target="presetnext" presetid="fx" pos="100,0" image="button"/>
+        <control target="undo" pos="200,0" image="button"/></plugin>)");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    ASSERT_EQ(panel.GetControlRecordCount(), 3);
+    const auto click = [&](const char* id, uint8_t modifiers) {
+        auto* button = dynamic_cast<YSkinKnobButton*>(FindChild(panel, id));
+        ASSERT_NE(button, nullptr) << id;
+        YInputEvent up;
+        up.Type = kLeftUp;
+        up.Modifiers = modifiers;
+        up.X = button->totalPosition.x + 1;
+        up.Y = button->totalPosition.y + 1;
+        button->OnEvent(up);
+    };
+    click("copyab", kModifierCtrl);
+    click("presetnext", 0);
+    // Undo belongs to the plug-in core, which this source has not.
+    click("undo", 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (source.commands.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        YPluginEditorWindow::RunGUI();
+    ASSERT_EQ(source.commands.size(), 2u);
+    EXPECT_EQ(source.commands[0], "copyab/" + std::to_string(kModifierCtrl) + "/");
+    EXPECT_EQ(source.commands[1], "presetnext/0/fx");
+
+    CommandSource unknown(R"(<plugin Background="commands">
+        <control target="presetprev" presetid="drums" pos="0,0" image="button"/></plugin>)");
+    YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), unknown);
+    ExpectThrows([&] { failing.LoadGUIDescription(); },
+                 "Error loading control presetprev of type .\n\nError: Unknown preset ID.");
+}
+
+namespace {
+
+// A described source over six real multiparameters (no plug-in behind them).
+class MultiSource : public Source {
+public:
+    explicit MultiSource(const char* xml) {
+        std::string text(xml);
+        YMemoryStream stream(text.data(), int64_t(text.size()));
+        YXMLDocument::Load(description, stream);
+        for (int32_t i = 0; i < 6; ++i)
+            multis.push_back(std::make_unique<YMultiParameter>(nullptr, nullptr, i));
+    }
+    YXMLItem* GetGUIDescription() override { return &description; }
+    int32_t GetEditorParameterCount() const override { return int32_t(multis.size()); }
+    YAutomatable* GetEditorParameter(int32_t number) override {
+        YMultiParameter* multi = GetEditorMultiParameter(number);
+        return multi ? &multi->GetValueParameter() : nullptr;
+    }
+    YMultiParameter* GetEditorMultiParameter(int32_t number) override {
+        return number >= 1 && number <= int32_t(multis.size()) ? multis[size_t(number - 1)].get() : nullptr;
+    }
+    YXMLItem description{YString::Static("plugin")};
+    std::vector<std::unique_ptr<YMultiParameter>> multis;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLock) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("locks", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    MultiSource source(R"(<plugin Background="locks">
+        <control type="lock" target="3,5" pos="0,0" image="strip"/>
+        <control target="2" pos="0,0" image="strip" hideonbypass="1"/></plugin>)");
+    {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 2);
+        auto* lock = dynamic_cast<YSkinSwitch*>(panel.GetRecordedControl(0));
+        ASSERT_NE(lock, nullptr);
+        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        lock->SetNormalized(1.0);
+        EXPECT_TRUE(source.multis[2]->EditorControls().presetLock);
+        lock->SetNormalized(0.0);
+        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        // The knob joined its multiparameter's controls, marked to hide on bypass.
+        const YMultiParameterEditorControls& knob = source.multis[1]->EditorControls();
+        ASSERT_EQ(knob.attached.size(), 1u);
+        EXPECT_EQ(knob.attached[0], panel.GetRecordedControl(1));
+        EXPECT_TRUE(knob.hideOnBypass);
+        EXPECT_EQ(knob.panel, &panel);
+    }
+    // The editor gone, the multiparameter holds no pointer to its controls.
+    EXPECT_TRUE(source.multis[1]->EditorControls().attached.empty());
+    EXPECT_EQ(source.multis[1]->EditorControls().panel, nullptr);
+
+    struct Case {
+        const char* target;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"3,5,7", "Invalid lock multiparameter number 7."},
+          Case{"0", "Invalid lock multiparameter number 0."}, Case{",", "Lock doesn't have any targets."}}) {
+        const std::string xml = std::string(R"(<plugin Background="locks"><control type="lock" target=")") +
+                                c.target + R"(" pos="0,0" image="strip"/></plugin>)";
+        MultiSource bad(xml.c_str());
+        YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
+        ExpectThrows([&] { failing.LoadGUIDescription(); }, std::string("Error loading control ") + c.target +
+                                                                " of type lock.\n\nError: " + c.message);
+    }
+}
+
+namespace {
+
+// Remembers the chosen variant as GlobalConfiguration.xml would.
+class VariantSource : public DescribedSource {
+public:
+    using DescribedSource::DescribedSource;
+    int32_t LoadEditorVariant() override { return stored; }
+    void SaveEditorVariant(int32_t variant) override {
+        stored = variant;
+        ++saves;
+    }
+    int32_t stored = 0;
+    int32_t saves = 0;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, SwitchingTheGUIKeepsAVariantThatFailsFromBeingStored) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("variants", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    // GUI1 names a multiparameter the plug-in does not have.
+    VariantSource source(R"(<plugin GUICount="3" Background="variants">
+        <GUI0 Background="variants"><control target="1" pos="0,0" image="strip"/></GUI0>
+        <GUI1 Background="variants"><control target="9" pos="0,0" image="strip"/></GUI1>
+        <GUI2 Background="variants"><control target="1" pos="0,0" image="strip"/>
+            <control target="2" pos="30,0" image="strip"/></GUI2></plugin>)");
+    // The stored choice, taken modulo the count: 5 is GUI2.
+    source.stored = 5;
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    EXPECT_EQ(panel.GetVariantIndex(), 2);
+    EXPECT_EQ(panel.GetControlRecordCount(), 2);
+    // GUI2 -> GUI0 loads and is stored.
+    panel.ReloadGUI();
+    EXPECT_EQ(panel.GetVariantIndex(), 0);
+    EXPECT_EQ(panel.GetControlRecordCount(), 1);
+    EXPECT_EQ(panel.GetChildCount(), 1);
+    EXPECT_EQ(source.stored, 0);
+    // GUI0 -> GUI1 fails: GUI0 comes back and stays the stored choice.
+    ExpectThrows(
+        [&] { panel.ReloadGUI(); },
+        "Error loading control 9 of type .\n\nError: Control attached to multiparameter 8 by specifying "
+        "'9' (mp count is 2).");
+    EXPECT_EQ(panel.GetVariantIndex(), 0);
+    EXPECT_EQ(panel.GetControlRecordCount(), 1);
+    EXPECT_EQ(panel.GetChildCount(), 1);
+    EXPECT_EQ(source.stored, 0);
+    EXPECT_EQ(source.saves, 1);
 }

@@ -31,9 +31,11 @@ public:
     ~YEdit() override;
 
     YString GetText() const { return text; }
-    // Replaces the text (no change event), keeping the caret inside and
-    // dropping the selection.
+    // Replaces the text (no change event) and marks the field modified,
+    // keeping the caret inside and dropping the selection; a text equal to
+    // the present one but for accents changes nothing.
     void SetText(const YString& newText);
+    bool modified = false;
     void SetReadOnly(bool on);
     // Cuts a longer text.
     void SetMaxLength(int32_t length);

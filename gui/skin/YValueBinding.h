@@ -5,12 +5,14 @@
 
 class YAutomatable;
 class YControl;
+struct YControlRecord;
 struct YParameterEventRecord;
 
-// Keeps a control painted in step with a parameter: every change of the
-// parameter, from the host or from another control, repaints the control.
-// The binding disconnects itself when it is destroyed; its owner destroys
-// it before the control.
+// Keeps a control and a parameter in step: every change of the parameter,
+// from the host or from another control, repaints the control, and every
+// edit of the control's value (its change event) is the parameter's edit,
+// which applies it and tells the host. The binding disconnects itself when
+// it is destroyed; its owner destroys it before the control.
 // Threads: the GUI thread.
 class YValueBinding : public YEventReceiver {
 public:
@@ -20,6 +22,7 @@ public:
 
 private:
     void OnChanged(YParameterEventRecord* record);
+    void OnEdited(YControlRecord* record);
 
     YAutomatable& parameter;
     YControl& control;

@@ -32,6 +32,12 @@ struct YMultiParameterEditorControls {
     YControl* panel = nullptr;
     // The controls hide while the plug-in is bypassed.
     bool hideOnBypass = false;
+    // The "Title enable button" multiparameter whose group this one is in
+    // (set by the editor when it loads its description), or null.
+    YMultiParameter* groupLeader = nullptr;
+    // The preset lock that an editor's lock switch of this multiparameter
+    // sets; the multiparameters it lists keep presets away while it is on.
+    bool presetLock = false;
 
     // The selector's item for a value: for banks, nearest(span x value)
     // brought into 0 .. bankCount - 1 (span is the bank count when cyclic,

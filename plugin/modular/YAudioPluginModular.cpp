@@ -216,5 +216,8 @@ void YAudioPluginModular::Setup_Locked() {
 }
 
 void YAudioPluginModular::ProcessUpdate() {
-    GuardBorder("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
+    // The base update of this layering: the core's, the multiparameters'
+    // (their editor controls follow a bypass) and the modulators'; not the
+    // FX chain's members, which the modular engine does not have.
+    GuardBorder("YAudioPluginModular::ProcessUpdate", [&] { YModulatorPlugin::ProcessUpdate(); });
 }

@@ -125,7 +125,8 @@ YBitmap DrawBackground(const Faces& faces) {
                                {1718.0, 356.0},
                                {1780.0, 356.0}})
         Screw(c, x, y);
-    c.Text(Face{faces.bold, 15, 3}, 1700, 190, 1800, 214, "DYNAMICS", kMiddle);
+    // Inside the side panel, clear of the window's edge.
+    c.Text(Face{faces.bold, 12, 2}, 1712, 192, 1788, 212, "DYNAMICS", kMiddle);
     c.Paint(WithAlpha(kSage, 0.55));
 
     // Input group: trim, power and the input gain.

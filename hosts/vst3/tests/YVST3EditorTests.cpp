@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
@@ -83,17 +84,21 @@ bool Near(uint32_t a, uint32_t b) {
 // whose opaque pixels the capture matches best; -1 when fewer than 85 % of
 // them match (the drawer's edge filtering and the value needle's
 // antialiasing differ from the strip's own pixels).
-int32_t ShownFrame(const YBitmap& shot, const char* strip, int32_t x, int32_t y) {
+// Frames are square unless frameHeight is given; a small button, mostly
+// edges, matches less (minShare).
+int32_t ShownFrame(const YBitmap& shot, const char* strip, int32_t x, int32_t y, int32_t frameHeight = 0,
+                   double minShare = 0.85) {
     YImageEntry* entry = GetGlobalImageRegistry().Find(YString::Static(strip));
     if (!entry) return -1;
     const YBitmap& image = entry->GetBitmap();
-    const int32_t side = image.GetWidth();
+    const int32_t width = image.GetWidth();
+    const int32_t side = frameHeight > 0 ? frameHeight : width;
     int32_t best = -1;
     double bestShare = 0;
     for (int32_t f = 0; f < image.GetHeight() / side; ++f) {
         int64_t opaque = 0, same = 0;
         for (int32_t j = 0; j < side; ++j)
-            for (int32_t i = 0; i < side; ++i) {
+            for (int32_t i = 0; i < width; ++i) {
                 const uint32_t p = image.At(i, f * side + j);
                 if ((p >> 24) != 0xFF) continue;
                 ++opaque;
@@ -102,7 +107,7 @@ int32_t ShownFrame(const YBitmap& shot, const char* strip, int32_t x, int32_t y)
         const double share = opaque ? double(same) / double(opaque) : 0;
         if (share > bestShare) bestShare = share, best = f;
     }
-    return bestShare >= 0.85 ? best : -1;
+    return bestShare >= minShare ? best : -1;
 }
 
 vst3::ParamID ParameterId(vst3::IEditController& controller, const std::string& name) {
@@ -486,6 +491,157 @@ TEST(YVST3EditorTests, TheEditorWritesNoScreenshotOrStructureDumpOnDeveloperClic
 #else
     EXPECT_EQ(FilesBelow(c.folder.Path()), before);
 #endif
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+}
+
+// The power switch and the A/B buttons of the product's top bar, clicked
+// with the X server's test input: bypass reaches the host's bypass
+// parameter and back, B lights for the other snapshot and A for the first.
+TEST(YVST3EditorTests, ThePowerSwitchAndTheABButtonsActOnThePlugIn) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Controller c;
+    const vst3::ParamID gainIn = ParameterId(*c.controller, "Gain in");
+    ASSERT_EQ(c.controller->setParamNormalized(gainIn, 0.0), vst3::kResultOk);
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
+    });
+    const auto click = [&](int32_t x, int32_t y) {
+        X11TestInput::MoveTo(host.Display(), host.Window(), x, y);
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+        host.Pump(300, [&] {
+            frame.Pump();
+            return false;
+        });
+    };
+    using Adapter = YAudioPluginVST3Adapter;
+    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
+    // The power switch (SwPWR at 196,276, 88 pixels square).
+    click(240, 320);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return c.controller->getParamNormalized(Adapter::kBypassId) == 1.0;
+    });
+    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
+    host.SaveScreenshot(host.Capture(), "VST3EditorBypassed");
+    click(240, 320);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return c.controller->getParamNormalized(Adapter::kBypassId) == 0.0;
+    });
+    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
+
+    // B (45,5) lights and A (5,5) goes dark; A again brings them back.
+    const auto lit = [&](const char* strip, int32_t x) {
+        return ShownFrame(host.Capture(), strip, x, 5, 36, 0.5);
+    };
+    EXPECT_EQ(lit("A", 5), 1);
+    EXPECT_EQ(lit("B", 45), 0);
+    click(63, 23);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return lit("B", 45) == 1;
+    });
+    EXPECT_EQ(lit("B", 45), 1);
+    EXPECT_EQ(lit("A", 5), 0);
+    click(23, 23);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return lit("A", 5) == 1;
+    });
+    EXPECT_EQ(lit("A", 5), 1);
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+    EXPECT_TRUE(warnings.empty());
+}
+
+namespace {
+
+YControl* ChildNamed(YControl& panel, const char* id) {
+    for (int32_t i = 0; i < panel.GetChildCount(); ++i)
+        if (panel.GetChild(i)->GetId().ToUtf8() == id) return panel.GetChild(i);
+    return nullptr;
+}
+
+} // namespace
+
+// The product's description rows against its multiparameters: help texts
+// from their Info, the GR meter without mouse input, the stepped Recovery
+// knob dragged only (no text entry), and the two level bars ("hideonbypass")
+// hidden while the plug-in is bypassed.
+TEST(YVST3EditorTests, TheProductsControlsFollowTheirMultiParameters) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Controller c;
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
+    });
+    YControl* panel = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* id;
+        const char* help; // a part of the help text; null: none
+        bool mouse;
+    };
+    for (const Case& k :
+         {Case{"1", "controls the input gain", true}, Case{"4", "recovery time options", true},
+          Case{"10", nullptr, false}, Case{"bypass", nullptr, true}}) {
+        YControl* control = ChildNamed(*panel, k.id);
+        ASSERT_NE(control, nullptr) << k.id;
+        if (k.help) {
+            EXPECT_NE(control->help.ToUtf8().find(k.help), std::string::npos)
+                << k.id << ": " << control->help.ToUtf8();
+        }
+        EXPECT_EQ(!control->Has(YControlFlag::MouseTransparent), k.mouse) << k.id;
+    }
+    auto* recovery = dynamic_cast<YValueControl*>(ChildNamed(*panel, "4"));
+    auto* gainIn = dynamic_cast<YValueControl*>(ChildNamed(*panel, "1"));
+    ASSERT_TRUE(recovery && gainIn);
+    EXPECT_FALSE(recovery->valueFlags & YValueControl::kTextEntry);
+    EXPECT_TRUE(gainIn->valueFlags & YValueControl::kTextEntry);
+
+    using Adapter = YAudioPluginVST3Adapter;
+    YControl* level = ChildNamed(*panel, "11");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->Has(YControlFlag::Visible));
+    // The power switch (SwPWR at 196,276, 88 pixels square).
+    const auto clickPower = [&] {
+        X11TestInput::MoveTo(host.Display(), host.Window(), 240, 320);
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+    };
+    clickPower();
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return !level->Has(YControlFlag::Visible);
+    });
+    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
+    EXPECT_FALSE(level->Has(YControlFlag::Visible));
+    EXPECT_FALSE(ChildNamed(*panel, "12")->Has(YControlFlag::Visible));
+    clickPower();
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return level->Has(YControlFlag::Visible);
+    });
+    EXPECT_TRUE(level->Has(YControlFlag::Visible));
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     view->release();
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "parameters/YShapeParameter.h"
+#include "parameters/YWaveformMorphValue.h"
 #include "plugin/generator/YWaveformTables.h"
 
 namespace YWaveformTablesTestsDetail {
@@ -81,4 +82,20 @@ TEST_F(Tables, ShapeTexts) {
     EXPECT_STREQ(YWaveformTables::Name(16 + 13), "Step left smooth");
     EXPECT_EQ(YWaveformTables::ShapeIndexSine(), 5);
     EXPECT_EQ(YWaveformTables::ShapeIndexRectangle(), 11);
+}
+
+TEST_F(Tables, TheWaveformMorphValueNamesItsShapeOrTheBlendAndHoldsItsRange) {
+    YWaveformMorphValue value{YValueCell<double>(3.0)};
+    EXPECT_EQ(value.GetDisplayText(), YString::ConstructAnsi(YWaveformTables::Name(3)));
+    const std::string blend =
+        std::string("50% ") + YWaveformTables::Name(7) + ", 50% " + YWaveformTables::Name(8);
+    EXPECT_EQ(value.NormalizedToDisplayText(0.5), YString::ConstructAnsi(blend.c_str()));
+    EXPECT_EQ(value.NormalizedToDisplayText(1.0), YString::ConstructAnsi(YWaveformTables::Name(15)));
+    // A stored 20 (another version's range) comes back as 15, marked changed.
+    double stored = 20;
+    YWaveformMorphValue clamped{YValueCell<double>::Refer(stored)};
+    EXPECT_EQ(stored, 15);
+    EXPECT_TRUE(clamped.IsSet());
+    EXPECT_EQ(clamped.GetMin(), 0);
+    EXPECT_EQ(clamped.GetMax(), 15);
 }

@@ -1,0 +1,538 @@
+// The control kinds of the GUI description and what each is bound to.
+#include <algorithm>
+#include <string>
+
+#include "core/YException.h"
+#include "editor/YDescriptionAttributes.h"
+#include "editor/YPluginEditorPanel.h"
+#include "graphics/YImageEntry.h"
+#include "gui/controls/YXYPad.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/skin/YSkinImage.h"
+#include "gui/skin/YSkinImageButton.h"
+#include "gui/skin/YSkinKnob.h"
+#include "gui/skin/YSkinLabel.h"
+#include "gui/skin/YSkinOrder.h"
+#include "gui/skin/YSkinSetValue.h"
+#include "gui/skin/YSkinSlider.h"
+#include "gui/skin/YSkinSwitch.h"
+#include "gui/skin/YSkinXYPad.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YValue.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YMultiParameter.h"
+
+using namespace YDescriptionAttributes;
+
+namespace {
+
+bool IsNumericTarget(const std::string& target) {
+    return std::all_of(target.begin(), target.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// A decimal number with an optional '-'; 0 for an empty or unreadable text.
+int32_t ReadNumber(const std::string& text) {
+    try {
+        return text.empty() ? 0 : std::stoi(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// GUI editor modes of the multiparameters that the kinds look at.
+constexpr int32_t kTitleEnableButton = 17, kMeterDownHorizontal = 25, kMeterDown = 27;
+
+// A command button of the description: remembers the modifier keys of the
+// release that clicked it, which the commands read (Ctrl, Alt).
+class YEditorCommandButton : public YSkinKnobButton {
+public:
+    using YSkinKnobButton::YSkinKnobButton;
+    int32_t OnEvent(YInputEvent& event) override {
+        if (event.Type == kLeftUp) modifiers = event.Modifiers;
+        return YSkinKnobButton::OnEvent(event);
+    }
+    uint8_t modifiers = 0;
+};
+
+// The "presets" control: the current preset's name in the element's text
+// format.
+class YPresetNameControl : public YSkinLabel {
+public:
+    YPresetNameControl(YControl* parent, const YString& id, YPluginEditorSource& owner)
+        : YSkinLabel(parent, id), source(owner) {}
+    void Paint(YDrawer& drawer) override {
+        text = source.GetEditorPresetName();
+        YSkinLabel::Paint(drawer);
+    }
+
+private:
+    YPluginEditorSource& source;
+};
+
+// A switch of the plug-in's bypass: it owns the byte it edits and shows the
+// plug-in's state whenever it paints, so that a host's bypass shows too.
+class YBypassSwitch : public YSkinSwitch {
+public:
+    YBypassSwitch(YControl* parent, const YString& id, YAudioPlugin& owner)
+        : YSkinSwitch(parent, id, nullptr, false), plugin(owner) {
+        SetValueObject(new YBoolValue(YValueCell<uint8_t>(owner.GetBuiltIns().bypass.IsOn() ? 1 : 0), 0, 1),
+                       true);
+    }
+    void Paint(YDrawer& drawer) override {
+        GetValue()->SetNormalized(plugin.GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0);
+        YSkinSwitch::Paint(drawer);
+    }
+    bool IsOn() const { return GetValue()->GetNormalized() >= 0.5; }
+
+private:
+    YAudioPlugin& plugin;
+};
+
+// A "set" area's target: the multiparameter's value parameter.
+class YParameterSetTarget : public YSetValueTarget {
+public:
+    explicit YParameterSetTarget(YAutomatable& target) : parameter(target) {}
+    double TextToNormalized(const YString& text) const override { return parameter.TextToNormalized(text); }
+    void SetValueNormalized(double x) override {
+        if (std::abs(x - parameter.GetValueNormalized()) >= 1e-8) parameter.SetNormalizedChecked(x);
+    }
+    void JumpToValue() override { parameter.SyncCurrentValue(); }
+    void NotifyEdit() override {
+        if (auto* p = dynamic_cast<YParameter*>(&parameter)) p->SetState(true, false, true);
+    }
+
+private:
+    YAutomatable& parameter;
+};
+
+// The knob-family skin reader; the control is deleted when it fails.
+template <typename Control> Control* ReadSkinOrDelete(Control* control, YXMLItem& element) {
+    try {
+        control->ReadSkin(element, &GetGlobalImageRegistry());
+    } catch (...) {
+        delete control;
+        throw;
+    }
+    return control;
+}
+
+template <typename Control> Control* ReadPlainSkinOrDelete(Control* control, YXMLItem& element) {
+    try {
+        control->ReadSkin(element);
+    } catch (...) {
+        delete control;
+        throw;
+    }
+    return control;
+}
+
+} // namespace
+
+YPluginEditorPanel::~YPluginEditorPanel() {
+    DetachMultiParameters();
+}
+
+void YPluginEditorPanel::DetachMultiParameters() {
+    for (YMultiParameter* multi : attachedMultiParameters) {
+        multi->DetachControls();
+        // The lock's flag stays with its multiparameter; the switch goes.
+        multi->EditorControls().panel = nullptr;
+        multi->EditorControls().hideOnBypass = false;
+    }
+    attachedMultiParameters.clear();
+}
+
+namespace {
+
+// A name up to its first '#', lower case, for comparing groups.
+std::string GroupName(YMultiParameter& multi) {
+    const std::string name = multi.Texts().GetName().ToUtf8();
+    return Lower(YString::FromUtf8(name.substr(0, name.find('#'))));
+}
+
+} // namespace
+
+void YPluginEditorPanel::GroupMultiParameters() {
+    const int32_t m = source.GetEditorParameterCount();
+    std::vector<YMultiParameter*> list;
+    for (int32_t i = 1; i <= m; ++i)
+        if (YMultiParameter* multi = source.GetEditorMultiParameter(i)) list.push_back(multi);
+    for (YMultiParameter* multi : list) multi->EditorControls().groupLeader = nullptr;
+    const int32_t count = int32_t(list.size());
+    for (int32_t i = 0; i < count; ++i) {
+        YMultiParameter& leader = *list[size_t(i)];
+        if (leader.GetPresentation().editorMode != kTitleEnableButton) continue;
+        const std::string name = GroupName(leader);
+        // Unnamed neighbours join; a named one joins with the same group
+        // name, and a different name ends the walk.
+        const auto walk = [&](int32_t step) {
+            for (int32_t j = i + step; j >= 0 && j < count; j += step) {
+                YMultiParameter& neighbour = *list[size_t(j)];
+                if (neighbour.HasName() && GroupName(neighbour) != name) break;
+                neighbour.EditorControls().groupLeader = &leader;
+            }
+        };
+        walk(-1);
+        walk(1);
+    }
+}
+
+YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YString& typeText,
+                                                     const YString& targetText, YPoint pos, double*& zoom) {
+    const std::string type = Lower(typeText);
+    const std::string target = targetText.ToUtf8();
+    // Stand-in: the analyzer graph and the tuner come with the analyzer
+    // displays; until then they are left out of the editor.
+    if (type == "analyzer" || type == "tuner") return nullptr;
+    if (type != "text" && target.empty())
+        Fail("Control at position " + std::to_string(pos.x) + "," + std::to_string(pos.y) +
+             " has no target.");
+    if (type == "lock") return CreateLock(element, target, zoom);
+    if (!IsNumericTarget(target)) return CreateNamedAction(element, targetText, zoom);
+
+    const int32_t m = source.GetEditorParameterCount();
+    const int32_t number = ReadNumber(target);
+    const bool inRange = number >= 1 && number <= m;
+    if (!inRange && type != "text")
+        Fail("Control attached to multiparameter " + std::to_string(number - 1) + " by specifying '" +
+             target + "' (mp count is " + std::to_string(m) + ").");
+    YAutomatable* parameter = inRange ? source.GetEditorParameter(number) : nullptr;
+    YMultiParameter* multi = inRange ? source.GetEditorMultiParameter(number) : nullptr;
+    YValueBase* value = parameter ? parameter->GetValueMember() : nullptr;
+    if (inRange && !value)
+        Fail("Control attached to multiparameter " + std::to_string(number - 1) + " has no value.");
+    const bool meter = multi && multi->GetMode() == YMultiParameter::kMeter;
+    const bool stepped = multi && !multi->Texts().IsContinuous();
+    const int32_t editorMode = multi ? multi->GetPresentation().editorMode : 0;
+    bool showHelp = IntOr(element, "ShowHelp", 1) != 0;
+    bool attach = true;
+
+    YControl* control = nullptr;
+    if (type.empty()) {
+        auto* knob = ReadSkinOrDelete(new YSkinKnob(this, targetText, value, false), element);
+        knob->textParameter = parameter;
+        if (editorMode == kMeterDownHorizontal || editorMode == kMeterDown) knob->fillerInverted = true;
+        // A stepped value is chosen by dragging through its steps, not typed.
+        if (stepped) knob->valueFlags &= uint8_t(~YValueControl::kTextEntry);
+        if (meter) knob->Set(YControlFlag::MouseTransparent);
+        if (IntOr(element, "followprevctrl", 0)) {
+            // Only a knob can be followed; after anything else the attribute
+            // is ignored.
+            if (auto* previous = dynamic_cast<YSkinKnob*>(previousControl)) {
+                knob->leader = previous;
+                previous->follower = knob;
+                showHelp = false;
+            }
+        }
+        zoom = &knob->imageScaleX;
+        control = knob;
+    } else if (type == "switch") {
+        auto* button = ReadSkinOrDelete(new YSkinSwitch(this, targetText, value, false), element);
+        button->textParameter = parameter;
+        if (multi && multi->GetMode() == YMultiParameter::kTrigger) {
+            attach = false;
+            button->switchedOn.ConnectHandler(this, &YPluginEditorPanel::OnTriggerPressed);
+            triggers.push_back({button, multi});
+        }
+        zoom = &button->imageScaleX;
+        control = button;
+    } else if (type == "slider") {
+        auto* slider = ReadSkinOrDelete(new YSkinSlider(this, targetText, value, false), element);
+        if (stepped) slider->valueFlags &= uint8_t(~YValueControl::kTextEntry);
+        if (meter) slider->Set(YControlFlag::MouseTransparent);
+        zoom = &slider->imageScaleX;
+        control = slider;
+    } else if (type == "xypad") {
+        const YString secondText = element.GetAttributeText(YHashedString("target2"), YString());
+        const int32_t second = ReadNumber(secondText.ToUtf8());
+        if (second < 1 || second > m)
+            Fail("XY pad attached to multiparameter " + std::to_string(second - 1) + " by specifying '" +
+                 secondText.ToUtf8() + "' (mp count is " + std::to_string(m) + ").");
+        YAutomatable* y = source.GetEditorParameter(second);
+        YValueBase* yValue = y ? y->GetValueMember() : nullptr;
+        if (!yValue)
+            Fail("Control attached to multiparameter " + std::to_string(second - 1) + " has no value.");
+        auto* pad = ReadSkinOrDelete(new YSkinXYPad(this, targetText, value, yValue, false, false), element);
+        // Banks as a pad's points: labelled by their names, else A, B, C...
+        YMultiParameter* partner = source.GetEditorMultiParameter(second);
+        if (multi && partner && multi->GetMode() == YMultiParameter::kBanks && multi->Banks().IsXYPad() &&
+            multi->Banks().GetCount() > 2 && number < m) {
+            const int32_t points = std::min(multi->Banks().GetCount(), int32_t(YXYPad::kMaxPoints));
+            pad->SetPointCount(points);
+            pad->cornerLabels.clear();
+            for (int32_t i = 0; i < points; ++i) {
+                YString name = multi->Banks().GetName(i);
+                if (name.IsEmpty()) name = YString::FromUtf8(std::string(1, char('A' + i % 26)));
+                pad->cornerLabels.emplace_back(name, uint8_t(0));
+            }
+        }
+        bindings.push_back(AttachValueToControl(*y, *pad));
+        zoom = &pad->imageScaleX;
+        control = pad;
+    } else if (type == "order") {
+        auto* order = new YSkinOrder(this, targetText, value);
+        if (multi) multi->BuildOrderControl(*order);
+        ReadSkinOrDelete(order, element);
+        zoom = &order->imageScaleX;
+        control = order;
+    } else if (type == "image") {
+        auto* picture = ReadSkinOrDelete(new YSkinImage(this, targetText), element);
+        showHelp = false;
+        control = picture;
+    } else if (type == "needle") {
+        auto* needle = new YSkinShape(this, targetText, value);
+        // The needle's points are read in the panel's image pixels.
+        needle->position = pos;
+        ReadPlainSkinOrDelete(needle, element);
+        zoom = &needle->imageScaleX;
+        control = needle;
+    } else if (type == "units") {
+        auto* field = ReadSkinOrDelete(new YSkinImageButton(this, targetText, value, false), element);
+        field->parameter = parameter;
+        zoom = &field->imageScaleX;
+        control = field;
+    } else if (type == "text") {
+        auto* label = ReadPlainSkinOrDelete(new YSkinLabel(this, targetText), element);
+        showHelp = false;
+        zoom = &label->imageScaleX;
+        control = label;
+    } else if (type == "set") {
+        setTargets.push_back(std::make_unique<YParameterSetTarget>(*parameter));
+        auto* setter =
+            ReadPlainSkinOrDelete(new YSkinSetValue(this, targetText, setTargets.back().get()), element);
+        showHelp = false;
+        attach = false;
+        control = setter;
+    } else {
+        // Stand-in: "menu" needs the multiparameter's menu value and "meter"
+        // its meter histories; both come with the editor's meters and menus.
+        return nullptr;
+    }
+
+    if (IntOr(element, "static", 0)) control->Set(YControlFlag::MouseTransparent);
+    control->sortKey = int8_t(IntOr(element, "sortindex", 0) != 0 ? 1 : 0);
+    if (!parameter) return control;
+    if (attach) bindings.push_back(AttachValueToControl(*parameter, *control));
+    if (!multi) return control;
+    if (showHelp) {
+        control->SetHelp(multi->GetHelpText());
+        if (multi->GetPresentation().generateDoc)
+            control->Set(YControlFlag::ListedInParentHelp);
+        else
+            control->Clear(YControlFlag::ListedInParentHelp);
+    }
+    YMultiParameterEditorControls& controls = multi->EditorControls();
+    if (IntOr(element, "hideonbypass", 0)) controls.hideOnBypass = true;
+    // A title button enables a group: every multiparameter's controls follow it.
+    if (editorMode == kTitleEnableButton)
+        parameter->changed.ConnectHandler(this, &YPluginEditorPanel::OnTitleButtonChanged);
+    controls.panel = this;
+    controls.attached.push_back(control);
+    if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
+        attachedMultiParameters.end())
+        attachedMultiParameters.push_back(multi);
+    multi->UpdateControls();
+    return control;
+}
+
+namespace {
+
+// A lock switch: the byte it edits stands for the master multiparameter's
+// preset lock.
+class YLockSwitch : public YSkinSwitch {
+public:
+    YLockSwitch(YControl* parent, const YString& id, bool& flag)
+        : YSkinSwitch(parent, id, nullptr, false), lock(flag) {
+        SetValueObject(new YBoolValue(YValueCell<uint8_t>(flag ? 1 : 0), 0, 1), true);
+    }
+    void Paint(YDrawer& drawer) override {
+        GetValue()->SetNormalized(lock ? 1.0 : 0.0);
+        YSkinSwitch::Paint(drawer);
+    }
+    void Apply() { lock = GetValue()->GetNormalized() >= 0.5; }
+
+private:
+    bool& lock;
+};
+
+} // namespace
+
+YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& target, double*& zoom) {
+    // The switch's two states.
+    YVariant two;
+    two.SetText(YString::Static("2"));
+    element.SetAttribute(YHashedString("count"), two);
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= target.size();) {
+        const size_t comma = std::min(target.find(',', start), target.size());
+        if (comma > start) parts.push_back(target.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (parts.empty()) Fail("Lock doesn't have any targets.");
+    const int32_t m = source.GetEditorParameterCount();
+    std::vector<YMultiParameter*> listed;
+    for (const std::string& part : parts) {
+        const int32_t number = ReadNumber(part);
+        YMultiParameter* multi =
+            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        if (!multi) Fail("Invalid lock multiparameter number " + part + ".");
+        listed.push_back(multi);
+    }
+    bool& flag = listed.front()->EditorControls().presetLock;
+    for (YMultiParameter* multi : listed) {
+        multi->SetPresetLock(&flag);
+        if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
+            attachedMultiParameters.end())
+            attachedMultiParameters.push_back(multi);
+    }
+    auto* button = ReadSkinOrDelete(new YLockSwitch(this, YString::FromUtf8(target), flag), element);
+    if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
+    button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnLockSwitched);
+    zoom = &button->imageScaleX;
+    return button;
+}
+
+void YPluginEditorPanel::OnLockSwitched(YControlRecord* record) {
+    if (auto* button = dynamic_cast<YLockSwitch*>(record->control)) button->Apply();
+}
+
+YControl* YPluginEditorPanel::CreateNamedAction(YXMLItem& element, const YString& targetText, double*& zoom) {
+    const std::string name = Lower(targetText);
+    if (name == "presets") {
+        auto* label = ReadPlainSkinOrDelete(new YPresetNameControl(this, targetText, source), element);
+        zoom = &label->imageScaleX;
+        return label;
+    }
+    YAudioPlugin* plugin = source.GetEditorPlugin();
+    if (name == "bypass" && plugin) {
+        auto* button = ReadSkinOrDelete(new YBypassSwitch(this, targetText, *plugin), element);
+        if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
+        button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnBypassSwitched);
+        if (bypassSwitches.empty())
+            plugin->GetBuiltIns().bypass.changePosted.ConnectHandler(this,
+                                                                     &YPluginEditorPanel::OnBypassPosted);
+        bypassSwitches.push_back(button);
+        zoom = &button->imageScaleX;
+        return button;
+    }
+    // Switches: they show a value and act on its change.
+    YValueBase* shown = nullptr;
+    if (name == "a" || name == "b" || name == "oversampling") shown = source.GetEditorSwitchValue(targetText);
+    // Without the value (a plug-in without A/B or oversampling) the name is
+    // a command button like any other.
+    if (shown) {
+        auto* button = ReadSkinOrDelete(new YSkinSwitch(this, targetText, shown, false), element);
+        if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
+        zoom = &button->imageScaleX;
+        button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnActionSwitched);
+        actions.push_back({button, name, YString()});
+        return button;
+    }
+    // Everything else is a command button; an unlisted name does nothing.
+    YString presetID;
+    if (name == "presetprev" || name == "presetnext") {
+        presetID = element.GetAttributeText(YHashedString("presetid"), YString());
+        source.CheckEditorPresetID(presetID);
+    }
+    auto* button = ReadSkinOrDelete(new YEditorCommandButton(this, targetText), element);
+    if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
+    button->clickEvent.ConnectHandler(this, &YPluginEditorPanel::OnCommandClicked);
+    actions.push_back({button, name, presetID});
+    zoom = &button->imageScaleX;
+    return button;
+}
+
+const YPluginEditorPanel::NamedAction* YPluginEditorPanel::FindAction(const YControl* control) const {
+    for (const NamedAction& action : actions)
+        if (action.control == control) return &action;
+    return nullptr;
+}
+
+void YPluginEditorPanel::RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID) {
+    YAudioPlugin* plugin = source.GetEditorPlugin();
+    if (name == "undo" || name == "redo") {
+        if (plugin) {
+            if (name == "undo")
+                plugin->GetAutomation().GetUndo().Undo();
+            else
+                plugin->GetAutomation().GetUndo().Redo();
+        }
+    } else if (name == "panic") {
+        if (plugin) plugin->Restart();
+    } else if (name == "gui") {
+        // Posted: the button that asks is among the controls it rebuilds.
+        YControlRecord record;
+        record.control = this;
+        guiSwitch.Post(record);
+        return;
+    } else if (name == "menu") {
+        // Stand-in: the settings menu is the editor's menus' (it opens here
+        // once they land).
+    } else {
+        source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID);
+    }
+    // A/B, undo and presets change many values at once.
+    InvalidateAll();
+}
+
+void YPluginEditorPanel::InvalidateAll() {
+    InvalidateControl();
+    for (int32_t i = 0; i < GetChildCount(); ++i) GetChild(i)->InvalidateControl();
+}
+
+void YPluginEditorPanel::OnCommandClicked(YClickRecord* record) {
+    const NamedAction* action = FindAction(record->control);
+    if (!action) return;
+    const auto* button = dynamic_cast<const YEditorCommandButton*>(record->control);
+    GuardBorder("YPluginEditorPanel::OnCommandClicked",
+                [&] { RunCommand(action->name, button ? button->modifiers : 0, action->presetID); });
+}
+
+void YPluginEditorPanel::OnActionSwitched(YControlRecord* record) {
+    const NamedAction* action = FindAction(record->control);
+    if (!action) return;
+    GuardBorder("YPluginEditorPanel::OnActionSwitched", [&] {
+        if (action->name == "oversampling")
+            source.OnEditorOversamplingChanged();
+        else
+            RunCommand(action->name, 0, YString());
+    });
+}
+
+void YPluginEditorPanel::OnBypassSwitched(YControlRecord* record) {
+    auto* button = dynamic_cast<YBypassSwitch*>(record->control);
+    YAudioPlugin* plugin = source.GetEditorPlugin();
+    if (!button || !plugin) return;
+    GuardBorder("YPluginEditorPanel::OnBypassSwitched", [&] {
+        plugin->SetBypass(button->IsOn());
+        // The host records the switch as an edit of its bypass parameter.
+        plugin->GetBuiltIns().bypass.SetState(true, true, false);
+        for (YControl* other : bypassSwitches) other->InvalidateControl();
+    });
+}
+
+void YPluginEditorPanel::OnGUISwitch(YControlRecord*) {
+    GuardBorder("YPluginEditorPanel::ReloadGUI", [&] { ReloadGUI(); });
+}
+
+void YPluginEditorPanel::OnBypassPosted(YParameterEventRecord*) {
+    for (YControl* button : bypassSwitches) button->InvalidateControl();
+}
+
+void YPluginEditorPanel::OnTriggerPressed(YControlRecord* record) {
+    for (const TriggerButton& trigger : triggers)
+        if (trigger.control == record->control) {
+            GuardBorder("YPluginEditorPanel::OnTriggerPressed", [&] { trigger.multi->OnButtonClicked(); });
+            return;
+        }
+}
+
+void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {
+    GuardBorder("YPluginEditorPanel::OnTitleButtonChanged", [&] {
+        for (YMultiParameter* multi : attachedMultiParameters) multi->UpdateControls();
+    });
+}
