@@ -164,6 +164,9 @@ public:
     // The label of a stored envelope preset: a picture of its curve fitted
     // into this graph's ranges, in control's style colours.
     bool MakePresetLabel(YXMLItem& preset, YLabelRef& label, YControl& control);
+    // Reads a stored preset into picture, its points moved from the ranges
+    // they were saved with into picture's ranges.
+    static void LoadPresetInto(YXMLItem& preset, YEnvelope& picture);
     // The curve over the whole drawer in its colour 1; nothing below 3 x 3.
     static void PaintEnvelopePreview(const YEnvelope& envelope, YDrawer& drawer, YMixingMode mode);
 

@@ -87,11 +87,7 @@ bool YEnvelopeGraph::MakePresetLabel(YXMLItem& preset, YLabelRef& label, YContro
         picture.SetXRange(envelope->GetMinX(), envelope->GetMaxX());
         picture.SetYRange(envelope->GetMinY(), envelope->GetMaxY());
     }
-    // The mark makes the stored points move into this graph's ranges.
-    YXMLItem& root = GetStoreRoot(preset);
-    root.SetFlags(uint8_t(root.GetFlags() | kStoreRootPreset));
-    YXMLStore store{0, &preset};
-    picture.Store(store, true);
+    LoadPresetInto(preset, picture);
 
     const YStyleBase* style = control.GetStyle();
     const int32_t width = style ? style->ScaleX(48) : 48, height = style ? style->ScaleY(48) : 48;
@@ -105,6 +101,14 @@ bool YEnvelopeGraph::MakePresetLabel(YXMLItem& preset, YLabelRef& label, YContro
     PaintEnvelopePreview(picture, drawer, YMixingMode::Overlay);
     YLabelContent::WritableOf(label).SetOwnedImage(std::move(bitmap));
     return true;
+}
+
+void YEnvelopeGraph::LoadPresetInto(YXMLItem& preset, YEnvelope& picture) {
+    // The mark makes the stored points move into the picture's ranges.
+    YXMLItem& root = GetStoreRoot(preset);
+    root.SetFlags(uint8_t(root.GetFlags() | kStoreRootPreset));
+    YXMLStore store{0, &preset};
+    picture.Store(store, true);
 }
 
 void YEnvelopeGraph::PaintEnvelopePreview(const YEnvelope& source, YDrawer& drawer, YMixingMode mode) {
