@@ -7,6 +7,7 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
+#include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 
@@ -102,6 +103,33 @@ void YEnvelopeGraph::LoadFromXML(YXMLItem& item) {
     if (!envelope) return;
     YXMLStore store{0, &item};
     envelope->Store(store, true);
+}
+
+bool YEnvelopeGraph::SavePreset(YXMLItem& preset) {
+    if (!envelope) return true;
+    auto hold = YScopedLock::IfAny(envelope->GetLock(), true, 0);
+    YXMLStore store{YXMLStore::kWriting, &preset};
+    envelope->Store(store, false);
+    const double range[4] = {envelope->GetMinX(), envelope->GetMaxX(), envelope->GetMinY(),
+                             envelope->GetMaxY()};
+    const char* const keys[4] = {"minx", "maxx", "miny", "maxy"};
+    for (int32_t i = 0; i < 4; ++i) {
+        YVariant v;
+        v.SetDouble(range[i]);
+        preset.SetAttribute(YHashedString(keys[i]), v);
+    }
+    return true;
+}
+
+bool YEnvelopeGraph::LoadPreset(YXMLItem& preset) {
+    if (!envelope) return true;
+    {
+        auto hold = YScopedLock::IfAny(envelope->GetLock(), true, 1);
+        YXMLStore store{0, &preset};
+        envelope->Store(store, true);
+    }
+    NotifyAllChanged();
+    return true;
 }
 
 int32_t YEnvelopeGraph::Scaled(YGraphEditor& editor, int32_t length) const {

@@ -6,6 +6,7 @@
 
 #include "core/YArray.h"
 #include "graphics/YGeometry.h"
+#include "graphics/YMixingMode.h"
 #include "gui/graph/YGraph.h"
 #include "gui/scales/YScaleMarks.h"
 #include "parameters/envelope/YEnvelope.h"
@@ -159,6 +160,14 @@ public:
     void DrawSweep(YGraphEditor& editor, int32_t pointer, int32_t x, int32_t y, int32_t lastX);
     void EraseSweep(YGraphEditor& editor, int32_t pointer, int32_t x, int32_t lastX);
     void ShowMenu(YGraphEditor& editor, YPoint at, std::vector<YEnvelopePoint*>& list, bool insertAllowed);
+
+    // --- Presets ("yenvelope") ---
+    // The envelope (under its lock shared) and its range as "minx", "maxx",
+    // "miny" and "maxy"; true.
+    bool SavePreset(YXMLItem& preset);
+    // The envelope read under its lock held exclusively, then one
+    // announcement with the lock free; true.
+    bool LoadPreset(YXMLItem& preset);
 
     // --- Preset pictures ---
     // The label of a stored envelope preset: a picture of its curve fitted
