@@ -1,8 +1,10 @@
 // Restores a graph editor's window state from a settings tree loaded from
 // hostile bytes: the base control state, the stored view ("MinX" to "LY")
-// and the graphs' sub-items. Whatever the tree says, the view must come out
-// valid (finite, inside 0..1, start below end) and map pixels to finite
-// fractions; writing the state back and restoring it again must hold too.
+// and the graphs' sub-items, an envelope graph's envelope among them.
+// Whatever the tree says, the view must come out valid (finite, inside 0..1,
+// start below end) and map pixels to finite fractions, the envelope's points
+// finite and its mapping free of NaN; writing the state back and restoring
+// it again must hold too.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "gui/core/YControl.h"
+#include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YSampleGraph.h"
 #include "io/xml/YXMLItem.h"
@@ -43,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* editor = new YGraphEditor(&root, YString("graph"));
     YGraph plain;
     YSampleGraph sample;
+    YEnvelopeGraph envelope;
     editor->AddGraph(&plain, false);
     editor->AddGraph(&sample, false);
+    editor->AddGraph(&envelope, false);
     editor->size = {600, 400};
     editor->LayoutPlotArea();
     try {
@@ -59,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const YException&) {
     }
     CheckView(*editor);
+    // The envelope inside the state: finite points, and a mapping that
+    // paints and hits without a NaN.
+    const YEnvelope& e = *envelope.GetEnvelope();
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        Check(std::isfinite(e.GetPoint(i).x) && std::isfinite(e.GetPoint(i).y));
+    envelope.OnViewChanged(*editor);
+    const YEnvelopeGraph::Mapping& m = envelope.GetMapping();
+    Check(std::isfinite(m.scaleX) && std::isfinite(m.scaleY) && std::isfinite(m.invScaleX) &&
+          std::isfinite(m.invScaleY));
     delete editor;
     return 0;
 }

@@ -58,6 +58,9 @@ public:
     // Adds an anti-aliased line (coverage saturating at 255) cut to the clip
     // rectangle; a segment that is not finite draws nothing.
     void AddLine(YPointF from, YPointF to, uint8_t intensity) noexcept;
+    // Adds an anti-aliased disc (coverage saturating at 255) cut to the clip
+    // rectangle; a radius below 1 draws nothing.
+    void AddCircle(YPoint centre, int32_t radius, uint8_t value) noexcept;
 
     uint8_t* GetBytes() noexcept { return bytes.get(); }
     const uint8_t* GetBytes() const noexcept { return bytes.get(); }

@@ -71,3 +71,33 @@ void YAlphaMask::AddLine(YPointF from, YPointF to, uint8_t intensity) noexcept {
     }
     SetChanged();
 }
+
+void YAlphaMask::AddCircle(YPoint centre, int32_t r, uint8_t value) noexcept {
+    const int64_t cx = centre.x, cy = centre.y;
+    // A radius of 0 would take the root of a negative number in the end pixels.
+    if (!GetBytes() || r < 1 || clip.x2 < cx - r || cx + r < clip.x1 || clip.y2 < cy - r || cy + r < clip.y1)
+        return;
+    const int32_t k = value + 1;
+    const int32_t inner = (k * 255) / 256;
+    auto add = [](uint8_t& pixel, int32_t amount) { pixel = uint8_t(std::min(255, pixel + amount)); };
+    const int64_t firstRow = std::max<int64_t>(-r, clip.y1 - cy),
+                  lastRow = std::min<int64_t>(r, clip.y2 - cy);
+    for (int64_t dy = firstRow; dy <= lastRow; ++dy) {
+        const float off = float(std::llabs(dy)) - 0.5f;
+        const float square = float(r) * float(r) - off * off;
+        if (square < 0) continue;
+        const int64_t h = int64_t(std::sqrt(square) + 0.5f);
+        const int64_t xs = std::max<int64_t>(-h, clip.x1 - cx), xe = std::min<int64_t>(h, clip.x2 - cx);
+        if (xe < xs) continue;
+        uint8_t* row = &At(0, int32_t(cy + dy));
+        auto edge = [&](int64_t dx) {
+            const double a =
+                std::max(0.0, std::min(double(r) - std::sqrt(double(dx * dx + dy * dy)) + 1, 1.0));
+            return int32_t(std::lround(a * 255)) * k / 256;
+        };
+        add(row[cx + xs], edge(xs));
+        if (xe != xs) add(row[cx + xe], edge(xe));
+        for (int64_t dx = xs + 1; dx < xe; ++dx) add(row[cx + dx], inner);
+    }
+    SetChanged();
+}

@@ -58,6 +58,16 @@ YButton* YButton::ConstructWithHandler(YControl* parent, const YString& controlI
     return new YButton(parent, controlId, caption, std::move(clickAction));
 }
 
+YButton* YButton::ConstructToggle(YControl* parent, const YString& controlId, const YLabelRef& label,
+                                  bool* state) {
+    auto* button = new YButton(parent, controlId, label, state);
+    // Applying the caption made the button's content its own (copy on
+    // write); the toggle shows the shared content itself.
+    button->label = label;
+    if (state) button->InvalidateControl();
+    return button;
+}
+
 YButton* YButton::ConstructStandard(YControl* parent, const YString& controlId, int32_t kind) {
     struct Standard {
         const char* caption;

@@ -34,6 +34,10 @@ public:
     ~YButton() override;
     static YButton* ConstructWithHandler(YControl* parent, const YString& id, const YLabelRef& caption,
                                          Action action);
+    // An on/off switch that shows label's content itself (shared, so a later
+    // change of that content shows here too) and keeps its state in *state,
+    // which must outlive the button; null: its own bool, starting off.
+    static YButton* ConstructToggle(YControl* parent, const YString& id, const YLabelRef& label, bool* state);
     // "Ok", "Cancel", "Close", "Yes", "No" or "Process" with its modal result.
     static YButton* ConstructStandard(YControl* parent, const YString& id, int32_t kind);
 

@@ -36,6 +36,7 @@
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -258,12 +259,12 @@ YControl* ColorEditor(YControl& parent) {
 YControl* ColorSelectButton(YControl& parent) {
     return new YColorSelectButton(&parent, YString());
 }
-// Stand-in: YGraphEditorPanel, captioned "0" until "caption" names it.
+// The envelope editor control over a line envelope of its own, captioned
+// "0" until "caption" names it.
 YControl* GraphEditor(YControl& parent) {
-    YControl* control = StandIn(parent, "YGraphEditorPanel");
-    control->SetCaption(YString::FromInteger(0),
-                        YEnumerations::CaptionTypes().Find(YString::Static("small")));
+    auto* control = new YEnvelopeEditorGraph(&parent, YString(), nullptr, YString::FromInteger(0), 0, 0);
     control->SetEnabled(true);
+    control->GetEnvelope()->SetLine(0, 1);
     return control;
 }
 // Stand-in: YSignalGeneratorEditor.

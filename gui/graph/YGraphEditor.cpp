@@ -311,6 +311,17 @@ double YGraphEditor::SnapY(double f) {
     return Snap(snapY, snapYReady, f);
 }
 
+YString YGraphEditor::FormatPixelPosition(double px, double py) {
+    const double width = double(plotRect.x2) - plotRect.x1, height = double(plotRect.y2) - plotRect.y1;
+    const double nx =
+        ViewStartX() + (width > 0 ? (ViewEndX() - ViewStartX()) * (px - plotRect.x1) / width : 0);
+    const double ny =
+        ViewStartY() + (height > 0 ? (ViewEndY() - ViewStartY()) * (plotRect.y2 - py) / height : 0);
+    YString text;
+    readout(text, *this, ValueX(nx), ValueY(ny));
+    return text;
+}
+
 void YGraphEditor::SetReadout(const YString& text, uint32_t colour) {
     readoutText = text;
     readoutColour = colour;

@@ -122,6 +122,10 @@ public:
     double ViewStartY() const noexcept { return viewStartY.Get(); }
     double ViewEndY() const noexcept { return viewEndY.Get(); }
     const YRect& GetPlotRect() const noexcept { return plotRect; }
+    // The plot grown by 2 pixels on every side.
+    const YRect& GetFrameRect() const noexcept { return frameRect; }
+    // From 2 pixels left of the plot to the right edge, from the top to 2 pixels below the plot.
+    const YRect& GetChildArea() const noexcept { return childArea; }
     bool IsPlotEmpty() const noexcept { return plotRect.IsEmpty(); }
     bool IsInPlot(int32_t x, int32_t y) const noexcept;
 
@@ -145,6 +149,8 @@ public:
     void SetYLabelFunction(LabelFunction function);
     void SetY2LabelFunction(LabelFunction function);
     void SetReadoutFunction(ReadoutFunction function);
+    // The readout text of a pixel position of the plot, in the full range's values.
+    YString FormatPixelPosition(double px, double py);
     static void DefaultReadoutText(YString& text, YGraphEditor& editor, double x, double y);
     void GetXText(YString& text, double value) { xLabel(text, *this, value); }
     void GetYText(YString& text, double value) { yLabel(text, *this, value); }

@@ -14,7 +14,7 @@ namespace {
 // Style metrics "GraphGridAlpha", "GraphGridSmallAlpha" and "GraphUnitsAlpha".
 constexpr int32_t kGridAlphaMetric = 38, kGridSmallAlphaMetric = 39, kUnitsAlphaMetric = 40;
 constexpr int32_t kLabelFont = 3;
-constexpr YMixingMode kGraphBlend = YMixingMode::AlphaBlend;
+constexpr YMixingMode kGraphEditorBlend = YMixingMode::AlphaBlend;
 
 uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
     return (colour & 0x00FFFFFFu) | (std::min<uint32_t>(alpha, 255) << 24);
@@ -25,7 +25,7 @@ uint32_t ScaledAlpha(uint32_t colour, int32_t factor) {
 }
 
 void FillLine(YDrawer& drawer, YRect r, uint32_t colour) {
-    drawer.FillRectangle(r, colour, kGraphBlend);
+    drawer.FillRectangle(r, colour, kGraphEditorBlend);
 }
 
 } // namespace
@@ -57,20 +57,20 @@ void DrawTextBox(YDrawer& drawer, const YString& text, uint32_t textColour, uint
                  YRect r) {
     if ((textColour >> 24) == 0)
         textColour = WithAlpha(ContrastColour(drawer.GetColor(1)), drawer.GetColor(1) >> 24);
-    drawer.Rectangle(r, boxColour, kGraphBlend);
+    drawer.Rectangle(r, boxColour, kGraphEditorBlend);
     r = {r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1};
-    drawer.FillRectangle(r, WithAlpha(boxColour, ScaledAlpha(boxColour, 100)), kGraphBlend);
+    drawer.FillRectangle(r, WithAlpha(boxColour, ScaledAlpha(boxColour, 100)), kGraphEditorBlend);
     r = {r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1};
-    drawer.AlignedTextOut(font, r, text, 0, textColour, kGraphBlend);
+    drawer.AlignedTextOut(font, r, text, 0, textColour, kGraphEditorBlend);
 }
 
 void PaintSelectionRect(YDrawer& drawer, YRect r, int32_t n) {
     r = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
     const uint32_t fill = drawer.GetColor(n);
-    drawer.FillRectangle(r, WithAlpha(fill, ScaledAlpha(fill, 50)), kGraphBlend);
+    drawer.FillRectangle(r, WithAlpha(fill, ScaledAlpha(fill, 50)), kGraphEditorBlend);
     const uint32_t outline = 0xFF000000u | (uint32_t(n) & 0xFF) << 16 | ((uint32_t(n) >> 8) & 0xFF) << 8 |
                              ((uint32_t(n) >> 16) & 0xFF);
-    drawer.Rectangle(r, outline, kGraphBlend);
+    drawer.Rectangle(r, outline, kGraphEditorBlend);
 }
 
 // The editor's paint, step by step.
@@ -165,19 +165,21 @@ void YGraphEditorPainting::DefaultX() {
         const double left = e.ValueX(e.ViewStartX()), right = e.ValueX(e.ViewEndX());
         YString text;
         e.GetXText(text, left);
-        drawer.AlignedTextOut(font, band, text, YLabelContentInterface::kVerticallyCentred, units, kGraphBlend);
+        drawer.AlignedTextOut(font, band, text, YLabelContentInterface::kVerticallyCentred, units,
+                              kGraphEditorBlend);
         e.GetXText(text, right);
         drawer.AlignedTextOut(font, band, text,
                               YLabelContentInterface::kRightAligned |
                                   YLabelContentInterface::kVerticallyCentred,
-                              units, kGraphBlend);
+                              units, kGraphEditorBlend);
         const int32_t n = width / spacingX;
         for (int32_t k = 1; k < n; ++k) {
             const int32_t column = p.x1 + k * width / n;
             e.GetXText(text, left + k * (right - left) / n);
             drawer.AlignedTextOut(
                 font, YRect{column - e.labelSpacingX, band.y1, column + e.labelSpacingX, band.y2}, text,
-                YLabelContentInterface::kCentred | YLabelContentInterface::kVerticallyCentred, units, kGraphBlend);
+                YLabelContentInterface::kCentred | YLabelContentInterface::kVerticallyCentred, units,
+                kGraphEditorBlend);
         }
     }
     if (e.flags2 & YGraphEditor::kGridX) {
@@ -214,15 +216,16 @@ void YGraphEditorPainting::DefaultY(bool right) {
         };
         label(bottom);
         drawer.AlignedTextOut(font, band, text, uint8_t(side | YLabelContentInterface::kBottom), units,
-                              kGraphBlend);
+                              kGraphEditorBlend);
         label(top);
-        drawer.AlignedTextOut(font, band, text, side, units, kGraphBlend);
+        drawer.AlignedTextOut(font, band, text, side, units, kGraphEditorBlend);
         const int32_t n = height / spacingY;
         for (int32_t k = 1; k < n; ++k) {
             const int32_t row = p.y2 - k * height / n;
             label(bottom + k * (top - bottom) / n);
             drawer.AlignedTextOut(font, YRect{band.x1, row - 10, band.x2, row + 10}, text,
-                                  uint8_t(side | YLabelContentInterface::kVerticallyCentred), units, kGraphBlend);
+                                  uint8_t(side | YLabelContentInterface::kVerticallyCentred), units,
+                                  kGraphEditorBlend);
         }
     }
     if (!right && (e.flags2 & YGraphEditor::kGridY)) {
@@ -304,7 +307,7 @@ void YGraphEditorPainting::Axes() {
     if (e.flags2 & (YGraphEditor::kDiagonalUp | YGraphEditor::kDiagonalDown)) {
         const YRect savedClip = drawer.GetClipRect();
         drawer.SetClipRect(p);
-        const YLinePen pen{major, 1, kGraphBlend};
+        const YLinePen pen{major, 1, kGraphEditorBlend};
         auto at = [&](double u, double v) {
             return YPoint{int32_t(std::lround(e.ColumnOfFraction(u))),
                           int32_t(std::lround(e.RowOfFraction(v)))};
@@ -375,8 +378,8 @@ void YGraphEditorPainting::Overlays() {
                 int32_t(std::lround(e.RowOfFraction(e.zoomY2)))};
         r = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
         const uint32_t fill = drawer.GetColor(4);
-        drawer.FillRectangle(r, WithAlpha(fill, ScaledAlpha(fill, 50)), kGraphBlend);
-        drawer.Rectangle(r, 0xFF040000u, kGraphBlend);
+        drawer.FillRectangle(r, WithAlpha(fill, ScaledAlpha(fill, 50)), kGraphEditorBlend);
+        drawer.Rectangle(r, 0xFF040000u, kGraphEditorBlend);
     }
 }
 

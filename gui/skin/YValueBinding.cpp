@@ -9,6 +9,10 @@ YValueBinding::YValueBinding(YAutomatable& source, YControl& target) : parameter
     control.controlEvents[YControl::kChangeEvent].ConnectHandler(this, &YValueBinding::OnEdited);
 }
 
+YValueBinding::~YValueBinding() {
+    if (control.FindService(kServiceTag) == &parameter) control.RemoveService(kServiceTag);
+}
+
 void YValueBinding::OnChanged(YParameterEventRecord*) {
     control.InvalidateControl();
 }
@@ -20,5 +24,12 @@ void YValueBinding::OnEdited(YControlRecord*) {
 }
 
 std::unique_ptr<YValueBinding> AttachValueToControl(YAutomatable& parameter, YControl& control) {
+    // A record of the tag is reused; the insertion probes at most the sixteen entries.
+    control.RemoveService(YValueBinding::kServiceTag);
+    if (control.InsertService(YValueBinding::kServiceTag, 1, &parameter) < 0) return nullptr;
     return std::make_unique<YValueBinding>(parameter, control);
+}
+
+YAutomatable* FindAttachedValue(const YControl& control) noexcept {
+    return static_cast<YAutomatable*>(control.FindService(YValueBinding::kServiceTag));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "runtime/YEvent.h"
@@ -11,12 +12,17 @@ struct YParameterEventRecord;
 // Keeps a control and a parameter in step: every change of the parameter,
 // from the host or from another control, repaints the control, and every
 // edit of the control's value (its change event) is the parameter's edit,
-// which applies it and tells the host. The binding disconnects itself when
-// it is destroyed; its owner destroys it before the control.
+// which applies it and tells the host. The control records the parameter in
+// its service data ('PARA'), where FindAttachedValue finds it. The binding
+// disconnects itself and clears that record when it is destroyed; its owner
+// destroys it before the control.
 // Threads: the GUI thread.
 class YValueBinding : public YEventReceiver {
 public:
+    static constexpr uint32_t kServiceTag = 0x41524150u; // 'PARA'
+
     YValueBinding(YAutomatable& parameter, YControl& control);
+    ~YValueBinding() override;
     YAutomatable& GetParameter() const noexcept { return parameter; }
     YControl& GetControl() const noexcept { return control; }
 
@@ -28,5 +34,10 @@ private:
     YControl& control;
 };
 
-// Binds the control to the parameter's change events.
+// Binds the control to the parameter's change events and records the
+// parameter in the control's service data (a second attach replaces the
+// record). Null, binding nothing, when all sixteen service entries hold
+// other tags.
 std::unique_ptr<YValueBinding> AttachValueToControl(YAutomatable& parameter, YControl& control);
+// The parameter last attached to the control, or null.
+YAutomatable* FindAttachedValue(const YControl& control) noexcept;

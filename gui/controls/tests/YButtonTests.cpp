@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "graphics/YLabelContent.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
@@ -211,6 +212,26 @@ TEST_F(YButtonTests, ARepeatButtonClicksAtOnceThenAfterEverShorterIntervals) {
     Send(kLeftUp, {60, 30});
     EXPECT_FALSE(repeat->IsRepeating());
     YTimerHub::SetClock(saved);
+}
+
+// Toggles over one label: they share its content, each keeps the state it is given.
+TEST_F(YButtonTests, TogglesShareTheirLabelAndKeepTheirState) {
+    YLabelRef shown(YString::Static("Show"), 24);
+    bool on = true;
+    auto* own = Place(YButton::ConstructToggle(window, YString::Static("own"), shown, nullptr));
+    auto* bound = Place(YButton::ConstructToggle(window, YString::Static("bound"), shown, &on), {20, 60});
+    EXPECT_EQ(shown.GetReferenceCount(), 3);
+    EXPECT_FALSE(own->IsSwitched()) << "its own state starts off";
+    EXPECT_TRUE(bound->IsSwitched()) << "switched on from the first paint";
+    own->Click();
+    EXPECT_TRUE(own->IsSwitched());
+    bound->Click();
+    EXPECT_FALSE(on);
+    // A text provider on the shared content shows on both buttons.
+    YLabelContent& content = const_cast<YLabelContent&>(YLabelContent::Of(shown));
+    content.textProvider = [] { return YString::Static("Hide"); };
+    EXPECT_EQ(own->GetLabel().GetText().ToUtf8(), "Hide");
+    EXPECT_EQ(bound->GetLabel().GetText().ToUtf8(), "Hide");
 }
 
 } // namespace ButtonTests

@@ -32,6 +32,7 @@
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YVectorEditor.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
 #include "gui/layouts/YCornerLayout.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -210,7 +211,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         TabSet,
         Splitter,
         ColorBox,
-        ColorSelect
+        ColorSelect,
+        EnvelopeEditor
     };
     struct Case {
         const char* element;
@@ -255,7 +257,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"colorselectbutton", ColorSelect, "button", true, false, true, false, {100, 100}},
         {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
         {"fileselector", FileSelector, "empty", false, true, false, true, {100, 100}},
-        {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"grapheditor", EnvelopeEditor, "display", true, false, false, false, {100, 100}},
         {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
         {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
     };
@@ -359,6 +361,9 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case ColorSelect:
             EXPECT_EQ(typeid(control), typeid(YColorSelectButton)) << c.element;
             break;
+        case EnvelopeEditor:
+            EXPECT_EQ(typeid(control), typeid(YEnvelopeEditorGraph)) << c.element;
+            break;
         }
         EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
             << c.element;
@@ -384,6 +389,12 @@ TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
     EXPECT_EQ(b.Child(6).caption.ToUtf8(), "0");
     EXPECT_EQ(b.Child(6).captionType, 1); // "small"
     EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
+    // The element's control edits a line envelope of its own, and is enabled.
+    auto& curve = dynamic_cast<YEnvelopeEditorGraph&>(b.Child(6));
+    EXPECT_TRUE(curve.Has(YControlFlag::Enabled));
+    ASSERT_EQ(curve.GetEnvelope()->GetPointCount(), 2);
+    EXPECT_EQ(curve.GetEnvelope()->GetPoint(0).y, 0);
+    EXPECT_EQ(curve.GetEnvelope()->GetPoint(1).y, 1);
     const auto& box = dynamic_cast<YCheckBox&>(b.Child(8));
     EXPECT_EQ(box.GetState(), 0);
     const auto& vector = dynamic_cast<YVectorEditor&>(b.Child(9));

@@ -1,0 +1,100 @@
+#include "gui/graph/YEnvelopePointCommands.h"
+
+#include "core/YException.h"
+#include "core/YRandom.h"
+#include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YGraphEditor.h"
+
+namespace YEnvelopePointCommands {
+
+namespace pf = YEnvelopePointFlags;
+
+void Run(YEnvelopeGraph& graph, YGraphEditor* editor, Order order,
+         const std::function<void(YEnvelope&)>& edit) {
+    YEnvelope* envelope = graph.GetEnvelope();
+    if (!envelope) return;
+    try {
+        auto hold = YScopedLock::IfAny(envelope->GetLock(), true, 1);
+        edit(*envelope);
+        if (order != Order::kNone) envelope->Sort();
+        if (order == Order::kSortAndUpdate) envelope->Update();
+    } catch (const YException&) {
+        return;
+    }
+    graph.NotifyAllChanged();
+    if (editor) editor->InvalidateControl();
+}
+
+void Distribute(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kSort, [&](YEnvelope&) {
+        const size_t n = points.size();
+        if (n <= 2) return;
+        const double first = points.front()->x, last = points.back()->x;
+        for (size_t i = 1; i + 1 < n; ++i)
+            points[i]->x = (double(i) * (last - first)) * (1.0 / double(n - 1)) + first;
+    });
+}
+
+void Randomize(YEnvelopeGraph& graph, YGraphEditor* editor) {
+    Run(graph, editor, Order::kSortAndUpdate, [&](YEnvelope& envelope) {
+        const double step = (envelope.GetMaxY() - envelope.GetMinY()) * 0.1;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+            YEnvelopePoint& p = envelope.GetPoint(i);
+            if (p.flags & pf::kFixedY) continue;
+            p.y = GlobalRandom.NextSigned() * step + p.y;
+        }
+    });
+}
+
+void MirrorX(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kSortAndUpdate, [&](YEnvelope& envelope) {
+        for (YEnvelopePoint* p : points) {
+            if (!(p->flags & pf::kFixedX)) p->x = envelope.GetMaxX() - p->x + envelope.GetMinX();
+        }
+        if (points.size() > 1 && (points.front()->flags & pf::kFixedX) &&
+            (points.back()->flags & pf::kFixedX))
+            std::swap(points.front()->y, points.back()->y);
+    });
+}
+
+void MirrorY(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope& envelope) {
+        for (YEnvelopePoint* p : points) {
+            if (!(p->flags & pf::kFixedY)) p->y = envelope.GetMaxY() - p->y + envelope.GetMinY();
+        }
+    });
+}
+
+void SetFlag(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, uint32_t flag, bool on) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
+        for (YEnvelopePoint* p : points) p->flags = on ? (p->flags | flag) : (p->flags & ~flag);
+    });
+}
+
+void SetType(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, int32_t type) {
+    // The evaluator refuses other types; the curve would stop updating.
+    if (type < 0 || type >= kEnvelopePointTypeCount) return;
+    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
+        for (YEnvelopePoint* p : points) p->type = type;
+    });
+}
+
+void SetFasterSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, bool on) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
+        for (YEnvelopePoint* p : points) p->smoothingType = on ? 1 : 0;
+    });
+}
+
+void ClearCurvature(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
+        for (YEnvelopePoint* p : points) p->cx = p->c = 0;
+    });
+}
+
+void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
+        for (YEnvelopePoint* p : points) p->smoothX1 = p->smoothX2 = 0;
+    });
+}
+
+} // namespace YEnvelopePointCommands

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "parameters/envelope/YEnvelope.h"
+
+class YEnvelopeGraph;
+class YGraphEditor;
+
+// The point commands of the envelope menu, each in the commit frame: the
+// envelope's lock held exclusively for the edit (and the sort and update the
+// command needs), then, with the lock free, one counter advance and one
+// OnPointChanged of index -1 from the graph, then the editor's repaint. The
+// selection is the menu's list: the selected points, or all of them.
+// Threads: the GUI thread.
+namespace YEnvelopePointCommands {
+
+using Selection = std::vector<YEnvelopePoint*>;
+
+enum class Order { kNone, kSort, kSortAndUpdate };
+
+// The frame around any edit; a YException from the edit releases the lock
+// and skips the announcement.
+void Run(YEnvelopeGraph& graph, YGraphEditor* editor, Order order,
+         const std::function<void(YEnvelope&)>& edit);
+
+// The inner points of three or more evenly between the first and the last
+// (fixed and locked inner points move too); sorts.
+void Distribute(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+// Every point of the envelope without fixed y moves by up to a tenth of the
+// y range, drawn from the process-wide generator; sorts and updates.
+void Randomize(YEnvelopeGraph& graph, YGraphEditor* editor);
+// x mirrored in the x range, fixed-x points kept; when the first and the last
+// of several are both fixed in x they swap their y. Sorts and updates.
+void MirrorX(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+// y mirrored in the y range, fixed-y points kept.
+void MirrorY(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+// One flag bit (locked, integral curvature, lock sides, proportional) set or cleared.
+void SetFlag(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, uint32_t flag, bool on);
+// The point type 0..12; other values are refused (nothing changes).
+void SetType(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, int32_t type);
+void SetFasterSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, bool on);
+void ClearCurvature(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+
+} // namespace YEnvelopePointCommands
