@@ -2,12 +2,14 @@
 #include <bitset>
 #include <cstdint>
 
+#include "graphics/YAlphaMask.h"
 #include "graphics/YGeometry.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/graph/YValueGraph.h"
 #include "runtime/YEvent.h"
 
 class YBandPointGraph;
+class YBitmap;
 class YFilterBandGraph;
 class YHarmonics;
 class YLock;
@@ -86,6 +88,18 @@ public:
     // The default shape of a band that a double click activates.
     static void ResetBandParameters(YHarmonics& band);
 
+    // Markers, handles, guide lines, selection rings, the rubber band and
+    // the readout of a running drag, under the equaliser's lock (shared).
+    void Paint(YGraphEditor& editor, YDrawer& drawer) override;
+    virtual void PaintGuideLines(YGraphEditor& editor, YDrawer& drawer, int32_t band, const YRect& r,
+                                 int32_t column, int32_t row, uint32_t graphColour, uint32_t bandColour);
+    // Band i's colour from the table of ten (i mod 10) at the level of the
+    // drawer's colour 1; alpha 0 when the entry has none.
+    static uint32_t BandColour(int32_t band, uint32_t colour1) noexcept;
+    static YString FormatBandQ(double width);
+    static YString BandQText(const YHarmonics& band);
+    static YString FormatDynamicGain(const YHarmonics& band);
+
     // The bands as "point" items. A load fills the equaliser's bands in
     // place under its lock and rebuilds its filters.
     bool SaveToXML(YXMLItem& item) override;
@@ -98,6 +112,9 @@ public:
     int32_t scaledMarkerRadius = 8;
     int32_t* listenTarget = nullptr;
     bool* temporaryListenTarget = nullptr;
+    // Band i's marker image (not owned), null or empty for a disc.
+    const YBitmap* const* markerImages = nullptr;
+    int32_t markerImageCount = 0;
     uint8_t handleOptions = 0x3F;
     uint8_t displayOptions = 0x7B;
 
@@ -111,5 +128,11 @@ public:
     YEvent<YBandPointPress> OnDynamicHandlePressed;
 
 private:
+    void PaintWidthHandles(YDrawer& drawer, const YHarmonics& band, int32_t px, int32_t py, uint32_t colour,
+                           int32_t dNear, int32_t dFar, int32_t s, int32_t t);
+    void PaintDynamicHandles(YDrawer& drawer, const YHarmonics& band, int32_t px, int32_t py, uint32_t colour,
+                             int32_t dNear, int32_t dFar, int32_t s, int32_t t);
+
     YFilterBandGraph* owner;
+    YAlphaMask ringCache;
 };
