@@ -61,8 +61,10 @@ void YGraphArea::Store(YXMLStore& store) {
     if (const YVariant* v = Find(item, "Color")) color = YColor::FromHexText(v->GetString()).GetValue();
     const YVariant* on = Find(item, "Enabled");
     SetEnabled(!on || on->GetBool());
-    if (const YVariant* v = Find(item, "Row")) row = v->GetInt();
-    if (const YVariant* v = Find(item, "Height")) height = v->GetInt();
+    // A negative row or an empty height would place the area outside every
+    // row span the painter computes.
+    if (const YVariant* v = Find(item, "Row")) row = std::max(v->GetInt(), 0);
+    if (const YVariant* v = Find(item, "Height")) height = std::max(v->GetInt(), 1);
     if (const YVariant* v = Find(item, "Name")) name = v->GetString();
 }
 

@@ -126,3 +126,26 @@ TEST(YGraphPointListTests, SortByXIsStableWithinTolerance) {
     SortPointsByX(many.data(), int32_t(many.size()));
     for (size_t i = 1; i < many.size(); i++) ASSERT_LE(many[i - 1].x, many[i].x) << i;
 }
+
+TEST(YGraphAreasTests, ALoadedRowAndHeightStayInsideTheRows) {
+    struct Case {
+        const char* row;
+        const char* height;
+        int32_t heldRow, heldHeight;
+    };
+    for (const Case& c : {Case{"-3", "0", 0, 1}, Case{"2", "-5", 2, 1}, Case{"4", "3", 4, 3}}) {
+        YXMLItem item(YString("Areas"));
+        YXMLItem& area = item.AddSubItem(YString("Item"));
+        YVariant row, height;
+        row.SetText(YString::FromUtf8(c.row));
+        height.SetText(YString::FromUtf8(c.height));
+        area.SetAttribute(YHashedString("Row"), row);
+        area.SetAttribute(YHashedString("Height"), height);
+        YGraphAreas areas;
+        YXMLStore read{0, &item};
+        areas.Store(read);
+        ASSERT_EQ(areas.Areas().size(), 1u);
+        EXPECT_EQ(areas.Areas()[0]->row, c.heldRow) << c.row;
+        EXPECT_EQ(areas.Areas()[0]->height, c.heldHeight) << c.height;
+    }
+}

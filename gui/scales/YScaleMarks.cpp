@@ -109,6 +109,16 @@ void YScaleMarks::Replace(std::vector<YScaleMark> newMarks) {
     marks = std::move(newMarks);
 }
 
+void YScaleMarks::AddMark(double position, const YString& text) {
+    YScopedLock hold(lock);
+    if (int32_t(marks.size()) >= kMaxMarks) return;
+    marks.emplace_back(position, YLabelRef(text, kLabelFormat), int8_t(0));
+}
+
+void YScaleMarks::FreeMarks() {
+    Replace({});
+}
+
 int32_t YScaleMarks::GetCount() const {
     YScopedLock hold(lock);
     return int32_t(marks.size());

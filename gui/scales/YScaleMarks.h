@@ -94,6 +94,11 @@ public:
     static std::unique_ptr<YScaleMarks> SetDecibelSqrtScale(int32_t maximumDb);
     static std::unique_ptr<YScaleMarks> SetDecibelAmplitudeScale(int32_t maximumDb);
 
+    // Appends one main mark labelled text (the marks of quantization levels
+    // and harmonic bars are built one by one).
+    void AddMark(double position, const YString& text);
+    void FreeMarks();
+
     int32_t GetCount() const;
     // A copy of the marks, for tests and owners that list them.
     std::vector<YScaleMark> GetMarks() const;
