@@ -69,7 +69,7 @@ public:
     void Store(YXMLStore& store);
 
     // Multiplies by the prefilter gains while they apply.
-    virtual void ApplyPrefilter(float* spectrum) const noexcept;
+    void ApplyPrefilter(float* spectrum) const noexcept override;
     // Which owner signals feed which input (0 .. 5).
     int32_t GetSignalRoute() const noexcept;
     bool IsFeedWanted() const noexcept;
