@@ -183,7 +183,10 @@ void YSpectrumCurveGraph::PaintPeakLabels(YGraphEditor& editor, YDrawer& drawer,
         text.Append(FormatFrequencyAsNote(f));
         int32_t w = 0, h = 0;
         if (font) font->MeasureText(text, w, h);
-        const YRect box = editor.PlaceBox(at, YPoint{w + 4, h + 4}, false, true);
+        // Above the peak and a little right of it, kept inside the plot.
+        const int32_t lift = drawer.ScaleY(20);
+        const YRect box = editor.PlaceBox(YPoint{at.x + drawer.ScaleX(4), at.y - lift - (h + 4)},
+                                          YPoint{w + 4, h + 4}, false, false);
         const uint32_t markerAlpha = (255 - 31 * uint32_t(r)) * (a + 1) / 256;
         const uint32_t marker = grey | markerAlpha << 24;
         drawer.FillCircle(at, 2, marker, YMixingMode::AlphaBlend);
