@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/graph/YGraphEditor.h"
+#include "plugin/core/YAnalyzerGraphEditor.h"
 
 namespace {
 
@@ -93,9 +94,17 @@ void YSpectrumAnalyzer::AttachEditor(YGraphEditor& editor) {
     editor.AddGraph(&comparisonGraph, false);
     for (YSpectrumCurveGraph& graph : sourceGraphs) editor.AddGraph(&graph, false);
     for (YAnalyzerGraph* graph : extraGraphs) editor.AddGraph(graph, false);
-    if (flags.load(std::memory_order_relaxed) & kFrequencyAxis) {
+    const uint8_t bits = flags.load(std::memory_order_relaxed);
+    if (bits & kFrequencyAxis) {
         editor.minX = kLog20Hz;
         editor.maxX = kLog20kHz;
+        editor.SetXLabelFunction(FormatLogFrequencyLabel);
+        editor.marksX = &frequencyMarks;
+    }
+    if (bits & kLevelScaleFirst) editor.SetYLabelFunction(FormatLevelLabel);
+    if (bits & kLevelScaleSecond) {
+        editor.SetY2LabelFunction(FormatLevelLabel);
+        editor.flags |= YGraphEditor::kLabelsY2;
     }
     AttachEditor();
     UpdateGraphs();
@@ -105,12 +114,32 @@ void YSpectrumAnalyzer::DetachEditor(YGraphEditor& editor) noexcept {
     auto at = std::find(editors.begin(), editors.end(), &editor);
     if (at == editors.end()) return;
     editors.erase(at);
-    editor.ForgetGraph(&comparisonGraph);
-    for (YSpectrumCurveGraph& graph : sourceGraphs) editor.ForgetGraph(&graph);
-    for (YAnalyzerGraph* graph : extraGraphs) editor.ForgetGraph(graph);
+    if (auto* own = dynamic_cast<YAnalyzerGraphEditor*>(&editor); own && own->analyzer == this)
+        own->analyzer = nullptr;
+    // Each graph forgets the editor too, or its destructor would reach a
+    // dead one.
+    auto forget = [&editor](YGraph& graph) noexcept {
+        editor.ForgetGraph(&graph);
+        if (graph.owner != &editor) return;
+        graph.owner = nullptr;
+        delete graph.childControl;
+        graph.childControl = nullptr;
+    };
+    forget(comparisonGraph);
+    for (YSpectrumCurveGraph& graph : sourceGraphs) forget(graph);
+    for (YAnalyzerGraph* graph : extraGraphs) forget(*graph);
+    if (editor.marksX == &frequencyMarks) editor.marksX = nullptr;
     if (editor.marksY == &levelMarks) editor.marksY = nullptr;
     if (editor.marksY2 == &levelMarks) editor.marksY2 = nullptr;
     DetachEditor();
+}
+
+YGraphEditor* YSpectrumAnalyzer::CreateGraphEditor(YControl* parent) {
+    auto* editor = new YAnalyzerGraphEditor(parent, YString::FromUtf8("Graph"), *this);
+    editor->controlType = 1; // "nobackground"
+    flags.fetch_and(uint8_t(~kFrequencyReadout), std::memory_order_relaxed);
+    AttachEditor(*editor);
+    return editor;
 }
 
 void YSpectrumAnalyzer::RefreshSpectra() {

@@ -72,6 +72,10 @@ public:
     void AttachEditor(YGraphEditor& editor);
     void DetachEditor(YGraphEditor& editor) noexcept;
     const std::vector<YGraphEditor*>& GetEditors() const noexcept { return editors; }
+    // A graph editor "Graph" in parent that shows the analyzer: frequency
+    // axis and level texts as the flags say, no frequency readout. Owned by
+    // parent; it detaches itself when it goes.
+    YGraphEditor* CreateGraphEditor(YControl* parent);
     // Before an editor paints: every shown graph fetches its spectrum and
     // PeakMax becomes the largest. Holds the owner lock shared, so a paint
     // never stalls a block. GUI thread.
@@ -121,6 +125,7 @@ public:
     // sonogram first); not owned.
     std::vector<YAnalyzerGraph*> extraGraphs;
     YScaleMarks levelMarks;
+    YFrequencyMarks frequencyMarks{20, 20000};
     YCriticalSection& GetFeedLock() noexcept { return feedLock; }
     // Blocks left out because the feed lock was busy.
     uint64_t GetMissedBlocks() const noexcept { return missedBlocks.load(std::memory_order_relaxed); }

@@ -71,6 +71,8 @@ TEST(YSpectrumAnalyzerGraphTests, EditorsGetTheGraphsInOrderAndLoseThemAgain) {
         EXPECT_EQ(analyzer->editorCount.load(), 1);
         analyzer->DetachEditor(*editor);
         ASSERT_EQ(editor->GetGraphCount(), 0);
+        ASSERT_EQ(analyzer->GetSonogram().owner, nullptr)
+            << "a graph that outlives the editor must not reach it";
         ASSERT_TRUE(analyzer->GetEditors().empty());
         ASSERT_EQ(analyzer->editorCount.load(), 0);
     }
