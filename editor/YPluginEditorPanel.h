@@ -9,6 +9,7 @@
 #include "gui/skin/YValueBinding.h"
 
 class YAutomatable;
+class YSpectrumAnalyzer;
 class YXMLItem;
 
 // What the editor needs of its plug-in: its images and its remembered
@@ -31,6 +32,11 @@ public:
     // numeric targets count them; null outside.
     virtual int32_t GetEditorParameterCount() const { return 0; }
     virtual YAutomatable* GetEditorParameter(int32_t) { return nullptr; }
+    // The analyzer of a description's "analyzer" element for slot 0..15,
+    // replacing (and deleting) the one there. A source that feeds analyzers
+    // moves it out; one that does not leaves it to the panel, which keeps
+    // it for as long as the panel lives.
+    virtual void TakeDescriptionAnalyzer(int32_t, std::unique_ptr<YSpectrumAnalyzer>&) {}
 };
 
 // The editor contents of a plug-in: paints its background image, keeps the
@@ -87,10 +93,18 @@ private:
     // and its size, or no control for a kind that is not built.
     YControl* CreateDescribedControl(YXMLItem& element, const YString& type, const YString& target,
                                      double*& zoom);
+    // The graph editor of an "analyzer" element.
+    YControl* CreateAnalyzerControl(YXMLItem& element);
 
     YPluginEditorSource& source;
     // Destroyed before the controls (the base's children) they repaint.
     std::vector<std::unique_ptr<YValueBinding>> bindings;
+    // Analyzers no source took; destroyed before their editors (the base's
+    // children), which they detach.
+    struct AnalyzerDeleter {
+        void operator()(YSpectrumAnalyzer* analyzer) const noexcept;
+    };
+    std::vector<std::unique_ptr<YSpectrumAnalyzer, AnalyzerDeleter>> keptAnalyzers;
     bool loading = false;
     // The selected GUI variant, brought into 0..GUICount-1 by each load.
     int32_t variantIndex = 0;
