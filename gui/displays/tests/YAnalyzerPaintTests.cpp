@@ -6,6 +6,7 @@
 
 #include "dsp/YSpectrumAnalyzerCore.h"
 #include "graphics/YBitmap.h"
+#include "gui/displays/YMeterCursorGraph.h"
 #include "gui/displays/YSonogram.h"
 #include "gui/displays/YSpectrumCurveGraph.h"
 #include "gui/graph/YGraphEditor.h"
@@ -284,4 +285,27 @@ TEST(YAnalyzerPaintTests, PeakLabelsNeedAnAnalyzerThatIsSetUp) {
     f.Clear();
     f.Paint(curve);
     EXPECT_GT(f.CountNonClear(), 50) << "a marker, a line and a box";
+}
+
+TEST(YAnalyzerPaintTests, TheMeterCursorFadesInUpToItsColumn) {
+    struct Case {
+        uint32_t colour, strip;
+    };
+    // ((a + 1) 120 / 256) & 0x7F: 255 gives 120, 1 gives 0, 128 gives 60.
+    const Case cases[] = {{0xFFFFFFFFu, 0x78FFFFFFu}, {0x01102030u, 0x00102030u}, {0x80FF0000u, 0x3CFF0000u}};
+    for (const Case& c : cases)
+        EXPECT_EQ(YMeterCursorGraph::StripColour(c.colour), c.strip) << std::hex << c.colour;
+
+    PlotFixture f(100, 20);
+    YMeterCursorGraph cursor;
+    cursor.ownColour = 0xFFFFFFFFu;
+    cursor.cursorColumn = 40;
+    f.Clear();
+    f.Paint(cursor);
+    // Columns 35..40 carry the strip, brightest at the cursor; none beyond.
+    EXPECT_EQ(f.bitmap.At(34, 10), 0u);
+    EXPECT_EQ(f.bitmap.At(41, 10), 0u);
+    EXPECT_NE(f.bitmap.At(40, 10), 0u);
+    EXPECT_GT(f.bitmap.At(40, 0) & 0xFF, f.bitmap.At(36, 0) & 0xFF);
+    EXPECT_EQ(f.bitmap.At(40, 0), f.bitmap.At(40, 19)) << "over the full height";
 }
