@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernels/VecFloatArray.h"
+#include "parameters/envelope/YEnvelope.h"
 
 void YGaussKernel::Set(double newWidth, double newShape) {
     if (std::fabs(width - newWidth) < 1e-10 && std::fabs(shape - newShape) < 1e-10) return;
@@ -92,6 +93,105 @@ void YGaussKernel::Process(float* y, const float* x, int32_t a, bool fft) {
         ConvolveFFT(y, work.Data(), a, L);
     else
         ConvolveDirect(y, work.Data(), a);
+}
+
+namespace {
+
+// L copies of x[0], x[0 .. n), then x[n - 1] up to L.
+void FillEdgeExtended(const float* x, float* r, int32_t n, int32_t halfLength, int32_t L) noexcept {
+    for (int32_t j = 0; j < halfLength; ++j) r[j] = x[0];
+    std::memcpy(r + halfLength, x, sizeof(float) * size_t(n));
+    for (int32_t j = halfLength + n; j < L; ++j) r[j] = x[n - 1];
+}
+
+} // namespace
+
+void YGaussKernel::Apply(const float* x, float* y, int32_t n) {
+    if (n <= 0) return;
+    if (halfLength <= 1) {
+        if (y != x) std::memmove(y, x, sizeof(float) * size_t(n));
+        return;
+    }
+    const int32_t L = Prepare(n, false);
+    FillEdgeExtended(x, work.Data(), n, halfLength, L);
+    ConvolveDirect(y, work.Data(), n);
+    const float k = float(tapSum);
+    for (int32_t i = 0; i < n; ++i) y[i] *= k;
+}
+
+void YGaussKernel::ApplyFast(const float* x, float* y, int32_t n, bool fft) {
+    if (n <= 0) return;
+    if (halfLength <= 1) {
+        if (y != x) std::memmove(y, x, sizeof(float) * size_t(n));
+        return;
+    }
+    const bool viaFFT = fft && halfLength >= 31;
+    const int32_t L = Prepare(n, viaFFT);
+    FillEdgeExtended(x, work.Data(), n, halfLength, L);
+    if (viaFFT)
+        ConvolveFFT(y, work.Data(), n, L);
+    else
+        ConvolveDirect(y, work.Data(), n);
+}
+
+void YSmoothingBank::SetPositionCurve(const YEnvelope* curve) noexcept {
+    positionCurve = curve;
+    positionsValid = false;
+}
+
+void YSmoothingBank::UpdatePositions(int32_t n) {
+    if (positionsValid && kernelPosition.Count() == n && positionsVersion == layoutVersion) return;
+    kernelPosition.SetCountZeroed(n);
+    const int32_t k = GetKernelCount();
+    if (positionCurve) {
+        const double step = n < 3 ? 1.0 : 1.0 / double(n - 1);
+        for (int32_t j = 0; j < n; ++j) {
+            double e = positionCurve->GetValueAt(double(j) * step);
+            if (!std::isfinite(e)) e = 0;
+            e = std::clamp(e, 0.0, 1.0);
+            kernelPosition[j] = float(e * e * double(k - 1));
+        }
+    }
+    positionsValid = true;
+    positionsVersion = layoutVersion;
+}
+
+void YSmoothingBank::ApplyBank(const float* x, float* y, int32_t n, bool maximized) {
+    if (n <= 0) return;
+    const int32_t k = GetKernelCount();
+    auto one = [&](YGaussKernel& kernel, const float* from, float* to) {
+        if (maximized)
+            kernel.Apply(from, to, n);
+        else
+            kernel.ApplyFast(from, to, n, true);
+    };
+    if (k == 0) {
+        if (y != x) std::memmove(y, x, sizeof(float) * size_t(n));
+        return;
+    }
+    if (k == 1) {
+        one(*kernels[0], x, y);
+        return;
+    }
+    YScopedLock hold(lock);
+    UpdatePositions(n);
+    // Grows once to the largest n seen; the display's 1024 points keep it.
+    if (outputs.Count() < int64_t(k) * n) outputs.SetCountZeroed(int32_t(int64_t(k) * n));
+    for (int32_t i = 0; i < k; ++i) one(*kernels[size_t(i)], x, outputs.Data() + int64_t(i) * n);
+    const float* out = outputs.Data();
+    for (int32_t j = 0; j < n; ++j) {
+        const float p = kernelPosition[j];
+        const int32_t w = int32_t(p);
+        float v;
+        if (w < 0)
+            v = out[j];
+        else if (w < k - 1) {
+            const float a = out[int64_t(w) * n + j], b = out[int64_t(w + 1) * n + j];
+            v = a + (p - float(w)) * (b - a);
+        } else
+            v = out[int64_t(k - 1) * n + j];
+        y[j] = v;
+    }
 }
 
 void YSmoothingBank::Configure(double a, double b) {

@@ -5,6 +5,9 @@
 
 #include "dsp/YFFT.h"
 #include "dsp/YFloatArray.h"
+#include "runtime/YLock.h"
+
+class YEnvelope;
 
 // A symmetric Gaussian kernel over display points, normalised to sum 1: the
 // value at distance width is e^-4 of the centre before normalisation, and a
@@ -24,6 +27,13 @@ public:
     // FFT. A half-length of 1 or less copies. Allocates when the block needs
     // more room than before, or a new transform size (not the audio thread).
     void Process(float* y, const float* x, int32_t a, bool fft);
+    // Smooths n values with the ends extended (the first and last value
+    // repeat beyond them), so a constant stays constant; y may be x. Apply
+    // convolves directly and multiplies by tapSum, so a lone peak keeps its
+    // height; ApplyFast keeps the unit sum and, with fft allowed, convolves
+    // half-lengths from 31 on through the FFT. Allocation as Process.
+    void Apply(const float* x, float* y, int32_t n);
+    void ApplyFast(const float* x, float* y, int32_t n, bool fft);
     // Readies the work buffer (and on the FFT path the transform and the
     // taps' spectrum) for a block of a; returns the buffer length L:
     // a + 2 halfLength, on the FFT path the next power of two from there.
@@ -65,10 +75,33 @@ public:
     // positions built from the smoothness curve are stale.
     uint32_t GetLayoutVersion() const noexcept { return layoutVersion; }
 
+    // Smooths n display points from x into y (may be x), each point with
+    // the kernel the position curve gives it: curve value e puts the point
+    // at fractional kernel e^2 (count - 1), blending the two neighbours.
+    // ApplyMaximized traces the peaks (YGaussKernel::Apply), Apply keeps
+    // the energy (ApplyFast). Without a curve every point takes kernel 0.
+    // Threads: any one thread at a time per kernel; the lock serialises
+    // applications that share the positions.
+    void Apply(const float* x, float* y, int32_t n) { ApplyBank(x, y, n, false); }
+    void ApplyMaximized(const float* x, float* y, int32_t n) { ApplyBank(x, y, n, true); }
+    // The curve over the display axis (0 .. 1) that spreads the kernels;
+    // not owned. Call InvalidatePositions after editing it.
+    void SetPositionCurve(const YEnvelope* curve) noexcept;
+    void InvalidatePositions() noexcept { positionsValid = false; }
+
     double maxWidth = 0;
     double minWidth = 0;
 
 private:
+    void ApplyBank(const float* x, float* y, int32_t n, bool maximized);
+    void UpdatePositions(int32_t n);
+
     std::vector<std::unique_ptr<YGaussKernel>> kernels;
     uint32_t layoutVersion = 0;
+    const YEnvelope* positionCurve = nullptr;
+    YFloatArray kernelPosition;
+    YFloatArray outputs;
+    bool positionsValid = false;
+    uint32_t positionsVersion = 0;
+    YCriticalSection lock;
 };

@@ -54,6 +54,8 @@ public:
     // analysis; waits for the input's lock (which is re-entrant).
     virtual void ComputeSpectrum(YAnalyzerInput& input, float* out, int32_t source,
                                  double deharmonize) noexcept;
+    // Weights a display spectrum in place; the plain core has no weighting.
+    virtual void ApplyPrefilter(float*) const noexcept {}
 
     int32_t GetFFTSize() const noexcept { return fft.Size(); }
     int32_t GetWindowLength() const noexcept { return window.length; }

@@ -16,6 +16,7 @@ class YMenu;
 class YPluginEditorPanel;
 class YMultiParameter;
 class YValueBase;
+class YSpectrumAnalyzer;
 class YXMLItem;
 struct YParameterEventRecord;
 
@@ -80,6 +81,11 @@ public:
     // GlobalConfiguration.xml), 0 without one; and storing a new choice.
     virtual int32_t LoadEditorVariant() { return 0; }
     virtual void SaveEditorVariant(int32_t) {}
+    // The analyzer of a description's "analyzer" element for slot 0..15,
+    // replacing (and deleting) the one there. A source that feeds analyzers
+    // moves it out; one that does not leaves it to the panel, which keeps
+    // it for as long as the panel lives.
+    virtual void TakeDescriptionAnalyzer(int32_t, std::unique_ptr<YSpectrumAnalyzer>&) {}
 };
 
 // One entry of the settings menu: its id, text and standard icon (-1:
@@ -210,6 +216,8 @@ private:
     void OnBypassPosted(YParameterEventRecord* record);
     void OnGUISwitch(YControlRecord* record);
     void OnTitleButtonChanged(YParameterEventRecord* record);
+    // The graph editor of an "analyzer" element.
+    YControl* CreateAnalyzerControl(YXMLItem& element);
 
     YPluginEditorSource& source;
     // Destroyed before the controls (the base's children) they repaint.
@@ -224,6 +232,12 @@ private:
     std::vector<YMultiParameter*> attachedMultiParameters;
     // The control of the element before, which "followprevctrl" links to.
     YControl* previousControl = nullptr;
+    // Analyzers no source took; destroyed before their editors (the base's
+    // children), which they detach.
+    struct AnalyzerDeleter {
+        void operator()(YSpectrumAnalyzer* analyzer) const noexcept;
+    };
+    std::vector<std::unique_ptr<YSpectrumAnalyzer, AnalyzerDeleter>> keptAnalyzers;
     bool loading = false;
     bool variantRead = false;
     // The selected GUI variant, brought into 0..GUICount-1 by each load.

@@ -185,9 +185,10 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
                                                      const YString& targetText, YPoint pos, double*& zoom) {
     const std::string type = Lower(typeText);
     const std::string target = targetText.ToUtf8();
-    // Stand-in: the analyzer graph and the tuner come with the analyzer
-    // displays; until then they are left out of the editor.
-    if (type == "analyzer" || type == "tuner") return nullptr;
+    if (type == "analyzer") return CreateAnalyzerControl(element);
+    // Stand-in: the tuner comes with the tuner display; until then it is
+    // left out of the editor.
+    if (type == "tuner") return nullptr;
     if (type != "text" && target.empty())
         Fail("Control at position " + std::to_string(pos.x) + "," + std::to_string(pos.y) +
              " has no target.");

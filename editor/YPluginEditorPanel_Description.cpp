@@ -80,6 +80,8 @@ void YPluginEditorPanel::ClearControls() {
     bypassSwitches.clear();
     records.clear();
     previousControl = nullptr;
+    // Analyzers detach from their editors, which go next.
+    keptAnalyzers.clear();
     DeleteChildren(0);
     setTargets.clear();
 }

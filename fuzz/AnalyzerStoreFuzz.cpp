@@ -1,6 +1,6 @@
 // Reads spectrum analyzer and meter settings from a settings tree loaded
 // from hostile bytes into an analyzer brought back to its defaults, sets it
-// up at 48 kHz and feeds it one block.
+// up at 48 kHz, feeds it one block and paints its graphs in a small editor.
 // Whatever the tree says, the read may fail only with a YException, the
 // values read stay within the ranges the analysis relies on, the curves stay
 // finite, and what was read writes, reads and writes again to the same tree.
@@ -11,6 +11,9 @@
 
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
+#include "graphics/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YMeters.h"
@@ -130,6 +133,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Check(AllFinite(out.data(), accumulator->Length()));
                 }
     Check(AllFinite(analyzer.prefilter.GetGains(), 1024));
+
+    // An editor on a small plot: every graph paints, its levels stay in
+    // 0..1 whatever the settings, and detaching leaves nothing behind.
+    {
+        YGraphEditor editor(nullptr, YString("analyzer"));
+        editor.size = {48, 24};
+        editor.SetPlain();
+        analyzer.AttachEditor(editor);
+        analyzer.RefreshSpectra();
+        static YBitmap bitmap(48, 24);
+        YDrawerToYBitmap drawer(&bitmap);
+        for (int32_t g = 0; g < editor.GetGraphCount(); ++g) editor.GetGraph(g)->Paint(editor, drawer);
+        for (int32_t g = 0; g < YSpectrumAnalyzer::kSourceGraphCount; ++g)
+            for (float v : analyzer.GetSourceGraph(g).levels) Check(v >= 0 && v <= 1);
+        analyzer.DetachEditor(editor);
+        Check(analyzer.GetEditors().empty() && analyzer.editorCount.load() == 0);
+    }
 
     if (complete) {
         YXMLItem written(YString("Analyzer"));

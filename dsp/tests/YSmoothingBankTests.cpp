@@ -1,5 +1,7 @@
 #include "dsp/YSmoothingBank.h"
 
+#include "parameters/envelope/YEnvelope.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -117,4 +119,63 @@ TEST(YSmoothingBankTests, AnImpulseWrapsAroundAndAConstantStays) {
     float block[3] = {1, 2, 3}, out[3] = {};
     narrow.Process(out, block, 3, true);
     EXPECT_EQ(out[2], 3) << "a half-length of 1 copies";
+}
+
+TEST(YSmoothingBankTests, EdgeExtendedKernelsKeepPeaksOrEnergyAndConstants) {
+    // Apply traces a lone peak at its height, ApplyFast keeps the unit sum
+    // (1 / tapSum at the peak); a constant stays constant up to both ends,
+    // which a circular convolution would not give for a ramp.
+    for (double width : {1.0, 8.0, 40.0}) {
+        YGaussKernel kernel(width);
+        std::vector<float> x(1024, 0.0f), y(1024, 0.0f);
+        x[500] = 1;
+        kernel.Apply(x.data(), y.data(), 1024);
+        EXPECT_NEAR(y[500], 1.0f, 1e-5) << width;
+        for (bool fft : {false, true}) {
+            kernel.ApplyFast(x.data(), y.data(), 1024, fft);
+            const double expected = kernel.halfLength <= 1 ? 1.0 : 1.0 / kernel.tapSum;
+            EXPECT_NEAR(y[500], expected, 1e-5) << width << " " << fft;
+        }
+        std::fill(x.begin(), x.end(), 0.25f);
+        kernel.ApplyFast(x.data(), x.data(), 1024, true);
+        for (float v : x) EXPECT_NEAR(v, 0.25f, 1e-6) << width;
+        // A step: the ends see their own values repeated, not the other end.
+        for (int32_t i = 0; i < 1024; ++i) x[size_t(i)] = i < 512 ? 0.0f : 1.0f;
+        kernel.ApplyFast(x.data(), y.data(), 1024, true);
+        EXPECT_NEAR(y[0], 0.0f, 1e-6) << width;
+        EXPECT_NEAR(y[1023], 1.0f, 1e-6) << width;
+    }
+}
+
+TEST(YSmoothingBankTests, ThePositionCurveChoosesTheKernelPerPoint) {
+    YSmoothingBank bank;
+    bank.Configure(2, 64);
+    const int32_t k = bank.GetKernelCount();
+    ASSERT_GT(k, 2);
+    std::vector<float> x(1024, 0.0f), y(1024, 0.0f), out(1024, 0.0f);
+    for (int32_t i = 0; i < 1024; i += 100) x[size_t(i)] = 1;
+    struct Case {
+        double value;
+        double position;
+    };
+    // e^2 (K - 1): 0 takes kernel 0, 1 the widest, 0.5 a quarter of the way.
+    for (Case c : {Case{0.0, 0.0}, Case{1.0, double(k - 1)}, Case{0.5, 0.25 * (k - 1)}}) {
+        YEnvelope curve;
+        curve.SetLine(c.value, c.value);
+        bank.SetPositionCurve(&curve);
+        bank.Apply(x.data(), y.data(), 1024);
+        const int32_t w = int32_t(c.position);
+        const float t = float(c.position - w);
+        std::vector<float> a(1024), b(1024);
+        bank.GetKernel(w).ApplyFast(x.data(), a.data(), 1024, true);
+        bank.GetKernel(std::min(w + 1, k - 1)).ApplyFast(x.data(), b.data(), 1024, true);
+        for (int32_t i : {0, 300, 350, 1023})
+            EXPECT_NEAR(y[size_t(i)], a[size_t(i)] + t * (b[size_t(i)] - a[size_t(i)]), 1e-6)
+                << c.value << " " << i;
+        bank.ApplyMaximized(x.data(), out.data(), 1024);
+        if (c.value == 0.0) {
+            EXPECT_NEAR(out[300], 1.0f, 1e-5) << "the maximized bank keeps a peak's height";
+        }
+    }
+    bank.SetPositionCurve(nullptr);
 }

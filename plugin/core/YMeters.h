@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "gui/displays/YMeterCursorGraph.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterGate.h"
@@ -99,7 +100,8 @@ public:
     uint8_t storedKeys = 0x1f;
     bool storeTimeGraphStatic = true;
     int32_t maxShownChannels = 8;
-    int32_t cursorColumn = 0;
+    // Paints the time graph's cursor; the owner sets its column.
+    YMeterCursorGraph cursorGraph;
     // The first channel the graphs show; Setup holds it to the channels.
     int32_t firstShownChannel = 0;
     YString name;

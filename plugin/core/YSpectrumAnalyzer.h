@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "dsp/YSpectrumAnalyzerCore.h"
+#include "gui/displays/YSonogram.h"
+#include "gui/displays/YSpectrumCurveGraph.h"
+#include "gui/scales/YScaleMarks.h"
 #include "plugin/core/YAnalyzerDisplaySettings.h"
 #include "plugin/core/YAnalyzerPrefilter.h"
 #include "plugin/core/YAnalyzerSettings.h"
 #include "plugin/core/YAnalyzerSmoothing.h"
 #include "runtime/YLock.h"
 
+class YGraphEditor;
 struct YXMLStore;
 
 // The real-time spectrum analyzer a module or a GUI description owns: two
@@ -47,8 +51,11 @@ public:
         int32_t sourceIndex = -1;
     };
 
-    YSpectrumAnalyzer() = default;
-    ~YSpectrumAnalyzer() override = default;
+    static constexpr int32_t kSourceGraphCount = 2 * kSourceCount;
+
+    // Connects the graphs to the inputs and the display settings.
+    YSpectrumAnalyzer();
+    ~YSpectrumAnalyzer() override;
 
     // A rate below 1 or not a number changes nothing. With setUpWhenWatched
     // and nobody watching (no editor attached, "EnableWhenHidden" off) it
@@ -59,8 +66,24 @@ public:
     // first attach runs a set-up that waited for a watcher. UI thread.
     void AttachEditor();
     void DetachEditor() noexcept;
+    // The same for an editor that shows the graphs: it gets the comparison,
+    // the eight source graphs and the extra graphs, in that order, and the
+    // level range. Detaching takes them back. Attaching twice is once.
+    void AttachEditor(YGraphEditor& editor);
+    void DetachEditor(YGraphEditor& editor) noexcept;
+    const std::vector<YGraphEditor*>& GetEditors() const noexcept { return editors; }
+    // A graph editor "Graph" in parent that shows the analyzer: frequency
+    // axis and level texts as the flags say, no frequency readout. Owned by
+    // parent; it detaches itself when it goes.
+    YGraphEditor* CreateGraphEditor(YControl* parent);
+    // Before an editor paints: every shown graph fetches its spectrum and
+    // PeakMax becomes the largest. Holds the owner lock shared, so a paint
+    // never stalls a block. GUI thread.
+    void RefreshSpectra();
     void ApplySettings(bool reconfigure);
     // The editor side of the graphs: level range of the attached editors.
+    // The display settings into the graphs, and the level range and colours
+    // into the attached editors.
     void UpdateGraphs();
     // Rebuilds the smoothing kernels under the owner lock.
     void UpdateSmoothing();
@@ -69,7 +92,7 @@ public:
     void Store(YXMLStore& store);
 
     // Multiplies by the prefilter gains while they apply.
-    virtual void ApplyPrefilter(float* spectrum) const noexcept;
+    void ApplyPrefilter(float* spectrum) const noexcept override;
     // Which owner signals feed which input (0 .. 5).
     int32_t GetSignalRoute() const noexcept;
     bool IsFeedWanted() const noexcept;
@@ -94,6 +117,15 @@ public:
                            int32_t inputIndex) noexcept;
 
     YAnalyzerInput& GetInput(int32_t index) noexcept { return inputs[index]; }
+    // Graph 2k + i shows source k of input i.
+    YSpectrumCurveGraph& GetSourceGraph(int32_t index) noexcept { return sourceGraphs[index]; }
+    YComparisonCurveGraph& GetComparisonGraph() noexcept { return comparisonGraph; }
+    YAnalyzerSonogram& GetSonogram() noexcept { return sonogramGraph; }
+    // Further graphs handed to editors and refreshed with the curves (the
+    // sonogram first); not owned.
+    std::vector<YAnalyzerGraph*> extraGraphs;
+    YScaleMarks levelMarks;
+    YFrequencyMarks frequencyMarks{20, 20000};
     YCriticalSection& GetFeedLock() noexcept { return feedLock; }
     // Blocks left out because the feed lock was busy.
     uint64_t GetMissedBlocks() const noexcept { return missedBlocks.load(std::memory_order_relaxed); }
@@ -146,6 +178,11 @@ private:
     void RunWaitingSetup();
 
     YAnalyzerInput inputs[2];
+    // After the inputs: the sonogram leaves its input's listeners first.
+    YSpectrumCurveGraph sourceGraphs[kSourceGraphCount];
+    YComparisonCurveGraph comparisonGraph;
+    YAnalyzerSonogram sonogramGraph;
+    std::vector<YGraphEditor*> editors;
     YCriticalSection feedLock;
     std::atomic<uint64_t> missedBlocks{0};
     // The rate of a set-up that waits for a watcher; 0 when none waits.
