@@ -75,8 +75,6 @@ public:
     virtual void RunEditorCommand(const YString&, uint8_t /*modifiers*/, const YString& /*presetID*/) {}
     // The oversampling switch chose a new value.
     virtual void OnEditorOversamplingChanged() {}
-    // The name the "presets" control shows.
-    virtual YString GetEditorPresetName() { return YString(); }
     // The GUI variant the user chose last ("GUI" of the product's
     // GlobalConfiguration.xml), 0 without one; and storing a new choice.
     virtual int32_t LoadEditorVariant() { return 0; }

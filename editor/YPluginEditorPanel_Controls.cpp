@@ -5,6 +5,8 @@
 #include "core/YException.h"
 #include "editor/YDescriptionAttributes.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/presets/YPluginPresetHost.h"
+#include "editor/presets/YPresetNameControl.h"
 #include "graphics/YImageEntry.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
@@ -56,21 +58,6 @@ public:
         return YSkinKnobButton::OnEvent(event);
     }
     uint8_t modifiers = 0;
-};
-
-// The "presets" control: the current preset's name in the element's text
-// format.
-class YPresetNameControl : public YSkinLabel {
-public:
-    YPresetNameControl(YControl* parent, const YString& id, YPluginEditorSource& owner)
-        : YSkinLabel(parent, id), source(owner) {}
-    void Paint(YDrawer& drawer) override {
-        text = source.GetEditorPresetName();
-        YSkinLabel::Paint(drawer);
-    }
-
-private:
-    YPluginEditorSource& source;
 };
 
 // A switch of the plug-in's bypass: it owns the byte it edits and shows the
@@ -404,9 +391,11 @@ void YPluginEditorPanel::OnLockSwitched(YControlRecord* record) {
 YControl* YPluginEditorPanel::CreateNamedAction(YXMLItem& element, const YString& targetText, double*& zoom) {
     const std::string name = Lower(targetText);
     if (name == "presets") {
-        auto* label = ReadPlainSkinOrDelete(new YPresetNameControl(this, targetText, source), element);
-        zoom = &label->imageScaleX;
-        return label;
+        // The product's plug-in keeps the preset files the control shows and opens.
+        auto* control = ReadSkinOrDelete(
+            new YPresetNameControl(this, targetText, dynamic_cast<YPluginPresetHost*>(&source)), element);
+        zoom = &control->imageScaleX;
+        return control;
     }
     YAudioPlugin* plugin = source.GetEditorPlugin();
     if (name == "bypass" && plugin) {

@@ -146,7 +146,6 @@ public:
     void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
     int32_t LoadEditorVariant() override;
     void SaveEditorVariant(int32_t variant) override;
-    YString GetEditorPresetName() override { return GetCurrentPresetName(YString()); }
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

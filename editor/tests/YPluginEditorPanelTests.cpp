@@ -1,4 +1,5 @@
 #include "editor/YPluginEditorPanel.h"
+#include "editor/presets/YPresetNameControl.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,6 @@ public:
     void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override {
         commands.push_back(name.ToUtf8() + "/" + std::to_string(modifiers) + "/" + presetID.ToUtf8());
     }
-    YString GetEditorPresetName() override { return YString::Static("Warm bus"); }
     std::vector<std::string> commands;
 };
 
@@ -308,7 +308,7 @@ TEST(YPluginEditorPanelTests, EachKindBuildsItsControlAndTheTextKindNeedsNoParam
              // A lettered target is a named action whatever the type: a
              // button that does nothing for a name the editor lacks.
              Case{8, dynamic_cast<YSkinKnobButton*>(at(8)) != nullptr, "unlisted action"},
-             Case{9, dynamic_cast<YSkinLabel*>(at(9)) != nullptr, "preset name"},
+             Case{9, dynamic_cast<YPresetNameControl*>(at(9)) != nullptr, "preset name"},
          })
         EXPECT_TRUE(c.built) << c.what;
     EXPECT_EQ(dynamic_cast<YSkinSlider*>(at(2))->GetValue(), source.first.GetValueMember());

@@ -26,6 +26,7 @@
 #include "platform/X11TestInput.h"
 #include "presets/YPresetNames.h"
 #include "runtime/YFile.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

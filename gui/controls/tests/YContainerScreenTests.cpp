@@ -9,7 +9,7 @@
 #include "gui/controls/YSplitter.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTabSet.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 

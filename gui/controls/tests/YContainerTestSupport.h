@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/YHashedString.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YStyle.h"

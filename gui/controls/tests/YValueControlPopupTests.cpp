@@ -9,7 +9,7 @@
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YValueControl.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/YRandom.h"
-#include "gui/controls/tests/YControlsTestSupport.h"
+#include "testing/YControlsTestSupport.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "io/resources/YFileTypeFilter.h"
