@@ -78,6 +78,18 @@ TEST_F(YDirectoryTreeTests, ListsFoldersLazilyInNaturalOrderWithoutHiddenOnes) {
     YPendingEventQueue::Global().ExecuteAll();
 }
 
+TEST_F(YDirectoryTreeTests, ADescriptionSetsOptionsButNeverReplacesTheFolders) {
+    YXMLItem element(YString::Static("directorytree"));
+    YAttributeAccess::SetText(element, "showroot", YString::Static("0"));
+    YAttributeAccess::SetText(element, "minvisiblerows", YString::Static("7"));
+    YXMLItem& item = element.AddSubItem(YString::Static("item"));
+    YAttributeAccess::SetText(item, "text", YString::Static("not a folder"));
+    tree->ReadAttributes(element);
+    EXPECT_NE(dynamic_cast<YDirectoryTreeItem*>(tree->GetRootNode()), nullptr);
+    EXPECT_EQ(tree->minVisibleRows, 7);
+    EXPECT_EQ(Rows(), "A|Take 2|Take 10");
+}
+
 TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     const struct {
         const char* path;
