@@ -119,6 +119,17 @@ TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     YPendingEventQueue::Global().ExecuteAll();
 }
 
+TEST_F(YDirectoryTreeTests, TheWholeMachineFindsAbsolutePathsThroughTheRootFolder) {
+    auto* machine = new YDirectoryTree(window, YString::Static("machine"), YString(), false, false);
+    machine->Refresh();
+    ASSERT_GT(machine->GetRowCount(), 1);
+    EXPECT_EQ(machine->GetRowNode(1)->label.GetText().ToUtf8(), "/");
+    machine->SelectFullPath(YString::FromUtf8(folder.PathOf("A/a1").c_str()), false);
+    ASSERT_NE(machine->GetCurrentNode(), nullptr);
+    EXPECT_EQ(machine->GetItemPath(machine->GetCurrentNode()).ToUtf8(), folder.PathOf("A/a1"));
+    delete machine;
+}
+
 TEST_F(YDirectoryTreeTests, OpeningEverythingEntersNoLinkedFolder) {
     // A/loop points back at A: followed, the walk would never end.
     tree->OpenBelow(nullptr, true, true);
