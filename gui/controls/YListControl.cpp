@@ -243,7 +243,6 @@ void YListControl::PostSelection() {
 void YListControl::SelectItem(const YIntRequest& request, bool notify) {
     const int32_t wanted = request.pointer ? *request.pointer : request.value;
     if (!itemSource || wanted < 0 || wanted >= Count()) return;
-    const int32_t before = GetCurrentIndex();
     if (request.pointer) {
         currentIndex.changed = true;
         if (currentIndex.current == request.pointer) return;
@@ -256,7 +255,6 @@ void YListControl::SelectItem(const YIntRequest& request, bool notify) {
         if (currentIndex.current == &currentIndex.own) return;
         currentIndex.current = &currentIndex.own;
     }
-    (void)before;
     anchorIndex = GetCurrentIndex();
     InvalidateControl();
     ScrollTo(GetCurrentIndex());

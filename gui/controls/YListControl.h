@@ -119,9 +119,11 @@ public:
     void AddSeparator();
 
     YListItemSource* itemSource = nullptr;
-    // Run at once at every reordering step, posted once at its end; the
-    // record's move holds the drag's first and present row.
+    // Posted with the row whose check changed.
     YEvent<YListEventRecord> checkChanged;
+    // Run at once at every reordering step and posted once at its end; the
+    // record's move holds the drag's first and present row. A handler of
+    // itemsMoving must not delete the list.
     YEvent<YListEventRecord> itemsMoving;
     YEvent<YListEventRecord> itemsMoved;
     uint8_t listControlFlags = kOwnsItemSource | kKeepOneSelected;

@@ -279,6 +279,13 @@ void YDirectoryTree::SelectFullPath(const YString& fullPath, bool notify) {
     SelectPath(YFile::GetRelativePath(fullPath, GetItemPath(GetRootItem())), notify);
 }
 
+void YDirectoryTree::ReadAttributes(YXMLItem& element) {
+    YListBox::ReadAttributes(element);
+    if (const YVariant* v = YAttributeAccess::Find(element, "showroot"))
+        treeOptions = v->GetBool() ? uint8_t(treeOptions | kShowRoot) : uint8_t(treeOptions & ~kShowRoot);
+    Refresh();
+}
+
 bool YDirectoryTree::WriteWindowState(YXMLItem& element) {
     YTreeControl::WriteWindowState(element);
     return true;

@@ -113,6 +113,9 @@ public:
     const YStringArray& GetMenuPaths() const noexcept { return menuPaths; }
     const YStringArray& GetQuickRootPaths() const noexcept { return quickRootPaths; }
 
+    // The list box's attributes and "showroot"; the folders come from the
+    // disk, never from "item" elements.
+    void ReadAttributes(YXMLItem& element) override;
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
     void LoadNode(YTreeNode* node, YXMLItem& item) override;

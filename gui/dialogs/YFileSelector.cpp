@@ -79,6 +79,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
     } else {
         // Until the splitter lands: two grid cells side by side.
         auto* cells = new YGridLayout(this, 2);
+        cells->verticalFill = true;
         cells->Add(*tree);
         cells->Add(*list);
     }

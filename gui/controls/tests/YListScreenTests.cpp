@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/YBitmap.h"
@@ -195,6 +196,46 @@ TEST_F(YListScreenTests, ARowRemovedWhileSelectedHandsTheSelectionOn) {
     Click(Centre(multi, 6));
     Click({Centre(multi, 6).x, Centre(multi, 6).y + multi->rowHeight});
     EXPECT_EQ(multi->GetCurrentIndex(), 6);
+}
+
+// Records the reordering steps and the final move.
+struct YMoveRecorder : YEventReceiver {
+    std::vector<std::pair<int32_t, int32_t>> steps, moves;
+    void OnStep(YListEventRecord* r) { steps.push_back({r->MoveFrom(), r->MoveTo()}); }
+    void OnMoved(YListEventRecord* r) { moves.push_back({r->MoveFrom(), r->MoveTo()}); }
+};
+
+TEST_F(YListScreenTests, DraggingARowWithTheMouseReordersTheList) {
+    YListControl* presets = window->Place(MakeList(window->root, 6, "Take "), {270, 170}, {120, 120});
+    presets->SetListFlag(YListControl::kItemMovable, true);
+    window->root->Relayout();
+    host.Pump(100);
+    YMoveRecorder recorder;
+    presets->itemsMoving.ConnectHandler(&recorder, &YMoveRecorder::OnStep);
+    presets->itemsMoved.ConnectHandler(&recorder, &YMoveRecorder::OnMoved);
+    const YPoint from = Centre(presets, 1), over2 = Centre(presets, 2), over3 = Centre(presets, 3);
+    host.MoveTo(from.x, from.y);
+    host.Pump(50);
+    host.Button(1, true);
+    host.Pump(80);
+    host.MoveTo(over2.x, over2.y);
+    host.Pump(80);
+    host.MoveTo(over3.x, over3.y);
+    host.Pump(80);
+    host.Button(1, false);
+    host.Pump(3000, [&] { return !recorder.moves.empty(); });
+    EXPECT_EQ(recorder.steps, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 3}}));
+    EXPECT_EQ(recorder.moves, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
+    std::vector<std::string> order;
+    for (int32_t i = 0; i < presets->Count(); ++i) {
+        YString id;
+        presets->GetRow(i)->GetIdText(id);
+        order.push_back(id.ToUtf8());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Take 0", "Take 2", "Take 3", "Take 1", "Take 4", "Take 5"}));
+    EXPECT_EQ(presets->GetCurrentIndex(), 3);
+    presets->itemsMoving.Disconnect(&recorder);
+    presets->itemsMoved.Disconnect(&recorder);
 }
 
 // Deletes the list when its selection changes.

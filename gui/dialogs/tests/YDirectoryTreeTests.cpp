@@ -78,6 +78,18 @@ TEST_F(YDirectoryTreeTests, ListsFoldersLazilyInNaturalOrderWithoutHiddenOnes) {
     YPendingEventQueue::Global().ExecuteAll();
 }
 
+TEST_F(YDirectoryTreeTests, ADescriptionSetsOptionsButNeverReplacesTheFolders) {
+    YXMLItem element(YString::Static("directorytree"));
+    YAttributeAccess::SetText(element, "showroot", YString::Static("0"));
+    YAttributeAccess::SetText(element, "minvisiblerows", YString::Static("7"));
+    YXMLItem& item = element.AddSubItem(YString::Static("item"));
+    YAttributeAccess::SetText(item, "text", YString::Static("not a folder"));
+    tree->ReadAttributes(element);
+    EXPECT_NE(dynamic_cast<YDirectoryTreeItem*>(tree->GetRootNode()), nullptr);
+    EXPECT_EQ(tree->minVisibleRows, 7);
+    EXPECT_EQ(Rows(), "A|Take 2|Take 10");
+}
+
 TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     const struct {
         const char* path;
@@ -105,6 +117,17 @@ TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     EXPECT_EQ(tree->GetCurrentNode(), a1);
     EXPECT_TRUE(Item("A")->IsOpen());
     YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST_F(YDirectoryTreeTests, TheWholeMachineFindsAbsolutePathsThroughTheRootFolder) {
+    auto* machine = new YDirectoryTree(window, YString::Static("machine"), YString(), false, false);
+    machine->Refresh();
+    ASSERT_GT(machine->GetRowCount(), 1);
+    EXPECT_EQ(machine->GetRowNode(1)->label.GetText().ToUtf8(), "/");
+    machine->SelectFullPath(YString::FromUtf8(folder.PathOf("A/a1").c_str()), false);
+    ASSERT_NE(machine->GetCurrentNode(), nullptr);
+    EXPECT_EQ(machine->GetItemPath(machine->GetCurrentNode()).ToUtf8(), folder.PathOf("A/a1"));
+    delete machine;
 }
 
 TEST_F(YDirectoryTreeTests, OpeningEverythingEntersNoLinkedFolder) {

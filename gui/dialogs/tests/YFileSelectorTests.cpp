@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/YRandom.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
 #include "testing/YControlsTestSupport.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
@@ -15,6 +17,8 @@
 #include "runtime/YEvent.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestGUIFixture.h"
+#include "testing/YX11TestHost.h"
 
 namespace YFileSelectorTestsDetail {
 
@@ -130,6 +134,19 @@ TEST_F(YFileSelectorTests, ARestoredStateSelectsTheDirectoryFirstAndTheFileInIt)
 
 namespace YFileSelectorScreenTestsDetail {
 
+constexpr uint32_t kBackground = 0xFF283040u;
+
+// The window's root: it fills itself with the background.
+class Backdrop : public YControl {
+public:
+    using YControl::YControl;
+    void Paint(YDrawer& drawer) override {
+        ++paints;
+        drawer.FillRectangle({0, 0, size.x - 1, size.y - 1}, kBackground, YMixingMode::Copy);
+    }
+    int32_t paints = 0;
+};
+
 TEST(YFileSelectorScreenTests, TheSelectorShowsTheTreeWithItsButtonsBesideTheFiles) {
     namespace fs = std::filesystem;
     YTemporaryFolder folder;
@@ -138,20 +155,34 @@ TEST(YFileSelectorScreenTests, TheSelectorShowsTheTreeWithItsButtonsBesideTheFil
         folder.WriteFile(file, "x");
     YX11TestHost host(520, 320);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YControlsTest::YEmbeddedWindow window(host, {520, 320});
+    YTestGUIFixture gui(0);
+    auto* window = new Backdrop(gui.module.GetContextControl(), YString("window"));
+    window->size = {520, 320};
+    window->Clear(YControlFlag::GrowToMinimal);
     auto* selector =
-        window.Place(new YFileSelector(window.root, YString::Static("files"),
-                                       YString::FromUtf8(folder.Path().c_str()), nullptr,
-                                       YFileSelector::kDirectoryOperations | YFileSelector::kFileOperations |
-                                           YFileSelector::kFileIcons | YFileSelector::kStepButtons),
-                     {10, 10}, {500, 300});
-    ASSERT_TRUE(window.Show());
+        new YFileSelector(window, YString::Static("files"), YString::FromUtf8(folder.Path().c_str()), nullptr,
+                          YFileSelector::kDirectoryOperations | YFileSelector::kFileOperations |
+                              YFileSelector::kFileIcons | YFileSelector::kStepButtons);
+    selector->position = {10, 10};
+    selector->size = {500, 300};
+    selector->Clear(YControlFlag::GrowToMinimal);
+    window->CreateNativeWindow(YString("files"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(3000, [&] { return window->paints > 0; });
     selector->SelectFile(YString::Static("Kicks/2 tight.wav"));
     host.Pump(300);
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "FileSelector");
     EXPECT_EQ(selector->GetList().GetSelectedFileName().ToUtf8(), "2 tight.wav");
-    EXPECT_TRUE(YControlsTest::Differs(shot, {20, 20, 100, 100}, YControlsTest::kBackground));
+    // Rows were painted in both halves.
+    bool tree = false, list = false;
+    for (int32_t y = 20; y < 100; ++y)
+        for (int32_t x = 20; x < 500; ++x)
+            if (shot.At(x, y) != kBackground) (x < 260 ? tree : list) = true;
+    EXPECT_TRUE(tree);
+    EXPECT_TRUE(list);
+    delete window;
 }
 
 } // namespace YFileSelectorScreenTestsDetail
