@@ -21,6 +21,8 @@ TEST(YTextViewerTests, InitialSizeFollowsTheWorkAreasAspect) {
         {"one line", {200, 20}, {84, 4000 / 84 + 1}},
         {"wider than half", {3000, 20}, {int32_t(std::sqrt(960.0 * 63 * 960 / 540)), 0}},
         {"longer than half at half width", {100000, 20}, {960, 540}},
+        // Short lines, many of them: never taller than half the work area.
+        {"narrow and long", {200, 3400}, {960, 540}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
