@@ -39,6 +39,39 @@ YLabelRef YLabelRef::FromAnsi(const char* text, uint8_t textFormat) {
     return YLabelRef(YString::Static(text), textFormat);
 }
 
+namespace YLabelRefImages {
+
+// Image kinds and the position of a new content (image left of the text).
+constexpr int32_t kBitmapImage = 0, kStandardIcon = 2, kMessageIcon = 3, kImageLeft = 1;
+
+YLabelRef WithImage(int32_t kind, int32_t index, const void* source, uint8_t alignment, int32_t position) {
+    YLabelRef label(nullptr);
+    label.GetWritableContent().AssignImage(kind, index, source, alignment, position);
+    return label;
+}
+
+} // namespace YLabelRefImages
+
+using namespace YLabelRefImages;
+
+YLabelRef YLabelRef::FromIcon(int32_t iconIndex, uint8_t imageAlignment) {
+    return WithImage(kStandardIcon, iconIndex, nullptr, imageAlignment, kImageLeft);
+}
+
+YLabelRef YLabelRef::FromMessageIcon(int32_t kind, uint8_t imageAlignment) {
+    return WithImage(kMessageIcon, kind, nullptr, imageAlignment, kImageLeft);
+}
+
+YLabelRef YLabelRef::FromAnsiWithIcon(const char* text, int32_t iconIndex, int32_t imagePosition) {
+    YLabelRef label = WithImage(kStandardIcon, iconIndex, nullptr, 0, imagePosition);
+    label.SetText(YString::Static(text));
+    return label;
+}
+
+YLabelRef YLabelRef::ForBitmap(const YBitmap* bitmap, uint8_t imageAlignment) {
+    return WithImage(kBitmapImage, 0, bitmap, imageAlignment, kImageLeft);
+}
+
 YLabelRef::YLabelRef(std::unique_ptr<YLabelContentInterface> content) {
     std::unique_ptr<Block> fresh(new Block);
     fresh->content = content ? std::move(content) : NewContent();

@@ -44,6 +44,11 @@ public:
     // Marks the content as a window's caption label.
     virtual void MarkAsCaption() = 0;
     virtual bool IsCaption() const = 0;
+    // Shows an image: kind 0 a bitmap (source, referenced), 2 a standard
+    // icon, 3 a message icon (by index); with its alignment and, beside a
+    // text, its position (0 right, 1 left, 2 below, 3 above).
+    virtual void AssignImage(int32_t kind, int32_t index, const void* source, uint8_t alignment,
+                             int32_t position) = 0;
 };
 
 // The value through which the GUI passes label contents around: a handle to a
@@ -63,8 +68,7 @@ public:
     explicit YLabelRef(std::unique_ptr<YLabelContentInterface> content);
     static YLabelRef FromFormatter(const YFormatter& formatter, uint8_t textFormat);
     // The constructors of buttons' captions, icons and menu items, each with
-    // a fresh content. The drawing core defines those with images (they
-    // need its content's image fields).
+    // a fresh content.
     // A text (a literal, kept as it is) in the format.
     static YLabelRef FromAnsi(const char* text, uint8_t textFormat);
     // A standard icon by its index.

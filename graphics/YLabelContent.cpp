@@ -149,38 +149,16 @@ void YLabelContent::SetIcon(int32_t index) {
     contentFlags |= kImage;
 }
 
-// The YLabelRef constructors with images, which need this content's fields.
-YLabelRef YLabelRef::FromIcon(int32_t iconIndex, uint8_t imageAlignment) {
-    YLabelRef label(nullptr);
-    YLabelContent& content = YLabelContent::WritableOf(label);
-    content.SetIcon(iconIndex);
-    content.image.alignment = imageAlignment;
-    return label;
-}
-
-YLabelRef YLabelRef::FromMessageIcon(int32_t kind, uint8_t imageAlignment) {
-    YLabelRef label(nullptr);
-    YLabelContent& content = YLabelContent::WritableOf(label);
-    content.SetMessageIcon(kind);
-    content.image.alignment = imageAlignment;
-    return label;
-}
-
-YLabelRef YLabelRef::FromAnsiWithIcon(const char* text, int32_t iconIndex, int32_t imagePosition) {
-    YLabelRef label(nullptr);
-    YLabelContent& content = YLabelContent::WritableOf(label);
-    content.SetText(YString::Static(text));
-    content.SetIcon(iconIndex);
-    content.image.position = imagePosition;
-    return label;
-}
-
-YLabelRef YLabelRef::ForBitmap(const YBitmap* bitmap, uint8_t imageAlignment) {
-    YLabelRef label(nullptr);
-    YLabelContent& content = YLabelContent::WritableOf(label);
-    content.SetBitmap(bitmap);
-    content.image.alignment = imageAlignment;
-    return label;
+void YLabelContent::AssignImage(int32_t kind, int32_t index, const void* source, uint8_t imageAlignment,
+                                int32_t position) {
+    if (kind == YLabelImage::kBitmap)
+        SetBitmap(static_cast<const YBitmap*>(source));
+    else if (kind == YLabelImage::kMessageIcon)
+        SetMessageIcon(index);
+    else
+        SetIcon(index);
+    image.alignment = imageAlignment;
+    image.position = position;
 }
 
 void YLabelContent::SetMessageIcon(int32_t kind) {

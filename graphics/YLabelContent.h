@@ -94,6 +94,8 @@ public:
     void SetTextFormat(uint8_t flags) override { formatFlags = flags; }
     void MarkAsCaption() override { captionLabel = true; }
     bool IsCaption() const override { return captionLabel; }
+    void AssignImage(int32_t kind, int32_t index, const void* source, uint8_t imageAlignment,
+                     int32_t position) override;
 
     // Everything but the colour, the borders and the alignment to defaults.
     void Reset();

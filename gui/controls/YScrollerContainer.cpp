@@ -15,6 +15,10 @@ YScrollerContainer::YScrollerContainer(YControl* parent, const YString& controlI
     : YControl(parent, controlId), directions(scrollDirections) {
     controlType = type;
     Clear(YControlFlag::TabStop);
+    // The inner control is placed freely; its extent is what scrolls, so it
+    // must not become the viewport's least size (GetPreferredSize gives the
+    // directions that do not scroll).
+    Clear(YControlFlag::ChildrenExtent);
     auto* layout = new YCornerLayout(this);
     layout->space = GetStyleInstance().GetMetric(6);
     constexpr int32_t kRight = 6, kBottom = 7;

@@ -48,5 +48,7 @@ YPoint YTextViewer::InitialSize(YPoint natural, YPoint workArea, HeightForWidth 
     if (h <= 0) return {g, h};
     const double area = double(g) * double(i) * double(f) / double(h);
     const int32_t w = std::min(g, int32_t(std::sqrt(std::max(area, 0.0))));
-    return {w, wrappedHeight(w)};
+    // A narrow but long text would otherwise ask for a window taller than
+    // the screen, which could then never be made smaller: it scrolls.
+    return {w, std::min(wrappedHeight(w), h)};
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YStaticControls.h"
@@ -21,6 +24,8 @@ TEST(YTextViewerTests, InitialSizeFollowsTheWorkAreasAspect) {
         {"one line", {200, 20}, {84, 4000 / 84 + 1}},
         {"wider than half", {3000, 20}, {int32_t(std::sqrt(960.0 * 63 * 960 / 540)), 0}},
         {"longer than half at half width", {100000, 20}, {960, 540}},
+        // Short lines, many of them: never taller than half the work area.
+        {"narrow and long", {200, 3400}, {960, 540}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,4 +68,28 @@ TEST(YTextViewerTests, TheInformationWindowWrapsItsTextAndHasItsButtons) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->resultValue, 1);
     EXPECT_EQ(second->resultValue, 2);
+}
+
+// A long report's window is no taller than the screen: the viewer scrolls
+// what its minimal size leaves out.
+TEST(YTextViewerTests, ALongReportsWindowStaysWithinTheScreen) {
+    YTestGUIFixture gui;
+    YControl parent(gui.module.GetContextControl(), YString::Static("parent"));
+    std::string report;
+    for (int32_t i = 0; i < 300; ++i) report += "Missing image: knob" + std::to_string(i) + ".png\n";
+    std::unique_ptr<YControl> window(CreateInformationWindow(parent, YString::Static("help"),
+                                                             YLabelRef(YString::FromUtf8(report.c_str()), 8),
+                                                             YString(), false, nullptr, nullptr));
+    // Measured, arranged (the inner control takes the text's height) and
+    // measured again, as every later layout of the window does.
+    window->ComputeMinimalSize();
+    window->Resize(0, 0);
+    window->ArrangeTree();
+    window->ComputeMinimalSize();
+    const YPoint work = window->GetWorkAreaSize();
+    ASSERT_GT(work.y, 0);
+    auto* viewer = static_cast<YTextViewer*>(window->clientLayoutControl);
+    EXPECT_GT(viewer->GetInner()->minimalSize.y, work.y);
+    EXPECT_LE(viewer->minimalSize.y, work.y / 2 + 40);
+    EXPECT_LT(window->minimalSize.y, work.y);
 }

@@ -125,6 +125,11 @@ TEST_F(YEditorDialogTests, KindsCaptionsHiddenTextAndInfo) {
              dialog.GetEditor()->SetText(YString::Static("Cold"));
              dialog.GetInfoEditor()->SetText(YString::Static("Fast"));
          },
+         [&](YEditorDialog& dialog) {
+             dialog.RepaintNow();
+             host.Pump(100);
+             host.SaveScreenshot(CaptureWindow(host, dialog), "EditDialogWithInfo");
+         },
          [&](YEditorDialog&) { host.Key(kEscape); }});
     EXPECT_FALSE(RunEditDialogWithInfo(Parent(), YString(), name, YString::Static("Info"), info, true,
                                        YCharacterFilter::Any(), true));

@@ -381,6 +381,22 @@ TEST_F(YXMLLoadFileTests, SavedFilesLoadBackInEveryForm) {
     }
 }
 
+// The '$' file: the clipboard's line and CR LF, replacing the file whole.
+TEST_F(YXMLLoadFileTests, ADollarFileHoldsOneLineAndLoadsBack) {
+    YXMLItem state;
+    BuildState(state);
+    const YString path = YString::FromUtf8(PathOf("state.settings").c_str());
+    YXMLDocument::SaveToFile(state, path, false);
+    YXMLDocument::SaveToBase64File(state, path);
+    const Bytes saved = ReadFile("state.settings");
+    const std::string line = YXMLDocument::SaveToBase64Text(state).ToUtf8() + "\r\n";
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), line);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"state.settings"});
+    YXMLItem loaded;
+    YXMLDocument::LoadFileStrict(loaded, path);
+    EXPECT_EQ(loaded.Compare(state), 0);
+}
+
 TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     YXMLItem state;
     BuildState(state);
