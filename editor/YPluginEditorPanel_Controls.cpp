@@ -6,6 +6,7 @@
 #include "editor/YDescriptionAttributes.h"
 #include "editor/YPluginEditorPanel.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/skin/YSkinImage.h"
@@ -23,6 +24,7 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginAutomation.h"
 #include "plugin/midi/YMultiParameter.h"
 
 using namespace YDescriptionAttributes;
@@ -316,7 +318,12 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     if (IntOr(element, "static", 0)) control->Set(YControlFlag::MouseTransparent);
     control->sortKey = int8_t(IntOr(element, "sortindex", 0) != 0 ? 1 : 0);
     if (!parameter) return control;
-    if (attach) bindings.push_back(AttachValueToControl(*parameter, *control));
+    if (attach) {
+        bindings.push_back(AttachValueToControl(*parameter, *control));
+        // A drag or click of a value control is the host's edit gesture.
+        if (dynamic_cast<YValueControl*>(control))
+            gestures.push_back(std::make_unique<Gesture>(*control, *parameter));
+    }
     if (!multi) return control;
     if (showHelp) {
         control->SetHelp(multi->GetHelpText());
@@ -529,6 +536,27 @@ void YPluginEditorPanel::OnTriggerPressed(YControlRecord* record) {
             GuardBorder("YPluginEditorPanel::OnTriggerPressed", [&] { trigger.multi->OnButtonClicked(); });
             return;
         }
+}
+
+YPluginEditorPanel::Gesture::Gesture(YControl& edited, YAutomatable& target)
+    : control(edited), parameter(target) {
+    control.inputEvent.ConnectHandler(this, &Gesture::OnInput);
+}
+
+void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
+    const int32_t type = record->event.Type;
+    const bool begin = type == kLeftDown && !touching;
+    const bool end = type == kLeftUp && touching;
+    if (!begin && !end) return;
+    touching = begin;
+    YTouchGesture touch;
+    touch.kind = begin ? YTouchGesture::kBegin : YTouchGesture::kEnd;
+    touch.modifiers = record->event.Modifiers;
+    touch.requester = &control;
+    YParameterTouchRecord sent;
+    sent.parameter = &parameter;
+    sent.gesture = &touch;
+    GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.touch.ExecuteImmediately(sent); });
 }
 
 void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {
