@@ -177,6 +177,7 @@ private:
     void OnCommandClicked(YClickRecord* record);
     void OnActionSwitched(YControlRecord* record);
     void OnTriggerPressed(YControlRecord* record);
+    void OnMenuChosen(YControlRecord* record);
     void OnBypassSwitched(YControlRecord* record);
     void OnBypassPosted(YParameterEventRecord* record);
     void OnGUISwitch(YControlRecord* record);

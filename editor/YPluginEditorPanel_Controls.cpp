@@ -9,6 +9,7 @@
 #include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/skin/YSkinCategorySelector.h"
 #include "gui/skin/YSkinImage.h"
 #include "gui/skin/YSkinImageButton.h"
 #include "gui/skin/YSkinKnob.h"
@@ -26,6 +27,7 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YPluginAutomation.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterEditorControls.h"
 
 using namespace YDescriptionAttributes;
 
@@ -92,6 +94,55 @@ public:
 
 private:
     YAudioPlugin& plugin;
+};
+
+// The "menu" selector of a multiparameter: its items are the banks (or the
+// value's steps) by name, and it is the multiparameter's selector, which
+// shows the item of the value and reports a choice.
+class YMultiParameterMenu : public YSkinCategorySelector, public YMultiParameterSelector {
+public:
+    YMultiParameterMenu(YControl* parent, const YString& id, YMultiParameter& owner)
+        : YSkinCategorySelector(parent, id, nullptr, false), multi(owner) {
+        const bool banks = multi.GetMode() == YMultiParameter::kBanks;
+        const int32_t count = banks ? multi.Banks().GetCount() : multi.Texts().GetValueStepCount();
+        for (int32_t i = 0; i < std::min(count, kMaxItems); ++i) {
+            YString name = banks ? multi.Banks().GetName(i)
+                                 : multi.Texts().GetValueText(count > 1 ? double(i) / (count - 1) : 0.0);
+            if (name.IsEmpty()) name = YString::FromUtf8(std::to_string(i + 1));
+            names.push_back(name.ToUtf8());
+        }
+        for (const std::string& name : names) pointers.push_back(name.c_str());
+        first = pointers.data();
+        SetValueObject(new YChoiceValue(YValueCell<int32_t>::Refer(index), &first, int32_t(pointers.size())),
+                       true);
+        ShowSelectedIndex(CurrentIndex());
+        // A host's or another control's change shows at the GUI tick.
+        multi.GetValueParameter().changePosted.ConnectHandler(this, &YMultiParameterMenu::OnPosted);
+    }
+    void OnPosted(YParameterEventRecord*) { ShowSelectedIndex(CurrentIndex()); }
+    int32_t GetSelectedIndex() const override { return index; }
+    void ShowSelectedIndex(int32_t shown) override {
+        if (shown == index) return;
+        index = shown;
+        InvalidateControl();
+    }
+    int32_t ItemCount() const { return int32_t(pointers.size()); }
+    // The item of the multiparameter's present value.
+    int32_t CurrentIndex() {
+        return std::max(0, YMultiParameterEditorControls::SelectorIndex(
+                               multi.GetMode() == YMultiParameter::kBanks, multi.Banks().GetCount(),
+                               multi.Banks().IsCyclic(), multi.GetValueParameter().Member().GetValue(),
+                               ItemCount(), multi.Controls().GetValueNormalizedStepped()));
+    }
+
+    YMultiParameter& multi;
+
+private:
+    static constexpr int32_t kMaxItems = 128;
+    std::vector<std::string> names;
+    std::vector<const char*> pointers;
+    const char* const* first = nullptr;
+    int32_t index = 0;
 };
 
 // A "set" area's target: the multiparameter's value parameter.
@@ -309,9 +360,19 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         showHelp = false;
         attach = false;
         control = setter;
+    } else if (type == "menu" && multi) {
+        auto* menu = ReadSkinOrDelete(new YMultiParameterMenu(this, targetText, *multi), element);
+        multi->EditorControls().selector = menu;
+        multi->EditorControls().selectorItemCount = menu->ItemCount();
+        menu->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnMenuChosen);
+        // The multiparameter's change repaints it; the choice is told to the
+        // host by the multiparameter, not by a binding.
+        attach = false;
+        zoom = &menu->imageScaleX;
+        control = menu;
     } else {
-        // Stand-in: "menu" needs the multiparameter's menu value and "meter"
-        // its meter histories; both come with the editor's meters and menus.
+        // Stand-in: "meter" needs the multiparameters' meter histories; it
+        // comes with the editor's meters.
         return nullptr;
     }
 
@@ -528,6 +589,11 @@ void YPluginEditorPanel::OnGUISwitch(YControlRecord*) {
 
 void YPluginEditorPanel::OnBypassPosted(YParameterEventRecord*) {
     for (YControl* button : bypassSwitches) button->InvalidateControl();
+}
+
+void YPluginEditorPanel::OnMenuChosen(YControlRecord* record) {
+    if (auto* menu = dynamic_cast<YMultiParameterMenu*>(record->control))
+        GuardBorder("YPluginEditorPanel::OnMenuChosen", [&] { menu->multi.OnSelectorChanged(); });
 }
 
 void YPluginEditorPanel::OnTriggerPressed(YControlRecord* record) {
