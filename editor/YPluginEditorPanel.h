@@ -184,6 +184,18 @@ private:
         std::string name;
         YString presetID;
     };
+    // A value control's press and release, told to the host as the
+    // beginning and end of an edit.
+    class Gesture : public YEventReceiver {
+    public:
+        Gesture(YControl& control, YAutomatable& parameter);
+
+    private:
+        void OnInput(YInputEventRecord* record);
+        YControl& control;
+        YAutomatable& parameter;
+        bool touching = false;
+    };
     struct TriggerButton {
         YControl* control;
         YMultiParameter* multi;
@@ -210,6 +222,7 @@ private:
     void OnCommandClicked(YClickRecord* record);
     void OnActionSwitched(YControlRecord* record);
     void OnTriggerPressed(YControlRecord* record);
+    void OnMenuChosen(YControlRecord* record);
     void OnBypassSwitched(YControlRecord* record);
     void OnBypassPosted(YParameterEventRecord* record);
     void OnGUISwitch(YControlRecord* record);
@@ -223,6 +236,8 @@ private:
     std::vector<std::unique_ptr<YSetValueTarget>> setTargets;
     std::vector<NamedAction> actions;
     std::vector<TriggerButton> triggers;
+    // Destroyed before the controls they listen to.
+    std::vector<std::unique_ptr<Gesture>> gestures;
     std::vector<YControl*> bypassSwitches;
     // Posted by the "gui" button; dropped with the panel.
     YEvent<YControlRecord> guiSwitch;

@@ -8,8 +8,10 @@
 #include "editor/presets/YPluginPresetHost.h"
 #include "editor/presets/YPresetNameControl.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/skin/YSkinCategorySelector.h"
 #include "gui/skin/YSkinImage.h"
 #include "gui/skin/YSkinImageButton.h"
 #include "gui/skin/YSkinKnob.h"
@@ -25,7 +27,9 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginAutomation.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterEditorControls.h"
 
 using namespace YDescriptionAttributes;
 
@@ -77,6 +81,55 @@ public:
 
 private:
     YAudioPlugin& plugin;
+};
+
+// The "menu" selector of a multiparameter: its items are the banks (or the
+// value's steps) by name, and it is the multiparameter's selector, which
+// shows the item of the value and reports a choice.
+class YMultiParameterMenu : public YSkinCategorySelector, public YMultiParameterSelector {
+public:
+    YMultiParameterMenu(YControl* parent, const YString& id, YMultiParameter& owner)
+        : YSkinCategorySelector(parent, id, nullptr, false), multi(owner) {
+        const bool banks = multi.GetMode() == YMultiParameter::kBanks;
+        const int32_t count = banks ? multi.Banks().GetCount() : multi.Texts().GetValueStepCount();
+        for (int32_t i = 0; i < std::min(count, kMaxItems); ++i) {
+            YString name = banks ? multi.Banks().GetName(i)
+                                 : multi.Texts().GetValueText(count > 1 ? double(i) / (count - 1) : 0.0);
+            if (name.IsEmpty()) name = YString::FromUtf8(std::to_string(i + 1));
+            names.push_back(name.ToUtf8());
+        }
+        for (const std::string& name : names) pointers.push_back(name.c_str());
+        first = pointers.data();
+        SetValueObject(new YChoiceValue(YValueCell<int32_t>::Refer(index), &first, int32_t(pointers.size())),
+                       true);
+        ShowSelectedIndex(CurrentIndex());
+        // A host's or another control's change shows at the GUI tick.
+        multi.GetValueParameter().changePosted.ConnectHandler(this, &YMultiParameterMenu::OnPosted);
+    }
+    void OnPosted(YParameterEventRecord*) { ShowSelectedIndex(CurrentIndex()); }
+    int32_t GetSelectedIndex() const override { return index; }
+    void ShowSelectedIndex(int32_t shown) override {
+        if (shown == index) return;
+        index = shown;
+        InvalidateControl();
+    }
+    int32_t ItemCount() const { return int32_t(pointers.size()); }
+    // The item of the multiparameter's present value.
+    int32_t CurrentIndex() {
+        return std::max(0, YMultiParameterEditorControls::SelectorIndex(
+                               multi.GetMode() == YMultiParameter::kBanks, multi.Banks().GetCount(),
+                               multi.Banks().IsCyclic(), multi.GetValueParameter().Member().GetValue(),
+                               ItemCount(), multi.Controls().GetValueNormalizedStepped()));
+    }
+
+    YMultiParameter& multi;
+
+private:
+    static constexpr int32_t kMaxItems = 128;
+    std::vector<std::string> names;
+    std::vector<const char*> pointers;
+    const char* const* first = nullptr;
+    int32_t index = 0;
 };
 
 // A "set" area's target: the multiparameter's value parameter.
@@ -295,16 +348,31 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         showHelp = false;
         attach = false;
         control = setter;
+    } else if (type == "menu" && multi) {
+        auto* menu = ReadSkinOrDelete(new YMultiParameterMenu(this, targetText, *multi), element);
+        multi->EditorControls().selector = menu;
+        multi->EditorControls().selectorItemCount = menu->ItemCount();
+        menu->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnMenuChosen);
+        // The multiparameter's change repaints it; the choice is told to the
+        // host by the multiparameter, not by a binding.
+        attach = false;
+        zoom = &menu->imageScaleX;
+        control = menu;
     } else {
-        // Stand-in: "menu" needs the multiparameter's menu value and "meter"
-        // its meter histories; both come with the editor's meters and menus.
+        // Stand-in: "meter" needs the multiparameters' meter histories; it
+        // comes with the editor's meters.
         return nullptr;
     }
 
     if (IntOr(element, "static", 0)) control->Set(YControlFlag::MouseTransparent);
     control->sortKey = int8_t(IntOr(element, "sortindex", 0) != 0 ? 1 : 0);
     if (!parameter) return control;
-    if (attach) bindings.push_back(AttachValueToControl(*parameter, *control));
+    if (attach) {
+        bindings.push_back(AttachValueToControl(*parameter, *control));
+        // A drag or click of a value control is the host's edit gesture.
+        if (dynamic_cast<YValueControl*>(control))
+            gestures.push_back(std::make_unique<Gesture>(*control, *parameter));
+    }
     if (!multi) return control;
     if (showHelp) {
         control->SetHelp(multi->GetHelpText());
@@ -513,12 +581,38 @@ void YPluginEditorPanel::OnBypassPosted(YParameterEventRecord*) {
     for (YControl* button : bypassSwitches) button->InvalidateControl();
 }
 
+void YPluginEditorPanel::OnMenuChosen(YControlRecord* record) {
+    if (auto* menu = dynamic_cast<YMultiParameterMenu*>(record->control))
+        GuardBorder("YPluginEditorPanel::OnMenuChosen", [&] { menu->multi.OnSelectorChanged(); });
+}
+
 void YPluginEditorPanel::OnTriggerPressed(YControlRecord* record) {
     for (const TriggerButton& trigger : triggers)
         if (trigger.control == record->control) {
             GuardBorder("YPluginEditorPanel::OnTriggerPressed", [&] { trigger.multi->OnButtonClicked(); });
             return;
         }
+}
+
+YPluginEditorPanel::Gesture::Gesture(YControl& edited, YAutomatable& target)
+    : control(edited), parameter(target) {
+    control.inputEvent.ConnectHandler(this, &Gesture::OnInput);
+}
+
+void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
+    const int32_t type = record->event.Type;
+    const bool begin = type == kLeftDown && !touching;
+    const bool end = type == kLeftUp && touching;
+    if (!begin && !end) return;
+    touching = begin;
+    YTouchGesture touch;
+    touch.kind = begin ? YTouchGesture::kBegin : YTouchGesture::kEnd;
+    touch.modifiers = record->event.Modifiers;
+    touch.requester = &control;
+    YParameterTouchRecord sent;
+    sent.parameter = &parameter;
+    sent.gesture = &touch;
+    GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.touch.ExecuteImmediately(sent); });
 }
 
 void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {

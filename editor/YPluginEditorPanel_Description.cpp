@@ -77,6 +77,7 @@ void YPluginEditorPanel::ClearControls() {
     bindings.clear();
     actions.clear();
     triggers.clear();
+    gestures.clear();
     bypassSwitches.clear();
     records.clear();
     previousControl = nullptr;

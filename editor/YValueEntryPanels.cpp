@@ -10,6 +10,7 @@
 #include "core/YValueText.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/dialogs/YPianoKeyboard.h"
@@ -44,6 +45,9 @@ YTuningKeyboardPanel::YTuningKeyboardPanel(YControl* content, YEdit& field, doub
     piano = new YPianoKeyboard(this, YString::Static("Piano"), 2);
     SetClientLayoutControl(piano);
     piano->KeyClicked.ConnectHandler(this, &YTuningKeyboardPanel::OnKey);
+    auto* reference = new YValueButton(this, YString::Static("Tuning"), &tuning, false);
+    reference->controlType = 19;
+    CreateControlLabel(this, YString::Static("Tuning"), reference);
     AddEntryButton(this, "OctaveDown", "Octave down", [this] { Octave(-1); });
     AddEntryButton(this, "OctaveUp", "Octave up", [this] { Octave(1); });
     ShowEntry();

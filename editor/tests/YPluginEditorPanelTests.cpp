@@ -26,6 +26,7 @@
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterBanks.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YX11TestHost.h"
 
@@ -540,4 +541,32 @@ TEST(YPluginEditorPanelTests, SwitchingTheGUIKeepsAVariantThatFailsFromBeingStor
     EXPECT_EQ(panel.GetChildCount(), 1);
     EXPECT_EQ(source.stored, 0);
     EXPECT_EQ(source.saves, 1);
+}
+
+TEST(YPluginEditorPanelTests, AMenuListsTheBanksAndAChoiceSetsItsShareOfTheRange) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("menus", 400, 200);
+    MultiSource source(R"(<plugin Background="menus">
+        <control type="menu" target="1" pos="0,0" size="80,20"/></plugin>)");
+    YMultiParameter& type = *source.multis[0];
+    type.SetMode(YMultiParameter::kBanks);
+    type.Banks().SetCount(3);
+    type.Banks().GetNames() = {YString::Static("Model A"), YString::Static("Model B"),
+                               YString::Static("Model C")};
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    ASSERT_EQ(panel.GetControlRecordCount(), 1);
+    auto* menu = dynamic_cast<YValueControl*>(panel.GetRecordedControl(0));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(type.EditorControls().selector, nullptr);
+    EXPECT_EQ(type.EditorControls().selectorItemCount, 3);
+    // A new multiparameter stands at 0.5: the middle bank.
+    EXPECT_EQ(menu->GetValue()->GetDisplayText().ToUtf8(), "Model B");
+    // Choosing the last item moves the value to the end of its range.
+    menu->SetNormalized(1.0);
+    EXPECT_EQ(menu->GetValue()->GetDisplayText().ToUtf8(), "Model C");
+    EXPECT_EQ(type.EditorControls().selector->GetSelectedIndex(), 2);
+    EXPECT_NEAR(type.GetValueParameter().Member().GetValue(), 1.0, 1e-9);
 }

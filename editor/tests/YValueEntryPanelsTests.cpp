@@ -102,6 +102,10 @@ TEST(YValueEntryPanelsTests, PianoKeysWriteTheirFrequencyOrNoteIntoTheEditField)
     EXPECT_EQ(edit->GetText().ToUtf8(), "440.0000");
     tuning->Octave(1);
     EXPECT_EQ(edit->GetText().ToUtf8(), "880.0000");
+    // At a tuning of 432 the same key is 864 Hz.
+    tuning->tuning.SetValue(432);
+    tuning->OnKey(nullptr);
+    EXPECT_EQ(edit->GetText().ToUtf8(), "864.0000");
 
     auto* picker = new YNotePickerPanel(&content, *edit);
     *picker->piano->Key = 60;

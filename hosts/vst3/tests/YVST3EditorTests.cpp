@@ -645,3 +645,92 @@ TEST(YVST3EditorTests, TheProductsControlsFollowTheirMultiParameters) {
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     view->release();
 }
+
+namespace {
+
+// The host's component handler: records the edit calls in order.
+class EditRecorder : public YVST3TestHost::Unowned<vst3::IComponentHandler> {
+public:
+    vst3::tresult beginEdit(vst3::ParamID id) override {
+        calls.push_back({'b', id, 0});
+        return vst3::kResultOk;
+    }
+    vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override {
+        calls.push_back({'p', id, value});
+        return vst3::kResultOk;
+    }
+    vst3::tresult endEdit(vst3::ParamID id) override {
+        calls.push_back({'e', id, 0});
+        return vst3::kResultOk;
+    }
+    vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
+    struct Call {
+        char kind;
+        vst3::ParamID id;
+        double value;
+    };
+    std::vector<Call> calls;
+};
+
+} // namespace
+
+// Dragging "Gain in" up is one edit for the host: begin, rising values, end.
+TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHost) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Controller c;
+    EditRecorder recorder;
+    ASSERT_EQ(c.controller->setComponentHandler(&recorder), vst3::kResultOk);
+    const vst3::ParamID gainIn = ParameterId(*c.controller, "Gain in");
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
+    });
+    const auto pump = [&](int32_t ms) {
+        host.Pump(ms, [&] {
+            frame.Pump();
+            return false;
+        });
+    };
+    // The knob's centre (KNA at 290,106, 240 pixels square).
+    X11TestInput::MoveTo(host.Display(), host.Window(), 410, 226);
+    pump(100);
+    X11TestInput::Button(host.Display(), 1, true);
+    pump(100);
+    for (int32_t step = 1; step <= 5; ++step) {
+        X11TestInput::MoveTo(host.Display(), host.Window(), 410, 226 - 10 * step);
+        pump(50);
+    }
+    X11TestInput::Button(host.Display(), 1, false);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return !recorder.calls.empty() && recorder.calls.back().kind == 'e';
+    });
+    std::string kinds;
+    double last = -1;
+    bool rising = true;
+    for (const EditRecorder::Call& call : recorder.calls) {
+        if (call.id != gainIn) continue;
+        kinds += call.kind;
+        if (call.kind == 'p') {
+            rising = rising && call.value > last;
+            last = call.value;
+        }
+    }
+    ASSERT_GE(kinds.size(), 3u) << kinds;
+    EXPECT_EQ(kinds.front(), 'b') << kinds;
+    EXPECT_EQ(kinds.back(), 'e') << kinds;
+    EXPECT_EQ(kinds.find_first_not_of('p', 1), kinds.size() - 1) << kinds;
+    EXPECT_TRUE(rising);
+    EXPECT_GT(last, 0.4);
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+    c.controller->setComponentHandler(nullptr);
+}
