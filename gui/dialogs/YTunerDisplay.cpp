@@ -9,6 +9,7 @@
 #include "dsp/YTunerPitchAnalysis.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/dialogs/YTunerSettingsWindow.h"
 
 namespace YTunerDisplayDetail {
 
@@ -43,6 +44,7 @@ YTunerDisplay::YTunerDisplay(YControl* parent, const YString& controlId, YPolyTu
 }
 
 YTunerDisplay::~YTunerDisplay() {
+    SettingsWindow.reset();
     // The analyses may outlive the display: they return to their own records.
     if (Tracker && Tracker->Settings == Settings) Tracker->Settings = &Tracker->OwnSettings;
     if (Analyzer && Analyzer->Settings == Settings) Analyzer->Settings = &Analyzer->OwnSettings;
@@ -247,6 +249,10 @@ int32_t YTunerDisplay::OnEvent(YInputEvent& event) {
     case kLeftDown:
     case kLeftDoubleClick:
         SetSwitchedOn(!IsSwitchedOn());
+        return 1;
+    case kRightDown:
+        if (!SettingsWindow) SettingsWindow = std::make_unique<YTunerSettingsWindow>(*this);
+        SettingsWindow->ShowWindow();
         return 1;
     default:
         return YControl::OnEvent(event);

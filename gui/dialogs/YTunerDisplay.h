@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/YPitchDetectionSettings.h"
@@ -8,15 +9,15 @@
 
 class YPolyTunerAnalyzer;
 class YTunerPitchTracker;
+class YTunerSettingsWindow;
 
 // The tuner's face. The single-note view shows the sounding note, its
 // deviation in cents, its frequency and a needle bar; the polyphonic view one
 // label per string in the string's colour with a bar as long as its measured
 // deviation, or faded while the string is not found. A click switches the
-// tuner on or off. The tracker and the analyser belong to the owner and read
-// the display's settings record.
-// Threads: the GUI thread; the analyses are fed on the audio thread and read
-// here through their atomics and the tracker's lock.
+// tuner on or off, a right click opens the settings window. The tracker and the analyser belong to the owner
+// and read the display's settings record. Threads: the GUI thread; the analyses are fed on the audio thread
+// and read here through their atomics and the tracker's lock.
 class YTunerDisplay : public YControl {
 public:
     // Flags.
@@ -50,6 +51,8 @@ public:
     YFont NoteFont, DetailFont, StringFont;
     YPitchDetectionSettings OwnSettings;
     YPitchDetectionSettings* Settings = &OwnSettings;
+    // Made by the first right click and kept.
+    std::unique_ptr<YTunerSettingsWindow> SettingsWindow;
     uint8_t Flags = kStringColumns | kAutoPolyView;
 
 private:

@@ -11,8 +11,14 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/controls/YKnob.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/dialogs/YTunerSettingsWindow.h"
+#include "parameters/YValue.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YX11TestHost.h"
 
 namespace YTunerDisplayTestsDetail {
 
@@ -147,4 +153,77 @@ TEST(YTunerDisplayTests, TheNeedleAndTheCentreLineShowTheDeviation) {
     none.tracker.detector.pitch = 440.0;
     none.Paint();
     EXPECT_TRUE(none.display.NoteFont.GetFace() == nullptr);
+}
+
+namespace YTunerDisplayTestsDetail {
+
+YControl* FindById(YControl& control, const char* id) {
+    if (control.GetId() == id) return &control;
+    for (int32_t i = 0; i < control.GetChildCount(); ++i)
+        if (YControl* found = FindById(*control.GetChild(i), id)) return found;
+    return nullptr;
+}
+
+} // namespace YTunerDisplayTestsDetail
+
+TEST(YTunerSettingsWindowTests, TheRightClickOpensOneWindowThatClampsAndAppliesTheSettings) {
+    struct Case {
+        double base, clamped;
+    } cases[] = {{500, 480}, {380, 400}, {442, 442}};
+    for (const Case& c : cases) {
+        PaintedTuner p({300, 100}, true, false);
+        p.display.Settings->BaseFrequency = c.base;
+        p.display.Settings->Note[3] = 300;
+        YInputEvent right;
+        right.Type = kRightDown;
+        EXPECT_EQ(p.display.OnEvent(right), 1);
+        ASSERT_NE(p.display.SettingsWindow, nullptr);
+        YTunerSettingsWindow* window = p.display.SettingsWindow.get();
+        p.display.OnEvent(right);
+        EXPECT_EQ(p.display.SettingsWindow.get(), window) << "the same window again";
+        EXPECT_EQ(p.display.Settings->BaseFrequency, c.clamped) << c.base;
+        EXPECT_EQ(p.display.Settings->Note[3], 127);
+
+        // The mode switcher lists the three modes and stops at the last one.
+        auto* switcher = dynamic_cast<YSwitcher*>(FindById(*window, "PitchDetectionMode"));
+        ASSERT_NE(switcher, nullptr);
+        EXPECT_EQ(switcher->GetValue()->GetDisplayText().ToUtf8(), "Robust");
+        for (int32_t i = 0; i < 3; ++i) switcher->Step(1);
+        EXPECT_EQ(switcher->GetValue()->GetDisplayText().ToUtf8(), "Loudest frequency");
+        EXPECT_EQ(p.display.Settings->PitchDetectionMode, 2);
+
+        // Notes read "Off" or the number and its name; the string panel is
+        // disabled without an analyser.
+        auto* note = dynamic_cast<YValueButton*>(FindById(*window, "Note1"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetValue()->GetDisplayText().ToUtf8(), "Off");
+        EXPECT_EQ(
+            dynamic_cast<YValueButton&>(*FindById(*window, "Note7")).GetValue()->GetDisplayText().ToUtf8(),
+            "64 (E4)");
+        EXPECT_EQ(note->GetValue()->GetStepLabel(0).GetText().ToUtf8(), "Off");
+        EXPECT_EQ(note->GetValue()->GetStepLabel(41).GetText().ToUtf8(), "40 (E2)");
+        EXPECT_FALSE(note->IsEffectivelyEnabled());
+        EXPECT_TRUE(FindById(*window, "PitchDetectionMode")->IsEffectivelyEnabled());
+    }
+}
+
+TEST(YTunerSettingsWindowTests, TheWindowShowsItsThreeParts) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    PaintedTuner p({300, 100}, true, true);
+    YInputEvent right;
+    right.Type = kRightDown;
+    p.display.OnEvent(right);
+    YTunerSettingsWindow& window = *p.display.SettingsWindow;
+    host.Pump(2000, [&] { return window.IsWindowVisible() && window.size.y > 100; });
+    host.Pump(300);
+    window.RepaintNow();
+    YBitmap shot;
+    shot.Create(window.size.x, window.size.y);
+    X11Window::ReadPixels(host.Display(), host.Display().Root(), window.position.x, window.position.y,
+                          window.size.x, window.size.y, shot.GetPixels());
+    host.SaveScreenshot(shot, "TunerSettings");
+    EXPECT_NE(FindById(window, "HighAccuracy"), nullptr);
+    EXPECT_NE(FindById(window, "BaseFrequency"), nullptr);
+    EXPECT_NE(FindById(window, "Note8"), nullptr);
 }
