@@ -1,5 +1,6 @@
-// The tuner's analysis on the audio thread and the piano keyboard's paint,
-// software path.
+// The tuner's analysis on the audio thread, and the paint of the piano
+// keyboard and the tuner display and the colour editor's set-up and field
+// drag, software path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,7 +9,10 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/dialogs/YColorBox.h"
+#include "gui/dialogs/YColorField.h"
 #include "gui/dialogs/YPianoKeyboard.h"
+#include "gui/dialogs/YTunerDisplay.h"
 #include "plugin/core/YSignalCapture.h"
 #include "testing/YTestGUIFixture.h"
 
@@ -83,5 +87,50 @@ void BM_PianoPaint128Keys(benchmark::State& state) {
     for (auto _ : state) piano.Paint(drawer);
 }
 BENCHMARK(BM_PianoPaint128Keys)->Unit(benchmark::kMicrosecond);
+
+// The single-note view (own fonts, a sharp note) and the string view with
+// its six labels (none detected), 300 x 100.
+void BM_TunerDisplayPaint300x100(benchmark::State& state) {
+    YTestGUIFixture gui;
+    YTunerPitchTracker tracker;
+    YPolyTunerAnalyzer analyzer;
+    YTunerDisplay display(gui.module.GetContextControl(), YString("Tuner"), &analyzer, &tracker);
+    display.size = {300, 100};
+    display.Flags = state.range(0) ? 0 : YTunerDisplay::kOwnFonts | YTunerDisplay::kMonoViewOnly;
+    tracker.detector.pitch = 446.0;
+    YBitmap target(300, 100);
+    YDrawerToYBitmap drawer(&target);
+    drawer.SetClipRect({0, 0, 299, 99});
+    for (auto _ : state) display.Paint(drawer);
+}
+BENCHMARK(BM_TunerDisplayPaint300x100)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The colour editor's box built and laid out (without its native window),
+// and one drag step in its area (the strip redrawn, the box following).
+void BM_ColorEditorOpen(benchmark::State& state) {
+    YTestGUIFixture gui;
+    for (auto _ : state) {
+        YColorBox box(gui.module.GetContextControl(), YString("ColorEditor"),
+                      YValueLink<uint32_t>(0xFF336699u, true));
+        box.ComputeMinimalSize();
+        box.size = box.minimalSize;
+        box.ArrangeTree();
+    }
+}
+BENCHMARK(BM_ColorEditorOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ColorFieldDragStep(benchmark::State& state) {
+    YTestGUIFixture gui;
+    YColorBox box(gui.module.GetContextControl(), YString("ColorEditor"),
+                  YValueLink<uint32_t>(0xFF336699u, true));
+    uint8_t step = 0;
+    for (auto _ : state) {
+        YColorField& field = box.GetField();
+        field.saturation = step++;
+        field.UpdateStrip();
+        box.OnFieldChanged(nullptr);
+    }
+}
+BENCHMARK(BM_ColorFieldDragStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -129,6 +129,12 @@ void YColor::FromHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept {
     }
 }
 
+YColor YColor::FromIndexHue(int32_t index, uint8_t saturation, uint8_t value) noexcept {
+    YColor c(0xFF000000u);
+    c.FromHSV(uint8_t(((47 * int64_t(index < 0 ? 0 : index)) % 256) ^ 255), saturation, value);
+    return c;
+}
+
 void YColor::FromHSVReal(float hue, float saturation, float value) noexcept {
     using YColorDetail::RoundedComponent;
     if (saturation == 0.0f) {

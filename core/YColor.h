@@ -43,6 +43,9 @@ public:
     void FromHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept;
     // The same from reals in 0 to 1; a hue below 0 or from 1 up leaves the colour unchanged.
     void FromHSVReal(float hue, float saturation, float value) noexcept;
+    // An opaque colour of its own for each index: hue (47 * index mod 256)
+    // xor 255, so that neighbouring indexes lie far apart (negative: 0).
+    static YColor FromIndexHue(int32_t index, uint8_t saturation, uint8_t value) noexcept;
 
     // Recolours this colour with the hue of tint, and its saturation (or the
     // product of both saturations), optionally moving the brightness by the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/YDrawer.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YStyleBase.h"
@@ -255,6 +256,10 @@ int32_t YSplitter::OnEvent(YInputEvent& event) {
         break;
     }
     return YControl::OnEvent(event);
+}
+
+void YSplitter::OnChanged() {
+    PostOwnerEventA(*this);
 }
 
 int32_t YSplitter::GetMouseCursor(YPoint at, const YBitmap*& custom) {

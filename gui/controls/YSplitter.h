@@ -49,6 +49,8 @@ public:
     void Arrange() override;
     void Paint(YDrawer& drawer) override;
     int32_t OnEvent(YInputEvent& event) override;
+    // Posts the change event with the splitter as argument.
+    void OnChanged() override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
