@@ -80,7 +80,8 @@ TEST(YEnvelopeGraphThreadTests, TheAudioSideNeverWaitsWhileTheGUIEdits) {
         // A drag of a new point, a Ctrl sweep and its erase, a deletion.
         s.Send(kLeftDoubleClick, s.Px(0.5, 0.3));
         s.Send(kLeftDown, s.Px(0.5, 0.3), kModifierLeft);
-        for (int32_t step = 0; step < 5; ++step) s.Send(kMouseMove, s.Px(0.5, 0.3 + 0.1 * step), kModifierLeft);
+        for (int32_t step = 0; step < 5; ++step)
+            s.Send(kMouseMove, s.Px(0.5, 0.3 + 0.1 * step), kModifierLeft);
         s.Send(kLeftUp, s.Px(0.5, 0.7));
         s.Send(kLeftDown, s.Px(0.2, 0.9), kModifierCtrl | kModifierLeft);
         s.Send(kMouseMove, s.Px(0.4, 0.9), kModifierCtrl | kModifierLeft);
