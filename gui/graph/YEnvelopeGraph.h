@@ -29,9 +29,9 @@ protected:
     ~YEnvelopeHolder() = default;
 };
 
-// Stand-in: the envelope menu arrives with the envelope tools. Until then a
-// right click and the manual hook go through these hooks; unset, a right
-// click opens nothing and the manual documents no menu.
+// Replacements of the envelope menu (YEnvelopeGraphMenu) for owners and
+// tests that show their own; unset, a right click runs the menu and the
+// manual documents it.
 struct YEnvelopeGraphMenuHooks {
     // Builds, runs and destroys the menu for the points at the position.
     std::function<void(YEnvelopeGraph&, YGraphEditor&, YPoint, std::vector<YEnvelopePoint*>&, bool insert)>
