@@ -6,6 +6,8 @@
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YListItem.h"
+#include "gui/controls/YMenu.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YSwitchItem.h"
@@ -125,6 +127,23 @@ void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
     snapYBox->SetHelp(YString::FromUtf8("<name>Snap to grid Y</name> activates the snap to grid feature. "
                                         "Alternatively you can press <control>Alt</control> while dragging a "
                                         "point or selection."));
+    // The grid-units buttons sit at the right inside their check boxes.
+    auto gridButton = [&](YCheckBox* box, const char* id, int32_t icon, int32_t axis) {
+        new YSideLayout(box, 1);
+        YLabelRef picture(YString(), 24);
+        YLabelContent::WritableOf(picture).SetIcon(icon);
+        YButton* button = YButton::ConstructWithHandler(
+            box, YString::FromUtf8(id), picture,
+            std::make_shared<std::function<void()>>([this, axis] { OnGridUnits(axis); }));
+        if (YControlLayout* layout = box->GetLastLayout()) layout->Add(*button);
+        return button;
+    };
+    snapXButton = gridButton(snapXBox, "SnapX", 56, 0);
+    snapYButton = gridButton(snapYBox, "SnapY", 57, 1);
+    snapYButton->SetHelp(
+        YString::FromUtf8("<name>Snap</name> button activates the snap to grid feature. "
+                          "Alternatively you can press <control>Alt</control> while dragging a "
+                          "point or selection."));
 
     YControl& third = *row();
     const int32_t count = envelope ? envelope->GetPointCount() : 0;
@@ -293,6 +312,34 @@ void YEnvelopeGraphMenu::OnCurvatureChange() {
     if (!curvatureSelector) return;
     commands::SetType(graph, dynamic_cast<YGraphEditor*>(parentControl), selection,
                       curvatureSelector->GetSelected());
+}
+
+std::vector<YEnvelopeGraphMenu::GridUnitsEntry> YEnvelopeGraphMenu::GridUnitsEntries(int32_t current) {
+    std::vector<GridUnitsEntry> entries;
+    entries.push_back({0, YString::FromUtf8("Disable"), current == 0});
+    for (int32_t units = 3; units <= 16; ++units)
+        entries.push_back({units, YString::FromInteger(units), current == units});
+    return entries;
+}
+
+void YEnvelopeGraphMenu::OnGridUnits(int32_t axis) {
+    if (!envelope) return;
+    const int32_t current = axis ? envelope->view.overrideUnitsY : envelope->view.overrideUnitsX;
+    YMenu popup(this, YString());
+    for (const GridUnitsEntry& entry : GridUnitsEntries(current))
+        popup.AddItem(YListItem::FromTextAndIcon(entry.text, entry.checked ? 93 : 92, entry.id, false));
+    popup.ShowModal();
+    ApplyGridUnits(axis, popup.resultId);
+}
+
+void YEnvelopeGraphMenu::ApplyGridUnits(int32_t axis, int64_t chosen) {
+    if (!envelope || chosen < 0) return;
+    const int32_t units = chosen >= 3 && chosen <= 100 ? int32_t(chosen) : 0;
+    (axis ? envelope->view.overrideUnitsY : envelope->view.overrideUnitsX) = units;
+    if (auto* editor = dynamic_cast<YGraphEditor*>(parentControl)) {
+        graph.RefreshUnitMarks(*editor);
+        editor->InvalidateControl();
+    }
 }
 
 void YEnvelopeGraphMenu::ExportCSV() {

@@ -40,6 +40,19 @@ public:
     void OnGlobalChange();
     void OnLockChange();
     void OnCurvatureChange();
+    // The grid-units popup of the "SnapX" (axis 0) or "SnapY" button.
+    void OnGridUnits(int32_t axis);
+    // The popup's entries for the current units: (id, text, checked);
+    // "Disable" is id 0, then 3 to 16.
+    struct GridUnitsEntry {
+        int32_t id;
+        YString text;
+        bool checked;
+    };
+    static std::vector<GridUnitsEntry> GridUnitsEntries(int32_t current);
+    // Takes the popup's choice: below 0 keeps the units, below 3 disables
+    // the grid; then the editor's grid marks follow.
+    void ApplyGridUnits(int32_t axis, int64_t chosen);
     // Stand-in: the file selection window arrives with the dialogs; until
     // then the CSV commands use fileStandInPath and do nothing without one.
     void ExportCSV();
@@ -55,6 +68,8 @@ public:
     YCheckBox* snapXBox = nullptr;
     YCheckBox* snapYBox = nullptr;
     YCheckBox* lockedBox = nullptr;
+    YButton* snapXButton = nullptr;
+    YButton* snapYButton = nullptr;
     YButton* insertButton = nullptr;
     YButton* clearButton = nullptr;
     YSelector* curvatureSelector = nullptr;

@@ -160,3 +160,33 @@ TEST(YEnvelopeGraphMenuTests, TheControlsShowAndChangeTheFirstPointsSettings) {
     insert.CarryOut(YEnvelopeGraphMenu::kResultInsert);
     EXPECT_EQ(e.GetPointCount(), 3);
 }
+
+// The grid-units popup: "Disable" and 3 to 16, the current one checked; a
+// cancelled popup keeps the units, a choice below 3 disables the grid.
+TEST(YEnvelopeGraphMenuTests, GridUnitsComeFromThePopup) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady());
+    const auto entries = YEnvelopeGraphMenu::GridUnitsEntries(5);
+    ASSERT_EQ(entries.size(), 15u);
+    EXPECT_EQ(entries[0].text.ToUtf8(), "Disable");
+    EXPECT_EQ(entries[14].id, 16);
+    for (const auto& entry : entries) EXPECT_EQ(entry.checked, entry.id == 5) << entry.id;
+    EXPECT_TRUE(YEnvelopeGraphMenu::GridUnitsEntries(0)[0].checked);
+
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+    ASSERT_NE(menu.snapXButton, nullptr);
+    YEnvelope& e = *f.graph.GetEnvelope();
+    struct Case {
+        int32_t axis;
+        int64_t chosen;
+        int32_t units;
+    };
+    for (const Case& c : {Case{0, 8, 8}, Case{0, -1, 8}, Case{0, 0, 0}, Case{1, 16, 16}, Case{1, 2, 0}}) {
+        menu.ApplyGridUnits(c.axis, c.chosen);
+        EXPECT_EQ(c.axis ? e.view.overrideUnitsY : e.view.overrideUnitsX, c.units) << c.chosen;
+    }
+    menu.ApplyGridUnits(0, 8);
+    EXPECT_NE(f.editor->marksXOverride, nullptr) << "the editor's grid follows";
+}
