@@ -374,6 +374,6 @@ void YEnvelopeGraphMenu::CarryOut(int32_t result) {
 }
 
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    PlaceAtCursor();
-    CarryOut(ShowModal());
+    // Placed at the cursor inside the work area, then run modally.
+    CarryOut(PlaceAtCursor());
 }
