@@ -6,6 +6,7 @@
 
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -407,7 +408,8 @@ int32_t YEnvelopeGraph::GetMouseCursor(YGraphEditor& editor, YPoint at, void*) {
 
 void YEnvelopeGraph::ShowMenu(YGraphEditor& editor, YPoint at, std::vector<YEnvelopePoint*>& list,
                               bool insertAllowed) {
-    // Stand-in: the menu comes with the envelope tools.
     auto& hook = YEnvelopeGraphMenuHooks::Global().showMenu;
-    if (hook) hook(*this, editor, at, list, insertAllowed);
+    if (hook) return hook(*this, editor, at, list, insertAllowed);
+    YEnvelopeGraphMenu menu(&editor, *this, at, list, insertAllowed);
+    menu.ExecuteMenu();
 }

@@ -29,9 +29,9 @@ protected:
     ~YEnvelopeHolder() = default;
 };
 
-// Stand-in: the envelope menu arrives with the envelope tools. Until then a
-// right click and the manual hook go through these hooks; unset, a right
-// click opens nothing and the manual documents no menu.
+// Replacements of the envelope menu (YEnvelopeGraphMenu) for owners and
+// tests that show their own; unset, a right click runs the menu and the
+// manual documents it.
 struct YEnvelopeGraphMenuHooks {
     // Builds, runs and destroys the menu for the points at the position.
     std::function<void(YEnvelopeGraph&, YGraphEditor&, YPoint, std::vector<YEnvelopePoint*>&, bool insert)>
@@ -160,6 +160,8 @@ public:
     void DrawSweep(YGraphEditor& editor, int32_t pointer, int32_t x, int32_t y, int32_t lastX);
     void EraseSweep(YGraphEditor& editor, int32_t pointer, int32_t x, int32_t lastX);
     void ShowMenu(YGraphEditor& editor, YPoint at, std::vector<YEnvelopePoint*>& list, bool insertAllowed);
+    // The pointer edits nothing from now on (the menu's Insert ends with it).
+    void ResetPointer(int32_t pointer);
 
     // --- Presets ("yenvelope") ---
     // The envelope (under its lock shared) and its range as "minx", "maxx",
@@ -208,7 +210,7 @@ public:
 private:
     friend class YEnvelopeGraphPainting;
     int32_t Scaled(YGraphEditor& editor, int32_t length) const;
-    void ResetPointer(PointerState& state, YPoint last);
+    static void ResetPointer(PointerState& state, YPoint last);
     void MovePoints(YGraphEditor& editor, PointerState& state, int32_t x, int32_t y, uint8_t keys);
     void DragCurvature(YGraphEditor& editor, PointerState& state, int32_t x, int32_t y, uint8_t keys);
     void DragLine(YGraphEditor& editor, PointerState& state, int32_t x, int32_t y, uint8_t keys);

@@ -6,6 +6,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/manual/YManualGenerator.h"
 #include "io/xml/YVariant.h"
@@ -72,12 +73,12 @@ void YEnvelopeGraph::GetHelp(YXMLItem& item) {
 
 void YEnvelopeGraph::AddManualSubPages(YGraphEditor& editor, YManualGenerator& generator) {
     if (YManualGenerator::Mode() == 2) return;
-    // Stand-in: the menu that the manual documents comes with the envelope tools.
-    auto& hook = YEnvelopeGraphMenuHooks::Global().documentMenu;
-    if (!hook) return;
     std::vector<YEnvelopePoint*> list;
     CollectSelection(list);
-    hook(*this, editor, generator, list);
+    auto& hook = YEnvelopeGraphMenuHooks::Global().documentMenu;
+    if (hook) return hook(*this, editor, generator, list);
+    YEnvelopeGraphMenu menu(&editor, *this, YPoint{0, 0}, list, true);
+    generator.OpenSubWindow(menu, YString(), 0);
 }
 
 bool YEnvelopeGraph::MakePresetLabel(YXMLItem& preset, YLabelRef& label, YControl& control) {

@@ -41,6 +41,10 @@ void YEnvelopeGraph::ResetPointer(PointerState& state, YPoint last) {
     state.Fine = false;
 }
 
+void YEnvelopeGraph::ResetPointer(int32_t pointer) {
+    ResetPointer(pointers[size_t(std::clamp(pointer, 0, kPointers - 1))], {});
+}
+
 void YEnvelopeGraph::Announce(PointerState&) {
     NotifyAllChanged();
 }

@@ -97,4 +97,23 @@ void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection
     });
 }
 
+void InsertAt(YEnvelopeGraph& graph, YGraphEditor& editor, YPoint at) {
+    graph.InsertPoint(editor, 0, at.x, at.y, 0, false);
+    graph.ResetPointer(0);
+}
+
+void ClearPoints(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
+    Run(graph, editor, Order::kNone, [&](YEnvelope& envelope) {
+        for (YEnvelopePoint* p : points) {
+            if (p->flags & (pf::kFixedX | pf::kFixedY)) continue;
+            for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+                if (&envelope.GetPoint(i) != p) continue;
+                envelope.RemovePoint(i, false, true);
+                break;
+            }
+        }
+        envelope.Update();
+    });
+}
+
 } // namespace YEnvelopePointCommands

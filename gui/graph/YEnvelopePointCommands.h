@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/YGeometry.h"
 #include "parameters/envelope/YEnvelope.h"
 
 class YEnvelopeGraph;
@@ -43,5 +44,12 @@ void SetType(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& point
 void SetFasterSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, bool on);
 void ClearCurvature(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
 void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
+
+// The menu's two closing commands. Insert: one point at the click position
+// (editor pixels), as a double click puts it, then no drag goes on. Clear
+// points: every listed point without fixed x or fixed y goes (the fixed end
+// points stay, although the help speaks of all points).
+void InsertAt(YEnvelopeGraph& graph, YGraphEditor& editor, YPoint at);
+void ClearPoints(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
 
 } // namespace YEnvelopePointCommands

@@ -9,6 +9,7 @@
 #include "graphics/YLabelContent.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopePointCommands.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -646,4 +647,19 @@ TEST(YEnvelopeGraphTests, OwnedAndBorrowedEnvelopesAndStorage) {
     // The borrowed envelope survives its graph.
     EXPECT_EQ(borrowed->GetPointCount(), 2);
     delete borrowed;
+}
+
+// The menu's Insert: one point at the click position, announced, and no drag left running.
+TEST(YEnvelopeGraphTests, TheMenusInsertAddsAPointAndEndsTheDrag) {
+    GraphFixture f;
+    f.SetPoints({{0.0, 0.2}, {1.0, 0.6}});
+    YEnvelopePointCommands::InsertAt(f.graph, *f.editor, f.Px(0.25, 0.9));
+    ASSERT_EQ(f.Count(), 3);
+    EXPECT_NEAR(f.Point(1).x, 0.25, 1e-9);
+    EXPECT_NEAR(f.Point(1).y, 0.9, 1e-9);
+    EXPECT_EQ(f.graph.GetPointerState(0).index, -1);
+    EXPECT_FALSE(f.heard.indices.empty());
+    f.graph.MaxPoints = 3;
+    YEnvelopePointCommands::InsertAt(f.graph, *f.editor, f.Px(0.5, 0.9));
+    EXPECT_EQ(f.Count(), 3) << "refused at MaxPoints";
 }

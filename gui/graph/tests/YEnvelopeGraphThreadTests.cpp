@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "gui/core/YInputEvent.h"
@@ -53,7 +54,7 @@ struct Shared {
 using namespace YEnvelopeGraphThreadTestsDetail;
 
 // The audio thread prepares and fills the envelope every block while the GUI
-// drags, sweeps, deletes, loads a preset and runs commands: it never waits
+// drags, sweeps, deletes, loads a preset, imports a file and runs commands: it never waits
 // (Prepare only tries the lock) and never reads a half-made curve.
 TEST(YEnvelopeGraphThreadTests, TheAudioSideNeverWaitsWhileTheGUIEdits) {
     Shared s;
@@ -76,11 +77,14 @@ TEST(YEnvelopeGraphThreadTests, TheAudioSideNeverWaitsWhileTheGUIEdits) {
 
     YXMLItem preset;
     s.graph.SavePreset(preset);
+    const std::string csv = s.gui.folder.PathOf("points.csv");
+    YEnvelopeCSV::Export(envelope, csv);
     for (int32_t round = 0; round < 40; ++round) {
         // A drag of a new point, a Ctrl sweep and its erase, a deletion.
         s.Send(kLeftDoubleClick, s.Px(0.5, 0.3));
         s.Send(kLeftDown, s.Px(0.5, 0.3), kModifierLeft);
-        for (int32_t step = 0; step < 5; ++step) s.Send(kMouseMove, s.Px(0.5, 0.3 + 0.1 * step), kModifierLeft);
+        for (int32_t step = 0; step < 5; ++step)
+            s.Send(kMouseMove, s.Px(0.5, 0.3 + 0.1 * step), kModifierLeft);
         s.Send(kLeftUp, s.Px(0.5, 0.7));
         s.Send(kLeftDown, s.Px(0.2, 0.9), kModifierCtrl | kModifierLeft);
         s.Send(kMouseMove, s.Px(0.4, 0.9), kModifierCtrl | kModifierLeft);
@@ -93,6 +97,9 @@ TEST(YEnvelopeGraphThreadTests, TheAudioSideNeverWaitsWhileTheGUIEdits) {
         s.graph.CollectSelection(all);
         YEnvelopePointCommands::MirrorY(s.graph, s.editor, all);
         s.graph.LoadPreset(preset);
+        // A file import: parsed without the lock, the points swapped in under one hold.
+        YEnvelopeCSV::Import(envelope, csv, round % 2 == 0);
+        s.graph.NotifyAllChanged();
     }
     thread.Stop();
     EXPECT_GE(thread.GetBlockCount(), 200);

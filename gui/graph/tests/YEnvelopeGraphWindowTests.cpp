@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YMarkerLineGraph.h"
 #include "platform/X11TestInput.h"
+#include "platform/X11Window.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -96,6 +103,31 @@ struct EnvelopeWindow {
     bool ready = false;
 };
 
+// Runs steps inside the menu's modal loop, one a tick once the menu has the
+// focus; cancels the menu after its deadline (8 s).
+class MenuDriver : public ControlTimer {
+public:
+    MenuDriver(YControl& menu, std::vector<std::function<void()>> steps)
+        : menu(menu), steps(std::move(steps)) {}
+    void OnTimer() override {
+        if (++ticks > 400) {
+            gaveUp = true;
+            menu.CloseWithResult(2);
+            return;
+        }
+        if (!menu.Has(YControlFlag::WindowFocused)) {
+            YGUIBasics::InstalledWindowSystem()->Focus(menu);
+            return;
+        }
+        if (next < steps.size()) steps[next++]();
+    }
+    YControl& menu;
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
 } // namespace YEnvelopeGraphWindowTestsDetail
 
 using namespace YEnvelopeGraphWindowTestsDetail;
@@ -133,4 +165,54 @@ TEST(YEnvelopeGraphWindowTests, XTestDragsAPointAtBothScales) {
             f.Shot(name + "Dragged");
         }
     }
+}
+
+// An XTest right click in empty space opens the menu for the selection (one
+// point is selected) with Insert offered; choosing Insert puts a point at
+// the click.
+TEST(YEnvelopeGraphWindowTests, ARightClickOpensTheMenuAndInsertAddsAPoint) {
+    EnvelopeWindow f(0);
+    ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(f.ready);
+    YEnvelope& e = *f.graph.GetEnvelope();
+    const int32_t before = e.GetPointCount();
+    std::string caption;
+    bool insertOffered = false, gaveUp = false;
+    YEnvelopeGraphMenuHooks::Global().showMenu = [&](YEnvelopeGraph& graph, YGraphEditor& editor, YPoint at,
+                                                     std::vector<YEnvelopePoint*>& list, bool insert) {
+        YEnvelopeGraphMenu menu(&editor, graph, at, list, insert);
+        caption = menu.GetCaption().ToUtf8();
+        insertOffered = menu.insertButton != nullptr;
+        MenuDriver driver(menu, {[&] {},
+                                 [&] {
+                                     menu.RepaintNow();
+                                     YBitmap shot;
+                                     shot.Create(900, 900);
+                                     X11Window::ReadPixels(f.host.Display(), f.host.Display().Root(), 0, 0,
+                                                           900, 900, shot.GetPixels());
+                                     f.host.SaveScreenshot(shot, "EnvelopeGraphMenu");
+                                 },
+                                 [&] { menu.CloseWithResult(YEnvelopeGraphMenu::kResultInsert); }});
+        driver.Start(20);
+        menu.ExecuteMenu();
+        driver.Stop();
+        gaveUp = driver.gaveUp;
+    };
+    const YPoint empty = f.At(0.3, 0.05);
+    f.host.MoveTo(empty.x, empty.y);
+    f.host.Pump(100);
+    f.host.Button(3, true);
+    f.host.Pump(50);
+    f.host.Button(3, false);
+    f.host.Pump(9000, [&] { return e.GetPointCount() > before || gaveUp; });
+    YEnvelopeGraphMenuHooks::Global().showMenu = nullptr;
+    EXPECT_FALSE(gaveUp) << "the menu did not close within 8 s";
+    EXPECT_EQ(caption, "Point properties");
+    EXPECT_TRUE(insertOffered);
+    ASSERT_EQ(e.GetPointCount(), before + 1);
+    bool found = false;
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        found =
+            found || (std::fabs(e.GetPoint(i).x - 0.3) < 0.01 && std::fabs(e.GetPoint(i).y - 0.05) < 0.01);
+    EXPECT_TRUE(found);
 }

@@ -106,6 +106,11 @@ TEST(YEnvelopePointCommandsTests, EveryCommandRunsInTheCommitFrame) {
              commands::ClearCurvature(f.graph, nullptr, f.All());
          },
          [](Fixture& f) { EXPECT_EQ(f.envelope().GetPoint(1).c, 0); }},
+        {"clear points", [](Fixture& f) { commands::ClearPoints(f.graph, nullptr, f.All()); },
+         [](Fixture& f) {
+             ASSERT_EQ(f.envelope().GetPointCount(), 2) << "the fixed end points stay";
+             EXPECT_DOUBLE_EQ(f.envelope().GetPoint(1).x, 1.0);
+         }},
         {"clear smoothing",
          [](Fixture& f) {
              f.envelope().GetPoint(1).smoothX2 = 0.5;

@@ -1,0 +1,379 @@
+#include "gui/graph/YEnvelopeGraphMenu.h"
+
+#include <functional>
+
+#include "core/YException.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YListItem.h"
+#include "gui/controls/YMenu.h"
+#include "gui/controls/YSelector.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/core/YSwitchItem.h"
+#include "gui/graph/YCurvatureKindPictures.h"
+#include "gui/graph/YEnvelopeCSV.h"
+#include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopePointCommands.h"
+#include "gui/graph/YGraphEditor.h"
+#include "gui/layouts/YObjectLayout.h"
+#include "gui/style/YDescribedCheckBox.h"
+
+namespace {
+
+namespace pf = YEnvelopePointFlags;
+namespace commands = YEnvelopePointCommands;
+constexpr int32_t kMenuCaptionNormal = 2;
+constexpr int32_t kMenuLargeFont = 4;
+
+// An on/off item that reports a change of its state (not the arrangement's
+// calls with the state unchanged).
+class MenuSwitch : public YSwitchItem {
+public:
+    MenuSwitch(const char* id, const char* caption, bool* state, std::function<void(bool)> changed)
+        : YSwitchItem(YString::FromUtf8(id), YString::FromUtf8(caption), state, false),
+          changed(std::move(changed)), last(*state) {}
+    void OnChange() override {
+        if (GetState() == last) return;
+        last = GetState();
+        if (changed) changed(last);
+    }
+
+private:
+    std::function<void(bool)> changed;
+    bool last;
+};
+
+YLabelRef MenuText(const char* text) {
+    return YLabelRef(YString::FromUtf8(text), 24);
+}
+
+} // namespace
+
+YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& envelopeGraph, YPoint position,
+                                       std::vector<YEnvelopePoint*>& points, bool insertAllowed)
+    : YPopupWindow(parent, YString::Static("EnvelopeMenu")), parentControl(parent),
+      envelope(envelopeGraph.GetEnvelope()), graph(envelopeGraph), selection(points),
+      mousePosition(position) {
+    SetHelp(YString::FromUtf8("<name>Envelope graph menu</name> provides additional features which are used "
+                              "to edit the graph. Open the "
+                              "menu using right mouse button in the graph. Please note that if you select "
+                              "some points in the graph, or "
+                              "click on a point for example, the menu will be different and will cover only "
+                              "those features related to "
+                              "the selected set of points."));
+    for (const YEnvelopePoint* p : selection) lockedCount += (p->flags & pf::kLocked) ? 1 : 0;
+    const int32_t n = int32_t(selection.size());
+    const int32_t all = envelope ? envelope->GetPointCount() : 0;
+    YString caption;
+    if (n == all) {
+        caption = YString::FromUtf8("Properties of all points");
+    } else if (n == 1) {
+        caption = YString::FromUtf8("Point properties");
+    } else {
+        caption = YString::FromUtf8(("Properties of " + std::to_string(n) + " points").c_str());
+    }
+    SetCaption(caption, kMenuCaptionNormal);
+    AddCloseButton(nullptr);
+    BuildRows(insertAllowed);
+    if (n >= 1) BuildPanels();
+}
+
+YEnvelopeGraphMenu::~YEnvelopeGraphMenu() = default;
+
+YButton* YEnvelopeGraphMenu::AddCommand(YControl& row, const char* id, const char* caption, const char* help,
+                                        bool large) {
+    YButton* button = YButton::ConstructWithHandler(this, YString::FromUtf8(id), MenuText(caption), nullptr);
+    if (large) button->fontIndex = kMenuLargeFont;
+    if (help) button->SetHelp(YString::FromUtf8(help));
+    if (YControlLayout* layout = row.GetLastLayout()) layout->Add(*button);
+    return button;
+}
+
+void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
+    const int32_t n = int32_t(selection.size());
+    auto row = [&] {
+        new YSideLayout(this, 2);
+        return this;
+    };
+    auto add = [&](YControl& control) {
+        if (YControlLayout* layout = GetLastLayout()) layout->Add(control);
+    };
+    auto connect = [&](YCheckBox* box) {
+        box->controlEvents[kChangeEvent].ConnectMethod(this, &YEnvelopeGraphMenu::OnCheckChanged);
+        add(*box);
+        return box;
+    };
+    auto described = [&](const char* id, const char* title, const char* description, bool on) {
+        YCheckBox* box = ConstructDescribedCheckBox(this, YString::FromUtf8(id), YString::FromUtf8(title),
+                                                    YString::FromUtf8(description));
+        box->SetState(on ? 1 : 0);
+        return connect(box);
+    };
+    const YEnvelopeView view = envelope ? envelope->view : YEnvelopeView();
+
+    row();
+    drawingModeBox = described("DrawingMode", "Drawing mode",
+                               "Drawing mode hides smoothing and curvatures and lets you draw the shape.",
+                               view.drawingMode);
+    lockedBox = described("Locked", "Locked", "Locked points cannot be moved or changed.", lockedCount == n);
+    row();
+    const char* snapText = "In snap to grid mode most operations are moved to the nearest grid.";
+    snapXBox = described("SnaptogridX", "Snap to grid X", snapText, view.snapToGridX);
+    snapXBox->SetHelp(YString::FromUtf8("<name>Snap to grid X</name> activates the snap to grid feature. "
+                                        "Alternatively you can press <control>Alt</control> while dragging a "
+                                        "point or selection."));
+    snapYBox = described("SnaptogridY", "Snap to grid Y", snapText, view.snapToGridY);
+    snapYBox->SetHelp(YString::FromUtf8("<name>Snap to grid Y</name> activates the snap to grid feature. "
+                                        "Alternatively you can press <control>Alt</control> while dragging a "
+                                        "point or selection."));
+    // The grid-units buttons sit at the right inside their check boxes.
+    auto gridButton = [&](YCheckBox* box, const char* id, int32_t icon, int32_t axis) {
+        new YSideLayout(box, 1);
+        YLabelRef picture(YString(), 24);
+        YLabelContent::WritableOf(picture).SetIcon(icon);
+        YButton* button = YButton::ConstructWithHandler(
+            box, YString::FromUtf8(id), picture,
+            std::make_shared<std::function<void()>>([this, axis] { OnGridUnits(axis); }));
+        if (YControlLayout* layout = box->GetLastLayout()) layout->Add(*button);
+        return button;
+    };
+    snapXButton = gridButton(snapXBox, "SnapX", 56, 0);
+    snapYButton = gridButton(snapYBox, "SnapY", 57, 1);
+    snapYButton->SetHelp(
+        YString::FromUtf8("<name>Snap</name> button activates the snap to grid feature. "
+                          "Alternatively you can press <control>Alt</control> while dragging a "
+                          "point or selection."));
+
+    YControl& third = *row();
+    const int32_t count = envelope ? envelope->GetPointCount() : 0;
+    if (insertAllowed) {
+        insertButton =
+            AddCommand(third, "Insert", "Insert points",
+                       "<name>Insert point</name> button creates a point at mouse position.", true);
+        insertButton->resultValue = kResultInsert;
+        insertButton->SetEnabled(count < graph.MaxPoints);
+    }
+    // Stand-in: the step sequencer arrives with the step sequence editor.
+    AddCommand(third, "StepSequencer", "Step sequencer",
+               "<name>Step sequencer</name> button generates the envelope from step sequencer.", true);
+    if (n >= 1) {
+        clearButton = AddCommand(third, "", "Clear points",
+                                 "<name>Clear points</name> button deletes all points.", true);
+        clearButton->resultValue = kResultClear;
+        clearButton->SetEnabled(count > graph.MinPoints);
+    }
+
+    YControl& fourth = *row();
+    auto action = [&](YButton* button, std::function<void()> run) {
+        button->SetAction(std::make_shared<std::function<void()>>(std::move(run)));
+    };
+    YGraphEditor* editor = dynamic_cast<YGraphEditor*>(parentControl);
+    if (n >= 3)
+        action(AddCommand(fourth, "", "Distribute points",
+                          "<name>Distribute points</name> button makes all points equally spaced.", false),
+               [this, editor] { commands::Distribute(graph, editor, selection); });
+    if (n >= 1) {
+        action(AddCommand(fourth, "", "Randomize",
+                          "<name>Randomize</name> button slightly modifies the Y coordinates.", false),
+               [this, editor] { commands::Randomize(graph, editor); });
+        action(AddCommand(fourth, "", "Mirror X",
+                          "<name>Mirror X</name> button inverts the X coordinates of all points.", false),
+               [this, editor] {
+                   commands::MirrorX(graph, editor, selection);
+                   OnGlobalChange();
+               });
+        action(AddCommand(fourth, "", "Mirror Y",
+                          "<name>Mirror Y</name> button inverts the Y coordinates of all points.", false),
+               [this, editor] { commands::MirrorY(graph, editor, selection); });
+    }
+    const char* csvFormat =
+        " CSV file is a simple text format, which has multiple lines with X and Y coordinates "
+        "delimited by ';'. For example: <p>0.275;0.2<p>0.438;0.5<p>0.775;0.67";
+    action(
+        AddCommand(fourth, "", "Export CSV",
+                   (std::string("<name>Export CSV</name> feature lets you export the graph to a CSV file.") +
+                    csvFormat)
+                       .c_str(),
+                   false),
+        [this] { ExportCSV(); });
+    action(AddCommand(fourth, "", "Import CSV",
+                      (std::string(
+                           "<name>Import CSV</name> feature lets you select a CSV file and imports the graph "
+                           "points from it.") +
+                       csvFormat)
+                          .c_str(),
+                      false),
+           [this] { ImportCSV(); });
+    // Stand-ins: the expression and audio dialogs arrive with the dialogs.
+    AddCommand(
+        fourth, "", "Expression evaluator",
+        "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The only "
+        "input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.",
+        false);
+    AddCommand(
+        fourth, "", "Analyse audio",
+        "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, "
+        "extract its level envelope and use those levels to construct the graph's curve.",
+        false);
+}
+
+void YEnvelopeGraphMenu::BuildPanels() {
+    YCurvatureKindPictures::DrawAll(kindIcons);
+    const YEnvelopePoint& first = *selection.front();
+    YGraphEditor* editor = dynamic_cast<YGraphEditor*>(parentControl);
+
+    new YSideLayout(this, 2);
+    auto* curvature = new YPanel(this, YString::Static("Curvature"), true);
+    curvature->SetCaption(YString::Static("Curvature"), kMenuCaptionNormal);
+    if (YControlLayout* layout = GetLastLayout()) layout->Add(*curvature);
+    new YSideLayout(curvature, 2);
+    curvatureSelector = new YSelector(curvature, YString::Static("Value"), nullptr, false, false);
+    for (int32_t type = 0; type < kEnvelopePointTypeCount; ++type) {
+        YLabelRef label(YString::FromUtf8(GetEnvelopePointType(type).name), 9);
+        YLabelContent::WritableOf(label).SetAlphaMask(&kindIcons[size_t(type)], 1);
+        curvatureSelector->AddItem(label);
+    }
+    curvatureSelector->SetSelected(first.type, false);
+    curvatureSelector->controlEvents[kChangeEvent].ConnectMethod(this, &YEnvelopeGraphMenu::OnCheckChanged);
+    if (YControlLayout* layout = curvature->GetLastLayout()) layout->Add(*curvatureSelector);
+    auto* clearCurvature =
+        YButton::ConstructWithHandler(curvature, YString::Static("Clear"), MenuText("Clear curvature"),
+                                      std::make_shared<std::function<void()>>([this, editor] {
+                                          commands::ClearCurvature(graph, editor, selection);
+                                      }));
+    clearCurvature->SetHelp(YString::FromUtf8("Sets the curvature to the default value, a straight line."));
+    if (YControlLayout* layout = curvature->GetLastLayout()) layout->Add(*clearCurvature);
+    integralCurvature = first.flags & pf::kIntegralCurvature;
+    auto* integral = new MenuSwitch(
+        "IntegralCurvature", "Integral curvature", &integralCurvature,
+        [this, editor](bool on) { commands::SetFlag(graph, editor, selection, pf::kIntegralCurvature, on); });
+    integralCurvatureItem = integral;
+    curvature->AttachItem(integral);
+
+    new YSideLayout(this, 2);
+    auto* smoothing = new YPanel(this, YString::Static("Smoothing"), true);
+    smoothing->SetCaption(YString::Static("Smoothing"), kMenuCaptionNormal);
+    if (YControlLayout* layout = GetLastLayout()) layout->Add(*smoothing);
+    lockSides = first.flags & pf::kLockSides;
+    proportional = first.flags & pf::kProportional;
+    fasterSmoothing = first.smoothingType == 1;
+    lockSidesItem = new MenuSwitch("LockSides", "Lock sides", &lockSides, [this, editor](bool on) {
+        commands::SetFlag(graph, editor, selection, pf::kLockSides, on);
+    });
+    proportionalItem = new MenuSwitch("Proportional", "Proportional", &proportional, [this, editor](bool on) {
+        commands::SetFlag(graph, editor, selection, pf::kProportional, on);
+    });
+    fasterSmoothingItem =
+        new MenuSwitch("FasterSmoothness", "Faster smoothing", &fasterSmoothing, [this, editor](bool on) {
+            commands::SetFasterSmoothing(graph, editor, selection, on);
+        });
+    smoothing->AttachItem(lockSidesItem);
+    smoothing->AttachItem(proportionalItem);
+    smoothing->AttachItem(fasterSmoothingItem);
+    new YSideLayout(smoothing, 2);
+    auto* clearSmoothing =
+        YButton::ConstructWithHandler(smoothing, YString::Static("Clear"), MenuText("Clear smoothing"),
+                                      std::make_shared<std::function<void()>>([this, editor] {
+                                          commands::ClearSmoothing(graph, editor, selection);
+                                      }));
+    clearSmoothing->SetHelp(
+        YString::FromUtf8("Sets the smoothing length to zero, thus smoothing is disabled."));
+    if (YControlLayout* layout = smoothing->GetLastLayout()) layout->Add(*clearSmoothing);
+}
+
+void YEnvelopeGraphMenu::OnCheckChanged(YControlRecord* record) {
+    if (!record) return;
+    if (record->control == lockedBox) {
+        OnLockChange();
+    } else if (record->control == curvatureSelector) {
+        OnCurvatureChange();
+    } else {
+        OnGlobalChange();
+    }
+}
+
+void YEnvelopeGraphMenu::OnGlobalChange() {
+    if (!envelope) return;
+    if (drawingModeBox) envelope->view.drawingMode = drawingModeBox->GetState() == 1;
+    if (snapXBox) envelope->view.snapToGridX = snapXBox->GetState() == 1;
+    if (snapYBox) envelope->view.snapToGridY = snapYBox->GetState() == 1;
+    if (parentControl) parentControl->InvalidateControl();
+    graph.CollectSelection(selection);
+}
+
+void YEnvelopeGraphMenu::OnLockChange() {
+    if (!lockedBox) return;
+    commands::SetFlag(graph, dynamic_cast<YGraphEditor*>(parentControl), selection, pf::kLocked,
+                      lockedBox->GetState() == 1);
+}
+
+void YEnvelopeGraphMenu::OnCurvatureChange() {
+    if (!curvatureSelector) return;
+    commands::SetType(graph, dynamic_cast<YGraphEditor*>(parentControl), selection,
+                      curvatureSelector->GetSelected());
+}
+
+std::vector<YEnvelopeGraphMenu::GridUnitsEntry> YEnvelopeGraphMenu::GridUnitsEntries(int32_t current) {
+    std::vector<GridUnitsEntry> entries;
+    entries.push_back({0, YString::FromUtf8("Disable"), current == 0});
+    for (int32_t units = 3; units <= 16; ++units)
+        entries.push_back({units, YString::FromInteger(units), current == units});
+    return entries;
+}
+
+void YEnvelopeGraphMenu::OnGridUnits(int32_t axis) {
+    if (!envelope) return;
+    const int32_t current = axis ? envelope->view.overrideUnitsY : envelope->view.overrideUnitsX;
+    YMenu popup(this, YString());
+    for (const GridUnitsEntry& entry : GridUnitsEntries(current))
+        popup.AddItem(YListItem::FromTextAndIcon(entry.text, entry.checked ? 93 : 92, entry.id, false));
+    popup.ShowModal();
+    ApplyGridUnits(axis, popup.resultId);
+}
+
+void YEnvelopeGraphMenu::ApplyGridUnits(int32_t axis, int64_t chosen) {
+    if (!envelope || chosen < 0) return;
+    const int32_t units = chosen >= 3 && chosen <= 100 ? int32_t(chosen) : 0;
+    (axis ? envelope->view.overrideUnitsY : envelope->view.overrideUnitsX) = units;
+    if (auto* editor = dynamic_cast<YGraphEditor*>(parentControl)) {
+        graph.RefreshUnitMarks(*editor);
+        editor->InvalidateControl();
+    }
+}
+
+void YEnvelopeGraphMenu::ExportCSV() {
+    if (!envelope || fileStandInPath.empty()) return;
+    try {
+        YEnvelopeCSV::Export(*envelope, fileStandInPath);
+    } catch (const YException& e) {
+        lastMessage = e.GetMessage();
+    }
+}
+
+void YEnvelopeGraphMenu::ImportCSV() {
+    if (!envelope || fileStandInPath.empty()) return;
+    try {
+        const auto result =
+            YEnvelopeCSV::Import(*envelope, fileStandInPath, replaceOnImport, graph.MaxPoints);
+        graph.NotifyAllChanged();
+        if (parentControl) parentControl->InvalidateControl();
+        lastMessage = result.message;
+    } catch (const YException& e) {
+        lastMessage = e.GetMessage();
+    }
+}
+
+void YEnvelopeGraphMenu::CarryOut(int32_t result) {
+    YGraphEditor* editor = dynamic_cast<YGraphEditor*>(parentControl);
+    if (result == kResultInsert && editor) {
+        commands::InsertAt(graph, *editor, mousePosition);
+    } else if (result == kResultClear) {
+        commands::ClearPoints(graph, editor, selection);
+    }
+}
+
+void YEnvelopeGraphMenu::ExecuteMenu() {
+    // Placed at the cursor inside the work area, then run modally.
+    CarryOut(PlaceAtCursor());
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/YAlphaMask.h"
+#include "gui/core/YPopupWindow.h"
+#include "parameters/envelope/YEnvelope.h"
+
+class YButton;
+class YCheckBox;
+class YEnvelopeGraph;
+class YSelector;
+class YSwitchItem;
+
+// The context window of an envelope graph for one set of points: the
+// envelope's options (drawing mode, snap to grid), the Locked flag, the
+// commands that make or reshape points, the curvature kind of the points
+// with a picture of each kind and the smoothing options. Every control acts
+// at once through YEnvelopePointCommands; Insert points and Clear points end
+// the window, and ExecuteMenu carries them out. Built afresh for each right
+// click and destroyed by the caller.
+// Threads: the GUI thread.
+class YEnvelopeGraphMenu : public YPopupWindow {
+public:
+    static constexpr int32_t kResultInsert = 10, kResultClear = 12;
+
+    YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& graph, YPoint mousePosition,
+                       std::vector<YEnvelopePoint*>& selection, bool insertAllowed);
+    ~YEnvelopeGraphMenu() override;
+
+    // Shows the window at the mouse, runs it and carries out its result.
+    void ExecuteMenu();
+    // Carries out a closing result (10 insert, 12 clear points).
+    void CarryOut(int32_t result);
+
+    // The handlers behind the controls.
+    void OnGlobalChange();
+    void OnLockChange();
+    void OnCurvatureChange();
+    // The grid-units popup of the "SnapX" (axis 0) or "SnapY" button.
+    void OnGridUnits(int32_t axis);
+    // The popup's entries for the current units: (id, text, checked);
+    // "Disable" is id 0, then 3 to 16.
+    struct GridUnitsEntry {
+        int32_t id;
+        YString text;
+        bool checked;
+    };
+    static std::vector<GridUnitsEntry> GridUnitsEntries(int32_t current);
+    // Takes the popup's choice: below 0 keeps the units, below 3 disables
+    // the grid; then the editor's grid marks follow.
+    void ApplyGridUnits(int32_t axis, int64_t chosen);
+    // Stand-in: the file selection window arrives with the dialogs; until
+    // then the CSV commands use fileStandInPath and do nothing without one.
+    void ExportCSV();
+    void ImportCSV();
+
+    YControl* parentControl;
+    YEnvelope* envelope;
+    YEnvelopeGraph& graph;
+    std::vector<YEnvelopePoint*>& selection;
+    YPoint mousePosition;
+    int32_t lockedCount = 0;
+    YCheckBox* drawingModeBox = nullptr;
+    YCheckBox* snapXBox = nullptr;
+    YCheckBox* snapYBox = nullptr;
+    YCheckBox* lockedBox = nullptr;
+    YButton* snapXButton = nullptr;
+    YButton* snapYButton = nullptr;
+    YButton* insertButton = nullptr;
+    YButton* clearButton = nullptr;
+    YSelector* curvatureSelector = nullptr;
+    YSwitchItem* integralCurvatureItem = nullptr;
+    YSwitchItem* lockSidesItem = nullptr;
+    YSwitchItem* proportionalItem = nullptr;
+    YSwitchItem* fasterSmoothingItem = nullptr;
+    std::array<YAlphaMask, kEnvelopePointTypeCount> kindIcons;
+    std::string fileStandInPath;
+    bool replaceOnImport = true;
+    YString lastMessage;
+
+private:
+    void OnCheckChanged(YControlRecord* record);
+    YButton* AddCommand(YControl& row, const char* id, const char* caption, const char* help, bool large);
+    void BuildRows(bool insertAllowed);
+    void BuildPanels();
+
+    // The switches' states, owned here for the items.
+    bool integralCurvature = false, lockSides = false, proportional = false, fasterSmoothing = false;
+};

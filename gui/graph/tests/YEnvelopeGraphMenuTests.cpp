@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YSelector.h"
+#include "gui/core/YSwitchItem.h"
+#include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
+#include "gui/graph/YGraphEditor.h"
+#include "testing/YTestGUIFixture.h"
+#include "testing/YX11TestHost.h"
+
+namespace YEnvelopeGraphMenuTestsDetail {
+
+namespace pf = YEnvelopePointFlags;
+
+struct MenuFixture {
+    explicit MenuFixture(int32_t points) {
+        editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
+        editor->size = {447, 323};
+        editor->LayoutPlotArea();
+        for (int32_t i = 0; i < points; ++i)
+            graph.GetEnvelope()->AddPoint(double(i) / std::max(1, points - 1), 0.5);
+        graph.GetEnvelope()->Update();
+        editor->AddGraph(&graph, true);
+    }
+    ~MenuFixture() { delete editor; }
+    std::vector<YEnvelopePoint*> Points(std::initializer_list<int32_t> indices) {
+        std::vector<YEnvelopePoint*> list;
+        for (int32_t i : indices) list.push_back(&graph.GetEnvelope()->GetPoint(i));
+        return list;
+    }
+    YX11TestHost host{100, 100};
+    YTestGUIFixture gui;
+    YEnvelopeGraph graph;
+    YGraphEditor* editor = nullptr;
+};
+
+// The captions of the menu's buttons, with whether each is enabled.
+std::vector<std::pair<std::string, bool>> Buttons(const YControl& menu) {
+    std::vector<std::pair<std::string, bool>> found;
+    std::vector<const YControl*> open{&menu};
+    while (!open.empty()) {
+        const YControl* c = open.back();
+        open.pop_back();
+        for (int32_t i = c->GetChildCount() - 1; i >= 0; --i) open.push_back(c->GetChild(i));
+        if (const auto* button = dynamic_cast<const YButton*>(c))
+            found.push_back({button->GetLabel().GetText().ToUtf8(), button->Has(YControlFlag::Enabled)});
+    }
+    return found;
+}
+
+bool Has(const std::vector<std::pair<std::string, bool>>& buttons, const std::string& caption) {
+    for (const auto& b : buttons)
+        if (b.first == caption) return true;
+    return false;
+}
+
+bool Enabled(const std::vector<std::pair<std::string, bool>>& buttons, const std::string& caption) {
+    for (const auto& b : buttons)
+        if (b.first == caption) return b.second;
+    return false;
+}
+
+} // namespace YEnvelopeGraphMenuTestsDetail
+
+using namespace YEnvelopeGraphMenuTestsDetail;
+
+// The menu for each kind of selection: caption, rows present or disabled.
+TEST(YEnvelopeGraphMenuTests, TheRowsFollowTheSelection) {
+    {
+        MenuFixture f(0);
+        ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        std::vector<YEnvelopePoint*> none;
+        YEnvelopeGraphMenu menu(f.editor, f.graph, {10, 10}, none, true);
+        EXPECT_EQ(menu.GetCaption().ToUtf8(), "Properties of all points");
+        EXPECT_EQ(menu.lockedBox->GetState(), 1);
+        EXPECT_EQ(menu.curvatureSelector, nullptr);
+        const auto buttons = Buttons(menu);
+        for (const char* present : {"Insert points", "Step sequencer", "Export CSV", "Import CSV",
+                                    "Expression evaluator", "Analyse audio"})
+            EXPECT_TRUE(Has(buttons, present)) << present;
+        for (const char* absent : {"Clear points", "Distribute points", "Randomize", "Mirror X", "Mirror Y"})
+            EXPECT_FALSE(Has(buttons, absent)) << absent;
+    }
+    {
+        MenuFixture f(10);
+        auto one = f.Points({4});
+        YEnvelopeGraphMenu clicked(f.editor, f.graph, {10, 10}, one, false);
+        EXPECT_EQ(clicked.GetCaption().ToUtf8(), "Point properties");
+        EXPECT_EQ(clicked.insertButton, nullptr);
+        auto two = f.Points({2, 3});
+        YEnvelopeGraphMenu some(f.editor, f.graph, {10, 10}, two, true);
+        EXPECT_EQ(some.GetCaption().ToUtf8(), "Properties of 2 points");
+        const auto buttons = Buttons(some);
+        EXPECT_FALSE(Has(buttons, "Distribute points"));
+        EXPECT_TRUE(Has(buttons, "Mirror X"));
+        // At the graph's limits Insert and Clear are shown disabled.
+        f.graph.MaxPoints = 10;
+        f.graph.MinPoints = 10;
+        auto all = f.Points({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        YEnvelopeGraphMenu full(f.editor, f.graph, {10, 10}, all, true);
+        EXPECT_EQ(full.GetCaption().ToUtf8(), "Properties of all points");
+        const auto limited = Buttons(full);
+        EXPECT_TRUE(Has(limited, "Insert points"));
+        EXPECT_FALSE(Enabled(limited, "Insert points"));
+        EXPECT_FALSE(Enabled(limited, "Clear points"));
+        EXPECT_TRUE(Enabled(limited, "Distribute points"));
+    }
+}
+
+// The selector and the switches take the first point; the controls act on the selection.
+TEST(YEnvelopeGraphMenuTests, TheControlsShowAndChangeTheFirstPointsSettings) {
+    MenuFixture f(4);
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.GetPoint(1).type = 9;
+    e.GetPoint(1).smoothingType = 1;
+    e.GetPoint(1).flags &= ~pf::kLockSides;
+    ASSERT_TRUE(f.host.IsReady());
+    auto list = f.Points({1, 2});
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {50, 50}, list, true);
+    ASSERT_NE(menu.curvatureSelector, nullptr);
+    EXPECT_EQ(menu.curvatureSelector->GetSelected(), 9);
+    EXPECT_EQ(menu.curvatureSelector->GetItemCount(), 13);
+    EXPECT_TRUE(menu.fasterSmoothingItem->GetState());
+    EXPECT_FALSE(menu.lockSidesItem->GetState());
+    EXPECT_EQ(menu.lockedBox->GetState(), 0);
+
+    menu.lockSidesItem->SetState(true);
+    EXPECT_TRUE(e.GetPoint(1).flags & pf::kLockSides);
+    EXPECT_TRUE(e.GetPoint(2).flags & pf::kLockSides);
+    menu.lockedBox->SetState(1);
+    menu.OnLockChange();
+    EXPECT_TRUE(e.GetPoint(2).flags & pf::kLocked);
+    menu.curvatureSelector->SetSelected(3, false);
+    menu.OnCurvatureChange();
+    EXPECT_EQ(e.GetPoint(2).type, 3);
+    menu.drawingModeBox->SetState(1);
+    menu.OnGlobalChange();
+    EXPECT_TRUE(e.view.drawingMode);
+
+    // The closing commands: Clear points keeps the fixed ends; Insert adds at the click.
+    e.GetPoint(0).flags |= pf::kFixedX | pf::kFixedY;
+    e.GetPoint(3).flags |= pf::kFixedX | pf::kFixedY;
+    e.GetPoint(2).flags &= ~pf::kLocked;
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu clear(f.editor, f.graph, {0, 0}, all, true);
+    clear.CarryOut(YEnvelopeGraphMenu::kResultClear);
+    EXPECT_EQ(e.GetPointCount(), 2);
+    const YRect& plot = f.editor->GetPlotRect();
+    std::vector<YEnvelopePoint*> rest;
+    f.graph.CollectSelection(rest);
+    YEnvelopeGraphMenu insert(f.editor, f.graph, {(plot.x1 + plot.x2) / 2, (plot.y1 + plot.y2) / 2}, rest,
+                              true);
+    insert.CarryOut(YEnvelopeGraphMenu::kResultInsert);
+    EXPECT_EQ(e.GetPointCount(), 3);
+}
+
+// The grid-units popup: "Disable" and 3 to 16, the current one checked; a
+// cancelled popup keeps the units, a choice below 3 disables the grid.
+TEST(YEnvelopeGraphMenuTests, GridUnitsComeFromThePopup) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady());
+    const auto entries = YEnvelopeGraphMenu::GridUnitsEntries(5);
+    ASSERT_EQ(entries.size(), 15u);
+    EXPECT_EQ(entries[0].text.ToUtf8(), "Disable");
+    EXPECT_EQ(entries[14].id, 16);
+    for (const auto& entry : entries) EXPECT_EQ(entry.checked, entry.id == 5) << entry.id;
+    EXPECT_TRUE(YEnvelopeGraphMenu::GridUnitsEntries(0)[0].checked);
+
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+    ASSERT_NE(menu.snapXButton, nullptr);
+    YEnvelope& e = *f.graph.GetEnvelope();
+    struct Case {
+        int32_t axis;
+        int64_t chosen;
+        int32_t units;
+    };
+    for (const Case& c : {Case{0, 8, 8}, Case{0, -1, 8}, Case{0, 0, 0}, Case{1, 16, 16}, Case{1, 2, 0}}) {
+        menu.ApplyGridUnits(c.axis, c.chosen);
+        EXPECT_EQ(c.axis ? e.view.overrideUnitsY : e.view.overrideUnitsX, c.units) << c.chosen;
+    }
+    menu.ApplyGridUnits(0, 8);
+    EXPECT_NE(f.editor->marksXOverride, nullptr) << "the editor's grid follows";
+}
