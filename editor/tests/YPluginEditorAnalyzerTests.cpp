@@ -136,6 +136,8 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         editor->GetY2Text(text, -12);
         EXPECT_EQ(text, YString::FromUtf8("-12.00 dB"));
         EXPECT_EQ(analyzer.GetEditors().size(), 1u);
+        EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
+        EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
     EXPECT_TRUE(source.slots[2]->GetEditors().empty());
