@@ -67,7 +67,8 @@ void YLevelMeter::UpdateVisibility() {
     const int32_t visible =
         std::max(0, std::min<int32_t>(std::min(sourceChannels, channelsToShow), int32_t(channels.size())));
     const int32_t length = std::max(kShortestPanel, kPixelsPerChannel * visible);
-    const int32_t across = 60;
+    // The bars' own extent across the channels.
+    const int32_t across = 120;
     if (horizontal)
         panel->SetSize(std::max(panel->size.x, across), length);
     else

@@ -7,6 +7,7 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/displays/YLevelMeter.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YX11TestHost.h"
 
 namespace YLevelMeterTestsDetail {
 
@@ -113,4 +114,35 @@ TEST(YLevelMeterTests, AClickResetsEveryMeterAndACtrlClickOnlyItsOwn) {
     meter.OnClick(false);
     EXPECT_EQ(meter.resets, 2);
     delete container;
+}
+
+TEST(YLevelMeterTests, ScreenshotOfTwoAndTwelveChannelMeters) {
+    YX11TestHost host(560, 160);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui;
+    YControl* window = new YControl(gui.module.GetContextControl(), YString::FromUtf8("window"));
+    window->size = {560, 160};
+    // Levels that show: channel i at 0.35 + 0.07 i, peaks 0.1 above.
+    class Loud : public Values {
+    public:
+        using Values::Values;
+        double GetLevel(int32_t channel) const override { return 0.35 + 0.07 * std::max(channel, 0); }
+    } stereo(2), twelve(12);
+    Meters meters;
+    YLevelMeter first(YString::FromUtf8("Stereo")), second(YString::FromUtf8("Twelve"));
+    first.meters = second.meters = &meters;
+    first.source = &stereo;
+    second.source = &twelve;
+    second.channelsToShow = 8;
+    first.CreateControl(window)->position = {10, 10};
+    second.CreateControl(window)->position = {130, 10};
+    first.Update();
+    second.Update();
+    window->CreateNativeWindow(YString::FromUtf8("Meters"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    window->Relayout();
+    host.Pump(1000);
+    host.SaveScreenshot(host.Capture(), "LevelMeters");
+    delete window;
 }
