@@ -101,6 +101,13 @@ void YLevelMeter::UpdateVisibility() {
     }
 }
 
+void YLevelMeter::ForgetControls() noexcept {
+    panel = nullptr;
+    nameControl = nullptr;
+    content = nullptr;
+    channels.clear();
+}
+
 void YLevelMeter::SetChannelValues(int32_t channel, double level, double peak) {
     if (channel < 0 || channel >= int32_t(channels.size())) return;
     YLevelMeterChannel* c = channels[size_t(channel)];

@@ -15,9 +15,9 @@ class YStatic;
 // What a level meter shows: the level-meter values of its holder, as display
 // positions 0..1 per channel and as texts.
 // Threads: the GUI thread (the holder feeds its values on the audio thread).
-class YLevelMeterSource {
+class YLevelMeterValues {
 public:
-    virtual ~YLevelMeterSource() = default;
+    virtual ~YLevelMeterValues() = default;
     virtual int32_t GetChannelCount() const = 0;
     // Channel -1: the one value of a mono source.
     virtual double GetLevel(int32_t channel) const = 0;
@@ -59,7 +59,7 @@ public:
     virtual void Update() {}
 
     YLevelMeterHost* meters = nullptr;
-    YLevelMeterSource* source = nullptr;
+    YLevelMeterValues* source = nullptr;
     YString name;
     int32_t channelsToShow = 2;
     bool shown = true;
@@ -103,6 +103,8 @@ public:
     // has and a control shows.
     void Update() override;
     void Reset() override { ++resets; }
+    // The container went (the editor closed) and took the panel with it.
+    void ForgetControls() noexcept;
     void OnClick(bool ctrl);
     virtual void SetChannelValues(int32_t channel, double level, double peak);
 

@@ -13,7 +13,7 @@ namespace YLevelMeterTestsDetail {
 
 // A holder's values: channel i at level i / 16, peak a little above; it
 // remembers the highest channel asked for.
-class Values : public YLevelMeterSource {
+class Values : public YLevelMeterValues {
 public:
     explicit Values(int32_t channels) : channels(channels) {}
     int32_t GetChannelCount() const override { return channels; }
