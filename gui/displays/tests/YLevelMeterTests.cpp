@@ -6,6 +6,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/displays/YLevelMeter.h"
+#include "platform/X11TestInput.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -144,5 +145,24 @@ TEST(YLevelMeterTests, ScreenshotOfTwoAndTwelveChannelMeters) {
     window->Relayout();
     host.Pump(1000);
     host.SaveScreenshot(host.Capture(), "LevelMeters");
+
+    // XTest: a click on a stereo channel resets every meter, Ctrl+click its own.
+    const YPoint channel{10 + 20, 10 + 70};
+    host.MoveTo(channel.x, channel.y);
+    host.Pump(100);
+    host.Button(1, true);
+    host.Button(1, false);
+    host.Pump(2000, [&] { return meters.resets > 0; });
+    EXPECT_EQ(meters.resets, 1);
+    EXPECT_EQ(first.resets, 0);
+    constexpr unsigned long kCtrlKey = 0xffe3;
+    X11TestInput::Key(host.Display(), kCtrlKey, true);
+    host.Pump(100);
+    host.Button(1, true);
+    host.Button(1, false);
+    X11TestInput::Key(host.Display(), kCtrlKey, false);
+    host.Pump(2000, [&] { return first.resets > 0; });
+    EXPECT_EQ(first.resets, 1);
+    EXPECT_EQ(meters.resets, 1);
     delete window;
 }
