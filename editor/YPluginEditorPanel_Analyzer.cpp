@@ -1,7 +1,11 @@
 #include "core/YException.h"
 #include "editor/YPluginEditorPanel.h"
 #include "gui/graph/YGraphEditor.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 
 void YPluginEditorPanel::AnalyzerDeleter::operator()(YSpectrumAnalyzer* analyzer) const noexcept {
@@ -19,6 +23,17 @@ YControl* YPluginEditorPanel::CreateAnalyzerControl(YXMLItem& element) {
     bits &= uint8_t(~(YSpectrumAnalyzer::kSideChainSource | YSpectrumAnalyzer::kLevelScaleFirst));
     bits |= YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kLevelScaleSecond;
     analyzer->flags = bits;
+    // A text value is the analyzer's settings tree, base64-encoded.
+    const YString encoded = element.GetValue().GetString();
+    if (!encoded.IsEmpty()) {
+        YMemoryStream decoded;
+        Base64DecodeText(decoded, encoded, false);
+        decoded.Seek(0, 0);
+        YXMLItem settings;
+        YXMLDocument::Load(settings, decoded);
+        YXMLStore store{0, &settings};
+        analyzer->Store(store);
+    }
     YControl* control = analyzer->CreateGraphEditor(this);
     std::unique_ptr<YSpectrumAnalyzer> offered = std::move(analyzer);
     source.TakeDescriptionAnalyzer(slot - 1, offered);

@@ -13,7 +13,9 @@
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
 #include "io/xml/YXMLDocument.h"
+#include "parameters/YValue.h"
 #include "platform/X11TestInput.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "testing/YAudioThread.h"
@@ -134,6 +136,8 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         editor->GetY2Text(text, -12);
         EXPECT_EQ(text, YString::FromUtf8("-12.00 dB"));
         EXPECT_EQ(analyzer.GetEditors().size(), 1u);
+        EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
+        EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
     EXPECT_TRUE(source.slots[2]->GetEditors().empty());
@@ -150,6 +154,30 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
         ExpectThrows([&] { failing.LoadGUIDescription(); },
                      "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source.");
+    }
+    // The element's text is the analyzer's settings tree in base64.
+    {
+        YSpectrumAnalyzer written;
+        written.display.viewType = 2;
+        written.display.slope = 4.5;
+        written.settings.sonogramEnabled = true;
+        YXMLItem tree(YString::Static("Analyzer"));
+        YXMLStore store{YXMLStore::kWriting, &tree};
+        written.Store(store);
+        YMemoryStream bytes;
+        YXMLDocument::Save(tree, bytes, false);
+        const std::string encoded = Base64EncodeStream(bytes, true, false).ToUtf8();
+        const std::string xml =
+            std::string(
+                R"(<plugin Background="analyzerback"><control type="analyzer" source="5" pos="0,0">)") +
+            encoded + "</control></plugin>";
+        AnalyzerSource stored(xml.c_str());
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), stored);
+        panel.LoadGUIDescription();
+        ASSERT_NE(stored.slots[4], nullptr);
+        EXPECT_EQ(stored.slots[4]->display.viewType, 2);
+        EXPECT_DOUBLE_EQ(stored.slots[4]->display.slope, 4.5);
+        EXPECT_TRUE(stored.slots[4]->settings.sonogramEnabled);
     }
     // A source without slots leaves the analyzer to the panel.
     class NoSlots : public AnalyzerSource {

@@ -49,6 +49,27 @@ void YMeters::AddDisplay(YMeterDisplayStandIn* display) {
     display->meters.store(this, std::memory_order_release);
 }
 
+void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
+    if (!meter) return;
+    meter->meters = this;
+    levelMeters.push_back(std::move(meter));
+    // A holder registering while the editor is open gets its panel now;
+    // one registered before waits for AttachContainer.
+    if (container) levelMeters.back()->CreateControl(container);
+}
+
+void YMeters::AttachContainer(YControl* control) {
+    DetachContainer();
+    container = control;
+    if (!container) return;
+    for (auto& meter : levelMeters) meter->CreateControl(container);
+}
+
+void YMeters::DetachContainer() noexcept {
+    for (auto& meter : levelMeters) meter->ForgetControls();
+    container = nullptr;
+}
+
 void YMeters::ReleaseAll() {
     for (auto* list : {&graphs, &displays})
         for (auto& object : *list) {
@@ -58,6 +79,7 @@ void YMeters::ReleaseAll() {
     // Graphs and displays refer to the level sources, so they go first.
     graphs.clear();
     displays.clear();
+    levelMeters.clear();
     levelSources.clear();
 }
 
@@ -94,6 +116,7 @@ void YMeters::Reset() {
         YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
         for (auto& source : levelSources) source->Reset();
         for (auto& graph : graphs) graph->Reset();
+        for (auto& meter : levelMeters) meter->Reset();
     }
     Invalidate();
 }
@@ -111,10 +134,12 @@ void YMeters::Update() {
     if (!modeControl) {
         for (auto& display : displays) display->Update();
         for (auto& graph : graphs) graph->Update();
+        for (auto& meter : levelMeters) meter->Update();
     } else if (*mode.load(std::memory_order_relaxed) != 0) {
         for (auto& display : displays) display->Update();
     } else {
         for (auto& graph : graphs) graph->Update();
+        for (auto& meter : levelMeters) meter->Update();
     }
     Invalidate();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "gui/displays/YLevelMeter.h"
 #include "gui/displays/YMeterCursorGraph.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YMeterDisplayHooks.h"
@@ -34,7 +35,7 @@ public:
 // Threads: registration, Setup, Store and Update on the UI thread (Update in
 // the owner's update step); Reset takes the owner's lock, waiting; the two
 // processing conditions on the audio thread read atomics only.
-class YMeters {
+class YMeters : public YLevelMeterHost {
 public:
     // Capability flags.
     static constexpr uint8_t kOffersDetectSecondsPerPixel = 0x01;
@@ -45,12 +46,27 @@ public:
     YMeters();
     YMeters(const YMeters&) = delete;
     YMeters& operator=(const YMeters&) = delete;
-    ~YMeters();
+    ~YMeters() override;
 
     // Each takes ownership; null is ignored.
     void AddTimeGraph(YDSPUnit* source);
     void AddGraph(YMeterDisplayStandIn* graph);
     void AddDisplay(YMeterDisplayStandIn* display);
+    // Takes the level meter; it gets its control at once when a container
+    // is attached, else when one is.
+    void AddLevelMeter(std::unique_ptr<YLevelMeter> meter);
+    // The editor's container opening: every level meter makes its panel in
+    // it. Closing: the panels go with the container, the meters stay.
+    void AttachContainer(YControl* container);
+    void DetachContainer() noexcept;
+    int32_t GetLevelMeterCount() const noexcept { return int32_t(levelMeters.size()); }
+    YLevelMeter& GetLevelMeter(int32_t index) { return *levelMeters[size_t(index)]; }
+
+    // What the level meters read of their meters.
+    void ResetAllMeters() override { Reset(); }
+    uint8_t GetDisplayFlags() const override { return settings.displayFlags; }
+    int32_t GetLayoutNumber(int32_t i) const override { return i >= 0 && i < 5 ? settings.layout[i] : 0; }
+    int32_t GetMaxShownChannels() const override { return maxShownChannels; }
     // Every graph's and display's released event runs, then all registered
     // objects are deleted.
     void ReleaseAll();
@@ -124,6 +140,8 @@ private:
     std::vector<std::unique_ptr<YDSPUnit>> levelSources;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
+    std::vector<std::unique_ptr<YLevelMeter>> levelMeters;
+    YControl* container = nullptr;
     // Settings loaded while inactive, written back unchanged.
     YXMLItem keptSettings;
     bool settingsKept = false;

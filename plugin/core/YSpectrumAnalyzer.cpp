@@ -106,6 +106,9 @@ void YSpectrumAnalyzer::AttachEditor(YGraphEditor& editor) {
         editor.SetY2LabelFunction(FormatLevelLabel);
         editor.flags |= YGraphEditor::kLabelsY2;
     }
+    // The curves keep their level range when the editor zooms vertically,
+    // so the second axis does not follow the view either.
+    if (!comparisonGraph.Has(YGraph::kFollowViewY)) editor.flags2 &= uint8_t(~YGraphEditor::kY2FollowsView);
     AttachEditor();
     UpdateGraphs();
 }

@@ -234,7 +234,8 @@ TEST(YAnalyzerGraphTests, DecayKeepsALeakySumOfTheSpectra) {
 }
 
 TEST(YAnalyzerGraphTests, PaletteBlendsNeighbouringColours) {
-    const uint32_t* palette = YSpectrumAnalyzerCore().colors;
+    const YSpectrumAnalyzerCore analyzer;
+    const uint32_t* palette = analyzer.colors;
     struct Case {
         double level;
         uint32_t colour;

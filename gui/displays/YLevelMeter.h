@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/YString.h"
+#include "gui/controls/YBarMeter.h"
+#include "runtime/YEvent.h"
+
+class YButton;
+class YControl;
+class YLevelMeter;
+class YPanel;
+class YStatic;
+
+// What a level meter shows: the level-meter values of its holder, as display
+// positions 0..1 per channel and as texts.
+// Threads: the GUI thread (the holder feeds its values on the audio thread).
+class YLevelMeterValues {
+public:
+    virtual ~YLevelMeterValues() = default;
+    virtual int32_t GetChannelCount() const = 0;
+    // Channel -1: the one value of a mono source.
+    virtual double GetLevel(int32_t channel) const = 0;
+    virtual double GetPeak(int32_t channel) const = 0;
+    // The overall value (channel -1) or a channel's, of the first or the
+    // second kind.
+    virtual YString GetValueText(int32_t channel, bool secondKind, bool flag) const = 0;
+};
+
+// What a level meter reads of the meters it is registered with; the
+// plug-in's meters implement it.
+// Threads: the GUI thread.
+class YLevelMeterHost {
+public:
+    // Display flags bits.
+    static constexpr uint8_t kHorizontal = 0x01, kContentButton = 0x02, kChannelTexts = 0x04,
+                             kTextFlag = 0x08;
+
+    virtual ~YLevelMeterHost() = default;
+    // Every meter and time graph of the owner back to silence.
+    virtual void ResetAllMeters() = 0;
+    virtual uint8_t GetDisplayFlags() const { return kContentButton; }
+    // Layout number i (0..4): 1, 0, 40, 80, 30.
+    virtual int32_t GetLayoutNumber(int32_t i) const;
+    virtual int32_t GetMaxShownChannels() const { return 8; }
+};
+
+// The base of meter graphs: what the meters set up, reset and update.
+// Threads: the GUI thread.
+class YMeterGraph : public YEventReceiver {
+public:
+    explicit YMeterGraph(const YString& name) : name(name) {}
+    ~YMeterGraph() override = default;
+
+    virtual void Reset() {}
+    // The graph's control inside container, or null.
+    virtual YControl* CreateControl(YControl* container) = 0;
+    virtual void UpdateVisibility() {}
+    virtual void Update() {}
+
+    YLevelMeterHost* meters = nullptr;
+    YLevelMeterValues* source = nullptr;
+    YString name;
+    int32_t channelsToShow = 2;
+    bool shown = true;
+    bool enabled = true;
+    bool defaultEnabled = true;
+    // Which of the source's two values the texts show.
+    bool secondKind = false;
+    YString texts[2];
+};
+
+// A meter channel: a bar with the level below the peak; a click resets.
+class YLevelMeterChannel : public YBarMeter {
+public:
+    YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& meter);
+    int32_t OnEvent(YInputEvent& event) override;
+
+    double level = 0, peak = 0;
+
+private:
+    YLevelMeter& meter;
+};
+
+// Levels and peaks of a source, a bar per channel, in a panel with the
+// meter's name and an optional button that shows the current value. A click
+// on a channel or the button resets every meter of the owner; with Ctrl only
+// this one.
+// Threads: the GUI thread.
+class YLevelMeter : public YMeterGraph {
+public:
+    static constexpr int32_t kPixelsPerChannel = 50, kShortestPanel = 100;
+
+    explicit YLevelMeter(const YString& name);
+
+    // A panel named by the meter's name in container, built and remembered.
+    YControl* CreateControl(YControl* container) override;
+    void BuildPanel(const YString& panelName);
+    // Panel and channel visibility, and the panel's length: 50 pixels per
+    // shown channel, at least 100.
+    void UpdateVisibility() override;
+    // Levels, peaks and texts into the controls; only channels the source
+    // has and a control shows.
+    void Update() override;
+    void Reset() override { ++resets; }
+    // The container went (the editor closed) and took the panel with it.
+    void ForgetControls() noexcept;
+    void OnClick(bool ctrl);
+    virtual void SetChannelValues(int32_t channel, double level, double peak);
+
+    YPanel* GetPanel() const noexcept { return panel; }
+    int32_t GetChannelControlCount() const noexcept { return int32_t(channels.size()); }
+    YLevelMeterChannel* GetChannelControl(int32_t i) const { return channels[size_t(i)]; }
+    YButton* GetContentButton() const noexcept { return content; }
+    // Resets of this meter alone.
+    int32_t resets = 0;
+
+private:
+    void OnContentClick(YClickRecord*);
+    uint8_t Flags() const { return meters ? meters->GetDisplayFlags() : YLevelMeterHost::kContentButton; }
+
+    YPanel* panel = nullptr;
+    YStatic* nameControl = nullptr;
+    YButton* content = nullptr;
+    std::vector<YLevelMeterChannel*> channels;
+};
