@@ -325,6 +325,14 @@ public:
             Stop();
             return;
         }
+        // A menu that went (closed and destroyed) is no longer owned.
+        bool listed = false;
+        for (YControl* owned : window.ownedWindows) listed = listed || owned == found;
+        if (found && !listed) {
+            gone = true;
+            Stop();
+            return;
+        }
         if (!found)
             for (YControl* owned : window.ownedWindows)
                 if (auto* menu = dynamic_cast<YMenu*>(owned);
@@ -339,6 +347,7 @@ public:
     size_t next = 0;
     int32_t ticks = 0;
     bool gaveUp = false;
+    bool gone = false;
 };
 
 TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePointer) {
@@ -351,19 +360,17 @@ TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePoin
     gain->SetNormalized(0.9);
     int32_t rows = 0;
     YPoint openedAt;
-    bool closed = false;
     OwnedMenuDriver driver(*window->root,
                            {[&](YMenu& menu) {
                                 rows = menu.Count();
                                 openedAt = menu.position;
                             },
-                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); },
-                            [&](YMenu&) { closed = true; }});
+                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
     driver.Start(20);
     host.MoveTo(80, 70);
     host.Pump(100);
     host.Click(80, 70, 3);
-    host.Pump(8000, [&] { return closed && std::abs(gain->GetNormalized() - 0.5) < 1e-9; });
+    host.Pump(8000, [&] { return driver.gone; });
     driver.Stop();
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(rows, 2);

@@ -171,9 +171,10 @@ public:
 TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelectsItsStep) {
     YX11TestHost host(300, 200);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YControlsTest::YEmbeddedWindow w(host, {300, 200});
+    // The names outlive the window, which saves the value when it closes.
     StepNames names(6);
     int32_t index = 0;
+    YControlsTest::YEmbeddedWindow w(host, {300, 200});
     auto* knob = w.Place(new YKnob(w.root, YString::Static("mode"),
                                    new GridChoice(YValueCell<int32_t>::Refer(index), &names.first, 6), true),
                          {20, 20}, {60, 60});
