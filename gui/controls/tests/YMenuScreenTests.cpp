@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
@@ -377,6 +378,28 @@ TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePoin
     EXPECT_EQ(openedAt.x, 80);
     EXPECT_EQ(openedAt.y, 70);
     EXPECT_DOUBLE_EQ(gain->GetNormalized(), 0.5);
+}
+
+TEST_F(YMenuScreenTests, ARightClickOnACheckBoxWithoutHelpOffersOnlyTheDefault) {
+    auto* box = window->Place(
+        new YCheckBox(window->root, YString::Static("box"), YLabelRef(YString::Static("Link"), 24)), {40, 40},
+        {120, 24});
+    window->root->Relayout();
+    host.Pump(200);
+    box->SetState(1);
+    int32_t rows = 0;
+    OwnedMenuDriver driver(*window->root,
+                           {[&](YMenu& shown) { rows = shown.Count(); }, [&](YMenu&) { host.Key(kDown); },
+                            [&](YMenu&) { host.Key(kReturn); }});
+    driver.Start(20);
+    host.MoveTo(60, 52);
+    host.Pump(100);
+    host.Click(60, 52, 3);
+    host.Pump(8000, [&] { return driver.gone; });
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(box->GetState(), 0);
 }
 
 TEST_F(YMenuScreenTests, TheHelpMenuOffersHelpAtThePointer) {
