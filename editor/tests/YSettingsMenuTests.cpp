@@ -235,6 +235,15 @@ public:
             Stop();
             return;
         }
+        // The menu lives on the stack of the menu call: once it is no
+        // longer owned it is gone.
+        bool listed = false;
+        for (YControl* owned : window.ownedWindows) listed = listed || owned == menu;
+        if (menu && !listed) {
+            gone = true;
+            Stop();
+            return;
+        }
         if (!menu)
             for (YControl* owned : window.ownedWindows)
                 if (auto* m = dynamic_cast<YMenu*>(owned);
@@ -257,6 +266,7 @@ public:
     size_t next = 0;
     int32_t ticks = 0;
     bool gaveUp = false;
+    bool gone = false;
 };
 
 TEST_F(YSettingsMenuTests, TheMenuRequestOpensTheMenuAndAZoomEntryResizesTheEditor) {
@@ -283,9 +293,7 @@ TEST_F(YSettingsMenuTests, TheMenuRequestOpensTheMenuAndAZoomEntryResizesTheEdit
     MenuKeys keys(*root, host, {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kReturn});
     keys.Start(20);
     panel->menuRequested.Post(YControlRecord{nullptr, panel, nullptr});
-    host.Pump(10000, [&] {
-        return keys.next == keys.keys.size() && !YGUIBasics::InstalledWindowSystem()->IsVisible(*keys.menu);
-    });
+    host.Pump(10000, [&] { return keys.gone; });
     keys.Stop();
     EXPECT_FALSE(keys.gaveUp);
     ASSERT_NE(keys.menu, nullptr);

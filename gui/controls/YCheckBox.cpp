@@ -7,8 +7,10 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YControlConstants.h"
+#include "gui/controls/YMenu.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 
@@ -116,9 +118,7 @@ void YCheckBox::Toggle() {
 
 bool YCheckBox::ResetToDefault(YInputEvent* event) {
     if (event && !YWindows::GetGlobalSettings().RightClickResets(event->Modifiers)) {
-        // The parameter menu belongs to the menus; until they exist the
-        // control base's own right-click handling (its help) answers.
-        YStaticBase::OnEvent(*event);
+        ShowMenu();
         return false;
     }
     if (GetState() == defaultState) return false;
@@ -236,4 +236,21 @@ void YCheckBox::Paint(YDrawer& drawer) {
     YScopedLock hold(lock);
     const YRect text{box.x2 + 1 + GetStyleInstance().ScaleX(kBoxGap), r.y1, r.x2, r.y2};
     PaintLabel(drawer, GetLabel(&drawer, {}), text);
+}
+
+void YCheckBox::ShowMenu() {
+    constexpr int64_t kDefaultValue = 1, kHelp = 2;
+    YMenu menu(this, YString::Static("Menu"));
+    menu.AddItem(new YListItem(YString::Static("Default value"),
+                               YString::Static("Resets the parameter to its default value."),
+                               FindStandardIcon(YString::Static("reset")), kDefaultValue));
+    if (!help.IsEmpty())
+        menu.AddItem(new YListItem(YString::Static("Help"),
+                                   YString::Static("Displays information about the parameter."),
+                                   FindStandardIcon(YString::Static("help")), kHelp));
+    menu.ShowModal();
+    if (menu.resultId == kDefaultValue)
+        ResetToDefault(nullptr);
+    else if (menu.resultId == kHelp)
+        ShowHelp(0, this);
 }

@@ -63,6 +63,9 @@ public:
     // Back to the default state. With a right-button release, only the
     // reset gesture resets; any other opens the menu. Whether it reset.
     bool ResetToDefault(YInputEvent* event);
+    // The context menu at the pointer, run modally: "Default value" and,
+    // with a help text, "Help".
+    void ShowMenu();
     // The picture of a state, when one is set; throws for a state outside 0..2.
     std::optional<YLabelRef> GetStateImage(int32_t forState) const;
     YCheckBoxGroup* GetGroup() const noexcept { return group; }

@@ -6,6 +6,7 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YCharacterFilter.h"
+#include "gui/controls/YMenu.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YClipboard.h"
@@ -73,6 +74,7 @@ YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialT
 }
 
 YEdit::~YEdit() {
+    contextMenu.reset();
     caretTimer.Stop();
 }
 
@@ -582,6 +584,9 @@ int32_t YEdit::OnEvent(YInputEvent& event) {
         return 1;
     case kRightDown:
         return 1;
+    case kRightUp:
+        ShowContextMenu();
+        return 1;
     case kMouseMove:
         if (!dragSelecting || !Has(YControlFlag::LeftPressed)) return YControl::OnEvent(event);
         SetCursorPos(PositionFromPoint(at));
@@ -791,5 +796,68 @@ void YEdit::Paint(YDrawer& drawer) {
     if (showCaret && caret >= horizontalOffset) {
         const int32_t x = area.x1 + m.Width(visible.Mid(0, caret - horizontalOffset));
         invert(x, area.y1, x, area.y2);
+    }
+}
+
+// --- Context menu ---
+
+namespace YEditDetail {
+
+// Row values and the standard icons of the context menu.
+enum ContextCommand : int32_t { kCopy = 0, kPaste = 1, kCut = 2, kClear = 3, kSelectAll = 4 };
+constexpr int32_t kIconCopy = 63, kIconPaste = 64, kIconCut = 13, kIconClear = 50, kIconSelectAll = 49;
+
+} // namespace YEditDetail
+
+void YEdit::ShowContextMenu() {
+    using namespace YEditDetail;
+    contextMenu.reset();
+    auto menu = std::make_unique<YMenu>(this, YString::Static("ContextMenu"));
+    const bool clipboard = options & kClipboard;
+    const auto add = [&](const char* title, int32_t icon, int32_t value, bool enabled) {
+        YListItem* row = YListItem::FromTextAndIcon(YString::Static(title), icon, value, false);
+        row->enabled = enabled;
+        menu->AddItem(row);
+    };
+    add("Copy", kIconCopy, kCopy, clipboard && HasSelection());
+    if (!(options & kReadOnly)) {
+        add("Paste", kIconPaste, kPaste, clipboard);
+        add("Cut", kIconCut, kCut, HasSelection());
+        add("Clear", kIconClear, kClear, !text.IsEmpty());
+    }
+    add("Select all", kIconSelectAll, kSelectAll, true);
+    menu->controlEvents[kCloseEvent].ConnectMethod(this, &YEdit::OnContextMenuResult);
+    contextMenu = std::move(menu);
+    contextMenu->ShowModeless();
+}
+
+void YEdit::OnContextMenuResult(YControlRecord* record) {
+    using namespace YEditDetail;
+    if (!contextMenu || !record || record->control != contextMenu.get()) return;
+    switch (contextMenu->resultId) {
+    case kCopy:
+        CopyToClipboard();
+        break;
+    case kPaste:
+        PasteFromClipboard();
+        break;
+    case kCut:
+        CopyToClipboard();
+        DeleteSelection();
+        CollapseSelection();
+        InvalidateControl();
+        PostChange();
+        break;
+    case kClear:
+        SetText(YString());
+        InvalidateControl();
+        PostChange();
+        break;
+    case kSelectAll:
+        SetSelection(0, 2147483647);
+        InvalidateControl();
+        break;
+    default:
+        break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/core/ControlTimer.h"
@@ -7,6 +8,7 @@
 
 class YCharacterFilter;
 class YFont;
+class YMenu;
 class YScrollBar;
 
 // The text field: single-line, or multi-line with optional wrapping. Caret
@@ -65,6 +67,11 @@ public:
     // Errors go to the error box; the text stays.
     void CopyToClipboard();
     void PasteFromClipboard();
+    // The context menu at the pointer (a right click), modeless: "Copy",
+    // and unless read-only "Paste", "Cut" and "Clear", then "Select all";
+    // each enabled only when it can act. Replaces the previous one.
+    void ShowContextMenu();
+    YMenu* GetContextMenu() const noexcept { return contextMenu.get(); }
 
     const std::vector<Line>& GetLines() const noexcept { return lines; }
     int32_t GetCaretLine() const noexcept;
@@ -139,4 +146,7 @@ private:
     int32_t maxLength = 2147483647;
     const YCharacterFilter* filter;
     bool dragSelecting = false;
+    void OnContextMenuResult(YControlRecord* record);
+    // Last, so that it goes before the rest of the edit.
+    std::unique_ptr<YMenu> contextMenu;
 };

@@ -77,17 +77,29 @@ YRect WorkAreaOf(YControl& menu) {
 
 YMenu::YMenu(YControl* owner, const YString& menuId)
     : YListBox(YMenuDetail::ContextOf(owner), menuId), items(new YArray<YListItem*>), source(items, true) {
-    YControl* ownerWindow = owner && !owner->Has(YControlFlag::ContextRecord) ? owner->GetRoot() : nullptr;
-    OpenWindow(ownerWindow, YString(), true, {}, {1, 1}, false);
+    openerWindow = owner && !owner->Has(YControlFlag::ContextRecord) ? owner->GetRoot() : nullptr;
+    // Without a window system (a description read with no GUI running)
+    // the window waits for the first showing.
+    if (YGUIBasics::InstalledWindowSystem()) OpenMenuWindow();
+    ApplyWindowSettings();
+    GetScrollBar()->SetVisible(false);
+    minVisibleRows = 0;
+    controlType = 23;
+}
+
+void YMenu::ApplyWindowSettings() {
     Clear(YControlFlag::MoveToScreenCenter);
     Clear(YControlFlag::AutoSaveState);
     Set(YControlFlag::CloseOnDeactivate);
     Set(YControlFlag::ActivateOnMouse);
     Clear(YControlFlag::DragOnlyOnCaption);
     captionType = 0;
-    GetScrollBar()->SetVisible(false);
-    minVisibleRows = 0;
-    controlType = 23;
+}
+
+void YMenu::OpenMenuWindow() {
+    if (Has(YControlFlag::HasNativeWindow)) return;
+    OpenWindow(openerWindow, YString(), true, {}, {1, 1}, false);
+    ApplyWindowSettings();
 }
 
 YMenu::~YMenu() {
@@ -280,6 +292,7 @@ void YMenu::OpenSubmenu(YMenu* submenu, int32_t index) {
     HideChainBelow();
     if (!submenu) return;
     openSubmenu = submenu;
+    submenu->OpenMenuWindow();
     // Owned by this menu's window, so that the root's modal loop leaves it
     // open to input and it hides with the chain.
     submenu->SetOwnerWindow(this);
@@ -478,6 +491,7 @@ int32_t YMenu::GetMouseCursor(YPoint at, const YBitmap*& custom) {
 }
 
 void YMenu::PrepareAtCursor() {
+    OpenMenuWindow();
     const YPoint p = Has(YControlFlag::HasNativeWindow) ? GetCursorScreenPosition() : YPoint{};
     SetPositionInWorkArea(p);
     ComputeMinimalSize();

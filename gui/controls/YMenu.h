@@ -74,6 +74,9 @@ public:
     void CloseChain(int32_t result);
     // Hides this menu and the chain below it, unlinked; no result.
     void HideChain();
+    // Opens the menu's window when it has none yet (the constructor does
+    // when a window system is installed). Throws what opening throws.
+    void OpenMenuWindow();
 
     // Set on the root when a row was chosen.
     YListItem* chosenEntry = nullptr;
@@ -88,6 +91,7 @@ public:
 
 private:
     bool IsSeparator(int32_t index) const;
+    void ApplyWindowSettings();
     void MoveCurrent(int32_t step);
     void PrepareAtCursor();
     void HideChainBelow();
@@ -100,6 +104,7 @@ private:
     int32_t HandlePointer(YInputEvent& event);
     int32_t MarkColumnWidth() const;
 
+    YControl* openerWindow = nullptr;
     YArray<YListItem*>* items;
     YListItemArray source;
     YArray<YListItem*> separators;

@@ -175,6 +175,7 @@ void YMenuBar::OpenEntryMenu(int32_t index) {
     YMenuBarEntry* entry = entries[index];
     YMenu* menu = entry->GetMenu();
     if (!entry->IsEnabled() || !menu) return;
+    menu->OpenMenuWindow();
     menu->ComputeMinimalSize();
     const YPoint origin = GetRoot() ? YMenuBarDetail::WindowOrigin(*GetRoot()) : YPoint{};
     menu->SetPositionInWorkArea(

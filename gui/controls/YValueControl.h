@@ -116,6 +116,10 @@ private:
     // The grid form of the step chooser: a popup of buttons, columns a row,
     // run modally at the pointer.
     void ShowStepGrid(const YString& popupId, int32_t count, int32_t columns);
+    // The grouped form: columns of step buttons under group headings, for
+    // " # " group marks or long lists with groups; false when the steps
+    // have no groups worth it (the list menu is used then).
+    bool ShowGroupedSteps(const YString& popupId, int32_t count);
 
     std::unique_ptr<YMenu> stepMenu;
     // The tap start of every value control, in the GUI clock's

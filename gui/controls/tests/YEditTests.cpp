@@ -6,10 +6,12 @@
 
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YMenu.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
+#include "runtime/YEvent.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YEditTestsDetail {
@@ -331,6 +333,58 @@ TEST_F(YEditTests, SettingTheSameTextOrOneDifferingInAccentsLeavesTheFieldUnmodi
         edit->SetText(YString::FromUtf8(c.text));
         EXPECT_EQ(edit->modified, c.modifies) << c.text;
     }
+}
+
+// Chooses the row of the edit's context menu that has the value.
+void Choose(YEdit& edit, int64_t value) {
+    YMenu* menu = edit.GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < menu->Count(); ++i)
+        if (menu->GetItem(i)->value == value) menu->SetCurrent(i);
+    YInputEvent enter;
+    enter.Type = kKeyDown;
+    enter.KeyCode = 13;
+    menu->OnEvent(enter);
+    // The closed event, then the change event it posts.
+    YPendingEventQueue::Global().ExecuteAll();
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST_F(YEditTests, TheContextMenuOffersWhatCanActAndCarriesItOut) {
+    YEdit* edit = Edit("hello world");
+    const auto rows = [&] {
+        std::vector<std::pair<int64_t, bool>> shown;
+        for (int32_t i = 0; i < edit->GetContextMenu()->Count(); ++i)
+            shown.push_back(
+                {edit->GetContextMenu()->GetItem(i)->value, edit->GetContextMenu()->GetItem(i)->enabled});
+        return shown;
+    };
+    YInputEvent right;
+    right.Type = kRightUp;
+    right.X = edit->totalPosition.x + 5;
+    right.Y = edit->totalPosition.y + 5;
+    EXPECT_EQ(edit->OnEvent(right), 1);
+    // No selection: no copy or cut.
+    using Rows = std::vector<std::pair<int64_t, bool>>;
+    EXPECT_EQ(rows(), (Rows{{0, false}, {1, true}, {2, false}, {3, true}, {4, true}}));
+    Choose(*edit, 4);
+    EXPECT_TRUE(edit->HasSelection());
+    edit->SetSelection(6, 11);
+    edit->ShowContextMenu();
+    EXPECT_EQ(rows(), (Rows{{0, true}, {1, true}, {2, true}, {3, true}, {4, true}}));
+    const int32_t before = listener.changes;
+    Choose(*edit, 2);
+    EXPECT_EQ(edit->GetText(), YString::Static("hello "));
+    EXPECT_FALSE(edit->HasSelection());
+    EXPECT_EQ(listener.changes, before + 1);
+    edit->ShowContextMenu();
+    Choose(*edit, 3);
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    EXPECT_EQ(listener.changes, before + 2);
+    // Read-only: only copy and select all.
+    edit->options |= YEdit::kReadOnly;
+    edit->ShowContextMenu();
+    EXPECT_EQ(rows(), (Rows{{0, false}, {4, true}}));
 }
 
 } // namespace YEditTestsDetail

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
@@ -325,6 +326,14 @@ public:
             Stop();
             return;
         }
+        // A menu that went (closed and destroyed) is no longer owned.
+        bool listed = false;
+        for (YControl* owned : window.ownedWindows) listed = listed || owned == found;
+        if (found && !listed) {
+            gone = true;
+            Stop();
+            return;
+        }
         if (!found)
             for (YControl* owned : window.ownedWindows)
                 if (auto* menu = dynamic_cast<YMenu*>(owned);
@@ -339,6 +348,7 @@ public:
     size_t next = 0;
     int32_t ticks = 0;
     bool gaveUp = false;
+    bool gone = false;
 };
 
 TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePointer) {
@@ -351,25 +361,45 @@ TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePoin
     gain->SetNormalized(0.9);
     int32_t rows = 0;
     YPoint openedAt;
-    bool closed = false;
     OwnedMenuDriver driver(*window->root,
                            {[&](YMenu& menu) {
                                 rows = menu.Count();
                                 openedAt = menu.position;
                             },
-                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); },
-                            [&](YMenu&) { closed = true; }});
+                            [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
     driver.Start(20);
     host.MoveTo(80, 70);
     host.Pump(100);
     host.Click(80, 70, 3);
-    host.Pump(8000, [&] { return closed && std::abs(gain->GetNormalized() - 0.5) < 1e-9; });
+    host.Pump(8000, [&] { return driver.gone; });
     driver.Stop();
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(openedAt.x, 80);
     EXPECT_EQ(openedAt.y, 70);
     EXPECT_DOUBLE_EQ(gain->GetNormalized(), 0.5);
+}
+
+TEST_F(YMenuScreenTests, ARightClickOnACheckBoxWithoutHelpOffersOnlyTheDefault) {
+    auto* box = window->Place(
+        new YCheckBox(window->root, YString::Static("box"), YLabelRef(YString::Static("Link"), 24)), {40, 40},
+        {120, 24});
+    window->root->Relayout();
+    host.Pump(200);
+    box->SetState(1);
+    int32_t rows = 0;
+    OwnedMenuDriver driver(*window->root,
+                           {[&](YMenu& shown) { rows = shown.Count(); }, [&](YMenu&) { host.Key(kDown); },
+                            [&](YMenu&) { host.Key(kReturn); }});
+    driver.Start(20);
+    host.MoveTo(60, 52);
+    host.Pump(100);
+    host.Click(60, 52, 3);
+    host.Pump(8000, [&] { return driver.gone; });
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(box->GetState(), 0);
 }
 
 TEST_F(YMenuScreenTests, TheHelpMenuOffersHelpAtThePointer) {

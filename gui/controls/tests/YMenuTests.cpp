@@ -314,7 +314,7 @@ TEST_F(YMenuTests, MenusAndSubmenusAreReadFromItemElements) {
 class TwoRowProvider : public YMenuProvider {
 public:
     void FillMenu(YMenu& menu) override {
-        menu.controlEvents[YControl::kDestroyedEvent].ConnectMethod(this, &TwoRowProvider::Destroyed);
+        menu.controlEvents[YControl::kDestroyedEvent].ConnectMethod(&counter, &DestroyCounter::Destroyed);
         if (empty) return;
         menu.AddItem(Row("one", 1));
         menu.AddItem(Row("two", 2));
@@ -324,12 +324,16 @@ public:
         sender = from;
         resultMenuRows = menu.Count();
     }
-    void Destroyed(YControlRecord*) { ++destroyed; }
+    // A member, so that it is disconnected before the provider deletes its
+    // last menu.
+    struct DestroyCounter : YEventReceiver {
+        int32_t count = 0;
+        void Destroyed(YControlRecord*) { ++count; }
+    } counter;
     bool empty = false;
     std::vector<int32_t> results;
     YControl* sender = nullptr;
     int32_t resultMenuRows = 0;
-    int32_t destroyed = 0;
 };
 
 TEST_F(YMenuTests, AProviderReportsTheChoiceAndDeletesTheMenuOnALaterTick) {
@@ -345,9 +349,9 @@ TEST_F(YMenuTests, AProviderReportsTheChoiceAndDeletesTheMenuOnALaterTick) {
     EXPECT_EQ(provider.sender, window);
     EXPECT_EQ(provider.resultMenuRows, 2);
     // Not inside its own closed event: a tick later.
-    EXPECT_EQ(provider.destroyed, 0);
+    EXPECT_EQ(provider.counter.count, 0);
     RunPendingEvents();
-    EXPECT_EQ(provider.destroyed, 1);
+    EXPECT_EQ(provider.counter.count, 1);
     EXPECT_EQ(provider.GetMenu(), nullptr);
 
     // A cancelled menu reports -1; an empty one is never shown.

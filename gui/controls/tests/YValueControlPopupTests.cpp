@@ -171,9 +171,10 @@ public:
 TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelectsItsStep) {
     YX11TestHost host(300, 200);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YControlsTest::YEmbeddedWindow w(host, {300, 200});
+    // The names outlive the window, which saves the value when it closes.
     StepNames names(6);
     int32_t index = 0;
+    YControlsTest::YEmbeddedWindow w(host, {300, 200});
     auto* knob = w.Place(new YKnob(w.root, YString::Static("mode"),
                                    new GridChoice(YValueCell<int32_t>::Refer(index), &names.first, 6), true),
                          {20, 20}, {60, 60});
@@ -222,6 +223,125 @@ TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelect
     EXPECT_EQ(driver.rowOf[0], driver.rowOf[2]);
     EXPECT_EQ(driver.rowOf[3], driver.rowOf[5]);
     EXPECT_LT(driver.rowOf[0], driver.rowOf[3]);
+}
+
+// Shows the steps' chooser of a list of the names and reads what the
+// grouped popup holds (headings and button texts in child order), then
+// clicks the button with the caption pick.
+struct GroupedRun {
+    std::vector<std::string> headings, buttons;
+    bool popupShown = false;
+    int32_t index = 0;
+};
+
+GroupedRun RunGrouped(const std::vector<std::string>& labels, const char* pick) {
+    GroupedRun run;
+    YX11TestHost host(300, 200);
+    if (!host.IsReady()) return run;
+    StepNames names(int32_t(labels.size()));
+    names.texts = labels;
+    names.pointers.clear();
+    for (const std::string& t : names.texts) names.pointers.push_back(t.c_str());
+    names.first = names.pointers.data();
+    YControlsTest::YEmbeddedWindow w(host, {300, 200});
+    auto* knob = w.Place(new YKnob(w.root, YString::Static("mode"),
+                                   new YChoiceValue(YValueCell<int32_t>::Refer(run.index), &names.first,
+                                                    int32_t(labels.size())),
+                                   true),
+                         {20, 20}, {60, 60});
+    if (!w.Show()) return run;
+    host.MoveTo(10, 10);
+    host.Pump(100);
+    struct Driver : ControlTimer {
+        YControl* window = nullptr;
+        YX11TestHost* host = nullptr;
+        GroupedRun* run = nullptr;
+        const char* pick = nullptr;
+        YPopupWindow* popup = nullptr;
+        int32_t ticks = 0;
+        void OnTimer() override {
+            if (++ticks > 400) {
+                if (popup) popup->CloseWithResult(2);
+                Stop();
+                return;
+            }
+            if (!popup)
+                for (YControl* owned : window->ownedWindows)
+                    if (auto* p = dynamic_cast<YPopupWindow*>(owned);
+                        p && YGUIBasics::InstalledWindowSystem()->IsVisible(*p))
+                        popup = p;
+            if (!popup || ticks < 10 || run->popupShown) return;
+            run->popupShown = true;
+            YButton* target = nullptr;
+            for (int32_t i = 0; i < popup->GetChildCount(); ++i) {
+                YControl* child = popup->GetChild(i);
+                if (auto* b = dynamic_cast<YButton*>(child)) {
+                    run->buttons.push_back(b->GetLabel().GetText().ToUtf8());
+                    if (!target && run->buttons.back() == pick) target = b;
+                } else if (auto* heading = dynamic_cast<YStatic*>(child)) {
+                    run->headings.push_back(heading->GetLabel().GetText().ToUtf8());
+                }
+            }
+            if (!target) {
+                popup->CloseWithResult(2);
+                return;
+            }
+            host->Click(popup->position.x + target->totalPosition.x + target->size.x / 2,
+                        popup->position.y + target->totalPosition.y + target->size.y / 2);
+        }
+    } driver;
+    driver.window = w.root;
+    driver.host = &host;
+    driver.run = &run;
+    driver.pick = pick;
+    driver.Start(20);
+    knob->ShowStepChooser();
+    driver.Stop();
+    return run;
+}
+
+TEST(YValueControlPopupScreenTests, LongListsWithGroupsAndGroupMarksOpenTheGroupedPopup) {
+    {
+        YX11TestHost probe(10, 10);
+        ASSERT_TRUE(probe.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    }
+    // Saw 1..5 and Square 1..15: the headings and the bare numbers.
+    std::vector<std::string> waves;
+    for (int32_t i = 1; i <= 5; ++i) waves.push_back("Saw " + std::to_string(i));
+    for (int32_t i = 1; i <= 15; ++i) waves.push_back("Square " + std::to_string(i));
+    GroupedRun run = RunGrouped(waves, "3");
+    ASSERT_TRUE(run.popupShown);
+    EXPECT_EQ(run.headings, (std::vector<std::string>{"Saw", "Square"}));
+    ASSERT_EQ(run.buttons.size(), 20u);
+    EXPECT_EQ(run.buttons[0], "1");
+    EXPECT_EQ(run.buttons[19], "15");
+    EXPECT_EQ(run.index, 2);
+
+    // Group marks: one heading a group, the item names on the buttons.
+    std::vector<std::string> marked;
+    for (const char* group : {"Bass", "Lead", "Pad"})
+        for (int32_t i = 1; i <= 8; ++i)
+            marked.push_back(std::string(group) + " # Item " + std::to_string(i));
+    run = RunGrouped(marked, "Item 2");
+    ASSERT_TRUE(run.popupShown);
+    EXPECT_EQ(run.headings, (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    ASSERT_EQ(run.buttons.size(), 24u);
+    EXPECT_EQ(run.buttons[0], "Item 1");
+    EXPECT_EQ(run.index, 1);
+}
+
+TEST_F(YValueControlPopupTests, NineteenGroupedStepsStayAListMenu) {
+    StepNames names(19);
+    for (int32_t i = 0; i < 19; ++i)
+        names.texts[size_t(i)] = (i < 5 ? "Saw " : "Square ") + std::to_string(i);
+    names.pointers.clear();
+    for (const std::string& t : names.texts) names.pointers.push_back(t.c_str());
+    names.first = names.pointers.data();
+    int32_t index = 0;
+    YValueControl* control = ListControl(names, index);
+    control->ShowStepChooser();
+    ASSERT_NE(control->GetStepMenu(), nullptr);
+    EXPECT_EQ(control->GetStepMenu()->Count(), 19);
 }
 
 } // namespace YValueControlPopupTestsDetail

@@ -520,3 +520,14 @@ TEST(YDescriptionElementsTests, ListsAndTreesReadTheirItemsAndIgnoreBadNumbers) 
     // The first item is the hidden root.
     EXPECT_EQ(tree.GetRowCount(), 3);
 }
+
+TEST(YDescriptionElementsTests, AMenuBarReadsItsEntriesAndMenusAndSurvivesHostileItems) {
+    Built b(R"(<root><menubar><item text="File"><item text="Open" id="1"/>
+        <item text="Recent" id="x" icon="no such icon"><item/><item><item text="Leaf" id="2147483647"/></item></item>
+        </item><item text=""/><item text="Help"/></menubar></root>)");
+    auto& bar = dynamic_cast<YMenuBar&>(b.Child(0));
+    ASSERT_EQ(bar.Count(), 3);
+    ASSERT_NE(bar.GetEntry(0)->GetMenu(), nullptr);
+    EXPECT_EQ(bar.GetEntry(0)->GetMenu()->Count(), 2);
+    EXPECT_EQ(bar.GetEntry(1)->GetMenu(), nullptr);
+}
