@@ -5,6 +5,7 @@
 
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
+#include "gui/core/YStyleBase.h"
 
 namespace {
 

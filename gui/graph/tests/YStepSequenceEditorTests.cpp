@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YException.h"
 #include "core/YRandom.h"
 #include "graphics/YBitmap.h"
 #include "gui/controls/YKnob.h"
