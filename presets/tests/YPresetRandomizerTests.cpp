@@ -163,4 +163,25 @@ TEST(YPresetRandomizerTests, AHugeIterationCountEndsWithTheList) {
     EXPECT_EQ(many.client.loads, 1);
 }
 
+// Negative weights, deep folders and a folder without presets end without
+// a choice or a load, never with a crash.
+TEST(YPresetRandomizerTests, HostileWeightsAndDepthsEndQuietly) {
+    RandomCollection c([](YXMLItem& root) {
+        YXMLItem& randomizer = Folder(root, "Randomizer");
+        YXMLItem& negative = Folder(randomizer, "Negative");
+        SetInt(negative, "Probability", -5);
+        YXMLItem* deep = &negative;
+        for (int32_t i = 0; i < 200; ++i) deep = &Folder(*deep, "d");
+        Presets(*deep, "p", 3);
+        for (int32_t i = 0; i < 3; ++i) SetInt(*deep->GetFirstSubItem(), "Probability", -1);
+    });
+    for (uint64_t seed = 1; seed < 20; ++seed) {
+        GlobalRandom.Seed(seed);
+        // All sub-folder weights negative: the randomizer folder itself,
+        // with every preset below it.
+        EXPECT_EQ(c.manager.GenerateRandomSettings(), 3) << seed;
+    }
+    EXPECT_EQ(c.client.loads, 19);
+}
+
 } // namespace YPresetRandomizerTestsDetail
