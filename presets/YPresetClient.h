@@ -35,6 +35,9 @@ public:
     virtual bool SavePreset(YXMLItem& preset, int32_t presetCount, bool quiet, const YString& name);
     // Applies the item's settings; true when something was applied.
     virtual bool LoadPreset(YXMLItem& preset);
+    // The step after random settings were loaded (a client may draw fully
+    // random settings of its own here); nothing in the base.
+    virtual void RandomizeSettings() {}
 
     // The prompt of every client that keeps the base SavePreset (the GUI
     // sets its dialog); null makes the proposal the name.

@@ -183,6 +183,13 @@ public:
     bool AddPreset(const YString& nameProposal);
     bool LoadRelativePreset(int32_t delta);
     bool LoadRandomPreset();
+    // New settings mixed from the collection's presets (the Random button):
+    // a first preset chosen by weight or at random, further presets mixed
+    // into it, the shared attributes, then the client's load. The folders
+    // "Randomizer" and "Randomizer Multi" and their attributes steer it.
+    // 0 when the result did not count as loaded; else the number N of
+    // presets found, or N x N for "Randomizer Multi" (held to INT32_MAX).
+    int32_t GenerateRandomSettings();
 
     // --- Clipboard ---
     // The client's settings as "$" and base64 (or XML text with readable).

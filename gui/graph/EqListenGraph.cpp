@@ -6,6 +6,7 @@
 #include "core/YValueText.h"
 #include "dsp/YFilterBandGraph.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/graph/YBandPointGraph.h"
 #include "gui/graph/YGraphEditor.h"
 
 int32_t EqListenGraph::OnEvent(YGraphEditor& editor, YInputEvent& event) {
@@ -51,7 +52,12 @@ int32_t EqListenGraph::OnEvent(YGraphEditor& editor, YInputEvent& event) {
 
 void EqListenGraph::Paint(YGraphEditor& editor, YDrawer&) {
     if (!Owner) return;
-    if (RubberBandSelect) *RubberBandSelect = !Owner->autoListen;
+    if (BandGraph) {
+        if (Owner->autoListen)
+            BandGraph->displayOptions &= uint8_t(~YBandPointGraph::kRubberBandSelect);
+        else
+            BandGraph->displayOptions |= YBandPointGraph::kRubberBandSelect;
+    }
     if (!Owner->frequencyListen) return;
     YString text = FormatFrequency(Owner->listenFrequency);
     text.Append(YString("\n"));

@@ -2,6 +2,7 @@
 
 #include "gui/graph/YGraph.h"
 
+class YBandPointGraph;
 class YFilterBandGraph;
 
 // Listening to a narrow band of the side-chain signal: a press in the
@@ -17,7 +18,7 @@ public:
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
 
     YFilterBandGraph* Owner = nullptr;
-    // The band point graph's rubber-band option, kept off while auto-listen
-    // takes the presses on empty space; null without a band point graph.
-    bool* RubberBandSelect = nullptr;
+    // Its rubber-band option is kept off while auto-listen takes the presses
+    // on empty space; null without a band point graph.
+    YBandPointGraph* BandGraph = nullptr;
 };

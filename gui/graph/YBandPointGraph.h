@@ -100,6 +100,12 @@ public:
     static YString BandQText(const YHarmonics& band);
     static YString FormatDynamicGain(const YHarmonics& band);
 
+    // Presses, drags, double clicks, the wheel and the right button: band
+    // edits under the equaliser's lock (exclusive), events after it.
+    int32_t OnEvent(YGraphEditor& editor, YInputEvent& event) override;
+    int32_t GetMouseCursor(YGraphEditor& editor, YPoint at, void*) override;
+    void GetHelp(YXMLItem& list) override;
+
     // The bands as "point" items. A load fills the equaliser's bands in
     // place under its lock and rebuilds its filters.
     bool SaveToXML(YXMLItem& item) override;
@@ -133,6 +139,19 @@ private:
     void PaintDynamicHandles(YDrawer& drawer, const YHarmonics& band, int32_t px, int32_t py, uint32_t colour,
                              int32_t dNear, int32_t dFar, int32_t s, int32_t t);
 
+    int32_t SelectedCount() const;
+    void WarpCursor(YGraphEditor& editor, PointerRecord& record, YPoint at, int32_t pointer);
+    int32_t OnMove(YGraphEditor& editor, PointerRecord& record, YInputEvent& event, YPoint at,
+                   int32_t pointer);
+
     YFilterBandGraph* owner;
     YAlphaMask ringCache;
+};
+
+// The band point graph of the band equaliser: its help adds the right
+// button's filter type menu.
+class YFilterBandPointGraph : public YBandPointGraph {
+public:
+    using YBandPointGraph::YBandPointGraph;
+    void GetHelp(YXMLItem& list) override;
 };

@@ -3,7 +3,17 @@
 #include "gui/graph/YGraphEditor.h"
 #include "parameters/YParameterKinds.h"
 
-YEqualizerDisplay::YEqualizerDisplay(YFilterBandGraph& eq) : equalizer(eq), areas(&eq.AreasGraph()) {
+YEqualizerDisplay::YEqualizerDisplay(YFilterBandGraph& eq)
+    : equalizer(eq), areas(&eq.AreasGraph()), bands(&eq) {
+    for (int32_t i = 0; i < kMarkerImages; ++i) markerImagePointers[i] = &markerImages[i];
+    bands.markerImages = markerImagePointers;
+    bands.markerImageCount = kMarkerImages;
+    // No dynamic-gain handles, one dynamic handle by the gain's sign, width
+    // handles on both sides.
+    bands.handleOptions = 0x7E;
+    bands.listenTarget = &eq.listenedBand;
+    bands.temporaryListenTarget = &eq.temporaryListen;
+    listen.BandGraph = &bands;
     for (int32_t channel = 0; channel < 2; ++channel) {
         responses[channel].Owner = &eq;
         responses[channel].Channel = channel;
@@ -29,7 +39,7 @@ void YEqualizerDisplay::AttachCutMarkers() {
 void YEqualizerDisplay::Unbind() {
     if (!boundControl) return;
     for (YGraph* graph : std::initializer_list<YGraph*>{&areas, &responses[0], &responses[1], &listen,
-                                                        &highPassMarker, &lowPassMarker}) {
+                                                        &highPassMarker, &lowPassMarker, &bands}) {
         boundControl->ForgetGraph(graph);
         graph->owner = nullptr;
     }
@@ -50,9 +60,10 @@ void YEqualizerDisplay::Bind(YGraphEditor* editor) {
     editor->maxY = 24;
     editor->marksX = &frequencyMarks;
     editor->marksY = &gainMarks;
-    // Areas under the curves, the listen graph before the markers so that
-    // a Shift-press on a marker still listens.
-    for (YGraph* graph : std::initializer_list<YGraph*>{&areas, &responses[0], &responses[1], &listen,
+    // Painted and asked for input in this order: the bands take a press on
+    // a marker (a Shift-click selects), the listen graph a Shift-press on
+    // empty space, the cut markers what is left near their lines.
+    for (YGraph* graph : std::initializer_list<YGraph*>{&areas, &responses[0], &responses[1], &bands, &listen,
                                                         &highPassMarker, &lowPassMarker})
         editor->AddGraph(graph, false);
 }

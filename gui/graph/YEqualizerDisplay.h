@@ -5,6 +5,7 @@
 #include "graphics/YBitmap.h"
 #include "gui/graph/EqListenGraph.h"
 #include "gui/graph/EqShapeCurveGraph.h"
+#include "gui/graph/YBandPointGraph.h"
 #include "gui/graph/YFrequencyMarkerGraph.h"
 #include "gui/graph/YGraphAreasGraph.h"
 #include "gui/scales/YScaleMarks.h"
@@ -14,7 +15,8 @@ class YGraphEditor;
 
 // What the editor shows of one band equaliser: the labelled areas, the
 // response of each channel, the listen graph, the two cut-frequency
-// markers, the Hz and dB scales and the bands' marker images. The
+// markers, the band point graph, the Hz and dB scales and the bands'
+// marker images. The
 // equaliser keeps the data; this object lives in the GUI beside it and
 // repaints the bound editor on the GUI tick after each filter update.
 // Threads: the GUI thread; the equaliser's updates may come from any
@@ -44,6 +46,8 @@ public:
     EqListenGraph listen;
     YFrequencyMarkerGraph highPassMarker, lowPassMarker;
     YBitmap markerImages[kMarkerImages];
+    const YBitmap* markerImagePointers[kMarkerImages];
+    YFilterBandPointGraph bands;
 
 private:
     void OnDisplayChanged(YFilterBandGraphEvent* record);

@@ -37,9 +37,9 @@ public:
 
     // Writes "Count", "Quantization" (when not 1), Item0..Item31 and, with a
     // source, the Types of the steps in use that are not 0.
-    bool SavePreset(YXMLItem& item);
+    bool SavePreset(YXMLItem& item) override;
     // Reads them back, each held to its range, then applies them.
-    bool LoadPreset(YXMLItem& item);
+    bool LoadPreset(YXMLItem& item) override;
 
     // The axis marks and the graph's quantization for the current settings.
     void UpdateScales();

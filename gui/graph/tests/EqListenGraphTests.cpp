@@ -6,6 +6,7 @@
 #include "graphics/YBitmap.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/graph/EqListenGraph.h"
+#include "gui/graph/YBandPointGraph.h"
 #include "gui/graph/YGraphEditor.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTextStyleDrawer.h"
@@ -28,7 +29,7 @@ protected:
         editor->size = {601, 201};
         editor->SetPlain();
         listen.Owner = &eq;
-        listen.RubberBandSelect = &rubberBand;
+        listen.BandGraph = &bands;
         editor->AddGraph(&listen, false);
     }
     void TearDown() override { delete window; }
@@ -46,7 +47,7 @@ protected:
     YControl* window = nullptr;
     YGraphEditor* editor = nullptr;
     EqListenGraph listen;
-    bool rubberBand = true;
+    YBandPointGraph bands{&eq};
 };
 
 TEST_F(EqListenGraphTests, AShiftPressListensAtThePointerUntilTheRelease) {
@@ -90,11 +91,11 @@ TEST_F(EqListenGraphTests, PressesWithoutShiftOrOutsideTheEditorAreLeftAlone) {
     YBitmap bitmap(10, 10);
     YTextStyleDrawer drawer(&bitmap);
     listen.Paint(*editor, drawer);
-    EXPECT_FALSE(rubberBand);
+    EXPECT_FALSE(bands.displayOptions & YBandPointGraph::kRubberBandSelect);
     Send(kLeftUp, {300, 100});
     eq.autoListen = false;
     listen.Paint(*editor, drawer);
-    EXPECT_TRUE(rubberBand);
+    EXPECT_TRUE(bands.displayOptions & YBandPointGraph::kRubberBandSelect);
 }
 
 } // namespace EqListenGraphTestsDetail

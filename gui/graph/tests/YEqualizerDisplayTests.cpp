@@ -7,6 +7,7 @@
 #include "dsp/YSideChainEq.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/graph/YEqualizerDisplay.h"
 #include "gui/graph/YGraphEditor.h"
 #include "parameters/YParameterKinds.h"
@@ -14,6 +15,13 @@
 #include "testing/YTextStyleDrawer.h"
 
 namespace YEqualizerDisplayTestsDetail {
+
+// The style's marker and guide opacities as the product's style has them.
+class PointStyle : public YStyleBase {
+public:
+    int32_t GetMetric(int32_t index) override { return index == 41 ? 230 : index == 42 ? 25 : 0; }
+    std::unique_ptr<YStyleBase> Clone() const override { return std::make_unique<PointStyle>(); }
+};
 
 // An editor that counts its repaint requests (the window system merges them).
 class CountingEditor : public YGraphEditor {
@@ -46,6 +54,7 @@ protected:
         eq.UpdateFilters();
         YPendingEventQueue::Global().ExecuteAll();
         window = new YControl(gui.Context(), YString::Static("window"));
+        window->SetStyle(&style);
         gui.OpenWindow(window, {100, 100}, {700, 400});
         window->Clear(YControlFlag::AutoSaveState);
         editor = new CountingEditor(window, YString::Static("eq"));
@@ -62,6 +71,7 @@ protected:
     }
 
     YRecordingGUIFixture gui;
+    PointStyle style;
     YSideChainEq eq;
     YControl* window = nullptr;
     CountingEditor* editor = nullptr;
@@ -69,7 +79,7 @@ protected:
 };
 
 TEST_F(YEqualizerDisplayTests, OneUpdateRepaintsTheBoundEditorOnceOnTheTick) {
-    EXPECT_EQ(editor->GetGraphCount(), 6);
+    EXPECT_EQ(editor->GetGraphCount(), 7);
     EXPECT_EQ(editor->marksX, &display->frequencyMarks);
     editor->repaints = 0;
     eq.UpdateFilters();
@@ -105,6 +115,8 @@ TEST_F(YEqualizerDisplayTests, TheTestWindowShowsBothCurvesTheAreasAndTheMarkers
     display->responses[0].ownColour = 0xFF30A0FFu;
     display->responses[1].ownColour = 0xFFFF8030u;
     display->highPassMarker.ownColour = display->lowPassMarker.ownColour = 0xFF40E040u;
+    display->bands.ownColour = 0xFFFFFFFFu;
+    eq.Band(2).selected = true;
     editor->ViewFromZoomers();
     YBitmap bitmap(editor->size.x, editor->size.y);
     const uint32_t dark = 0xFF181C20u;
