@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "graphics/YPNGImage.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/DynamicsProcessorGraph.h"
+#include "modules/dynamics/EqShapeResponseGraph.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTextStyleDrawer.h"
@@ -386,4 +389,61 @@ TEST_F(DynamicsProcessorGraphTests, CursorsTellWhatADragWouldDo) {
     for (const Case& c : {Case{{300, 120}, 9}, Case{{311, 131}, 9}, Case{{340, 120}, 12}, Case{{300, 80}, 11},
                           Case{{300, 20}, -1}, Case{{350, 60}, -1}})
         EXPECT_EQ(graph.GetMouseCursor(*editor, c.at, nullptr), c.cursor) << c.at.x << " " << c.at.y;
+}
+
+// Five bands over both channels' curves and band 2's own curve, with the
+// handles, a selection ring, the rubber band and a drag's readout.
+TEST_F(DynamicsProcessorGraphTests, TheScreenshotShowsBandsHandlesSelectionAndCurves) {
+    const double gains[] = {6, -9, 4, -4, 8};
+    for (int32_t i = 0; i < 5; ++i) {
+        EqBandItem& band = b.eq.Band(i);
+        band.y = gains[i];
+        band.q = 0.3 + 0.12 * i;
+        band.dynamics.Depth = i % 2 ? -8.0 : 6.0;
+        band.R = i != 1;
+        band.RefreshCopies();
+    }
+    b.eq.Band(4).type = EqBandItem::kHighShelf;
+    b.Rebuild();
+    b.Run(64);
+    graph.handleFlags = 0x7F;
+    EqShapeResponseGraph curves[3];
+    const uint32_t colours[] = {0xFF30A0FFu, 0xFFFF8030u, 0xFF60E060u};
+    for (int32_t k = 0; k < 3; ++k) {
+        curves[k].owner = &b.eq;
+        curves[k].channel = k == 1 ? 1 : 0;
+        curves[k].fillAlpha = k == 2 ? 0.0f : 0.4f;
+        curves[k].singleBand = k == 2 ? &b.eq.Band(2) : nullptr;
+        curves[k].ownColour = colours[k];
+        curves[k].Refresh(*editor);
+    }
+    // A selection of one (band 1, ringed), then a rubber band being drawn.
+    Send(kLeftDown, {200, 165});
+    Send(kLeftUp, {200, 165});
+    b.eq.Band(3).selected = true;
+    graph.pointers[1].rubberBand = false;
+    YBitmap bitmap(editor->size.x, editor->size.y);
+    const uint32_t dark = 0xFF181C20u;
+    bitmap.Fill(&dark);
+    YTextStyleDrawer drawer(&bitmap);
+    for (EqShapeResponseGraph& curve : curves) curve.Paint(*editor, drawer);
+    graph.pointers[0].rubberBand = true;
+    graph.rubberX1 = graph.XOf(330);
+    graph.rubberY1 = graph.YOf(30);
+    graph.rubberX2 = graph.XOf(470);
+    graph.rubberY2 = graph.YOf(70);
+    graph.pointers[0].draggedBand = 2;
+    graph.Paint(*editor, drawer);
+    editor->DrawReadout(drawer, editor->readoutText, 0, editor->readoutPosition);
+#ifdef YLIB_SCREENSHOTS
+    std::filesystem::create_directories(YLIB_SCREENSHOTS);
+    SaveBitmapAsPNG(bitmap, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/DynamicsEqualizerGraph.png"));
+#endif
+    EXPECT_NE(editor->readoutText.ToUtf8().find("Q "), std::string::npos);
+    EXPECT_NE(editor->readoutText.ToUtf8().find("Dynamic gain +6.00 dB"), std::string::npos);
+    // Band 2's own curve peaks at its gain, as the channels' curves do there.
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(curves[k].curve[300].y, 120 - 4 * 5, 1.5) << k;
+    // The outline of the rubber band in the colour word 0xff030000.
+    EXPECT_EQ(bitmap.At(330, 50) & 0x00FFFFFFu, 0x030000u);
 }
