@@ -8,17 +8,23 @@
 #include <vector>
 
 #include "core/YLabelRef.h"
+#include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/ControlTimer.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YMessageBox.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
+#include "platform/X11Window.h"
 #include "presets/YFavouriteDirectories.h"
 #include "presets/YFileParameter.h"
 #include "runtime/YEvent.h"
@@ -69,6 +75,11 @@ public:
             rows.push_back(item->enabled ? std::to_string(item->value) : "-");
             if (item->enabled && item->value == value && chosen < 0) chosen = i;
         }
+        if (onShown) {
+            onShown(*menu);
+            onShown = nullptr;
+            return;
+        }
         if (chosen < 0) {
             menu->CloseWithResult(2);
             return;
@@ -80,6 +91,8 @@ public:
     int64_t value;
     std::vector<std::string> rows;
     int32_t ticks = 0;
+    // Runs once on the shown menu, a tick before the choice.
+    std::function<void(YMenu&)> onShown;
 };
 
 class YFileParameterControlsTests : public ::testing::Test {
@@ -134,8 +147,9 @@ protected:
         for (char c : text) host.Key((unsigned long)(unsigned char)c);
     }
     // Runs the favourites menu, choosing the row with this value; the rows it showed.
-    std::vector<std::string> ChooseFavourite(int64_t value) {
+    std::vector<std::string> ChooseFavourite(int64_t value, std::function<void(YMenu&)> onShown = {}) {
         MenuChooser chooser(Selector(), value);
+        chooser.onShown = std::move(onShown);
         chooser.Start(20);
         Selector().ShowFavouritesMenu();
         chooser.Stop();
@@ -271,7 +285,16 @@ TEST_F(YFileParameterControlsTests, TheFavouritesMenuStoresJumpsToAndRemovesDire
     users.WriteFile("favourites/FavoriteDirectories.xml",
                     "<FavoriteDirectories><Dir Path=\"kit\" Global=\"0\"/><Dir>loops/slow</Dir>"
                     "<Dir Path=\"\"/><Dir Path=\"kit\"/></FavoriteDirectories>");
-    EXPECT_EQ(ChooseFavourite(1), (std::vector<std::string>{"0", "1", "2", "3", "-", "10000"}));
+    host.MoveTo(40, 60);
+    host.Pump(100);
+    const auto shoot = [&](YMenu& menu) {
+        menu.RepaintNow();
+        YBitmap shot;
+        shot.Create(kWidth, kHeight);
+        X11Window::ReadPixels(host.Display(), host.Display().Root(), 0, 0, kWidth, kHeight, shot.GetPixels());
+        host.SaveScreenshot(shot, "FileParameterFavouritesMenu");
+    };
+    EXPECT_EQ(ChooseFavourite(1, shoot), (std::vector<std::string>{"0", "1", "2", "3", "-", "10000"}));
     // The selector shows the folder; its change then takes the folder's
     // current file.
     EXPECT_EQ(SelectedFolder(), "loops/slow");
@@ -292,6 +315,25 @@ TEST_F(YFileParameterControlsTests, TheFavouritesMenuStoresJumpsToAndRemovesDire
     ChooseFavourite(-7);
     EXPECT_EQ(users.ReadFile("favourites/FavoriteDirectories.xml"), file);
     EXPECT_EQ(parameter.GetValue().ToUtf8(), "kit");
+}
+
+TEST_F(YFileParameterControlsTests, AFavouritesFileThatCannotBeWrittenShowsAnErrorBox) {
+    Make(YFileParameter::kFileSelector, "kit");
+    int32_t flags = 0;
+    Show(flags);
+    // The file's folder is a file: creating the favourite fails.
+    users.WriteFile("blocker", "x");
+    Selector().favouritesPath = users.TextOf("blocker/FavoriteDirectories.xml");
+    std::string message;
+    YDialogTest::DialogDriver<YMessageWindow> box({[&](YMessageWindow& shown) {
+        message = shown.GetMessageControl()->GetLabelRef()->GetText().ToUtf8();
+        X11TestInput::RequestClose(host.Display(), YGUIBasics::InstalledWindowSystem()->GetHandle(shown));
+    }});
+    ChooseFavourite(kAction);
+    EXPECT_FALSE(box.gaveUp) << "no error box within 8 s";
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(parameter.GetValue().ToUtf8(), "kit");
+    EXPECT_EQ(users.ReadFile("blocker"), "x");
 }
 
 TEST_F(YFileParameterControlsTests, ThePathPanelTakesATypedPath) {
