@@ -442,8 +442,20 @@ TEST_F(DynamicsProcessorGraphTests, TheScreenshotShowsBandsHandlesSelectionAndCu
     EXPECT_NE(editor->readoutText.ToUtf8().find("Q "), std::string::npos);
     EXPECT_NE(editor->readoutText.ToUtf8().find("Dynamic gain +6.00 dB"), std::string::npos);
     // Band 2's own curve peaks at its gain, as the channels' curves do there.
-    for (int32_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(curves[k].curve[300].y, 120 - 4 * 5, 1.5) << k;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(curves[k].curve[300].y, 120 - 4 * 5, 1.5) << k;
     // The outline of the rubber band in the colour word 0xff030000.
     EXPECT_EQ(bitmap.At(330, 50) & 0x00FFFFFFu, 0x030000u);
+}
+
+TEST(DynamicsProcessorGraphSetupTests, TheEqualiserHoldsItsBandGraphAndBothChannelsCurves) {
+    EqualizerTestBands::Bench b;
+    EXPECT_EQ(b.eq.pointGraph.GetProcessor(), &b.eq);
+    EXPECT_EQ(b.eq.pointGraph.handleFlags, 0x7F);
+    EXPECT_EQ(b.eq.pointGraph.BandCount(), EqualizerProcessor::kEngineBandCount);
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(b.eq.responseGraphs[k].owner, &b.eq);
+        EXPECT_EQ(b.eq.responseGraphs[k].channel, k);
+        EXPECT_FLOAT_EQ(b.eq.responseGraphs[k].fillAlpha, 0.4f);
+        EXPECT_EQ(b.eq.responseGraphs[k].singleBand, nullptr);
+    }
 }
