@@ -8,6 +8,7 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/graph/YBandPointGraph.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/DynamicsProcessorGraph.h"
@@ -458,4 +459,19 @@ TEST(DynamicsProcessorGraphSetupTests, TheEqualiserHoldsItsBandGraphAndBothChann
         EXPECT_FLOAT_EQ(b.eq.responseGraphs[k].fillAlpha, 0.4f);
         EXPECT_EQ(b.eq.responseGraphs[k].singleBand, nullptr);
     }
+}
+
+// The help is the band point graph's, with the right button's item.
+TEST(DynamicsProcessorGraphSetupTests, TheHelpNamesEveryMouseAction) {
+    YXMLItem ours(YString("help")), general(YString("help"));
+    DynamicsProcessorGraph graph;
+    graph.GetHelp(ours);
+    YFilterBandPointGraph reference;
+    reference.GetHelp(general);
+    ASSERT_EQ(ours.GetSubItemCount(), 5);
+    ASSERT_EQ(general.GetSubItemCount(), 5);
+    YXMLItem* a = ours.GetFirstSubItem();
+    YXMLItem* b = general.GetFirstSubItem();
+    for (int32_t i = 0; i < 5; ++i, a = a->GetNext(), b = b->GetNext())
+        EXPECT_EQ(a->Value().GetString(), b->Value().GetString()) << i;
 }

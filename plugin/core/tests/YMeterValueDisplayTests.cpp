@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
 
