@@ -17,8 +17,10 @@ FT_Library library = nullptr;
 int32_t libraryUsers = 0;
 
 // Shared faces; the lock serialises GetShared and Release.
-std::mutex faceListLock;
-std::vector<YFontFace*> faceList;
+// Never destroyed: a host may release a plug-in (and its fonts) from an exit
+// handler that runs after this library's static objects are gone.
+std::mutex& faceListLock = *new std::mutex;
+std::vector<YFontFace*>& faceList = *new std::vector<YFontFace*>;
 
 bool SameText(const YString& a, const YString& b) {
     return a.CompareNoCase(0, b, 0, 2147483647) == 0;
