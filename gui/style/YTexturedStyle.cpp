@@ -1,6 +1,7 @@
 #include "gui/style/YTexturedStyle.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
@@ -42,6 +43,20 @@ YTexturedStyle::YTexturedStyle() {
 }
 
 YTexturedStyle::~YTexturedStyle() = default;
+
+namespace {
+std::atomic<YTexturedStyle::SettingsWindowMaker> settingsWindowMaker{nullptr};
+} // namespace
+
+YTexturedStyle::SettingsWindowMaker
+YTexturedStyle::SetSettingsWindowMaker(SettingsWindowMaker maker) noexcept {
+    return settingsWindowMaker.exchange(maker);
+}
+
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
+    const SettingsWindowMaker maker = settingsWindowMaker.load();
+    return maker ? maker(parent, *this) : nullptr;
+}
 
 // --- Definition ---
 
