@@ -14,6 +14,7 @@
 #include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Display.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -81,6 +82,26 @@ void Settings(YXMLItem& item, const char* styleName, double resize) {
 YXMLItem& Settings(YXMLItem&& item, const char* styleName, double resize) {
     Settings(item, styleName, resize);
     return item;
+}
+
+// An XTest click at a point of a control of a shown top-level window.
+void ClickAt(const YX11TestHost& host, const YControl& window, const YControl& control, YPoint at) {
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                         window.position.x + control.totalPosition.x + at.x,
+                         window.position.y + control.totalPosition.y + at.y);
+    X11TestInput::Button(host.Display(), 1, true);
+    X11TestInput::Button(host.Display(), 1, false);
+}
+
+YControl* FindById(YControl& control, const char* id) {
+    if (control.GetId() == id) return &control;
+    for (int32_t i = 0; i < control.GetChildCount(); ++i)
+        if (YControl* found = FindById(*control.GetChild(i), id)) return found;
+    return nullptr;
+}
+
+YPoint CentreOf(const YRect& r) {
+    return {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
 }
 
 // The window the style makes through the installed maker.
@@ -191,9 +212,11 @@ TEST(YStyleConfigurationScreenTests, ChangesApplyAtOnceAndCancelRestoresTheOpeni
                           window->size.x, window->size.y, shot.GetPixels());
     host.SaveScreenshot(shot, "StyleConfiguration");
 
-    // "250%": Resize 2.5, the colours as they were.
-    window->GetSizeSelector()->SetSelected(9, false);
-    window->OnSettingChanged(nullptr);
+    // "250%", clicked: Resize 2.5, the colours as they were.
+    YSelector& sizes = *window->GetSizeSelector();
+    ClickAt(host, *window, sizes, CentreOf(sizes.GetItem(9).rect));
+    host.Pump(3000, [&] { return m.style->GetResize() == 2.5; });
+    EXPECT_EQ(sizes.GetSelected(), 9);
     EXPECT_DOUBLE_EQ(m.style->GetResize(), 2.5);
     EXPECT_EQ(m.style->GetMainColorAsSet(3).GetValue(), 0xFFE08020u);
 
@@ -254,6 +277,18 @@ TEST(YStyleConfigurationScreenTests, ALoadedSchemeReachesTheStyleAndTheButtons) 
     EXPECT_EQ(window->MainColor(2), 0xFF405060u);
     EXPECT_FALSE(window->invertColors);
     EXPECT_DOUBLE_EQ(m.style->GetResize(), 1.4);
+
+    // Ok closes with result 1 and keeps what was applied.
+    window->ShowWindow();
+    host.Pump(2000, [&] { return window->IsWindowVisible() && window->size.y > 200; });
+    YControl* ok = FindById(*window, "ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(FindById(*window, "cancel"), nullptr);
+    host.Pump(300);
+    ClickAt(host, *window, *ok, {ok->size.x / 2, ok->size.y / 2});
+    host.Pump(3000, [&] { return !window->IsWindowVisible(); });
+    EXPECT_EQ(window->modalResult, 1);
+    EXPECT_EQ(m.style->GetMainColorAsSet(2).GetValue(), 0xFF405060u);
     delete window;
     delete editor;
 }
