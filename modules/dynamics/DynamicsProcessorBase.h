@@ -11,12 +11,14 @@
 #include "dsp/YHarmonics.h"
 #include "dsp/YLevelFollower.h"
 #include "kernels/YBiquad.h"
+#include "modules/dynamics/DynamicsProcessorGraph.h"
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandParameterSet.h"
 #include "modules/dynamics/EqBandState.h"
 #include "modules/dynamics/EqBandStateSet.h"
 #include "modules/dynamics/EqChannelState.h"
 #include "modules/dynamics/EqListenState.h"
+#include "modules/dynamics/EqShapeResponseGraph.h"
 #include "runtime/YEvent.h"
 
 class DynamicsProcessorBase;
@@ -111,6 +113,11 @@ public:
 
     // Listening, the single-filter mode and the selected band item.
     EqListenState listenState;
+
+    // What the editor shows of the bands: the points to drag, and the
+    // response of channel 0 and of channel 1.
+    DynamicsProcessorGraph pointGraph{this};
+    EqShapeResponseGraph responseGraphs[2];
 
     // Set once a block has reported the running gains; cleared at set-up.
     std::atomic<bool> gainsReported{false};

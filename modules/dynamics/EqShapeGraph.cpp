@@ -25,20 +25,22 @@ double CascadeMagnitude(const std::array<YBiquad, 10>& cascade, int32_t count, c
 } // namespace
 
 double EqBandResponseDb(const EqResponseSource& source, double x) {
-    if (source.singleItem && source.bands.empty()) return 0.0;
+    const int32_t bandCount = std::clamp(source.bandCount, 0, int32_t(source.bands.size()));
+    if (source.singleItem && bandCount == 0) return 0.0;
     if (!(x < source.top)) return -200.0;
     double p = 1.0;
-    if (!source.bands.empty() || source.passFiltersPresent) {
+    if (bandCount > 0 || source.passFiltersPresent) {
         YComplex z1, z2;
         EqFilterEvaluationPoint(std::pow(10.0, x), source.sampleRate, z1, z2);
         const int32_t side = ((source.channel % 2) + 2) % 2;
-        for (const EqResponseSource::Band& band : source.bands) {
-            if (!band.channelEnabled[side] || band.filters.empty()) continue;
+        for (int32_t b = 0; b < bandCount; ++b) {
+            const EqResponseSource::Band& band = source.bands[size_t(b)];
+            const int32_t filters = std::clamp(band.filterCount, 0, int32_t(band.filters.size()));
+            if (!band.channelEnabled[side] || filters == 0) continue;
             // A band without a filter of its own for this channel shows its first.
-            const size_t f =
-                band.perChannel && source.channel >= 0 && size_t(source.channel) < band.filters.size()
-                    ? size_t(source.channel)
-                    : 0;
+            const size_t f = band.perChannel && source.channel >= 0 && source.channel < filters
+                                 ? size_t(source.channel)
+                                 : 0;
             p *= EqFilterMagnitude(band.filters[f], z1, z2);
         }
         if (source.highPassOn) p *= CascadeMagnitude(source.highPass, source.highPassCount, z1, z2);
@@ -60,16 +62,22 @@ void EqShapeGraph::TakeSnapshot(const DynamicsProcessorBase& processor, YLock* l
     source.sampleRate = processor.sampleRate;
     source.top = processor.sampleRate > 0.0 ? std::log10(processor.sampleRate / 2.0) : 0.0;
     source.singleItem = singleItem;
-    source.bands.clear();
+    // Copy assignment keeps each vector's storage where it is large enough;
+    // nothing is cleared or freed, so only a grown equaliser allocates.
+    int32_t used = 0;
     for (int32_t i = 0; i < set.count && size_t(i) < set.states.size(); ++i) {
         const EqBandState& state = *set.states[size_t(i)];
         if (singleItem && state.owner != singleItem) continue;
-        EqResponseSource::Band& band = source.bands.emplace_back();
+        if (size_t(used) == source.bands.size()) source.bands.emplace_back();
+        EqResponseSource::Band& band = source.bands[size_t(used++)];
         band.perChannel = state.perChannel;
-        band.filters = state.filters;
+        if (band.filters.size() < state.filters.size()) band.filters.resize(state.filters.size());
+        for (size_t f = 0; f < state.filters.size(); ++f) band.filters[f] = state.filters[f];
+        band.filterCount = int32_t(state.filters.size());
         band.channelEnabled[0] = state.channelEnabled[0];
         band.channelEnabled[1] = state.channelEnabled[1];
     }
+    source.bandCount = used;
     source.highPassOn = !singleItem && set.highPassOn;
     source.lowPassOn = !singleItem && set.lowPassOn;
     source.highPass = set.highPass;

@@ -16,14 +16,20 @@ class YLock;
 struct EqResponseSource {
     struct Band {
         bool perChannel = false;
+        // The first filterCount entries are the band's; the rest keep their
+        // storage for the next snapshot.
         std::vector<EqBandFilter> filters;
+        int32_t filterCount = 0;
         bool channelEnabled[2] = {true, true};
     };
     int32_t channel = 0;
     double sampleRate = 48000.0;
     // log10 of half the sample rate.
     double top = 4.380211241711606;
+    // The first bandCount entries are in use; the list only grows, so that a
+    // snapshot reuses the storage of the one before.
     std::vector<Band> bands;
+    int32_t bandCount = 0;
     // Set when the graph shows one band item alone (without the cut cascades).
     const EqBandItem* singleItem = nullptr;
     bool highPassOn = false;
@@ -74,7 +80,9 @@ public:
 
     // Copies the engine's built band states (those of singleItem alone when
     // given), cut cascades and band gains for the given channel, holding lock
-    // exclusively meanwhile (the blocks hold it shared). UI thread; waits.
+    // exclusively meanwhile (the blocks hold it shared). The copies go into the
+    // storage of the last snapshot, so that the lock covers copying only: a
+    // snapshot of an unchanged equaliser allocates nothing. UI thread; waits.
     void TakeSnapshot(const DynamicsProcessorBase& processor, YLock* lock, const EqBandItem* singleItem,
                       int32_t channel);
     // Sets the axis state from the plot area and the dB range.

@@ -78,17 +78,6 @@ public:
     using YMeterDisplayStandIn::YMeterDisplayStandIn;
 };
 
-// Stand-in: the editor's YMeterValue, which replaces it.
-// A named level-meter value: a display with a range pair and range flag; a new
-// one carries the meter values' defaults (range 0..1, flag off).
-class YMeterValueStandIn : public YMeterDisplayStandIn {
-public:
-    using YMeterDisplayStandIn::YMeterDisplayStandIn;
-
-    float rangePair[2] = {0.0f, 1.0f};
-    int32_t rangeFlag = 0;
-};
-
 // Stand-in: the editor's YGraph, which replaces it.
 // Graph base: value-to-position mapping, its inverse and the value text are
 // what derived graphs replace. The draw data are the two curves a graph editor

@@ -311,7 +311,7 @@ void YLevelHistory::SetHistoryPosition(int32_t k) noexcept {
 // ---- YHistoryDisplay ----
 
 YHistoryDisplay::YHistoryDisplay(const YString& name, YLevelHistory* history)
-    : YMeterValueStandIn(name), history(history) {
+    : YMeterValueDisplay(name), history(history) {
     source = history;
     int32_t size = history ? history->GetHistorySize(0) : 0;
     levelBuffer.SetCapacity(size);
@@ -331,7 +331,7 @@ void YHistoryDisplay::AttachToEditor(YGraphEditorStandIn& editor) {
 }
 
 void YHistoryDisplay::Update() {
-    YMeterValueStandIn::Update();
+    YMeterValueDisplay::Update();
     if (history) {
         history->CopyHistory(0, levelBuffer.Data(), &levelPosition);
         if (history->GetHistorySize(1) == 0)
@@ -360,7 +360,7 @@ void YMeterSource::CreateDisplays(const YString&, const YString&) {}
 
 void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
                            std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
-                           std::unique_ptr<YMeterValueStandIn> newMeterValue) {
+                           std::unique_ptr<YMeterValueDisplay> newMeterValue) {
     ForgetDisplays();
     detector.store(newDetector.release(), std::memory_order_relaxed);
     levelDisplay.store(newLevelDisplay.release(), std::memory_order_relaxed);
@@ -373,7 +373,7 @@ void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
 
 template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
     if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed)) apply(*display);
-    if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
+    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
 }
 
 void YMeterSource::Register(YMeters& meters) {
@@ -382,7 +382,7 @@ void YMeterSource::Register(YMeters& meters) {
     meters.AddTimeGraph(unit);
     if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed))
         meters.AddGraph(display);
-    if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
+    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
     ownsObjects = false;
     active.store(true, std::memory_order_release);
 }
@@ -395,7 +395,7 @@ void YMeterSource::ForgetDisplays() {
     while (feeding.load() != 0) std::this_thread::yield();
     YDSPUnit* unit = detector.exchange(nullptr, std::memory_order_relaxed);
     YMeterDisplayStandIn* display = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
-    YMeterValueStandIn* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
+    YMeterValueDisplay* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
     if (display) display->released.Disconnect(this);
     if (value) value->released.Disconnect(this);
     if (ownsObjects) {
@@ -468,7 +468,7 @@ void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noex
 void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name,
                                         const YString& caption) {
     auto display = std::make_unique<YLevelDisplayStandIn>(name);
-    auto value = std::make_unique<YMeterValueStandIn>(caption);
+    auto value = std::make_unique<YMeterValueDisplay>(caption);
     display->source = value->source = unit.get();
     Install(std::move(unit), std::move(display), std::move(value));
 }

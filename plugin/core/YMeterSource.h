@@ -7,6 +7,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterValueDisplay.h"
 
 // Peak detector of the level meters, shown on a linear scale: per channel a
 // decaying squared peak, a held peak and the maximum since the last read.
@@ -151,7 +152,7 @@ private:
 // receive the level and peak histories on each update, and the graph through
 // which a graph editor draws them.
 // Threads: UI (the GUI tick).
-class YHistoryDisplay : public YMeterValueStandIn {
+class YHistoryDisplay : public YMeterValueDisplay {
 public:
     YHistoryDisplay(const YString& name, YLevelHistory* history);
 
@@ -229,7 +230,7 @@ public:
     YMeterDisplayStandIn* GetLevelDisplay() const noexcept {
         return levelDisplay.load(std::memory_order_relaxed);
     }
-    YMeterValueStandIn* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
+    YMeterValueDisplay* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
 
 protected:
     static constexpr int32_t kConstantChunk = 64;
@@ -237,7 +238,7 @@ protected:
     // Installs a new detector and displays, owned by the source until it
     // registers them; either display may be null. Forgets the old ones first.
     void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
-                 std::unique_ptr<YMeterValueStandIn> newMeterValue);
+                 std::unique_ptr<YMeterValueDisplay> newMeterValue);
     // Installs the detector with a level display for the name and a meter
     // value for the caption, both showing it.
     void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
@@ -254,7 +255,7 @@ private:
     std::atomic<bool> active{false};
     std::atomic<YDSPUnit*> detector{nullptr};
     std::atomic<YMeterDisplayStandIn*> levelDisplay{nullptr};
-    std::atomic<YMeterValueStandIn*> meterValue{nullptr};
+    std::atomic<YMeterValueDisplay*> meterValue{nullptr};
     bool ownsObjects = false;
     std::atomic<int32_t> feeding{0};
 };

@@ -16,6 +16,8 @@ EqResponseSource SourceWithPeak(double gain, bool left, bool right) {
     s.top = std::log10(24000.0);
     EqResponseSource::Band& band = s.bands.emplace_back();
     DesignBandFilter(band.filters.emplace_back(), 0, gain, 1000, 48000, 1.0, 0.5, 5);
+    band.filterCount = 1;
+    s.bandCount = 1;
     band.channelEnabled[0] = left;
     band.channelEnabled[1] = right;
     return s;
@@ -41,6 +43,8 @@ TEST(EqShapeGraphTests, CurveInDecibels) {
     notch.sampleRate = 48000;
     notch.top = std::log10(24000.0);
     DesignBandFilter(notch.bands.emplace_back().filters.emplace_back(), 16, 0, 1000, 48000, 1.0, 0.5, 5);
+    notch.bands[0].filterCount = 1;
+    notch.bandCount = 1;
     EXPECT_EQ(EqBandResponseDb(notch, 3.0), -200.0);
 
     // No bands, no cut filters: flat below the top; a single item without
@@ -115,4 +119,9 @@ TEST(EqShapeGraphTests, SnapshotShowsTheRunningBandsAndOneItemAlone) {
     EXPECT_NEAR(EqBandResponseDb(g.source, std::log10(5000.0)), -7.0, 1e-6);
     g.TakeSnapshot(b.eq, nullptr, &b.eq.Band(1), 0);
     EXPECT_EQ(EqBandResponseDb(g.source, 3.0), 0.0);
+    // The entries a narrower snapshot left idle come back in use, none twice.
+    g.TakeSnapshot(b.eq, nullptr, nullptr, 0);
+    EXPECT_EQ(g.source.bandCount, 2);
+    EXPECT_NEAR(EqBandResponseDb(g.source, 2.0), 4.0, 0.05);
+    EXPECT_NEAR(EqBandResponseDb(g.source, std::log10(5000.0)), -7.0, 0.05);
 }

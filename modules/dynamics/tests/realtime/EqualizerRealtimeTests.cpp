@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 
+#include "modules/dynamics/EqShapeGraph.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "runtime/YEvent.h"
 #include "testing/YAllocationCounter.h"
@@ -87,4 +88,26 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
     EXPECT_TRUE(finite);
+}
+
+// A paint copies the running bands under the equaliser's lock: once the copy
+// has storage, copying again must not allocate (nor free) while it holds it.
+TEST(EqualizerRealtimeTests, ASnapshotOfAnUnchangedEqualiserAllocatesNothing) {
+    EqualizerTestBands::Bench b;
+    b.Place(0, EqBandItem::kPeak, 100, 4.0);
+    b.PlaceDynamic(1, 800, -9.0, 1.0, EqBandDynamics::kFilteredCompensated);
+    b.Place(3, EqBandItem::kHighShelf, 5000, -7.0);
+    b.Rebuild();
+    b.Run(64);
+    EqShapeGraph graph;
+    graph.TakeSnapshot(b.eq, nullptr, nullptr, 0);
+    const void* storage = graph.source.bands.data();
+    const EqBandItem* const singles[] = {nullptr, &b.eq.Band(3), nullptr};
+    for (const EqBandItem* single : singles) {
+        YAllocationCounter::Watch watch;
+        graph.TakeSnapshot(b.eq, nullptr, single, 1);
+        EXPECT_EQ(watch.Allocations(), 0) << (single ? "single band" : "all bands");
+    }
+    EXPECT_EQ(graph.source.bands.data(), storage);
+    EXPECT_EQ(graph.source.bandCount, 3);
 }
