@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "editor/presets/YStyleConfiguration.h"
 #include "gui/core/YWindows.h"
 #include "gui/manual/YManualGenerator.h"
 #include "gui/style/YTexturedStyle.h"
@@ -27,6 +28,7 @@ void RegisterProductResources() {
         // colour schemes are presets.
         YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YTexturedStyle); });
         YColorSchemeSource::Install(&YColorSchemePresets::Shared());
+        YTexturedStyle::SetSettingsWindowMaker(&YTexturedStyleConfiguration::Make);
 #ifdef YLIB_DEVELOPER_TOOLS
         InstallDeveloperCaptionTools();
 #endif

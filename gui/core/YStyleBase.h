@@ -60,6 +60,9 @@ public:
     // which it then never replaces by a file; false when the style uses no
     // packs (the neutral style).
     virtual bool SetResources(std::shared_ptr<YResourceLibrary>) { return false; }
+    // The window in which the user edits the style's settings, owned by the
+    // caller; none for a style without settings to edit.
+    virtual YControl* CreateSettingsWindow(YControl* /*parent*/) { return nullptr; }
     double GetSizeFactor() const noexcept { return sizeFactor; }
 
     // References of the modules that use the style, changed atomically by

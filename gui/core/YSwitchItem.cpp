@@ -10,7 +10,9 @@ YSwitchItem::YSwitchItem(const YSwitchItem& o)
     : owner(o.owner), id(o.id), caption(o.caption), help(o.help), colour(o.colour),
       hasOwnColour(o.hasOwnColour), flags(o.flags), isSwitch(o.isSwitch), click(o.click), icon(o.icon),
       showText(o.showText), orderKey(o.orderKey), groupEnd(o.groupEnd), maximumWidth(o.maximumWidth),
-      minimumWidth(o.minimumWidth), enabled(o.enabled), savedState(o.savedState), ownState(o.ownState),
+      minimumWidth(o.minimumWidth), enabled(o.enabled), enabledWithOwner(o.enabledWithOwner),
+      visible(o.visible), alternativeCaption(o.alternativeCaption),
+      useAlternativeCaption(o.useAlternativeCaption), savedState(o.savedState), ownState(o.ownState),
       state(o.state == &o.ownState ? &ownState : o.state) {}
 
 void YSwitchItem::SetState(bool on) {

@@ -17,6 +17,14 @@ struct YManualEventRecord {
     YManualGenerator* generator = nullptr;
 };
 
+// The argument of an item's changed and clicked events: the control the
+// item is attached to and the item.
+struct YSwitchItemRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YControl* sender = nullptr;
+    class YSwitchItem* item = nullptr;
+};
+
 // An on/off item of a control (menus and editor bars): arranged with the
 // control, listed in its help, and kept in its window state under its id
 // when its saved-state option is set. Its state lives in a boolean that the
@@ -72,6 +80,21 @@ public:
     int32_t maximumWidth = 0;
     int32_t minimumWidth = 0;
     bool enabled = true;
+    // Enabled only while the owner is enabled too.
+    bool enabledWithOwner = false;
+    // A hidden item has no button in the caption bar.
+    bool visible = true;
+    // The button shows the alternative caption instead of the caption.
+    YString alternativeCaption;
+    bool useAlternativeCaption = false;
+    // The caption button the style made for the item; null while there is
+    // none.
+    YControl* button = nullptr;
+    // Executed at once when the item's button is clicked, after a switch's
+    // state was updated; sender is the owner.
+    YEvent<YSwitchItemRecord> changed;
+    // Posted for the button's click.
+    YEvent<YSwitchItemRecord> clicked;
     // Raised by the manual generator after the item's section, with the
     // argument record (0, control, 0, generator).
     YEvent<YManualEventRecord> manualEvent;

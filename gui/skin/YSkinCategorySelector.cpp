@@ -44,7 +44,8 @@ YSkinCategorySelector::YSkinCategorySelector(YControl* parent, const YString& co
 
 void YSkinCategorySelector::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
     textFormat.ReadSkin(element);
-    const YImageAdjustments adjustments;
+    YImageAdjustments adjustments;
+    adjustments.Read(element);
     if (const YVariant* v = SelectorAttribute(element, "image"))
         LoadImageVariants(image, v->GetString(), images, adjustments, folder);
     if (const YVariant* v = SelectorAttribute(element, "imagedisabled"))

@@ -32,7 +32,8 @@ YSkinImageButton::YSkinImageButton(YControl* parent, const YString& controlId, Y
 
 void YSkinImageButton::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
     textFormat.ReadSkin(element);
-    const YImageAdjustments adjustments;
+    YImageAdjustments adjustments;
+    adjustments.Read(element);
     if (const YVariant* v = ButtonAttribute(element, "image"))
         LoadImageVariants(image, v->GetString(), images, adjustments, folder);
     if (const YVariant* v = ButtonAttribute(element, "imagedisabled"))

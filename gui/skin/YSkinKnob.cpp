@@ -73,7 +73,8 @@ YSkinKnob::YSkinKnob(YControl* parent, const YString& controlId, YValueBase* ini
 }
 
 void YSkinKnob::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
-    const YImageAdjustments adjustments;
+    YImageAdjustments adjustments;
+    adjustments.Read(element);
     const auto load = [&](YImageVariantList& list, const char* name) {
         if (const YVariant* v = KnobAttribute(element, name))
             LoadImageVariants(list, v->GetString(), images, adjustments, folder);

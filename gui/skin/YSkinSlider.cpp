@@ -49,7 +49,19 @@ YSkinSlider::YSkinSlider(YControl* parent, const YString& controlId, YValueBase*
 }
 
 void YSkinSlider::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
-    const YImageAdjustments adjustments;
+    // With a "colorize" or "colorizebg" child the handle and the background
+    // take their adjustments from those children (a missing one: the
+    // defaults); otherwise both from the element.
+    YImageAdjustments handleSet, backgroundSet;
+    const YXMLItem* colorize = element.FindSubItem(YString::Static("colorize"));
+    const YXMLItem* colorizeBg = element.FindSubItem(YString::Static("colorizebg"));
+    if (colorize || colorizeBg) {
+        if (colorize) handleSet.Read(*colorize);
+        if (colorizeBg) backgroundSet.Read(*colorizeBg);
+    } else {
+        handleSet.Read(element);
+        backgroundSet = handleSet;
+    }
     color &= 0xFFFFFFu;
     colorBg &= 0xFFFFFFu;
     const bool sized = SliderAttribute(element, "size") != nullptr;
@@ -61,18 +73,18 @@ void YSkinSlider::ReadSkin(YXMLItem& element, YImageRegistry* images, const YStr
         vertical = v->GetInt() != 0;
     else
         vertical = sized ? size.y >= size.x : true;
-    const auto load = [&](YImageVariantList& list, const char* name) {
+    const auto load = [&](YImageVariantList& list, const char* name, const YImageAdjustments& adjustments) {
         if (const YVariant* v = SliderAttribute(element, name))
             LoadImageVariants(list, v->GetString(), images, adjustments, folder);
     };
-    load(image, "image");
-    load(imageDisabled, "imagedisabled");
-    load(imageShadow, "imageshadow");
-    load(imageShadowDisabled, "imageshadowdisabled");
-    load(imageBg, "imagebg");
-    load(imageBgDisabled, "imagebgdisabled");
-    load(imageHighlight, "imagehighlight");
-    load(imageHighlightDisabled, "imagehighlightdisabled");
+    load(image, "image", handleSet);
+    load(imageDisabled, "imagedisabled", handleSet);
+    load(imageShadow, "imageshadow", handleSet);
+    load(imageShadowDisabled, "imageshadowdisabled", handleSet);
+    load(imageBg, "imagebg", backgroundSet);
+    load(imageBgDisabled, "imagebgdisabled", backgroundSet);
+    load(imageHighlight, "imagehighlight", backgroundSet);
+    load(imageHighlightDisabled, "imagehighlightdisabled", backgroundSet);
     if (imageBg.Count() || imageHighlight.Count()) {
         bgSmaller = ReadPairAttribute(element, "bgsmaller", {});
         bgShift = ReadPairAttribute(element, "bgshift", {});

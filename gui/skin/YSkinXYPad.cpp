@@ -51,16 +51,20 @@ void YSkinXYPad::SetPointCount(int32_t count) {
 }
 
 void YSkinXYPad::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
-    const YImageAdjustments adjustments;
+    // The handle's adjustments are the element's, the background's those of
+    // its "colorizebg" child (the defaults without one).
+    YImageAdjustments adjustments, background;
+    adjustments.Read(element);
+    if (const YXMLItem* child = element.FindSubItem(YString::Static("colorizebg"))) background.Read(*child);
     if (const YVariant* v = PadAttribute(element, "image"))
         LoadImageVariants(image, v->GetString(), images, adjustments, folder);
     if (const YVariant* v = PadAttribute(element, "imagedisabled"))
         LoadImageVariants(imageDisabled, v->GetString(), images, adjustments, folder);
     if (!image.Count()) ThrowYException(YString("No images are available for an XY pad."), 0);
     if (const YVariant* v = PadAttribute(element, "imagebg"))
-        LoadImageVariants(imageBg, v->GetString(), images, adjustments, folder);
+        LoadImageVariants(imageBg, v->GetString(), images, background, folder);
     if (const YVariant* v = PadAttribute(element, "imagebgdisabled"))
-        LoadImageVariants(imageBgDisabled, v->GetString(), images, adjustments, folder);
+        LoadImageVariants(imageBgDisabled, v->GetString(), images, background, folder);
     corner = ReadPairAttribute(element, "corner", {});
     disabledAlpha = uint8_t(YSkinTextFormat::ReadDisabledAlpha(element));
     border = ReadPairAttribute(element, "border", border);

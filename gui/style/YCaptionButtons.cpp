@@ -9,6 +9,16 @@
 #include "gui/core/YSwitchItem.h"
 #include "gui/style/YTexturedStyle.h"
 
+namespace {
+
+// An item's button takes clicks when the item is enabled and, for an item
+// that follows its owner, while the owner is.
+bool ItemEnabled(const YSwitchItem& item, const YControl& owner) {
+    return item.enabled && (!item.enabledWithOwner || owner.IsEffectivelyEnabled());
+}
+
+} // namespace
+
 YCaptionButton::YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click)
     : YControl(panel, id), icon(icon), click(std::move(click)) {
     controlType = 9;
@@ -152,23 +162,29 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
             if (known == item) button = made;
         if (!button)
             button = new YCaptionButton(panel, item->id, -1, [item, owner] {
-                if (!item->enabled) return;
+                if (!ItemEnabled(*item, *owner)) return;
                 if (item->isSwitch) {
                     item->SetState(!item->GetState());
                     item->OnChange();
                 } else if (item->click) {
                     item->click(*item);
                 }
+                YSwitchItemRecord record{nullptr, owner, item};
+                item->changed.ExecuteImmediately(record);
+                item->clicked.Post(record);
                 owner->InvalidateControl();
             });
         button->icon = item->icon;
-        button->text = item->showText || item->icon < 0 ? item->caption : YString();
+        const YString& caption = item->useAlternativeCaption ? item->alternativeCaption : item->caption;
+        button->text = item->showText || item->icon < 0 ? caption : YString();
         button->switched = item->isSwitch && item->GetState();
-        button->SetEnabled(item->enabled);
-        button->SetVisible(true);
+        button->SetEnabled(ItemEnabled(*item, control));
+        button->SetHelp(item->help);
+        button->SetVisible(item->visible);
         button->colorize = panel->colorize;
+        item->button = button;
         kept.emplace_back(item, button);
-        ++shown;
+        if (item->visible) ++shown;
     }
     // Buttons of items no longer attached go.
     for (auto& entry : itemButtons) {
@@ -209,6 +225,7 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
     for (auto it = itemButtons.rbegin(); it != itemButtons.rend(); ++it) {
         YSwitchItem* item = it->first;
         YCaptionButton* b = it->second;
+        if (!item->visible) continue;
         if (item->groupEnd && it + 1 != itemButtons.rend()) right -= gap;
         int32_t width = b->text.IsEmpty() ? side : int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12);
         if (b->icon >= 0 && !b->text.IsEmpty()) width += side;

@@ -161,6 +161,14 @@ public:
     bool EnablesUpperCase() const noexcept { return enableUpperCase; }
     double GetResize() const noexcept { return resize; }
     int32_t GetColorScheme() const noexcept { return colorScheme; }
+    // A loaded colour scheme: the main colours (as set and in use) and the
+    // two flags; the next StoreSettings writes them.
+    void TakeColorScheme(const std::array<YColor, kColorCount>& colors, bool invert,
+                         bool upperCase) noexcept {
+        mainColors = mainColorsAsSet = colors;
+        invertColors = invert;
+        enableUpperCase = upperCase;
+    }
     // Disabled, focused, highlighted, clicked.
     float GetStateAlpha(int32_t index) const noexcept;
     bool SharesResources() const noexcept { return resourcesShared; }

@@ -1,9 +1,11 @@
 #include "gui/style/YTexturedStyle.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YSwitchItem.h"
 #include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyleAttributes.h"
 #include "gui/style/YStyledControl.h"
@@ -42,6 +44,20 @@ YTexturedStyle::YTexturedStyle() {
 }
 
 YTexturedStyle::~YTexturedStyle() = default;
+
+namespace {
+std::atomic<YTexturedStyle::SettingsWindowMaker> settingsWindowMaker{nullptr};
+} // namespace
+
+YTexturedStyle::SettingsWindowMaker
+YTexturedStyle::SetSettingsWindowMaker(SettingsWindowMaker maker) noexcept {
+    return settingsWindowMaker.exchange(maker);
+}
+
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
+    const SettingsWindowMaker maker = settingsWindowMaker.load();
+    return maker ? maker(parent, *this) : nullptr;
+}
 
 // --- Definition ---
 
@@ -414,6 +430,9 @@ void YTexturedStyle::ArrangeControl(YControl& control) {
 void YTexturedStyle::ReleaseControlData(YControl& control) {
     auto* record = static_cast<YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
     if (!record) return;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i)
+        for (const auto& [item, button] : record->itemButtons)
+            if (item == control.GetItem(i)) item->button = nullptr;
     delete record->panel;
     record->panel = nullptr;
     control.RemoveService(YCaptionButtons::kTag);

@@ -40,6 +40,12 @@ public:
     // without "fonts" and on a "controlcheckbox" without its three icons.
     void LoadDefinition(YWindowsModule* module) override;
 
+    // The style configuration window lives a floor above the style: the
+    // product installs its maker. Without one there is no window.
+    using SettingsWindowMaker = YControl* (*)(YControl* parent, YTexturedStyle& style);
+    static SettingsWindowMaker SetSettingsWindowMaker(SettingsWindowMaker maker) noexcept;
+    YControl* CreateSettingsWindow(YControl* parent) override;
+
     const TypeEntry& GetTypeEntry(int32_t controlType) const noexcept;
     YPoint GetElementBorders(int32_t controlType) const noexcept;
     YPoint GetDefaultLayoutBorder(int32_t controlType) override;

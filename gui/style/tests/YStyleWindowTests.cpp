@@ -389,4 +389,108 @@ TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScal
     EXPECT_EQ(style->GetInstanceCount(), before + 1);
 }
 
+// The caption buttons of a control's items, clicked through XTest: a switch
+// updates its outside bool before its changed event runs; a hidden item gets
+// no place; an item that follows its owner takes no click while the owner
+// is disabled; the alternative caption replaces the caption.
+TEST(YStyleWindowTests, CaptionItemButtonsFollowTheItemsFieldsAndReportClicks) {
+    YX11TestHost host(420, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->size = {420, 200};
+    window->SetCaption(YString("Items"), 2);
+    bool bypass = false;
+    auto* toggle = new YSwitchItem(YString("Bypass"), YString("Bypass"), &bypass, true);
+    auto* hidden = new YSwitchItem(YString("Hidden"), YString("Hidden"), nullptr, false);
+    hidden->visible = false;
+    auto* named = new YSwitchItem(YString("Named"), YString("Short"), nullptr, false);
+    named->isSwitch = false;
+    named->alternativeCaption = YString("Alternative");
+    named->useAlternativeCaption = true;
+    for (YSwitchItem* item : {toggle, hidden, named}) window->AttachItem(item);
+
+    // A captioned kind with a caption band in the test pack.
+    auto* panel = new Standard(window, "panel", 2, "", {8, 40, 300, 120});
+    panel->SetCaption(YString("Panel"), 2);
+    auto* follower = new YSwitchItem(YString("Follow"), YString("Follow"), nullptr, false);
+    follower->enabledWithOwner = true;
+    panel->AttachItem(follower);
+    panel->SetEnabled(false);
+
+    struct Seen {
+        int32_t calls = 0;
+        bool state = false;
+        YControl* sender = nullptr;
+    } changed, followed;
+    struct Receiver : YEventReceiver {
+        Receiver(Seen* seen, bool* watched) : seen(seen), watched(watched) {}
+        Seen* seen;
+        bool* watched;
+        void OnChanged(YSwitchItemRecord* r) {
+            ++seen->calls;
+            seen->state = watched ? *watched : r->item->GetState();
+            seen->sender = r->sender;
+        }
+    } receiver(&changed, &bypass), followReceiver(&followed, nullptr);
+    toggle->changed.ConnectHandler(&receiver, &Receiver::OnChanged);
+    follower->changed.ConnectHandler(&followReceiver, &Receiver::OnChanged);
+    int32_t clicks = 0;
+    struct Clicks : YEventReceiver {
+        explicit Clicks(int32_t* count) : count(count) {}
+        int32_t* count;
+        void OnClicked(YSwitchItemRecord*) { ++*count; }
+    } clickReceiver(&clicks);
+    named->clicked.ConnectHandler(&clickReceiver, &Clicks::OnClicked);
+
+    window->CreateNativeWindow(YString("items"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(3000, [&] { return toggle->button && toggle->button->IsVisibleInTree(); });
+    ASSERT_NE(toggle->button, nullptr);
+    ASSERT_NE(hidden->button, nullptr);
+    ASSERT_NE(follower->button, nullptr);
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(hidden->button->Has(YControlFlag::Visible));
+    EXPECT_EQ(static_cast<YCaptionButton*>(named->button)->text.ToUtf8(), "Alternative");
+    // The hidden item leaves no gap: its neighbours touch.
+    EXPECT_EQ(toggle->button->position.x + toggle->button->size.x, named->button->position.x);
+    host.SaveScreenshot(host.Capture(), "CaptionItems");
+
+    const auto click = [&](YControl& button) {
+        host.Click(button.totalPosition.x + button.size.x / 2, button.totalPosition.y + button.size.y / 2);
+    };
+    click(*toggle->button);
+    host.Pump(2000, [&] { return changed.calls > 0; });
+    EXPECT_EQ(changed.calls, 1);
+    EXPECT_TRUE(bypass);
+    EXPECT_TRUE(changed.state);
+    EXPECT_EQ(changed.sender, window);
+    click(*named->button);
+    host.Pump(2000, [&] { return clicks > 0; });
+    EXPECT_EQ(clicks, 1);
+
+    click(*follower->button);
+    // Long enough that the next click is not a double click.
+    host.Pump(800);
+    EXPECT_EQ(followed.calls, 0);
+    EXPECT_FALSE(follower->GetState());
+    panel->SetEnabled(true);
+    window->Relayout();
+    host.Pump(200);
+    EXPECT_TRUE(follower->button->IsEffectivelyEnabled());
+    click(*follower->button);
+    host.Pump(2000, [&] { return followed.calls > 0; });
+    EXPECT_EQ(followed.calls, 1);
+    EXPECT_TRUE(follower->GetState());
+
+    // Releasing the style's data takes the buttons and the items forget them.
+    window->ReleaseStyleData();
+    EXPECT_EQ(toggle->button, nullptr);
+    EXPECT_EQ(follower->button, nullptr);
+    delete window;
+}
+
 } // namespace style_window_tests
