@@ -240,7 +240,7 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
     splitter->SetGridSize(2, 1);
 
     // The folder tree with its caption items and two button rows.
-    auto* treePanel = new YPanel(splitter, YString(), false);
+    auto* treePanel = new YPanel(splitter, YString::Static("folders"), false);
     tree = new YPresetFolderTree(treePanel, *this);
     treePanel->SetClientLayoutControl(tree);
     tree->selectionChanged.ConnectHandler(this, &YPresetWindow::OnFolderSelected);
@@ -288,7 +288,7 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
                              [this] { DeleteFolder(); });
 
     // The preset list.
-    auto* listPanel = new YPanel(splitter, YString(), false);
+    auto* listPanel = new YPanel(splitter, YString::Static("presets"), false);
     list = new YPresetList(listPanel, *this);
     listPanel->SetClientLayoutControl(list);
     list->SetCaption(YString::Static("Presets"), 2);
@@ -411,7 +411,9 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
     }
     list->SetFocus();
     Refresh();
-    if (!pendingPreset.IsEmpty() && SelectPresetPath(pendingPreset)) pendingPreset = YString();
+    // Shown at once; a window state restored later selects it again over
+    // the restored folder.
+    if (!pendingPreset.IsEmpty()) SelectPresetPath(pendingPreset);
 }
 
 YPresetWindow::~YPresetWindow() {
@@ -464,11 +466,7 @@ void YPresetWindow::FillTree() {
     }
     YTreeNode* node = FindNode(tree->GetRootNode(), model.currentFolder);
     if (!node) node = tree->GetRootNode();
-    if (node != tree->GetCurrentNode()) {
-        tree->EnsureItemVisible(node);
-        tree->RebuildRows();
-        tree->SelectRow(tree->RowOf(node), false);
-    }
+    if (node != tree->GetCurrentNode()) SelectFolderNode(node);
     tree->InvalidateControl();
 }
 
@@ -508,6 +506,15 @@ void YPresetWindow::UpdateButtons() {
         if (button) button->SetEnabled(rows);
 }
 
+void YPresetWindow::SelectFolderNode(YTreeNode* node) {
+    if (!node) return;
+    // Its ancestors open, so that it has a row.
+    for (YTreeNode* up = node->parent; up; up = up->parent) up->SetOpen(true);
+    tree->RebuildRows();
+    tree->SelectRow(tree->RowOf(node), false);
+    tree->EnsureItemVisible(node);
+}
+
 void YPresetWindow::RebuildFolderTree() {
     model.currentFolder = YString();
     treeShape = YString();
@@ -531,11 +538,7 @@ bool YPresetWindow::SelectPresetPath(const YString& path) {
          sub = sub->GetNext())
         if (YPresetManager::IsTreeItem(*sub, "preset")) position++;
     model.currentFolder = folderPath;
-    if (YTreeNode* node = FindNode(tree->GetRootNode(), folderPath)) {
-        tree->EnsureItemVisible(node);
-        tree->RebuildRows();
-        tree->SelectRow(tree->RowOf(node), false);
-    }
+    SelectFolderNode(FindNode(tree->GetRootNode(), folderPath));
     Refresh();
     const std::vector<YPresetRow>& rows = model.GetRows();
     for (size_t i = 0; i < rows.size(); ++i)

@@ -123,6 +123,7 @@ private:
     // A load or a step: its YException shows in a box, nothing else changes.
     void Reading(const std::function<void()>& action);
     bool AskPath(const char* title, YString& path);
+    void SelectFolderNode(YTreeNode* node);
     void FillTree();
     void FillList();
     void UpdateButtons();

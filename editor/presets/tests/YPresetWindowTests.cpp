@@ -317,3 +317,125 @@ TEST_F(YPresetWindowTests, TheToggleClosesAShownWindowAndTheMenuListsAtMost100Pr
     EXPECT_EQ(client.value, double('P'));
     EXPECT_EQ(client.loads, 1);
 }
+
+TEST_F(YPresetWindowTests, AddAsksForAGoodNameAndReplaceAsksFirstBothClosingTheWindow) {
+    Fixture();
+    YPresetWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    // The proposal is the selected preset's name; a bad name gets a message
+    // and the dialog again.
+    std::string proposed;
+    int32_t errors = 0;
+    DialogDriver<YMessageWindow> boxes({[&](YMessageWindow&) {
+        ++errors;
+        host.Key(kReturn);
+    }});
+    DialogDriver<YEditorDialog> names({[&](YEditorDialog& dialog) {
+                                           proposed = dialog.GetEditor()->GetText().ToUtf8();
+                                           dialog.GetEditor()->SetText(W("a/b"));
+                                           host.Key(kReturn);
+                                       },
+                                       [&](YEditorDialog& dialog) {
+                                           dialog.GetEditor()->SetText(W("Warm"));
+                                           host.Key(kReturn);
+                                       }});
+    client.value = 42;
+    w->AddPreset();
+    EXPECT_FALSE(names.gaveUp);
+    EXPECT_EQ(proposed, "Gentle glue");
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(collection.GetCurrentPreset().name, "Warm");
+    EXPECT_FALSE(w->IsVisibleInTree()) << "a successful Add closes the window";
+
+    // Replace: No keeps the preset; Yes stores new settings under the same
+    // name, information and favourite mark.
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    w->GetFolderTree()->SelectRow(3, true);
+    host.Pump(100);
+    w->GetPresetList()->SelectIndex(2, false);
+    ASSERT_EQ(ListRows(*w->GetPresetList())[2], "Room kit");
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        std::string question;
+        DialogDriver<YMessageWindow> answer({[&](YMessageWindow& box) {
+            question = BoxText(box);
+            if (yes)
+                host.Key(kReturn);
+            else
+                X11TestInput::RequestClose(host.Display(),
+                                           YGUIBasics::InstalledWindowSystem()->GetHandle(box));
+        }});
+        client.value = yes ? 7 : 8;
+        w->ReplacePreset();
+        EXPECT_FALSE(answer.gaveUp);
+        EXPECT_NE(question.find("Room kit"), std::string::npos);
+    }
+    YXMLItem* drums = YPresetManager::FindFolder(collection.GetIndexRoot(), W("Drums"));
+    YXMLItem* replaced = drums->SubItems().GetLast();
+    YXMLItem full;
+    YPresetManager::ExpandPresetItem(*replaced, full);
+    EXPECT_EQ(replaced->GetAttributeText(YHashedString::Copied("name"), YString()), "Room kit");
+    EXPECT_NE(replaced->FindAttribute(YHashedString::Copied("Favourite")), nullptr);
+    EXPECT_EQ(full.FindAttribute(YHashedString::Copied("value"))->GetValue().GetDouble(), 7);
+    EXPECT_FALSE(w->IsVisibleInTree());
+}
+
+TEST_F(YPresetWindowTests, ADamagedIndexOpensAnEmptyWindowAndStaysOnDisk) {
+    const std::string path = collection.GetIndexFilePath(false).ToUtf8();
+    YFile::CreatePath(YFile::GetDirectory(YString::FromUtf8(path)));
+    const std::string damaged = "<?xml version=\"1.0\"?><windowtest><preset name=\"x\" compressed=\"1\">@@";
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(damaged.data(), 1, damaged.size(), file);
+        fclose(file);
+    }
+    YPresetWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Folders(*w->GetFolderTree()), (std::vector<std::string>{"Root (0)"}));
+    w->LoadSelectedPreset();
+    w->ToggleFavourite();
+    std::string after;
+    {
+        FILE* file = fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[256];
+        after.assign(buffer, fread(buffer, 1, sizeof buffer, file));
+        fclose(file);
+    }
+    EXPECT_EQ(after, damaged);
+}
+
+TEST_F(YPresetWindowTests, TheWindowStateBringsBackFolderSwitchesAndTheCurrentPreset) {
+    Fixture();
+    YPresetWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->GetFolderTree()->SelectRow(3, true);
+    host.Pump(100);
+    w->Sort = true;
+    w->Refresh();
+    // Closing saves the window state; showing the next window restores it.
+    holder.Close();
+
+    // A current preset in another folder wins over the restored folder.
+    std::vector<YXMLItem*> all;
+    YPresetManager::ListPresets(collection.GetIndexRoot(), all, true);
+    for (YXMLItem* item : all)
+        if (item->GetAttributeText(YHashedString::Copied("name"), YString()) == "Growl")
+            collection.GetCurrentPreset().presetID = YPresetManager::GetPresetPath(*item, all);
+    ASSERT_FALSE(collection.GetCurrentPreset().presetID.IsEmpty());
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Sort);
+    EXPECT_EQ(w->GetModel().currentFolder, "Bass~Deep");
+    EXPECT_EQ(ListRows(*w->GetPresetList()), (std::vector<std::string>{"Growl"}));
+
+    // Without a current preset it comes back on the folder it was closed on.
+    holder.Close();
+    collection.GetCurrentPreset().presetID = YString();
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetModel().currentFolder, "Bass~Deep");
+    EXPECT_TRUE(w->Sort);
+}
