@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YFont.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
 #include "presets/YPresetManager.h"
@@ -438,4 +442,56 @@ TEST_F(YPresetWindowTests, TheWindowStateBringsBackFolderSwitchesAndTheCurrentPr
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetModel().currentFolder, "Bass~Deep");
     EXPECT_TRUE(w->Sort);
+}
+
+// The window as a user sees it, in the built-in style: caption items, the
+// search row and a favourite's heart.
+TEST(YPresetWindowScreenTests, TheWindowInTheBuiltInStyle) {
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder users;
+    YScopedUserFolders scoped(users);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(pack);
+    style->SetResources(std::move(library));
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    auto* root = new YBackdrop(module.GetContextControl(), {300, 200});
+    root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(200);
+    {
+        YPresetTestClient client;
+        YPresetManager collection;
+        collection.SetPresetType(&client, W("screen"), YString());
+        collection.LoadPresetIndex();
+        YXMLItem& index = collection.GetIndexRoot();
+        auto add = [](YXMLItem& parent, const char* element, const char* key, const char* name) -> YXMLItem& {
+            YXMLItem& item = parent.AddSubItem(W(element));
+            YVariant v;
+            v.SetText(W(name));
+            item.SetAttribute(YHashedString::Copied(key), v);
+            return item;
+        };
+        for (const char* name : {"Gentle glue", "Vocal leveller", "Drum bus smash"})
+            add(index, "preset", "name", name);
+        YXMLItem& drums = add(index, "Directory", "Name", "Drums");
+        for (const char* name : {"Kick", "Snare", "Room kit"}) add(drums, "preset", "name", name);
+        YVariant yes;
+        yes.SetInt8(1);
+        index.GetFirstSubItem()->SetAttribute(YHashedString::Copied("Favourite"), yes);
+        add(index, "Directory", "Name", "Bass");
+        collection.ChangeIndex([](YXMLItem&) { return true; });
+        YPresetWindowHolder holder;
+        ASSERT_TRUE(ShowPresetsWindow(holder, collection, *root, false));
+        host.Pump(500);
+        host.SaveScreenshot(CaptureWindow(host, *holder.Get()), "PresetWindowNeon");
+        holder.Close();
+    }
+    delete root;
 }
