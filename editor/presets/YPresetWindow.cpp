@@ -951,13 +951,22 @@ bool ShowPresetsWindow(YPresetWindowHolder& holder, YPresetManager& collection, 
     }
 }
 
+void AddPresetsMenuEntries(YPresetManager& collection, YMenu& menu, bool withEdit) {
+    for (const YPresetMenuEntry& entry : collection.GetPresetsMenuEntries(withEdit)) {
+        // Presets are plain one-line rows; the commands carry their help.
+        if (entry.value < YPresetManager::kMenuAdd)
+            menu.AddItem(YListItem::FromTextAndIcon(entry.text, -1, entry.value, false));
+        else
+            menu.AddItem(new YListItem(entry.text, entry.help, entry.icon, entry.value));
+    }
+}
+
 int32_t ShowPresetsMenu(YPresetManager& collection, YControl& parent, bool withEdit) {
     if (!collection.IsInUse()) return 0;
     int64_t chosen = -1;
     {
         const std::unique_ptr<YMenu> menu(new YMenu(&parent, YString::Static("PresetsMenu")));
-        for (const YPresetMenuEntry& entry : collection.GetPresetsMenuEntries(withEdit))
-            menu->AddItem(new YListItem(entry.text, entry.help, entry.icon, entry.value));
+        AddPresetsMenuEntries(collection, *menu, withEdit);
         if (menu->ShowModal() == 1) chosen = menu->resultId;
     }
     return collection.ChoosePresetsMenuEntry(int32_t(chosen));

@@ -11,6 +11,7 @@
 
 class YButton;
 class YEdit;
+class YMenu;
 class YPresetManager;
 class YPresetWindow;
 class YSwitchItem;
@@ -178,6 +179,8 @@ bool ShowPresetsWindow(YPresetWindowHolder& holder, YPresetManager& collection, 
 // presets, "Add", "Presets" and, when asked, "Edit". 1 when "Presets" was
 // chosen, -1 for "Edit", else 0 (a preset loaded or added, or nothing).
 int32_t ShowPresetsMenu(YPresetManager& collection, YControl& parent, bool withEdit);
+// The menu's rows, in that order.
+void AddPresetsMenuEntries(YPresetManager& collection, YMenu& menu, bool withEdit);
 
 class YPresetsBar;
 // The bar's presets button toggles the holder's window; a load from the
