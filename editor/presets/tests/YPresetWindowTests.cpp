@@ -1,4 +1,5 @@
 #include "editor/presets/YPresetWindow.h"
+#include "editor/presets/YPresetsBar.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
+#include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
 #include "runtime/YFile.h"
 #include "testing/YControlsTestSupport.h"
@@ -188,6 +190,12 @@ TEST_F(YPresetWindowTests, ACollectionWithoutNamedPresetsHasNoNameControls) {
 
 TEST_F(YPresetWindowTests, TheCurrentPresetIsSelectedAndADeclinedLoadStaysNotCurrent) {
     Fixture();
+    // A randomizer folder first: the current preset's path counts presets
+    // outside it, so the lookup must leave it out as well.
+    YXMLItem& index = collection.GetIndexRoot();
+    Preset(Folder(index, "Randomizer Multi"), "Mixer");
+    YPresetWindowModel::MoveSubItem(index, index.GetSubItemCount() - 1, 0);
+    collection.ChangeIndex([](YXMLItem&) { return true; });
     // Made current the way the bar and the window make it: its path among
     // the presets outside the randomizer folders.
     std::vector<YXMLItem*> all;
@@ -494,4 +502,21 @@ TEST(YPresetWindowScreenTests, TheWindowInTheBuiltInStyle) {
         holder.Close();
     }
     delete root;
+}
+
+TEST_F(YPresetWindowTests, ThePresetsButtonTogglesTheWindow) {
+    Fixture();
+    YInProcessClipboard clipboard;
+    YPresetsBar bar(collection, clipboard);
+    ConnectPresetsWindow(bar, collection, holder);
+    EXPECT_TRUE(bar.OnPresetsButtonClick(*window->root));
+    host.Pump(100);
+    ASSERT_NE(holder.Get(), nullptr);
+    EXPECT_TRUE(holder.Get()->IsVisibleInTree());
+    EXPECT_FALSE(bar.OnPresetsButtonClick(*window->root)) << "a click on the shown window closes it";
+    EXPECT_EQ(holder.Get(), nullptr);
+    EXPECT_TRUE(bar.OnPresetsButtonClick(*window->root));
+    // A load from the bar closes the window.
+    EXPECT_TRUE(bar.LoadRelativePreset(*window->root, 1));
+    EXPECT_EQ(holder.Get(), nullptr);
 }
