@@ -520,3 +520,37 @@ TEST_F(YPresetWindowTests, ThePresetsButtonTogglesTheWindow) {
     EXPECT_TRUE(bar.LoadRelativePreset(*window->root, 1));
     EXPECT_EQ(holder.Get(), nullptr);
 }
+
+// A real pointer drag from the list onto a folder of the tree.
+TEST_F(YPresetWindowTests, APointerDragFromTheListOntoAFolderMovesThePreset) {
+    Fixture();
+    YPresetWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    host.Pump(300);
+    YPresetFolderTree& tree = *w->GetFolderTree();
+    YPresetList& list = *w->GetPresetList();
+    ASSERT_GT(tree.rowHeight, 0);
+    ASSERT_GT(list.rowHeight, 0);
+    const unsigned long handle = YGUIBasics::InstalledWindowSystem()->GetHandle(*w);
+    auto move = [&](YControl& control, YPoint at) {
+        X11TestInput::MoveTo(host.Display(), handle, control.totalPosition.x + at.x,
+                             control.totalPosition.y + at.y);
+        host.Pump(60);
+    };
+    const YPoint firstRow{list.clientRect.x1 + 20, list.clientRect.y1 + list.rowHeight / 2};
+    move(list, firstRow);
+    host.Button(1, true);
+    host.Pump(60);
+    move(list, {firstRow.x + 5, firstRow.y + 2});
+    move(tree, RowPoint(tree, 3));
+    const YPoint drums = RowPoint(tree, 3);
+    move(tree, {drums.x + 2, drums.y});
+    host.Button(1, false);
+    host.Pump(500, [&] { return list.Count() == 0; });
+    EXPECT_EQ(list.Count(), 0) << "the moved preset left the root's list";
+    YXMLItem* folder = YPresetManager::FindFolder(collection.GetIndexRoot(), W("Drums"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->SubItems().GetLast()->GetAttributeText(YHashedString::Copied("name"), YString()),
+              "Gentle glue");
+    EXPECT_EQ(YPresetWindow::PathOf(tree.GetCurrentNode()), "") << "the shown folder again";
+}
