@@ -59,8 +59,8 @@ public:
     bool seen;
 };
 
-YButton* RowButton(YControl& owner, YSideLayout& row, const char* id, const char* caption, const char* help,
-                   std::function<void()> action) {
+YButton* AddRowButton(YControl& owner, YSideLayout& row, const char* id, const char* caption,
+                      const char* help, std::function<void()> action) {
     YButton* button =
         YButton::ConstructWithHandler(&owner, YString::Static(id), Line(caption),
                                       std::make_shared<std::function<void()>>(std::move(action)));
@@ -263,13 +263,13 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
         ->help = YString::Static("<name>Close all</name> button collapses the whole tree except for the root "
                                  "folder. This may be handy when editing large preset structures.");
     auto* exportRow = new YSideLayout(treePanel, 3);
-    RowButton(
+    AddRowButton(
         *treePanel, *exportRow, "export", "Export",
         "<name><img icon=export> Export</name> button lets you export the selected folder including all "
         "presets and sub-folders into a file, which you can then transfer to any computer. Or just use "
         "as a back-up.",
         [this] { ExportFolder(); });
-    importButton = RowButton(
+    importButton = AddRowButton(
         *treePanel, *exportRow, "import", "Import",
         "<name><img icon=import> Import</name> button lets you import a file containing presets and "
         "sub-folders and add it to the selected folder. The importer will ask you whether to destroy the "
@@ -277,15 +277,15 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
         [this] { ImportFolder(); });
     auto* folderRow = new YSideLayout(treePanel, 3);
     folderAdd =
-        RowButton(*treePanel, *folderRow, "add", "Add",
-                  "<name>Add</name> button creates a new folder in the tree", [this] { AddFolder(); });
-    folderRename = RowButton(*treePanel, *folderRow, "rename", "Rename",
-                             "<name>Rename</name> button lets you rename the selected folder.",
-                             [this] { RenameFolder(); });
-    folderDelete = RowButton(*treePanel, *folderRow, "delete", "Delete",
-                             "<name>Delete</name> button deletes the folder including all the presets and "
-                             "subfolders in it.",
-                             [this] { DeleteFolder(); });
+        AddRowButton(*treePanel, *folderRow, "add", "Add",
+                     "<name>Add</name> button creates a new folder in the tree", [this] { AddFolder(); });
+    folderRename = AddRowButton(*treePanel, *folderRow, "rename", "Rename",
+                                "<name>Rename</name> button lets you rename the selected folder.",
+                                [this] { RenameFolder(); });
+    folderDelete = AddRowButton(*treePanel, *folderRow, "delete", "Delete",
+                                "<name>Delete</name> button deletes the folder including all the presets and "
+                                "subfolders in it.",
+                                [this] { DeleteFolder(); });
 
     // The preset list.
     auto* listPanel = new YPanel(splitter, YString::Static("presets"), false);
@@ -334,14 +334,14 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
         YString::Static("<name><img icon=righttriangle> Next</name> button selects and loads the next "
                         "preset from the current folder.");
     auto* exchangeRow = new YSideLayout(listPanel, 3);
-    submitButton = RowButton(
+    submitButton = AddRowButton(
         *listPanel, *exchangeRow, "OnlinePresetExchange", "Submit preset",
         "<name><img icon=network> Submit preset</name> button submits the selected preset to the online "
         "exchange servers and retrieves all the presets currently in the database. This feature serves as an "
         "online database of presets available for all the user community. Please do not submit garbage "
         "presets.",
         [this] { SubmitPreset(); });
-    RowButton(
+    AddRowButton(
         *listPanel, *exchangeRow, "OnlinePresetExchange", "Download presets",
         "<name><img icon=network> Download presets</name> button retrieves all the presets currently in "
         "the database. This feature serves as an online database of presets available for all the user "
@@ -349,25 +349,25 @@ YPresetWindow::YPresetWindow(YPresetManager& presets, YControl& parent)
         [this] { DownloadPresets(); });
     auto* presetRow = new YSideLayout(listPanel, 3);
     loadButton =
-        RowButton(*listPanel, *presetRow, "load", "Load",
-                  "<name>Load</name> button loads the specified preset. Please note that you can do the "
-                  "same thing by double-clicking the preset itself or pressing the Enter key.",
-                  [this] { LoadSelectedPreset(); });
-    RowButton(*listPanel, *presetRow, "add", "Add",
-              "<name>Add</name> button creates a new preset using the current settings.",
-              [this] { AddPreset(); });
+        AddRowButton(*listPanel, *presetRow, "load", "Load",
+                     "<name>Load</name> button loads the specified preset. Please note that you can do the "
+                     "same thing by double-clicking the preset itself or pressing the Enter key.",
+                     [this] { LoadSelectedPreset(); });
+    AddRowButton(*listPanel, *presetRow, "add", "Add",
+                 "<name>Add</name> button creates a new preset using the current settings.",
+                 [this] { AddPreset(); });
     if (NamedPresets)
-        renameButton = RowButton(*listPanel, *presetRow, "rename", "Rename",
-                                 "<name>Rename</name> button lets you rename the selected preset.",
-                                 [this] { RenamePreset(); });
+        renameButton = AddRowButton(*listPanel, *presetRow, "rename", "Rename",
+                                    "<name>Rename</name> button lets you rename the selected preset.",
+                                    [this] { RenamePreset(); });
     replaceButton =
-        RowButton(*listPanel, *presetRow, "replace", "Replace",
-                  "<name><img icon=replace> Replace</name> button replaces the selected preset by one "
-                  "with current settings.",
-                  [this] { ReplacePreset(); });
+        AddRowButton(*listPanel, *presetRow, "replace", "Replace",
+                     "<name><img icon=replace> Replace</name> button replaces the selected preset by one "
+                     "with current settings.",
+                     [this] { ReplacePreset(); });
     deleteButton =
-        RowButton(*listPanel, *presetRow, "delete", "Delete",
-                  "<name>Delete</name> button deletes the selected preset.", [this] { DeletePreset(); });
+        AddRowButton(*listPanel, *presetRow, "delete", "Delete",
+                     "<name>Delete</name> button deletes the selected preset.", [this] { DeletePreset(); });
 
     splitter->SetCellControl(0, 0, treePanel);
     splitter->SetCellControl(1, 0, listPanel);
