@@ -136,6 +136,19 @@ void YPresetWindowModel::Refresh() {
     rows.clear();
     root = YPresetFolderNode{};
     if (!collection.IsInUse()) return;
+    // A failed write of the made-unique names must not empty the window:
+    // the rows keep the names in memory and the next change writes again.
+    try {
+        RefreshFromIndex();
+    } catch (const YException&) {
+        saveFailed = true;
+        return;
+    }
+    saveFailed = false;
+}
+
+void YPresetWindowModel::RefreshFromIndex() {
+    using namespace YPresetWindowModelDetail;
     collection.ChangeIndex([&](YXMLItem& index) {
         rows.clear();
         YXMLItem* folder = YPresetManager::FindFolder(index, currentFolder);
@@ -448,14 +461,27 @@ void YPresetWindowModel::EditPresetInfo(int32_t row, const YString& info) {
     Refresh();
 }
 
+bool YPresetWindowModel::CanReorder() const noexcept {
+    // List rows match stored order only in the plain listing of one folder.
+    return !sort && !showFavourite && searchText.IsEmpty() && !(autoOpen && !currentFolder.IsEmpty());
+}
+
 void YPresetWindowModel::MovePresetInList(int32_t from, int32_t to) {
+    if (from == to || !CanReorder()) return;
+    const YPresetRow moved = RowAt(from);
+    const YPresetRow target = RowAt(to);
     collection.ChangeIndex([&](YXMLItem& index) {
-        YXMLItem& folder = CurrentFolderItem(index);
-        int32_t first = 0;
-        for (YXMLItem* sub = folder.GetFirstSubItem(); sub && !YPresetManager::IsTreeItem(*sub, "preset");
-             sub = sub->GetNext())
-            first++;
-        MoveSubItem(folder, from + first, to + first);
+        // The rows' own items, wherever sub-folders stand between them.
+        YXMLItem& item = Resolve(index, moved);
+        YXMLItem& other = Resolve(index, target);
+        YXMLItem& folder = *item.GetParent();
+        if (other.GetParent() != &folder) return false;
+        int32_t at = 0, itemAt = -1, otherAt = -1;
+        for (YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext(), at++) {
+            if (sub == &item) itemAt = at;
+            if (sub == &other) otherAt = at;
+        }
+        MoveSubItem(folder, itemAt, otherAt);
         return true;
     });
     Refresh();

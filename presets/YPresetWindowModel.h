@@ -54,8 +54,10 @@ public:
     YString currentFolder;
 
     // Rebuilds the tree and the list from the index (reading it when it
-    // changed); saves names that the listing made unique.
+    // changed); saves names that the listing made unique. A failed save
+    // keeps the rows (WasSaveRefused tells).
     void Refresh();
+    bool WasSaveRefused() const noexcept { return saveFailed; }
     const YPresetFolderNode& GetRoot() const noexcept { return root; }
     const std::vector<YPresetRow>& GetRows() const noexcept { return rows; }
 
@@ -83,8 +85,11 @@ public:
     void DeletePreset(int32_t row);
     void ToggleFavourite(int32_t row);
     void EditPresetInfo(int32_t row, const YString& info);
-    // A drag inside the list from row from to row to.
+    // A drag inside the list: the row's own preset takes the stored place of
+    // the preset at row to. Nothing moves while the list is sorted, filtered,
+    // searched or shows sub-folders' presets (rows then differ from storage).
     void MovePresetInList(int32_t from, int32_t to);
+    bool CanReorder() const noexcept;
 
     // --- Online exchange ---
     // The exchange buttons move no preset themselves. Submit reads the row
@@ -106,9 +111,11 @@ private:
     YXMLItem& CurrentFolderItem(YXMLItem& root) const;
     const YPresetRow& RowAt(int32_t row) const;
     void SetCurrentPreset(YXMLItem& item);
+    void RefreshFromIndex();
     int32_t FillRows(YXMLItem& folder, bool deep, const YSearchQuery* query);
 
     YPresetManager& collection;
     YPresetFolderNode root;
     std::vector<YPresetRow> rows;
+    bool saveFailed = false;
 };

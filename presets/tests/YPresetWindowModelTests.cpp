@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/YPresetTestClient.h"
+#include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YPresetTestClient.h"
 
 namespace YPresetWindowModelTestsDetail {
 
@@ -241,4 +242,71 @@ TEST(YPresetWindowModelTests, TheExchangeButtonsRebuildTheTreeFromTheRoot) {
     window.model.DownloadPresets();
     EXPECT_TRUE(window.model.currentFolder.IsEmpty());
     EXPECT_EQ(window.Names(), (std::vector<std::string>{"top"}));
+}
+
+TEST(YPresetWindowModelTests, ReorderMovesTheRowsOwnPresetAndOnlyInThePlainListing) {
+    YPresetTestFolders folders;
+    Window window;
+    YXMLItem& root = window.manager.GetIndexRoot();
+    // Folders and presets added in turns: rows and stored positions differ.
+    window.Preset(root, "p0");
+    window.Folder(root, "f1");
+    window.Preset(root, "p1");
+    window.Folder(root, "f2");
+    window.Preset(root, "p2");
+    window.Write();
+    auto stored = [&] {
+        std::vector<std::string> order;
+        for (YXMLItem* sub = window.manager.GetIndexRoot().GetFirstSubItem(); sub; sub = sub->GetNext())
+            order.push_back(
+                sub->GetAttributeText(YHashedString::Copied(sub->GetName() == "Directory" ? "Name" : "name"),
+                                      YString())
+                    .ToUtf8());
+        return order;
+    };
+    window.model.MovePresetInList(2, 0);
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"p2", "p0", "p1"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"p2", "p0", "f1", "p1", "f2"}));
+    window.model.MovePresetInList(0, 2);
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"p0", "p1", "p2"}));
+
+    // Sorted, favourites only or searching: rows are not stored order.
+    struct Case {
+        const char* what;
+        bool sort, favourite;
+        const char* search;
+    };
+    for (const Case& c : {Case{"sorted", true, false, ""}, Case{"favourites", false, true, ""},
+                          Case{"search", false, false, "p"}}) {
+        window.model.ToggleFavourite(0);
+        window.model.ToggleFavourite(1);
+        window.model.sort = c.sort;
+        window.model.showFavourite = c.favourite;
+        window.model.searchText = W(c.search);
+        window.model.Refresh();
+        const std::vector<std::string> before = stored();
+        window.model.MovePresetInList(1, 0);
+        EXPECT_EQ(stored(), before) << c.what;
+        window.model.sort = window.model.showFavourite = false;
+        window.model.searchText = YString();
+        window.model.Refresh();
+        window.model.ToggleFavourite(0);
+        window.model.ToggleFavourite(1);
+    }
+}
+
+TEST(YPresetWindowModelTests, AFailedSaveDuringARefreshKeepsTheListedNames) {
+    YPresetTestFolders folders;
+    Window window;
+    window.manager.LoadPresetIndex();
+    YXMLItem& root = window.manager.GetIndexRoot();
+    for (const char* name : {"Pad", "Pad"}) window.Preset(root, name);
+    // A folder where the index file should be: it can be neither read nor
+    // replaced, so saving the made-unique names fails.
+    const YString path = window.manager.GetIndexFilePath(false);
+    YFile::CreatePath(path);
+    window.model.Refresh();
+    EXPECT_TRUE(window.model.WasSaveRefused());
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"Pad", "Pad A"}));
+    EXPECT_TRUE(YFile::IsDirectory(path));
 }
