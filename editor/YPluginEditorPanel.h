@@ -229,6 +229,7 @@ private:
     void OnTitleButtonChanged(YParameterEventRecord* record);
     // The graph editor of an "analyzer" element.
     YControl* CreateAnalyzerControl(YXMLItem& element);
+    YControl* CreateTunerControl(YXMLItem& element);
 
     YPluginEditorSource& source;
     // Destroyed before the controls (the base's children) they repaint.
