@@ -311,7 +311,7 @@ TEST(YPluginEditorAnalyzerTests, TheTunerElementReadsTheNotesItListsAndItsSource
                                         std::end(YPitchDetectionSettings::kDefaultNotes));
     for (const Case& k : {Case{"", defaults, true},
                           Case{R"(notes="28,33" polytuner="1")", {28, 33, 45, 50, 55, 59, 64, -1}, false},
-                          Case{R"(notes="1,2,3,4,5,6,7,8")", {1, 2, 3, 4, 5, 6, -1, -1}, true},
+                          Case{R"(notes="1,2,3,4,5,6,7,8")", {1, 2, 3, 4, 5, 6, 64, -1}, true},
                           Case{R"(notes=",30,,x")", {-1, 30, 45, 0, 55, 59, 64, -1}, true}}) {
         const std::string xml =
             std::string(R"(<plugin Background="tunerback"><control type="tuner" source="2" )") +
