@@ -195,6 +195,8 @@ private:
         YControl& control;
         YAutomatable& parameter;
         bool touching = false;
+        // The press of this button opened a menu; its release goes nowhere.
+        int32_t menuButton = 0;
     };
     struct TriggerButton {
         YControl* control;

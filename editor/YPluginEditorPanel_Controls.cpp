@@ -603,6 +603,33 @@ YPluginEditorPanel::Gesture::Gesture(YControl& edited, YAutomatable& target)
 
 void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
     const int32_t type = record->event.Type;
+    if ((type == kRightUp || type == kMiddleUp) && menuButton == type) {
+        menuButton = 0;
+        record->event.Type = -1;
+        return;
+    }
+    if (type == kRightDown || type == kMiddleDown) {
+        // The host's parameter menu, where the host offers one; otherwise
+        // the control opens its own.
+        YTouchGesture request;
+        request.kind = YTouchGesture::kMenuRequest;
+        request.hostOnly = true;
+        request.modifiers = record->event.Modifiers;
+        request.requester = &control;
+        request.button = type == kRightDown ? 1 : 2;
+        request.x = record->event.X;
+        request.y = record->event.Y;
+        YParameterTouchRecord sent;
+        sent.parameter = &parameter;
+        sent.gesture = &request;
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
+                    [&] { parameter.touch.ExecuteImmediately(sent); });
+        if (request.kind == YTouchGesture::kHandled) {
+            menuButton = type == kRightDown ? kRightUp : kMiddleUp;
+            record->event.Type = -1;
+        }
+        return;
+    }
     const bool begin = type == kLeftDown && !touching;
     const bool end = type == kLeftUp && touching;
     if (!begin && !end) return;

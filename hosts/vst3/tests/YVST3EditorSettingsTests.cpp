@@ -13,12 +13,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/YException.h"
 #include "editor/YPluginEditorPanel.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/core/YClipboard.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
@@ -159,4 +161,122 @@ TEST(YVST3EditorSettingsTests, OpenPresetsFolderGivesTheOpenerTheFolder) {
     EXPECT_EQ(lines[0].rfind(e.folder.Path(), 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(YProductIdentity::kProductName), std::string::npos) << lines[0];
     EXPECT_TRUE(std::filesystem::is_directory(lines[0])) << lines[0];
+}
+
+namespace {
+
+// A host's context menu: records the items and where it popped up, and
+// keeps the targets' references as a host's menu does.
+class RecordingMenu : public vst3::IContextMenu {
+public:
+    vst3::tresult queryInterface(const vst3::TUID, void** object) override {
+        if (object) *object = nullptr;
+        return vst3::kNoInterface;
+    }
+    uint32_t addRef() override { return ++references; }
+    uint32_t release() override { return --references; }
+    int32_t getItemCount() override { return int32_t(items.size()); }
+    vst3::tresult getItem(int32_t, vst3::IContextMenuItem&, vst3::IContextMenuTarget**) override {
+        return vst3::kResultFalse;
+    }
+    vst3::tresult addItem(const vst3::IContextMenuItem& item, vst3::IContextMenuTarget* target) override {
+        target->addRef();
+        items.push_back({item, target});
+        return vst3::kResultOk;
+    }
+    vst3::tresult removeItem(const vst3::IContextMenuItem&, vst3::IContextMenuTarget*) override {
+        return vst3::kResultFalse;
+    }
+    vst3::tresult popup(int32_t x, int32_t y) override {
+        popups.push_back({x, y});
+        return vst3::kResultOk;
+    }
+    ~RecordingMenu() {
+        for (auto& [item, target] : items) target->release();
+    }
+    std::vector<std::pair<vst3::IContextMenuItem, vst3::IContextMenuTarget*>> items;
+    std::vector<std::pair<int32_t, int32_t>> popups;
+    uint32_t references = 1;
+};
+
+// A component handler with IComponentHandler3: hands out its one menu.
+class MenuHost : public vst3::IComponentHandler, public vst3::IComponentHandler3 {
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override {
+        *object = nullptr;
+        if (vst3::SameUid(iid, vst3::IComponentHandler3::iid))
+            *object = static_cast<vst3::IComponentHandler3*>(this);
+        else if (vst3::SameUid(iid, vst3::IComponentHandler::iid) || vst3::SameUid(iid, vst3::FUnknown::iid))
+            *object = static_cast<vst3::IComponentHandler*>(this);
+        return *object ? vst3::kResultOk : vst3::kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
+    vst3::IContextMenu* createContextMenu(vst3::IPlugView* view, const vst3::ParamID* id) override {
+        asked.push_back(id ? int64_t(*id) : -1);
+        askedView = view;
+        menu.addRef();
+        return &menu;
+    }
+    RecordingMenu menu;
+    std::vector<int64_t> asked;
+    vst3::IPlugView* askedView = nullptr;
+};
+
+} // namespace
+
+// A right and a middle press on a knob open the host's menu for its
+// parameter with the plug-in's items; choosing "Default value" resets the
+// knob. A left press opens nothing.
+TEST(YVST3EditorSettingsTests, ARightOrMiddlePressOnAKnobOpensTheHostsMenu) {
+    OpenEditor e;
+    ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_NE(e.panel, nullptr);
+    MenuHost handler;
+    ASSERT_EQ(e.controller->setComponentHandler(&handler), vst3::kResultOk);
+    auto* gainIn = dynamic_cast<YValueControl*>(e.panel->GetChild(0));
+    for (int32_t i = 0; i < e.panel->GetChildCount() && !(gainIn && gainIn->GetId() == YString::Static("1"));
+         ++i)
+        gainIn = dynamic_cast<YValueControl*>(e.panel->GetChild(i));
+    ASSERT_NE(gainIn, nullptr);
+    ASSERT_EQ(gainIn->GetId(), YString::Static("1"));
+    gainIn->SetNormalized(0.9);
+    const double moved = gainIn->GetValue()->GetNormalized();
+    vst3::ParamID found = 0;
+    const YPoint centre{gainIn->totalPosition.x + gainIn->size.x / 2,
+                        gainIn->totalPosition.y + gainIn->size.y / 2};
+    ASSERT_EQ(static_cast<vst3::IParameterFinder*>(static_cast<YVST3EditorView*>(e.view))
+                  ->findParameter(centre.x, centre.y, found),
+              vst3::kResultOk);
+    const auto press = [&](int32_t type) {
+        YInputEvent event;
+        event.Type = type;
+        event.X = centre.x;
+        event.Y = centre.y;
+        e.panel->DispatchEvent(event);
+    };
+    press(kLeftDown);
+    press(kLeftUp);
+    EXPECT_TRUE(handler.asked.empty());
+    press(kRightDown);
+    press(kRightUp);
+    press(kMiddleDown);
+    press(kMiddleUp);
+    ASSERT_EQ(handler.asked, (std::vector<int64_t>{int64_t(found), int64_t(found)}));
+    EXPECT_EQ(handler.askedView, e.view);
+    ASSERT_EQ(handler.menu.popups.size(), 2u);
+    EXPECT_EQ(handler.menu.popups[0], std::make_pair(centre.x, centre.y));
+    std::vector<std::string> texts;
+    for (auto& [item, target] : handler.menu.items)
+        texts.push_back(std::string(YString(std::u16string_view(item.name)).ToUtf8()));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "Default value");
+    EXPECT_EQ(gainIn->GetValue()->GetNormalized(), moved);
+    handler.menu.items[0].second->executeMenuItem(handler.menu.items[0].first.tag);
+    EXPECT_NE(gainIn->GetValue()->GetNormalized(), moved);
+    e.controller->setComponentHandler(nullptr);
 }
