@@ -171,6 +171,7 @@ public:
 
 private:
     void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
+    void OnBackgroundRightClick(YClickRecord* record);
 
     struct ControlRecord {
         YControl* control;

@@ -310,7 +310,7 @@ TEST_F(YSettingsMenuTests, TheMenuRequestOpensTheMenuAndAZoomEntryResizesTheEdit
 namespace YSettingsMenuTestsDetail {
 
 // The description's "menu" button opens the settings menu, and its copy
-// entry reaches the plug-in.
+// entry reaches the plug-in; a right click on the background opens it too.
 TEST_F(YSettingsMenuTests, TheDescriptionsMenuButtonOpensTheMenu) {
     static YMemoryStream screen, button;
     WriteYIMGImage(YBitmap(400, 200), screen);
@@ -326,6 +326,7 @@ TEST_F(YSettingsMenuTests, TheDescriptionsMenuButtonOpensTheMenu) {
     root->Clear(YControlFlag::GrowToMinimal);
     auto* panel = new YPluginEditorPanel(root, YString::Static("Editor"), plugin);
     panel->LoadGUIDescription();
+    panel->SetSize(400, 200);
     root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
     ASSERT_TRUE(root->SetHostParent(host.Window()));
     root->ShowWindow();
@@ -345,6 +346,23 @@ TEST_F(YSettingsMenuTests, TheDescriptionsMenuButtonOpensTheMenu) {
     keys.Stop();
     EXPECT_FALSE(keys.gaveUp);
     EXPECT_NE(keys.menu, nullptr);
+    EXPECT_EQ(plugin.commands, (std::vector<int32_t>{220}));
+
+    // A right click on the background, away from the button, opens it too.
+    constexpr unsigned long kEscape = 0xff1b;
+    MenuKeys escape(*root, host, {kEscape});
+    escape.Start(20);
+    for (int32_t type : {int32_t(kRightDown), int32_t(kRightUp)}) {
+        YInputEvent click;
+        click.Type = type;
+        click.X = panel->totalPosition.x + 300;
+        click.Y = panel->totalPosition.y + 150;
+        root->DispatchEvent(click);
+    }
+    host.Pump(10000, [&] { return escape.gone; });
+    escape.Stop();
+    EXPECT_FALSE(escape.gaveUp);
+    EXPECT_NE(escape.menu, nullptr);
     EXPECT_EQ(plugin.commands, (std::vector<int32_t>{220}));
     delete root;
 }
