@@ -27,6 +27,16 @@ YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPlu
     : YControl(parent, id), source(owner) {
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);
     guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
+    // A right click on the background, where no control takes it, asks for
+    // the settings menu: a description need not have a menu button.
+    clickEvents[kRightClick].ConnectHandler(this, &YPluginEditorPanel::OnBackgroundRightClick);
+}
+
+void YPluginEditorPanel::OnBackgroundRightClick(YClickRecord* record) {
+    if (!record || record->control != this) return;
+    YControlRecord request;
+    request.control = this;
+    menuRequested.Post(request);
 }
 
 void YPluginEditorPanel::LoadBackground(const YString& name) {

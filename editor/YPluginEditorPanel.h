@@ -171,6 +171,7 @@ public:
 
 private:
     void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
+    void OnBackgroundRightClick(YClickRecord* record);
 
     struct ControlRecord {
         YControl* control;
@@ -195,6 +196,8 @@ private:
         YControl& control;
         YAutomatable& parameter;
         bool touching = false;
+        // The press of this button opened a menu; its release goes nowhere.
+        int32_t menuButton = 0;
     };
     struct TriggerButton {
         YControl* control;
@@ -229,6 +232,7 @@ private:
     void OnTitleButtonChanged(YParameterEventRecord* record);
     // The graph editor of an "analyzer" element.
     YControl* CreateAnalyzerControl(YXMLItem& element);
+    YControl* CreateTunerControl(YXMLItem& element);
 
     YPluginEditorSource& source;
     // Destroyed before the controls (the base's children) they repaint.

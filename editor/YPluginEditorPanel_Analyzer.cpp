@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/YTunerControl.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -39,4 +40,15 @@ YControl* YPluginEditorPanel::CreateAnalyzerControl(YXMLItem& element) {
     source.TakeDescriptionAnalyzer(slot - 1, offered);
     if (offered) keptAnalyzers.emplace_back(offered.release());
     return control;
+}
+
+YControl* YPluginEditorPanel::CreateTunerControl(YXMLItem& element) {
+    const YXMLAttribute* attribute = element.FindAttribute(YHashedString("source"));
+    const int32_t slot = attribute ? attribute->GetValue().GetInt() : 0;
+    if (slot < 1 || slot > 16) ThrowYException(YString::FromUtf8("Tuner has invalid source."), 0);
+    // Stand-in: the audio side's tuner slots that feed it come with the
+    // description's shared slots; until then the tuner shows no note.
+    auto* tuner = new YTunerControl(this, YString::Static("Tuner"));
+    tuner->ReadTunerAttributes(element);
+    return tuner;
 }

@@ -226,9 +226,7 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     const std::string type = Lower(typeText);
     const std::string target = targetText.ToUtf8();
     if (type == "analyzer") return CreateAnalyzerControl(element);
-    // Stand-in: the tuner comes with the tuner display; until then it is
-    // left out of the editor.
-    if (type == "tuner") return nullptr;
+    if (type == "tuner") return CreateTunerControl(element);
     if (type != "text" && target.empty())
         Fail("Control at position " + std::to_string(pos.x) + "," + std::to_string(pos.y) +
              " has no target.");
@@ -528,8 +526,12 @@ void YPluginEditorPanel::RunCommand(const std::string& name, uint8_t modifiers, 
         guiSwitch.Post(record);
         return;
     } else if (name == "menu") {
-        // Stand-in: the settings menu is the editor's menus' (it opens here
-        // once they land).
+        // Posted: the settings menu runs modally, and not inside the
+        // button's own click.
+        YControlRecord record;
+        record.control = this;
+        menuRequested.Post(record);
+        return;
     } else {
         source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID);
     }
@@ -601,6 +603,33 @@ YPluginEditorPanel::Gesture::Gesture(YControl& edited, YAutomatable& target)
 
 void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
     const int32_t type = record->event.Type;
+    if ((type == kRightUp || type == kMiddleUp) && menuButton == type) {
+        menuButton = 0;
+        record->event.Type = -1;
+        return;
+    }
+    if (type == kRightDown || type == kMiddleDown) {
+        // The host's parameter menu, where the host offers one; otherwise
+        // the control opens its own.
+        YTouchGesture request;
+        request.kind = YTouchGesture::kMenuRequest;
+        request.hostOnly = true;
+        request.modifiers = record->event.Modifiers;
+        request.requester = &control;
+        request.button = type == kRightDown ? 1 : 2;
+        request.x = record->event.X;
+        request.y = record->event.Y;
+        YParameterTouchRecord sent;
+        sent.parameter = &parameter;
+        sent.gesture = &request;
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
+                    [&] { parameter.touch.ExecuteImmediately(sent); });
+        if (request.kind == YTouchGesture::kHandled) {
+            menuButton = type == kRightDown ? kRightUp : kMiddleUp;
+            record->event.Type = -1;
+        }
+        return;
+    }
     const bool begin = type == kLeftDown && !touching;
     const bool end = type == kLeftUp && touching;
     if (!begin && !end) return;

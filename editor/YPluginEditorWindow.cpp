@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "editor/YEditorServices.h"
 #include "editor/YPluginEditorPanel.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
@@ -54,6 +55,7 @@ bool YPluginEditorWindow::Create() {
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {
         module->InitializeGUI();
+        InstallEditorServices();
         std::unique_ptr<YControl> made;
         if (source) {
             try {

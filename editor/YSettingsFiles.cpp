@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
+#include "gui/core/YClipboard.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -51,6 +52,12 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
     YXMLDocument::LoadFileStrict(settings, path, limits);
     if (settings.GetName() != SettingsName())
         Refuse("The file \"{0}\" holds no settings of this plug-in.", path);
+    ApplySettings(plugin, settings);
+}
+
+void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings) {
+    if (settings.GetName() != SettingsName())
+        ThrowYException(YString::Static("The text holds no settings of this plug-in."), YException::kData);
     plugin.CheckStateTree(settings);
     YXMLStore store{0, &settings};
     YString error;
@@ -58,6 +65,19 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
     if (!plugin.GetStateStore().StoreLock(store, &error))
         ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be loaded.") : error,
                         YException::kData);
+}
+
+void CopySettingsToClipboard(YAudioPlugin& plugin) {
+    YXMLItem settings;
+    StoreSettings(plugin, settings);
+    CopyTextToClipboard(settings, true);
+}
+
+void PasteSettingsFromClipboard(YAudioPlugin& plugin) {
+    // The clipboard layer caps the text and what it inflates to.
+    YXMLItem settings;
+    PasteTextFromClipboard(settings);
+    ApplySettings(plugin, settings);
 }
 
 } // namespace YSettingsFiles

@@ -10,6 +10,8 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
+#include "editor/YEditorCommands.h"
+#include "editor/YSettingsFiles.h"
 #include "gui/core/YInputEvent.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
@@ -28,6 +30,7 @@
 #include "product/YProductDescriptions.h"
 #include "product/YProductIdentity.h"
 #include "product/YProductImages.h"
+#include "runtime/YFile.h"
 
 namespace CustomPluginDetail {
 
@@ -530,16 +533,65 @@ void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, cons
     if (is("a") || is("b")) {
         ToggleCompareSlot();
     } else if (is("copyab")) {
-        // Stand-in: with Ctrl or Alt the button runs the settings-file
-        // commands, which come with the editor's settings files.
+        // Stand-in: the file selection window asks for the settings file's
+        // path once it lands; until then Ctrl and Alt find no path and do
+        // nothing.
         if (!(modifiers & (kModifierCtrl | kModifierAlt))) CopyCompareSlot();
     } else if (is("random")) {
         RandomizePresetID(YString(), (modifiers & kModifierCtrl) != 0);
     } else if (is("presetprev") || is("presetnext")) {
         StepPreset(is("presetprev") ? -1 : 1, presetID);
+    } else if (is("www")) {
+        YEditorCommands::OpenWebsite(&description->GetTree());
+    } else if (is("help")) {
+        YEditorCommands::OpenHelpPage(&description->GetTree());
+    } else if (is("email")) {
+        YEditorCommands::ContactSupport(&description->GetTree(), GetNames().displayName);
     }
-    // Stand-in: "www", "help" and "email" open their pages with the editor's
-    // commands.
+}
+
+void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel&) {
+    const YString vendorPage = [this] {
+        YString page = YString::FromUtf8(YProductIdentity::kVendorUrl);
+        page.Append(YString::Static("/"));
+        page.Append(GetNames().displayName);
+        page.Append(YString::Static("/"));
+        return page;
+    }();
+    switch (id) {
+    case 200:
+        YFile::ExecuteWWW(vendorPage);
+        return;
+    case 201:
+        YEditorCommands::OpenHelpPage(&description->GetTree());
+        return;
+    case 202:
+        YEditorCommands::ContactSupport(&description->GetTree(), GetNames().displayName);
+        return;
+    case 203: {
+        const YString folder = GetPresetFolder(YString(), false);
+        YFile::CreatePath(folder);
+        YFile::Execute(folder, nullptr, YString(), false, true);
+        return;
+    }
+    case 204: {
+        YString page = vendorPage;
+        page.Append(YString::Static("version-check?v="));
+        page.Append(GetVersionText());
+        YFile::ExecuteWWW(page);
+        return;
+    }
+    case 220:
+        YSettingsFiles::CopySettingsToClipboard(*this);
+        return;
+    case 221:
+        YSettingsFiles::PasteSettingsFromClipboard(*this);
+        return;
+    default:
+        // Stand-in: the screenshot (210) asks for its path through the
+        // native file dialog, which lands with the file selection window.
+        return;
+    }
 }
 
 int32_t CustomPlugin::LoadEditorVariant() {

@@ -143,6 +143,7 @@ public:
     YValueBase* GetEditorSwitchValue(const YString& name) override;
     void CheckEditorPresetID(const YString& id) override { FindPresetID(id); }
     void RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) override;
+    void RunEditorCommand(int32_t id, YPluginEditorPanel& panel) override;
     void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
     int32_t LoadEditorVariant() override;
     void SaveEditorVariant(int32_t variant) override;

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dsp/YTunerPitchAnalysis.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/YTunerControl.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/YWindows.h"
+#include "gui/dialogs/YTunerDisplay.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -290,5 +293,50 @@ TEST(YPluginEditorAnalyzerTests, ScreenshotsOfTheFedAnalyzer) {
             EXPECT_EQ(fed.waits.load(), 0u);
             delete window;
         }
+    }
+}
+
+// The tuner element: its display fills the control, "notes" sets only the
+// string notes it lists, "polytuner" chooses the views, and a source
+// outside 1..16 ends the load with the tuner's message.
+TEST(YPluginEditorAnalyzerTests, TheTunerElementReadsTheNotesItListsAndItsSource) {
+    YTestGUIFixture gui;
+    RegisterDarkBackground("tunerback", 400, 200);
+    struct Case {
+        const char* attributes;
+        std::vector<int32_t> notes;
+        bool monoOnly;
+    };
+    const std::vector<int32_t> defaults(std::begin(YPitchDetectionSettings::kDefaultNotes),
+                                        std::end(YPitchDetectionSettings::kDefaultNotes));
+    for (const Case& k : {Case{"", defaults, true},
+                          Case{R"(notes="28,33" polytuner="1")", {28, 33, 45, 50, 55, 59, 64, -1}, false},
+                          Case{R"(notes="1,2,3,4,5,6,7,8")", {1, 2, 3, 4, 5, 6, 64, -1}, true},
+                          Case{R"(notes=",30,,x")", {-1, 30, 45, 0, 55, 59, 64, -1}, true}}) {
+        const std::string xml =
+            std::string(R"(<plugin Background="tunerback"><control type="tuner" source="2" )") +
+            k.attributes + R"( pos="10,10" size="200,100"/></plugin>)";
+        AnalyzerSource source(xml.c_str());
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 1) << k.attributes;
+        auto* tuner = dynamic_cast<YTunerControl*>(panel.GetRecordedControl(0));
+        ASSERT_NE(tuner, nullptr) << k.attributes;
+        const YPitchDetectionSettings& settings = *tuner->GetDisplay().Settings;
+        EXPECT_EQ(std::vector<int32_t>(std::begin(settings.Note), std::end(settings.Note)), k.notes)
+            << k.attributes;
+        EXPECT_EQ(tuner->GetTracker().Settings, &settings);
+        EXPECT_EQ(tuner->GetAnalyzer().Settings, &settings);
+        EXPECT_EQ((tuner->GetDisplay().Flags & YTunerDisplay::kMonoViewOnly) != 0, k.monoOnly)
+            << k.attributes;
+    }
+    for (const char* slot : {"0", "17", "x"}) {
+        const std::string xml =
+            std::string(R"(<plugin Background="tunerback"><control type="tuner" source=")") + slot +
+            R"(" pos="0,0"/></plugin>)";
+        AnalyzerSource bad(xml.c_str());
+        YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
+        ExpectThrows([&] { failing.LoadGUIDescription(); },
+                     "Error loading control  of type tuner.\n\nError: Tuner has invalid source.");
     }
 }

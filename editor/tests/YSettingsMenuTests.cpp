@@ -12,10 +12,12 @@
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YGUIBasics.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/skin/YSkinKnob.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
@@ -300,6 +302,68 @@ TEST_F(YSettingsMenuTests, TheMenuRequestOpensTheMenuAndAZoomEntryResizesTheEdit
     EXPECT_EQ(panel->size, (YPoint{400, 200}));
     ASSERT_GT(keys.shot.GetWidth(), 0);
     host.SaveScreenshot(keys.shot, "SettingsMenu");
+    delete root;
+}
+
+} // namespace YSettingsMenuTestsDetail
+
+namespace YSettingsMenuTestsDetail {
+
+// The description's "menu" button opens the settings menu, and its copy
+// entry reaches the plug-in; a right click on the background opens it too.
+TEST_F(YSettingsMenuTests, TheDescriptionsMenuButtonOpensTheMenu) {
+    static YMemoryStream screen, button;
+    WriteYIMGImage(YBitmap(400, 200), screen);
+    WriteYIMGImage(YBitmap(40, 80), button);
+    RegisterImageResource(GetGlobalImageRegistry(), YString::Static("menuscreen"), screen.GetData(),
+                          int32_t(screen.GetSize()));
+    RegisterImageResource(GetGlobalImageRegistry(), YString::Static("menubutton"), button.GetData(),
+                          int32_t(button.GetSize()));
+    Plugin plugin(R"(<plugin Background="menuscreen">
+        <control target="menu" pos="0,0" image="menubutton"/></plugin>)");
+    auto* root = new YControl(gui.module.GetContextControl(), YString::Static("host"));
+    root->size = {400, 200};
+    root->Clear(YControlFlag::GrowToMinimal);
+    auto* panel = new YPluginEditorPanel(root, YString::Static("Editor"), plugin);
+    panel->LoadGUIDescription();
+    panel->SetSize(400, 200);
+    root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(200);
+    auto* menuButton = dynamic_cast<YSkinKnobButton*>(panel->GetChild(0));
+    ASSERT_NE(menuButton, nullptr);
+    // 50%, 75%, 100%, 150%, 200%, Copy settings.
+    constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;
+    MenuKeys keys(*root, host, {kDown, kDown, kDown, kDown, kDown, kDown, kReturn});
+    keys.Start(20);
+    YInputEvent up;
+    up.Type = kLeftUp;
+    up.X = menuButton->totalPosition.x + 1;
+    up.Y = menuButton->totalPosition.y + 1;
+    menuButton->OnEvent(up);
+    host.Pump(10000, [&] { return keys.gone; });
+    keys.Stop();
+    EXPECT_FALSE(keys.gaveUp);
+    EXPECT_NE(keys.menu, nullptr);
+    EXPECT_EQ(plugin.commands, (std::vector<int32_t>{220}));
+
+    // A right click on the background, away from the button, opens it too.
+    constexpr unsigned long kEscape = 0xff1b;
+    MenuKeys escape(*root, host, {kEscape});
+    escape.Start(20);
+    for (int32_t type : {int32_t(kRightDown), int32_t(kRightUp)}) {
+        YInputEvent click;
+        click.Type = type;
+        click.X = panel->totalPosition.x + 300;
+        click.Y = panel->totalPosition.y + 150;
+        root->DispatchEvent(click);
+    }
+    host.Pump(10000, [&] { return escape.gone; });
+    escape.Stop();
+    EXPECT_FALSE(escape.gaveUp);
+    EXPECT_NE(escape.menu, nullptr);
+    EXPECT_EQ(plugin.commands, (std::vector<int32_t>{220}));
     delete root;
 }
 

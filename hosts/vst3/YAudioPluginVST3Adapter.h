@@ -140,6 +140,9 @@ public:
     void BeginParameterEdit(int32_t index) override;
     void SetParameterAutomated(int32_t index, double value) override;
     void EndParameterEdit(int32_t index) override;
+    // A menu request on a parameter's control: the host's context menu with
+    // the plug-in's items (YVST3ContextMenu.cpp). UI thread.
+    bool OpenHostParameterMenu(int32_t index, const YTouchGesture& gesture) override;
     // Queues a four-byte message for the output event list of the next block
     // that has one. Any thread; on the audio thread it never waits.
     void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override;

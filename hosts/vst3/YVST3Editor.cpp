@@ -356,3 +356,7 @@ vst3::tresult YVST3Editor::FindParameter(const YPluginEditorWindow& window, int3
     id = vst3::ParamID(index);
     return vst3::kResultOk;
 }
+
+vst3::IPlugView* YVST3Editor::GetAnyView() const noexcept {
+    return views.empty() ? nullptr : static_cast<vst3::IPlugView*>(views.front());
+}

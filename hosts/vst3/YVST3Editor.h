@@ -147,6 +147,8 @@ public:
     // Held while a view attaches; size requests meanwhile are refused.
     std::atomic<int32_t>& GUIBusyFlag() noexcept { return guiBusy; }
     int32_t ViewCount() const noexcept { return int32_t(views.size()); }
+    // A view the host holds (the first), or null.
+    vst3::IPlugView* GetAnyView() const noexcept;
     // The parameter under a point of the window.
     vst3::tresult FindParameter(const YPluginEditorWindow& window, int32_t x, int32_t y, vst3::ParamID& id);
 

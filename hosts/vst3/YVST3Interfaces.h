@@ -639,6 +639,40 @@ public:
     static constexpr Uid iid = MakeUid(0x0F618302, 0x215D4587, 0xA512073C, 0x77B9D383);
 };
 
+// The host's parameter context menu (IComponentHandler3::createContextMenu):
+// the plug-in adds its items, each with a target the host calls with the
+// item's tag when the user chooses it; popup may return before that.
+class IContextMenuTarget : public FUnknown {
+public:
+    virtual tresult executeMenuItem(int32_t tag) = 0;
+    static constexpr Uid iid = MakeUid(0x3CDF2E75, 0x85D34144, 0xBF86D36B, 0xD7C4894D);
+};
+
+struct IContextMenuItem {
+    static constexpr int32_t kIsSeparator = 1 << 0;
+    static constexpr int32_t kIsDisabled = 1 << 1;
+    static constexpr int32_t kIsChecked = 1 << 2;
+    String128 name;
+    int32_t tag;
+    int32_t flags;
+};
+
+class IContextMenu : public FUnknown {
+public:
+    virtual int32_t getItemCount() = 0;
+    virtual tresult getItem(int32_t index, IContextMenuItem& item, IContextMenuTarget** target) = 0;
+    virtual tresult addItem(const IContextMenuItem& item, IContextMenuTarget* target) = 0;
+    virtual tresult removeItem(const IContextMenuItem& item, IContextMenuTarget* target) = 0;
+    virtual tresult popup(int32_t x, int32_t y) = 0;
+    static constexpr Uid iid = MakeUid(0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D);
+};
+
+class IComponentHandler3 : public FUnknown {
+public:
+    virtual IContextMenu* createContextMenu(IPlugView* plugView, const ParamID* paramID) = 0;
+    static constexpr Uid iid = MakeUid(0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB);
+};
+
 // The Linux host's run loop: file-descriptor handlers and timers on the UI
 // thread, offered by the plug frame and by the host context.
 namespace Linux {
@@ -673,7 +707,7 @@ constexpr Uid kIPlugFrameIid = IPlugFrame::iid;
 constexpr Uid kIPlugViewContentScaleSupportIid = IPlugViewContentScaleSupport::iid;
 constexpr Uid kIProcessContextRequirementsIid = MakeUid(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
 constexpr Uid kIComponentHandler2Iid = MakeUid(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
-constexpr Uid kIComponentHandler3Iid = MakeUid(0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB);
+constexpr Uid kIComponentHandler3Iid = IComponentHandler3::iid;
 
 // Layouts hosts rely on.
 static_assert(sizeof(PFactoryInfo) == 452);
@@ -687,6 +721,7 @@ static_assert(sizeof(ProcessSetup) == 24);
 static_assert(sizeof(ProcessContext) == 112);
 static_assert(sizeof(ProcessData) == 80);
 static_assert(sizeof(ParameterInfo) == 792);
+static_assert(sizeof(IContextMenuItem) == 264);
 
 } // namespace vst3
 

@@ -39,6 +39,8 @@ struct YXMLStore;
 // top-level plug-in (YAudioPluginInterface implements them). Modules and
 // children have none.
 // Threads: GenerateMIDIEvent on the audio thread; the others on the UI thread.
+struct YTouchGesture;
+
 class YPluginHost {
 public:
     virtual void GenerateMIDIEvent(int32_t offset, const uint8_t* event) = 0;
@@ -52,6 +54,9 @@ public:
     // values); the others on the UI thread.
     virtual void SendAutomation(int32_t, double) {}
     virtual void TouchAutomation(int32_t, int32_t) {}
+    // A menu request on a control of a host-visible parameter: true when the
+    // host showed its own parameter menu for it.
+    virtual bool OpenHostParameterMenu(int32_t, const YTouchGesture&) { return false; }
     virtual void SendAllValues(YAudioPluginBase&) {}
     // Asks the host interface's timer to report the latency unconditionally.
     virtual void RequestLatencyReport() {}

@@ -54,7 +54,10 @@ void YPluginAutomation::TouchAutomation(int32_t index, const YTouchGesture* gest
             break;
         case YTouchGesture::kMenuRequest: {
             constexpr uint8_t held = YTouchGesture::kControl | YTouchGesture::kAlt | YTouchGesture::kShift;
-            if (!(gesture->modifiers & held) && plugin.ShowParameterMenu(index))
+            YPluginHost* host = plugin.GetHostInterface();
+            if (host && host->OpenHostParameterMenu(index, *gesture))
+                gesture->kind = YTouchGesture::kHandled;
+            else if (!gesture->hostOnly && !(gesture->modifiers & held) && plugin.ShowParameterMenu(index))
                 gesture->kind = YTouchGesture::kHandled;
             break;
         }

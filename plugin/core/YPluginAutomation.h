@@ -25,6 +25,12 @@ struct YTouchGesture {
     // Written back through the event's const record when the menu opened.
     mutable int32_t kind = kBegin;
     uint8_t modifiers = 0;
+    // A menu request's button (1 right, 2 middle) and the pointer in the
+    // editor window, where a host's menu opens.
+    uint8_t button = 1;
+    int32_t x = 0, y = 0;
+    // A control with a parameter menu of its own asks only the host.
+    bool hostOnly = false;
 };
 
 // The time after the last processed block within which edited values still

@@ -1,0 +1,101 @@
+#include "editor/YEditorServices.h"
+
+#include "gui/controls/YCharacterFilter.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/YMenu.h"
+#include "gui/dialogs/YEditorDialog.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "parameters/YValue.h"
+
+namespace YEditorServicesDetail {
+
+// The typed characters a value's own parser reads.
+const YCharacterFilter& FilterOf(const YValueBase* value) {
+    if (!value) return YCharacterFilter::Any();
+    const YInputFilter& filter = value->GetInputFilter();
+    if (&filter == &YInputFilter::Integer()) return YCharacterFilter::Integer();
+    if (&filter == &YInputFilter::Real()) return YCharacterFilter::Float();
+    return YCharacterFilter::Any();
+}
+
+} // namespace YEditorServicesDetail
+
+// An open dialog belongs to its control, which deletes it.
+YEditorValueEntry::~YEditorValueEntry() = default;
+
+void YEditorValueEntry::Close() {
+    if (owner) owner->controlEvents[YControl::kDestroyedEvent].Disconnect(this);
+    owner = nullptr;
+    YEditorDialog* open = dialog;
+    dialog = nullptr;
+    if (open) {
+        open->controlEvents[YControl::kDestroyedEvent].Disconnect(this);
+        delete open;
+    }
+}
+
+void YEditorValueEntry::OnDialogDestroyed(YControlRecord* record) {
+    if (!record) return;
+    if (record->control == dialog) {
+        dialog = nullptr;
+        if (owner) owner->controlEvents[YControl::kDestroyedEvent].Disconnect(this);
+        owner = nullptr;
+    } else if (record->control == owner) {
+        // The dialog would hand its text to a control that is gone.
+        Close();
+    }
+}
+
+void YEditorValueEntry::Open(YValueControl& control, const YString& title, const YString& text,
+                             bool ofMaximum) {
+    Close();
+    YValueBase* value = ofMaximum ? control.GetMaximum() : control.GetValue();
+    YValueControl* target = &control;
+    dialog = CreateEditDialog(
+        control, title, text,
+        [target, ofMaximum](YEditorDialog&, const YString& typed) {
+            target->OnValueEntered(typed, ofMaximum);
+        },
+        true, YEditorServicesDetail::FilterOf(value), false);
+    dialog->SetId(YString::Static(ofMaximum ? "EditDialog" : "ValueByText"));
+    dialog->controlEvents[YControl::kDestroyedEvent].ConnectMethod(this,
+                                                                   &YEditorValueEntry::OnDialogDestroyed);
+    // The dialog is a window of its own: it goes when its control goes.
+    owner = &control;
+    control.controlEvents[YControl::kDestroyedEvent].ConnectMethod(this,
+                                                                   &YEditorValueEntry::OnDialogDestroyed);
+}
+
+void YEditorDialogServices::ShowInformationBox(YControl& parent, const YString& markup,
+                                               const YString& title) {
+    if (boxes) boxes->ShowInformationBox(parent, markup, title);
+}
+
+bool YEditorDialogServices::ShowQuestionBox(YControl& parent, const YString& text, int32_t defaultChoice) {
+    return boxes ? boxes->ShowQuestionBox(parent, text, defaultChoice) : true;
+}
+
+void YEditorDialogServices::ShowErrorBox(YControl& parent, const YString& text) {
+    if (boxes) boxes->ShowErrorBox(parent, text);
+}
+
+int32_t YEditorDialogServices::ShowHelpMenu(YControl& control) {
+    return ShowHelpMenuAtPointer(control);
+}
+
+void InstallEditorServices() {
+    static YEditorDialogServices services;
+    static YEditorValueEntry entry;
+    // Install returns what was there: put it back unless it was nothing.
+    if (YDialogServices* current = YDialogServices::Install(nullptr)) {
+        YDialogServices::Install(current);
+    } else {
+        InstallMessageBoxServices();
+        services.boxes = &YDialogServices::Get();
+        YDialogServices::Install(&services);
+    }
+    if (YValueEntryOpener* opener = YValueControl::InstallValueEntryOpener(nullptr))
+        YValueControl::InstallValueEntryOpener(opener);
+    else
+        YValueControl::InstallValueEntryOpener(&entry);
+}

@@ -1,0 +1,51 @@
+#include "editor/YTunerControl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/YHashedString.h"
+#include "dsp/YTunerPitchAnalysis.h"
+#include "gui/dialogs/YTunerDisplay.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+
+YTunerControl::YTunerControl(YControl* parent, const YString& id)
+    : YControl(parent, id), tracker(std::make_unique<YTunerPitchTracker>()),
+      analyzer(std::make_unique<YPolyTunerAnalyzer>()) {
+    display = new YTunerDisplay(this, YString::Static("Display"), analyzer.get(), tracker.get());
+    tracker->Settings = display->Settings;
+    analyzer->Settings = display->Settings;
+    SetClientLayoutControl(display);
+}
+
+// The display goes with the children, before the analyses it reads.
+YTunerControl::~YTunerControl() {
+    delete display;
+}
+
+void YTunerControl::ReadTunerAttributes(YXMLItem& element) {
+    YPitchDetectionSettings& settings = *display->Settings;
+    if (const YXMLAttribute* notes = element.FindAttribute(YHashedString("notes"))) {
+        const std::string text = notes->GetValue().GetString().ToUtf8();
+        size_t start = 0;
+        for (int32_t i = 0; i < 6 && start <= text.size(); ++i) {
+            const size_t end = std::min(text.find(',', start), text.size());
+            const std::string part = text.substr(start, end - start);
+            if (!part.empty()) {
+                try {
+                    settings.Note[i] = std::stoi(part);
+                } catch (const std::exception&) {
+                    settings.Note[i] = 0;
+                }
+            }
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+        analyzer->UpdateFrequencyFactors();
+    }
+    const YXMLAttribute* poly = element.FindAttribute(YHashedString("polytuner"));
+    if (!poly || poly->GetValue().GetInt() == 0)
+        display->Flags |= YTunerDisplay::kMonoViewOnly;
+    else
+        display->Flags &= uint8_t(~YTunerDisplay::kMonoViewOnly);
+}
