@@ -314,7 +314,8 @@ void YFileSelectionWindow::SelectFileName(const YString& name, bool fromState) {
 void YFileSelectionWindow::GoToPath(const YString& path, bool fromState) {
     YDirectoryTree& tree = selector->GetTree();
     const YString root = tree.GetItemPath(tree.GetRootNode());
-    const YString joined = YFile::CombinePath(root, path);
+    const bool absolute = path.Length() > 0 && path[0] == u'/';
+    const YString joined = absolute ? path : YFile::CombinePath(root, path);
     if (!YFile::CheckVolume(joined)) return;
     const YString relative = root.IsEmpty() ? joined : YFile::GetRelativePath(joined, root);
     selector->Navigate(relative == fsw::Text(".") ? YString() : relative, YString());
