@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "gui/controls/YEdit.h"
+#include "gui/core/YDialogServices.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
+#include "platform/X11TestInput.h"
+#include "runtime/YFile.h"
+#include "testing/YDialogTestSupport.h"
+
+namespace YFileSelectionWindowScreenTestsDetail {
+
+using namespace YDialogTest;
+namespace fs = std::filesystem;
+
+// Takes a file whose first bytes are "RIFF"; anything else is refused as
+// an audio reader refuses a damaged file.
+class RiffTarget : public YAudioFileTarget {
+public:
+    void Load(const YString& path) override {
+        std::ifstream in(path.ToUtf8(), std::ios::binary);
+        char head[4] = {};
+        in.read(head, 4);
+        if (!in || std::string(head, 4) != "RIFF") ThrowYException(YString::Static("Unsupported file."));
+        loaded = path.ToUtf8();
+    }
+    std::string loaded;
+};
+
+class RecordingErrors : public YDialogServices {
+public:
+    RecordingErrors() { previous = Install(this); }
+    ~RecordingErrors() override { Install(previous); }
+    void ShowErrorBox(YControl&, const YString& text) override { errors.push_back(text.ToUtf8()); }
+    std::vector<std::string> errors;
+    YDialogServices* previous = nullptr;
+};
+
+class YFileSelectionWindowScreenTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        window = std::make_unique<CallerWindow>(host, YPoint{300, 200});
+        ASSERT_TRUE(window->Show());
+        root = window->folder.Path() + "/root";
+        fs::create_directories(root + "/samples");
+        fs::create_directories(root + "/other");
+        std::ofstream(root + "/samples/kick.wav", std::ios::binary) << "RIFF....WAVE";
+        std::ofstream(root + "/samples/broken.wav", std::ios::binary) << "damaged";
+        std::ofstream(root + "/samples/notes.txt", std::ios::binary) << "not listed";
+    }
+    YString Root() const { return YString::FromUtf8(root.c_str()); }
+    // Presses at the middle of a rectangle of a control (control coordinates).
+    void PointAt(YControl& control, const YRect& r) {
+        YControl& w = *control.GetRoot();
+        X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                             w.position.x + control.totalPosition.x + (r.x1 + r.x2) / 2,
+                             w.position.y + control.totalPosition.y + (r.y1 + r.y2) / 2);
+        host.Pump(30);
+    }
+    void Press() {
+        host.Button(1, true);
+        host.Button(1, false);
+    }
+    void TypeText(const char* text) {
+        for (const char* c = text; *c; ++c) host.Key((unsigned long)(unsigned char)*c);
+    }
+    static int32_t RowOf(YFileList& list, const char* name) {
+        return list.FindEntry(YString::FromUtf8(name));
+    }
+
+    YX11TestHost host{300, 200};
+    std::unique_ptr<CallerWindow> window;
+    std::string root;
+    RecordingErrors errors;
+};
+
+// The audio window under its default caption and id: a path typed into the
+// field with Return lists that folder, a double click on a file accepts it
+// and loads it; a damaged file shows the error and gives false.
+TEST_F(YFileSelectionWindowScreenTests, TypedPathAndDoubleClickLoadAnAudioFile) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const auto layout = [](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); };
+    const auto typePath = [&](YFileSelectionWindow& w) {
+        host.Pump(150);
+        YEdit& field = w.GetPathField();
+        PointAt(field, {0, 0, field.size.x - 1, field.size.y - 1});
+        Press();
+        host.Pump(50);
+        TypeText("samples");
+        host.Key(kReturn);
+    };
+    const auto listed = [](YFileSelectionWindow& w) { return w.GetSelector().GetList().Count() == 2; };
+    std::string caption, windowId, pathText;
+    std::vector<std::string> labels;
+    const auto doubleClick = [&](const char* name) {
+        return [&, name](YFileSelectionWindow& w) {
+            caption = w.GetCaptionLabel().GetText().ToUtf8();
+            windowId = w.GetId().ToUtf8();
+            pathText = w.GetPathField().GetText().ToUtf8();
+            YFileList& list = w.GetSelector().GetList();
+            host.Pump(100);
+            if (std::string(name) == "kick.wav")
+                host.SaveScreenshot(CaptureWindow(host, w), "FileSelectionWindow-open");
+            PointAt(list, list.GetItemRect(RowOf(list, name)));
+            Press();
+            Press();
+        };
+    };
+
+    RiffTarget target;
+    YString chosen;
+    {
+        Driver driver({Driver::WaitFor(layout), typePath, Driver::WaitFor(listed), doubleClick("kick.wav")});
+        EXPECT_TRUE(LoadAudioFileWithDialog(*window->root, target, YString(), YString(), &chosen, Root()));
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    EXPECT_EQ(caption, "Load audio file");
+    EXPECT_EQ(windowId, "File_LoadAudio");
+    EXPECT_EQ(pathText, "samples");
+    EXPECT_EQ(target.loaded, root + "/samples/kick.wav");
+    EXPECT_EQ(chosen.ToUtf8(), root + "/samples/kick.wav");
+    EXPECT_TRUE(errors.errors.empty());
+
+    // The window reopens in the remembered folder.
+    {
+        Driver driver({Driver::WaitFor(layout), Driver::WaitFor(listed), doubleClick("broken.wav")});
+        EXPECT_FALSE(LoadAudioFileWithDialog(*window->root, target, YString(), YString(), &chosen, Root()));
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    EXPECT_EQ(chosen.ToUtf8(), root + "/samples/broken.wav") << "the path is given before loading";
+    EXPECT_EQ(target.loaded, root + "/samples/kick.wav") << "a damaged file changes nothing";
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Error loading file \"" + root + "/samples/broken.wav\".");
+}
+
+// Save mode with two filters: the screenshot shows the name row and the
+// Filter button; Cancel gives the empty path.
+TEST_F(YFileSelectionWindowScreenTests, TheSaveWindowShowsItsNameRowAndFilterAndCancelGivesNothing) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("Audio files"), YString::Static("wav"));
+    filters.Add(YString::Static("Text files"), YString::Static("txt"));
+    bool hadFilter = false;
+    Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                   [&](YFileSelectionWindow& w) {
+                       w.GoToPath(YString::Static("samples"), false);
+                       hadFilter = w.GetFilterButton() && w.GetFileNameField();
+                       host.Pump(150);
+                       host.SaveScreenshot(CaptureWindow(host, w), "FileSelectionWindow-save");
+                       host.Key(kEscape);
+                   },
+                   Driver::WaitFor([](YFileSelectionWindow&) { return false; })});
+    EXPECT_TRUE(ShowNativeFileDialog(*window->root, true, YString::Static("Save"), &filters).IsEmpty());
+    EXPECT_TRUE(hadFilter);
+    EXPECT_FALSE(driver.gaveUp) << "Escape closes the window";
+}
+
+} // namespace YFileSelectionWindowScreenTestsDetail
