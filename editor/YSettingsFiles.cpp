@@ -3,6 +3,8 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -58,6 +60,17 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
     if (!plugin.GetStateStore().StoreLock(store, &error))
         ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be loaded.") : error,
                         YException::kData);
+}
+
+YString ChooseSettingsFile(YControl& parent, bool save) {
+    constexpr uint16_t kSelectorFlags = 62;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static(kFilterName), YString::Static(kExtension));
+    auto window = OpenFileDialogWindow(parent, YString::Static("SaveSettings"), save ? 1 : 0,
+                                       YString::Static(save ? "Save settings" : "Load settings"), &filters,
+                                       YString(), kSelectorFlags);
+    if (window->ShowModal() != 1) return YString();
+    return window->GetChosenPath();
 }
 
 } // namespace YSettingsFiles

@@ -4,6 +4,7 @@
 #include "core/YString.h"
 
 class YAudioPlugin;
+class YControl;
 class YXMLItem;
 
 // Settings files ("*.settings", "Settings files"): the plug-in's complete
@@ -28,5 +29,9 @@ void SaveSettingsFile(YAudioPlugin& plugin, const YString& path);
 // is damaged or holds no settings of this plug-in throws a YException and
 // leaves the plug-in as it was.
 void LoadSettingsFile(YAudioPlugin& plugin, const YString& path);
+// Asks for a settings file in the file window ("Save settings" or "Load
+// settings", both under the id "SaveSettings" so they share their folder):
+// the full path, or empty when cancelled.
+YString ChooseSettingsFile(YControl& parent, bool save);
 
 } // namespace YSettingsFiles

@@ -236,7 +236,11 @@ YString YFileSelectionWindow::GetFilterText(int32_t index) const {
 
 YString YFileSelectionWindow::GetChosenPath() {
     YDirectoryTree& tree = selector->GetTree();
-    return YFile::CombinePath(tree.GetSelectedPath(tree.GetCurrentNode()), GetFileName());
+    const YString folder = tree.GetSelectedPath(tree.GetCurrentNode());
+    // The whole machine's root row is no folder: a bare name would land in
+    // the host's current directory.
+    if (folder.IsEmpty()) return YString();
+    return YFile::CombinePath(folder, GetFileName());
 }
 
 YString YFileSelectionWindow::RemoveExtension(const YString& name) {
@@ -379,7 +383,7 @@ void YFileSelectionWindow::OnFileActivated(YControlRecord*) {
 
 void YFileSelectionWindow::OnOk() {
     const YString path = GetChosenPath();
-    if ((IsSaveMode() || YFile::Exists(path)) && !YFile::IsDirectory(path)) {
+    if (!path.IsEmpty() && (IsSaveMode() || YFile::Exists(path)) && !YFile::IsDirectory(path)) {
         ExecuteOnChange(*this);
         CloseWithConfirmation(1);
         return;

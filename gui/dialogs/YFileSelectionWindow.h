@@ -39,7 +39,7 @@ public:
     // "Name (ext1;ext2)", "Name" without extensions, empty without filters.
     YString GetFilterText(int32_t index) const;
     // The folder shown (the tree's selection, else its root) joined with
-    // GetFileName.
+    // GetFileName; empty while no folder is shown (the whole machine's root).
     YString GetChosenPath();
 
     void UpdateFilter();

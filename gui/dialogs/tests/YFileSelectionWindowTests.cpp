@@ -176,6 +176,23 @@ TEST_F(YFileSelectionWindowTests, OkClosesOnlyWithAFileAndAsksBeforeOverwriting)
     EXPECT_EQ(save->modalResult, 1);
 }
 
+// The whole machine's root row is no folder: a typed name there is refused
+// instead of landing in the host's current directory.
+TEST_F(YFileSelectionWindowTests, TheWholeMachinesRootRowTakesNoFileName) {
+    auto window = OpenFileDialogWindow(*caller, YString::Static("Anywhere"), 1, YString::Static("Save"), &xml,
+                                       YString(), 62);
+    window->Relayout();
+    Type(*window, "mix");
+    EXPECT_TRUE(window->GetChosenPath().IsEmpty());
+    window->OnOk();
+    EXPECT_EQ(window->modalResult, 0);
+    ASSERT_EQ(dialogs.informations.size(), 1u);
+    window->GoToPath(folder.TextOf("Other"), false);
+    window->OnOk();
+    EXPECT_EQ(window->modalResult, 1);
+    EXPECT_EQ(window->GetChosenPath(), folder.TextOf("Other/mix.xml"));
+}
+
 // A typed relative path is below the tree's root, not the host's current
 // directory; an absolute one is taken as it is.
 TEST_F(YFileSelectionWindowTests, TypedPathsResolveAgainstTheRoot) {
