@@ -13,6 +13,7 @@
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
+#include "gui/dialogs/YPathSelectionWindow.h"
 #include "platform/X11TestInput.h"
 #include "runtime/YFile.h"
 #include "testing/YDialogTestSupport.h"
@@ -163,6 +164,60 @@ TEST_F(YFileSelectionWindowScreenTests, TheSaveWindowShowsItsNameRowAndFilterAnd
     EXPECT_TRUE(ShowNativeFileDialog(*window->root, true, YString::Static("Save"), &filters).IsEmpty());
     EXPECT_TRUE(hadFilter);
     EXPECT_FALSE(driver.gaveUp) << "Escape closes the window";
+}
+
+// The path selector opens the folder window at its field's folder; Ok
+// writes the chosen folder relative to the root and posts one change,
+// Cancel changes nothing.
+TEST_F(YFileSelectionWindowScreenTests, ThePathSelectorWritesTheChosenFolderBelowItsRoot) {
+    using Driver = DialogDriver<YPathSelectionWindow>;
+    auto* selector = window->Place(new YPathSelector(window->root, YString::Static("Folder"), Root()),
+                                   {10, 10}, {200, 24});
+    window->root->Relayout();
+    selector->SetText(YString::Static("samples"));
+    int32_t changes = 0;
+    struct Counter : YEventReceiver {
+        int32_t* count;
+        void On(YControlRecord*) { ++*count; }
+    } counter;
+    counter.count = &changes;
+    selector->controlEvents[YControl::kChangeEvent].ConnectHandler(&counter, &Counter::On);
+    YPendingEventQueue::Global().ExecuteAll();
+    changes = 0;
+
+    std::string shownAt, windowId;
+    {
+        Driver driver({Driver::WaitFor([](YPathSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&](YPathSelectionWindow& w) {
+                           windowId = w.GetId().ToUtf8();
+                           shownAt = w.GetChosenPath().ToUtf8();
+                           w.GetTree().SelectFullPath(YString::FromUtf8((root + "/other").c_str()), false);
+                           host.Pump(150);
+                           host.SaveScreenshot(CaptureWindow(host, w), "PathSelectionWindow");
+                           w.CloseWithResult(1);
+                       }});
+        selector->OnSelect();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(windowId, "Directory_Folder");
+    EXPECT_EQ(shownAt, root + "/samples");
+    EXPECT_EQ(selector->GetText().ToUtf8(), "other");
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    {
+        Driver driver({Driver::WaitFor([](YPathSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&](YPathSelectionWindow& w) {
+                           w.GetTree().SelectFullPath(Root(), false);
+                           w.CloseWithResult(2);
+                       }});
+        selector->OnSelect();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(selector->GetText().ToUtf8(), "other");
+    EXPECT_EQ(changes, 0);
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail
