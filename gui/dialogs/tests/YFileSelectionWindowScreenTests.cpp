@@ -10,6 +10,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -218,6 +219,63 @@ TEST_F(YFileSelectionWindowScreenTests, ThePathSelectorWritesTheChosenFolderBelo
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(selector->GetText().ToUtf8(), "other");
     EXPECT_EQ(changes, 0);
+}
+
+YControl* FindById(YControl& control, const char* id) {
+    if (control.GetId().ToUtf8() == id) return &control;
+    for (int32_t i = 0; i < control.GetChildCount(); ++i)
+        if (YControl* found = FindById(*control.GetChild(i), id)) return found;
+    return nullptr;
+}
+
+// Rename and Create ask in the edit dialog: the typed names reach the disk.
+TEST_F(YFileSelectionWindowScreenTests, RenameAndCreateAskInTheEditDialog) {
+    using Driver = DialogDriver<YControl>;
+    YFileTypeFilterList wave;
+    wave.Add(YString::Static("Wave files"), YString::Static("wav"));
+    const auto files = [](YControl& w) { return dynamic_cast<YFileSelectionWindow*>(&w); };
+    const auto dialog = [](YControl& w) { return dynamic_cast<YEditorDialog*>(&w) != nullptr; };
+    // The list's and the tree's buttons share their ids: each is looked for
+    // below its own control.
+    const auto click = [&](bool inList, const char* id) {
+        return [&, inList, id](YControl& w) {
+            host.Pump(150);
+            YFileSelector& selector = files(w)->GetSelector();
+            YControl* button = inList ? FindById(selector.GetList(), id) : FindById(selector.GetTree(), id);
+            ASSERT_NE(button, nullptr) << id;
+            PointAt(*button, {0, 0, button->size.x - 1, button->size.y - 1});
+            Press();
+        };
+    };
+    const auto answer = [&](const char* text) {
+        return [&, text](YControl&) {
+            host.Pump(100);
+            TypeText(text);
+            host.Key(kReturn);
+        };
+    };
+    Driver driver(
+        {Driver::WaitFor([&](YControl& w) { return files(w) && w.Has(YControlFlag::LaidOut); }),
+         [&](YControl& w) {
+             files(w)->GoToPath(YString::Static("samples"), false);
+             files(w)->SelectFileName(YString::Static("kick.wav"), false);
+         },
+         click(true, "rename"), Driver::WaitFor(dialog), answer("snare"),
+         Driver::WaitFor([&](YControl& w) { return files(w) && fs::exists(root + "/samples/snare.wav"); }),
+         click(false, "create"), Driver::WaitFor(dialog), answer("drums"),
+         Driver::WaitFor([&](YControl& w) { return files(w) && fs::is_directory(root + "/samples/drums"); }),
+         [](YControl& w) { w.CloseWithResult(2); }});
+    auto window = OpenFileDialogWindow(*this->window->root, YString::Static("Rename"), 0,
+                                       YString::Static("Files"), &wave, Root(), 62);
+    EXPECT_EQ(window->ShowModal(), 2);
+    std::string listing;
+    for (const auto& e : fs::directory_iterator(root + "/samples"))
+        listing += e.path().filename().string() + " ";
+    EXPECT_FALSE(driver.gaveUp) << "stopped at step " << driver.next << ": " << listing;
+    EXPECT_FALSE(fs::exists(root + "/samples/kick.wav"));
+    EXPECT_TRUE(fs::exists(root + "/samples/snare.wav"));
+    EXPECT_TRUE(fs::is_directory(root + "/samples/drums"));
+    EXPECT_TRUE(errors.errors.empty());
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail
