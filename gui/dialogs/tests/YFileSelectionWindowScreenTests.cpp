@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YMenu.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YEditorDialog.h"
@@ -276,6 +278,56 @@ TEST_F(YFileSelectionWindowScreenTests, RenameAndCreateAskInTheEditDialog) {
     EXPECT_TRUE(fs::exists(root + "/samples/snare.wav"));
     EXPECT_TRUE(fs::is_directory(root + "/samples/drums"));
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// The Filter button's menu lists each filter; a choice re-lists and keeps
+// the selected file when the new filter still shows it.
+TEST_F(YFileSelectionWindowScreenTests, AFilterChosenFromTheMenuRelistsAndKeepsTheSelectedFile) {
+    using Driver = DialogDriver<YControl>;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("Wave files"), YString::Static("wav"));
+    filters.Add(YString::Static("Waves and texts"), YString::Static("wav;txt"));
+    YFileSelectionWindow* shown = nullptr;
+    std::vector<std::string> rows;
+    int32_t listedBefore = 0, listedAfter = 0;
+    std::string selectedAfter, caption;
+    Driver driver({Driver::WaitFor([](YControl& w) {
+                       return dynamic_cast<YFileSelectionWindow*>(&w) && w.Has(YControlFlag::LaidOut);
+                   }),
+                   [&](YControl& w) {
+                       shown = dynamic_cast<YFileSelectionWindow*>(&w);
+                       shown->GoToPath(YString::Static("samples"), false);
+                       shown->SelectFileName(YString::Static("kick.wav"), false);
+                       listedBefore = shown->GetSelector().GetList().Count();
+                       host.Pump(150);
+                       YButton& filter = *shown->GetFilterButton();
+                       PointAt(filter, {0, 0, filter.size.x - 1, filter.size.y - 1});
+                       Press();
+                   },
+                   Driver::WaitFor(
+                       [](YControl& w) { return dynamic_cast<YMenu*>(&w) && w.Has(YControlFlag::LaidOut); }),
+                   [&](YControl& w) {
+                       auto& menu = dynamic_cast<YMenu&>(w);
+                       host.Pump(150);
+                       host.SaveScreenshot(CaptureWindow(host, *shown), "FileSelectionWindow-filtermenu");
+                       PointAt(menu, menu.GetItemRect(1));
+                       Press();
+                   },
+                   Driver::WaitFor([&](YControl& w) { return &w == shown && shown->GetFilterIndex() == 1; }),
+                   [&](YControl& w) {
+                       listedAfter = shown->GetSelector().GetList().Count();
+                       selectedAfter = shown->GetSelector().GetList().GetSelectedFileName().ToUtf8();
+                       caption = shown->GetFilterButton()->GetLabelRef()->GetText().ToUtf8();
+                       w.CloseWithResult(2);
+                   }});
+    auto window = OpenFileDialogWindow(*this->window->root, YString::Static("Filters"), 0,
+                                       YString::Static("Files"), &filters, Root(), 62);
+    window->ShowModal();
+    EXPECT_FALSE(driver.gaveUp) << "stopped at step " << driver.next;
+    EXPECT_EQ(listedBefore, 2);
+    EXPECT_EQ(listedAfter, 3);
+    EXPECT_EQ(selectedAfter, "kick.wav");
+    EXPECT_EQ(caption, "Waves and texts (txt;wav)");
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail
