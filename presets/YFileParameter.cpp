@@ -32,6 +32,9 @@ void YFileParameter::Setup(YFileParameter& parameter, YParameterOwner* owner, co
     parameter.currentIndex = -1;
     parameter.listValue = 8;
     parameter.minimalControlWidth = 0;
+    // Visible; outside file mode the control asks for a row of its own.
+    parameter.SetOption2(kVisible, true);
+    parameter.SetOption2(kOwnRow, mode != kFileSelector);
 }
 
 YString YFileParameter::GetAbsolutePath() const {

@@ -6,16 +6,21 @@
 #include "core/YString.h"
 #include "parameters/YParameter.h"
 
+class YControl;
 class YFileNameFilter;
+class YFileParameterControl;
+struct YControlRecord;
 
 // A parameter whose value is a text (kind 6): a file chosen from a library
 // folder, a typed path, or free text. In file mode its normalized value steps
 // through the files of the current file's folder, so hosts and generic
 // controls can pick another file of that folder. Stored with the state and in
-// presets under its key (and key + "CustomPath" for an absolute path). Its
-// controls come with the GUI.
+// presets under its key (and key + "CustomPath" for an absolute path). It
+// makes its own control: a file selector, a path edit panel or a text edit
+// (YFileParameterControls.h), kept in step with the value.
 // Threads: the value is set and stored on the UI thread; the normalized
-// operations may come from a host thread and take the parameter's lock.
+// operations may come from a host thread and take the parameter's lock. The
+// controls and their handlers are the UI thread's.
 class YFileParameter : public YParameter {
 public:
     static constexpr int32_t kKindFile = 6;
@@ -24,8 +29,13 @@ public:
     static constexpr int32_t kFileSelector = 2;
     // Set by owners in text edit mode: the edit fills the parent's client area.
     static constexpr int32_t kClientArea = 0x04;
+    // The option bit (GetOptions2) beside the visible state that asks the
+    // caller placing the control for a row of its own.
+    static constexpr uint16_t kOwnRow = 0x04;
 
     YFileParameter() = default;
+    // A control that is still bound forgets the parameter.
+    ~YFileParameter() override;
 
     // Names and registers the parameter; filter (not owned, may be null)
     // chooses the files that file mode steps through.
@@ -36,6 +46,15 @@ public:
     const YString& GetValue() const noexcept { return value; }
     void SetValue(const YString& newValue) { value = newValue; }
     int32_t GetMode() const noexcept { return mode & 3; }
+    bool FillsClientArea() const noexcept { return (mode & kClientArea) != 0; }
+    void SetClientArea(bool on) noexcept { mode = on ? (mode | kClientArea) : (mode & ~kClientArea); }
+    const YFileNameFilter* GetFilter() const noexcept { return filter; }
+    // The rows the selector's tree and file list show at least.
+    int32_t GetListValue() const noexcept { return listValue; }
+    void SetListValue(int32_t rows) noexcept { listValue = rows; }
+    // The created control's minimal client width; 0 = none.
+    int32_t GetMinimalControlWidth() const noexcept { return minimalControlWidth; }
+    void SetMinimalControlWidth(int32_t width) noexcept { minimalControlWidth = width; }
     const YString& GetBaseFolder() const noexcept { return baseFolder; }
     void SetBaseFolder(const YString& folder) { baseFolder = folder; }
     bool IsCustomPath() const noexcept { return customPath; }
@@ -60,7 +79,25 @@ public:
     double GetDefaultNormalized() const override { return 0; }
     void StoreSettings(YXMLStore& store, bool force) override;
 
+    // Builds the control of the mode in parent and binds it. layoutFlags:
+    // 3 for the selector, 0 for an edit that became parent's client-layout
+    // control (then no control is returned), else 2 when the option bits
+    // ask for it. Throws what building the control throws.
+    YControl* CreateControl(YControl& parent, int32_t& layoutFlags);
+    YControl* GetBoundControl() const noexcept;
+    void DetachControl() override;
+    // The user's edits in the three kinds of control.
+    void OnFileSelected(YControlRecord* record);
+    void OnPathPanelEdited(YControlRecord* record);
+    void OnEditChanged(YControlRecord* record);
+    // The value changed: the bound control shows it.
+    void OnValueChanged(YParameterEventRecord* record);
+
 private:
+    friend class YFileParameterControl;
+    // Re-applies the value after an edit, without telling the host.
+    void RefreshAfterEdit();
+
     void RefreshLocked() const;
 
     YString value;
@@ -75,4 +112,5 @@ private:
     mutable YString cachedPath;
     mutable YStringArray files;
     mutable int32_t currentIndex = -1;
+    YFileParameterControl* boundControl = nullptr;
 };

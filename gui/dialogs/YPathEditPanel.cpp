@@ -1,0 +1,38 @@
+#include "gui/dialogs/YPathEditPanel.h"
+
+#include <functional>
+#include <memory>
+
+#include "core/YLabelRef.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
+#include "gui/layouts/YObjectLayout.h"
+
+namespace YPathEditPanelDetail {
+
+constexpr int32_t kRightSide = 1;
+constexpr uint8_t kSingleLineText = 24;
+
+} // namespace YPathEditPanelDetail
+
+YPathEditPanel::YPathEditPanel(YControl* parent, const YString& controlId, const YString& folder)
+    : YPanel(parent, controlId, false), baseFolder(folder) {
+    namespace d = YPathEditPanelDetail;
+    edit = new YEdit(this, YString::Static("path"), YString());
+    edit->controlEvents[kChangeEvent].ConnectHandler(this, &YPathEditPanel::OnEditChanged);
+    select = YButton::ConstructWithHandler(this, YString::Static("select"),
+                                           YLabelRef(YString::Static("..."), d::kSingleLineText),
+                                           std::make_shared<std::function<void()>>([this] {
+                                               selectClicked.Post(YControlRecord{nullptr, this, nullptr});
+                                           }));
+    select->layoutRatio = {0, 0};
+    auto* side = new YSideLayout(this, d::kRightSide);
+    side->Add(*select);
+    SetClientLayoutControl(edit);
+}
+
+YPathEditPanel::~YPathEditPanel() = default;
+
+void YPathEditPanel::OnEditChanged(YControlRecord*) {
+    OnChanged();
+}
