@@ -40,8 +40,10 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
     : YPanel(parent, controlId, false), rootPathWasEmpty(rootPath.IsEmpty()), filterList(filters),
       flags(selectorFlags) {
     namespace d = YFileSelectorDetail;
-    MarkAcceptsFiles();
-    if (!IsRoot() && GetRoot()) GetRoot()->MarkAcceptsFiles();
+    // Drops reach the deepest control under the pointer that takes files,
+    // and its window only when the root is marked too.
+    Set(YControlFlag::AcceptsFiles);
+    if (GetRoot()) GetRoot()->MarkAcceptsFiles();
     // Tree and list share a splitter, which keeps its column widths in the
     // window state; the list alone sits in the selector itself.
     YControl* holder = this;
@@ -225,6 +227,9 @@ bool YFileSelector::OnDropFiles(const YStringArray& files) {
     if (files.Count() == 0 || !IsEffectivelyEnabled()) return false;
     try {
         SelectPath(files[0]);
+        // A drop is the user's move: the window's path field follows.
+        directoryChanged.Post(YControlRecord{nullptr, this, nullptr});
+        PostChange();
         return true;
     } catch (const YException&) {
         return false;

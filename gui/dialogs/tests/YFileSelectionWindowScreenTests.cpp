@@ -20,6 +20,7 @@
 #include "platform/X11TestInput.h"
 #include "runtime/YFile.h"
 #include "testing/YDialogTestSupport.h"
+#include "testing/YTestDeadline.h"
 
 namespace YFileSelectionWindowScreenTestsDetail {
 
@@ -328,6 +329,54 @@ TEST_F(YFileSelectionWindowScreenTests, AFilterChosenFromTheMenuRelistsAndKeepsT
     EXPECT_EQ(listedAfter, 3);
     EXPECT_EQ(selectedAfter, "kick.wav");
     EXPECT_EQ(caption, "Waves and texts (txt;wav)");
+}
+
+// A file dropped by another program's XDND drag over the list selects its
+// folder and the file; the name is percent-decoded.
+TEST_F(YFileSelectionWindowScreenTests, ADroppedFileSelectsItsFolderAndTheFile) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    std::ofstream(root + "/other/my kick.wav", std::ios::binary) << "RIFF";
+    std::string folderShown, fileShown, pathField;
+    bool finished = false, succeeded = false;
+    Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                   [&](YFileSelectionWindow& w) {
+                       host.Pump(150);
+                       // The drop lands where the pointer is: over the list.
+                       YFileList& list = w.GetSelector().GetList();
+                       PointAt(list, {0, 0, list.size.x - 1, list.size.y - 1});
+                       X11TestDragSource source;
+                       ASSERT_TRUE(source.IsReady());
+                       source.Begin(YGUIBasics::InstalledWindowSystem()->GetHandle(w),
+                                    w.position.x + list.totalPosition.x + list.size.x / 2,
+                                    w.position.y + list.totalPosition.y + list.size.y / 2,
+                                    "file://" + root + "/other/my%20kick.wav\r\n", true);
+                       for (const YTestDeadline deadline(5); !source.accepted && !deadline.Passed();) {
+                           host.Pump(10);
+                           source.Pump();
+                       }
+                       source.Drop();
+                       for (const YTestDeadline deadline(5); !source.finished && !deadline.Passed();) {
+                           host.Pump(10);
+                           source.Pump();
+                       }
+                       finished = source.finished;
+                       succeeded = source.succeeded;
+                       host.Pump(50);
+                       YDirectoryTree& tree = w.GetSelector().GetTree();
+                       folderShown = tree.GetRelativePath(tree.GetCurrentNode()).ToUtf8();
+                       fileShown = list.GetSelectedFileName().ToUtf8();
+                       pathField = w.GetPathField().GetText().ToUtf8();
+                       w.CloseWithResult(2);
+                   }});
+    auto window = OpenFileDialogWindow(*this->window->root, YString::Static("Drops"), 0,
+                                       YString::Static("Files"), nullptr, Root(), 62);
+    window->ShowModal();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(succeeded);
+    EXPECT_EQ(folderShown, "other");
+    EXPECT_EQ(fileShown, "my kick.wav");
+    EXPECT_EQ(pathField, "other");
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail
