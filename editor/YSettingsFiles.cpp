@@ -4,6 +4,8 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "gui/core/YClipboard.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -78,6 +80,17 @@ void PasteSettingsFromClipboard(YAudioPlugin& plugin) {
     YXMLItem settings;
     PasteTextFromClipboard(settings);
     ApplySettings(plugin, settings);
+}
+
+YString ChooseSettingsFile(YControl& parent, bool save) {
+    constexpr uint16_t kSelectorFlags = 62;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static(kFilterName), YString::Static(kExtension));
+    auto window = OpenFileDialogWindow(parent, YString::Static("SaveSettings"), save ? 1 : 0,
+                                       YString::Static(save ? "Save settings" : "Load settings"), &filters,
+                                       YString(), kSelectorFlags);
+    if (window->ShowModal() != 1) return YString();
+    return window->GetChosenPath();
 }
 
 } // namespace YSettingsFiles

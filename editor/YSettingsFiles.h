@@ -4,6 +4,7 @@
 #include "core/YString.h"
 
 class YAudioPlugin;
+class YControl;
 class YXMLItem;
 
 // Settings files ("*.settings", "Settings files"): the plug-in's complete
@@ -36,5 +37,9 @@ void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings);
 // large or not this plug-in's settings throws and changes nothing.
 void CopySettingsToClipboard(YAudioPlugin& plugin);
 void PasteSettingsFromClipboard(YAudioPlugin& plugin);
+// Asks for a settings file in the file window ("Save settings" or "Load
+// settings", both under the id "SaveSettings" so they share their folder):
+// the full path, or empty when cancelled.
+YString ChooseSettingsFile(YControl& parent, bool save);
 
 } // namespace YSettingsFiles

@@ -163,3 +163,25 @@ YString YNotePickerPanel::NoteText(int32_t key) {
 void YNotePickerPanel::OnKey(YControlRecord*) {
     edit.SetText(NoteText(piano->GetKey()));
 }
+
+int32_t YNotePickerPanel::ReadNote(const YString& text) noexcept {
+    int32_t i = 0;
+    const bool negative = text.Length() > 0 && text[0] == u'-';
+    if (negative) ++i;
+    int32_t value = 0;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min(value * 10 + (text[i] - u'0'), 1000);
+    return negative ? 0 : std::min(value, 127);
+}
+
+void YNotePickerPanel::Apply() {
+    note = ReadNote(edit.GetText());
+    piano->SetKeyLink(&note, true);
+    piano->Options |= YPianoKeyboard::kFollowKey;
+    piano->Clear(YControlFlag::EnableSaveState);
+}
+
+void YNotePickerPanel::RestoreWindowState(YXMLItem& element) {
+    YControl::RestoreWindowState(element);
+    Apply();
+}

@@ -80,8 +80,16 @@ public:
 
     // "60 (C4)".
     static YString NoteText(int32_t key);
+    // The note an edit text names: an optional '-' and the digits it starts
+    // with (none: 0), held to 0 .. 127.
+    static int32_t ReadNote(const YString& text) noexcept;
     void OnKey(YControlRecord* record);
+    // The keyboard shows and keeps in view the field's note; its own stored
+    // key is not restored over it.
+    void Apply();
+    void RestoreWindowState(YXMLItem& element) override;
 
     YEdit& edit;
     YPianoKeyboard* piano = nullptr;
+    int32_t note = 0;
 };

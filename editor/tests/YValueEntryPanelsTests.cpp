@@ -7,6 +7,7 @@
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YPianoKeyboard.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YPluginTransport.h"
 #include "testing/YX11TestHost.h"
 
@@ -111,4 +112,19 @@ TEST(YValueEntryPanelsTests, PianoKeysWriteTheirFrequencyOrNoteIntoTheEditField)
     *picker->piano->Key = 60;
     picker->OnKey(nullptr);
     EXPECT_EQ(edit->GetText().ToUtf8(), "60 (C4)");
+
+    // The field's text sets the key back: its own caption, hostile numbers
+    // held to the keyboard's range.
+    struct Case {
+        const char* text;
+        int32_t key;
+    };
+    for (const Case& c : {Case{"60 (C4)", 60}, Case{"-5", 0}, Case{"300", 127}, Case{"99999999999", 127},
+                          Case{"x", 0}, Case{"", 0}, Case{"12abc", 12}}) {
+        edit->SetText(YString::FromUtf8(c.text));
+        YXMLItem state(YString::Static("state"));
+        picker->RestoreWindowState(state);
+        EXPECT_EQ(picker->piano->GetKey(), c.key) << c.text;
+        EXPECT_FALSE(picker->piano->Has(YControlFlag::EnableSaveState)) << c.text;
+    }
 }

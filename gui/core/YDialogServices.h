@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/YString.h"
 
 class YControl;
+class YFileTypeFilterList;
 
 // The dialogs that the control tree opens: the information box that shows a
 // control's help page, the question box of a close that asks first, the
@@ -24,6 +26,13 @@ public:
     // The one-entry menu ("Help", value 2) at the pointer; the chosen
     // value, negative when it was dismissed.
     virtual int32_t ShowHelpMenu(YControl&) { return -1; }
+    // The file window for purpose id, to save or to open; the chosen full
+    // path, empty when cancelled. fillCustom may add controls to the
+    // window's empty panel before it shows.
+    virtual YString ChooseFile(YControl&, const YString&, bool, const YString&, const YFileTypeFilterList*,
+                               const std::function<void(YControl&)>&) {
+        return YString();
+    }
 
     static YDialogServices& Get() noexcept;
     // Installs services (null: the stand-in); returns the previous ones.

@@ -105,8 +105,7 @@ public:
     // A favourite's index, or kAddFavourite or kRemoveFavourite.
     void OnFavouriteChosen(int32_t value);
     static constexpr int32_t kAddFavourite = 10000, kRemoveFavourite = 10001;
-    // Asks for a directory name: false when cancelled. Until the edit
-    // dialog is installed, nothing is asked and the operation is cancelled.
+    // Asks for a directory name in the edit dialog: false when cancelled.
     virtual bool AskName(const YString& title, YString& text);
     // The favourites file; the module's per-user one unless set.
     YString favouritesPath;

@@ -1,6 +1,8 @@
 // The directory tree's operation buttons: Create, Rename and Delete of the
 // selected folder, the quick roots, the drives menu and the favourites menu.
 
+#include "gui/controls/YCharacterFilter.h"
+#include "gui/dialogs/YEditorDialog.h"
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -73,8 +75,8 @@ void YDirectoryTree::AddOperationButtons(YControlLayout* layout, bool noBackgrou
     column->Add(*favourites);
 }
 
-bool YDirectoryTree::AskName(const YString&, YString&) {
-    return false;
+bool YDirectoryTree::AskName(const YString& title, YString& text) {
+    return RunEditDialog(*this, title, text, true, YCharacterFilter::Any(), false);
 }
 
 void YDirectoryTree::OnCreateDirectory() {

@@ -1,5 +1,7 @@
 #include "gui/dialogs/YFileList.h"
 
+#include "gui/controls/YCharacterFilter.h"
+#include "gui/dialogs/YEditorDialog.h"
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -198,8 +200,8 @@ bool YFileList::OnDeleteKey() {
     return true;
 }
 
-bool YFileList::AskNewName(const YString&, YString&) {
-    return false;
+bool YFileList::AskNewName(const YString& title, YString& text) {
+    return RunEditDialog(*this, title, text, true, YCharacterFilter::Any(), false);
 }
 
 void YFileList::OnRename() {

@@ -89,8 +89,7 @@ public:
     // "Rename" and "Delete" buttons in layout (null: a new bottom side
     // layout of the list); flat ones have no background.
     void AddRenameDeleteButtons(YControlLayout* layout, bool flat);
-    // Asks for the new name: false when cancelled. Until the edit dialog is
-    // installed, nothing is asked and renaming is cancelled.
+    // Asks for the new name in the edit dialog: false when cancelled.
     virtual bool AskNewName(const YString& title, YString& text);
 
     static constexpr char kBadFileName[] = "\"{0}\" cannot be a file name: it must not be empty, \".\" or "

@@ -8,6 +8,7 @@
 #include "core/YRandom.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YSplitter.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
@@ -39,9 +40,20 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
     : YPanel(parent, controlId, false), rootPathWasEmpty(rootPath.IsEmpty()), filterList(filters),
       flags(selectorFlags) {
     namespace d = YFileSelectorDetail;
-    MarkAcceptsFiles();
-    if (!IsRoot() && GetRoot()) GetRoot()->MarkAcceptsFiles();
-    tree = new YDirectoryTree(this, YString::Static("DirectoryTree"), rootPath, false,
+    // Drops reach the deepest control under the pointer that takes files,
+    // and its window only when the root is marked too.
+    Set(YControlFlag::AcceptsFiles);
+    if (GetRoot()) GetRoot()->MarkAcceptsFiles();
+    // Tree and list share a splitter, which keeps its column widths in the
+    // window state; the list alone sits in the selector itself.
+    YControl* holder = this;
+    if (!(flags & kListOnly)) {
+        splitter = new YSplitter(this, YString::Static("Splitter"));
+        splitter->Set(YControlFlag::UseParentHelp);
+        splitter->SetGridSize(2, 1);
+        holder = splitter;
+    }
+    tree = new YDirectoryTree(holder, YString::Static("DirectoryTree"), rootPath, false,
                               (flags & kDecorateTree) != 0);
     if (flags & kCaptions) tree->SetCaption(YString::Static("Directory tree"), d::kCaptionType);
     tree->Set(YControlFlag::UseParentHelp);
@@ -51,7 +63,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
 
     const bool icons =
         (flags & kFileIcons) && !((flags & kNoIconsForOneExtension) && d::ExtensionCount(filterList) == 1);
-    list = new YFileList(this, YString::Static("FileList"), false, icons);
+    list = new YFileList(holder, YString::Static("FileList"), false, icons);
     if (flags & kCaptions) list->SetCaption(YString::Static("Available files"), d::kCaptionType);
     list->Set(YControlFlag::UseParentHelp);
     list->minVisibleRows = d::kMinVisibleRows;
@@ -77,11 +89,9 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
         tree->SetVisible(false);
         clientLayoutControl = list;
     } else {
-        // Until the splitter lands: two grid cells side by side.
-        auto* cells = new YGridLayout(this, 2);
-        cells->verticalFill = true;
-        cells->Add(*tree);
-        cells->Add(*list);
+        splitter->SetCellControl(0, 0, tree);
+        splitter->SetCellControl(1, 0, list);
+        clientLayoutControl = splitter;
     }
     try {
         if (!rootPath.IsEmpty()) YFile::CreatePath(rootPath);
@@ -217,6 +227,9 @@ bool YFileSelector::OnDropFiles(const YStringArray& files) {
     if (files.Count() == 0 || !IsEffectivelyEnabled()) return false;
     try {
         SelectPath(files[0]);
+        // A drop is the user's move: the window's path field follows.
+        directoryChanged.Post(YControlRecord{nullptr, this, nullptr});
+        PostChange();
         return true;
     } catch (const YException&) {
         return false;

@@ -9,6 +9,7 @@
 class YDirectoryTree;
 class YFileList;
 class YFileTypeFilterList;
+class YSplitter;
 
 // The file browser control: a directory tree and the file list of its
 // selected directory side by side, kept in step, with optional stepping
@@ -26,6 +27,8 @@ public:
 
     YDirectoryTree& GetTree() const noexcept { return *tree; }
     YFileList& GetList() const noexcept { return *list; }
+    // Null with the list alone.
+    YSplitter* GetSplitter() const noexcept { return splitter; }
     // Lists the tree's selected directory (the root without one) and selects
     // name in it.
     void UpdateFileList(const YString& nameToSelect);
@@ -65,6 +68,7 @@ private:
 
     const YFileTypeFilterList* filterList = nullptr;
     uint16_t flags = 0;
+    YSplitter* splitter = nullptr;
     YDirectoryTree* tree = nullptr;
     YFileList* list = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "gui/dialogs/YMessageBox.h"
 
+#include "gui/dialogs/YFileSelectionWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -243,6 +245,16 @@ public:
     }
     int32_t ShowHelpMenu(YControl& control) override {
         return previous ? previous->ShowHelpMenu(control) : -1;
+    }
+    YString ChooseFile(YControl& parent, const YString& id, bool save, const YString& title,
+                       const YFileTypeFilterList* filters,
+                       const std::function<void(YControl&)>& fillCustom) override {
+        constexpr uint16_t kSelectorFlags = 62;
+        auto window =
+            OpenFileDialogWindow(parent, id, save ? 1 : 0, title, filters, YString(), kSelectorFlags);
+        if (fillCustom) fillCustom(window->GetCustomPanel());
+        if (window->ShowModal() != 1) return YString();
+        return window->GetChosenPath();
     }
     YDialogServices* previous = nullptr;
 };

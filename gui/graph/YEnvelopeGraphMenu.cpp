@@ -10,6 +10,7 @@
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/graph/YCurvatureKindPictures.h"
 #include "gui/graph/YEnvelopeCSV.h"
@@ -18,6 +19,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "gui/style/YDescribedCheckBox.h"
+#include "io/resources/YFileTypeFilter.h"
 
 namespace {
 
@@ -343,24 +345,50 @@ void YEnvelopeGraphMenu::ApplyGridUnits(int32_t axis, int64_t chosen) {
 }
 
 void YEnvelopeGraphMenu::ExportCSV() {
-    if (!envelope || fileStandInPath.empty()) return;
+    if (!envelope || !parentControl) return;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("CSV files"), YString::Static("csv"));
+    const YString path =
+        YDialogServices::Get().ChooseFile(*parentControl, YString::Static("ImportCSV"), true,
+                                          YString::Static("Export a CSV file"), &filters, {});
+    if (path.IsEmpty()) return;
     try {
-        YEnvelopeCSV::Export(*envelope, fileStandInPath);
+        YEnvelopeCSV::Export(*envelope, path.ToUtf8());
     } catch (const YException& e) {
         lastMessage = e.GetMessage();
+        YDialogServices::Get().ShowErrorBox(*parentControl, lastMessage);
     }
 }
 
 void YEnvelopeGraphMenu::ImportCSV() {
-    if (!envelope || fileStandInPath.empty()) return;
+    if (!envelope || !parentControl) return;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("CSV files"), YString::Static("csv;txt"));
+    int8_t replace = replaceOnImport ? 1 : 0;
+    const auto addReplaceBox = [&replace](YControl& panel) {
+        auto* box = new YCheckBox(&panel, YString::Static("Replace"),
+                                  YLabelRef(YString::Static("Replace existing points"), 24),
+                                  YValueLink<int8_t>::To(&replace));
+        box->SetHelp(
+            YString::Static("<name>Replace existing points</name> option makes the import replace the "
+                            "existing points. If you switch this off, the new points will be added to "
+                            "the current set of points."));
+        (new YSideLayout(&panel, 2))->Add(*box);
+    };
+    const YString path =
+        YDialogServices::Get().ChooseFile(*parentControl, YString::Static("ImportCSV"), false,
+                                          YString::Static("Import a CSV file"), &filters, addReplaceBox);
+    if (path.IsEmpty()) return;
+    replaceOnImport = replace != 0;
     try {
-        const auto result =
-            YEnvelopeCSV::Import(*envelope, fileStandInPath, replaceOnImport, graph.MaxPoints);
+        const auto result = YEnvelopeCSV::Import(*envelope, path.ToUtf8(), replaceOnImport, graph.MaxPoints);
         graph.NotifyAllChanged();
-        if (parentControl) parentControl->InvalidateControl();
+        parentControl->InvalidateControl();
         lastMessage = result.message;
+        YDialogServices::Get().ShowInformationBox(*parentControl, lastMessage, YString());
     } catch (const YException& e) {
         lastMessage = e.GetMessage();
+        YDialogServices::Get().ShowErrorBox(*parentControl, lastMessage);
     }
 }
 

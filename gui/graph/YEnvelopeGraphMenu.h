@@ -53,8 +53,8 @@ public:
     // Takes the popup's choice: below 0 keeps the units, below 3 disables
     // the grid; then the editor's grid marks follow.
     void ApplyGridUnits(int32_t axis, int64_t chosen);
-    // Stand-in: the file selection window arrives with the dialogs; until
-    // then the CSV commands use fileStandInPath and do nothing without one.
+    // The file window through the dialog services; import adds its
+    // "Replace" box to the window's panel.
     void ExportCSV();
     void ImportCSV();
 
@@ -78,7 +78,6 @@ public:
     YSwitchItem* proportionalItem = nullptr;
     YSwitchItem* fasterSmoothingItem = nullptr;
     std::array<YAlphaMask, kEnvelopePointTypeCount> kindIcons;
-    std::string fileStandInPath;
     bool replaceOnImport = true;
     YString lastMessage;
 
