@@ -12,6 +12,7 @@
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
 #include "parameters/YValue.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
@@ -424,3 +425,32 @@ TEST_F(YMenuScreenTests, TheHelpMenuOffersHelpAtThePointer) {
 }
 
 } // namespace YMenuScreenTestsDetail
+
+// A menu drawn through OpenGL shows its rows as the software drawer does.
+TEST(YMenuOpenGLScreenTests, AMenuOnAGLWindowPaintsItsFace) {
+    YX11TestHost host{400, 300};
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEmbeddedWindow window(host, YPoint{400, 300});
+    YWindows::GetGlobalSettings().enable = 1;
+    ASSERT_TRUE(window.Show());
+    auto* menu = new YMenu(window.root, YString::Static("menu"));
+    menu->AddItem(YListItem::FromTextAndIcon(YString::Static("Copy"), -1, 10, false));
+    menu->AddItem(YListItem::FromTextAndIcon(YString::Static("Paste"), -1, 11, false));
+    host.MoveTo(60, 40);
+    host.Pump(100);
+    YBitmap shot;
+    YMenuScreenTestsDetail::MenuDriver driver(*menu, {[] {}, [] {}, [&] {
+                                                          shot = YMenuScreenTestsDetail::CaptureScreen(host, 400, 300);
+                                                          host.SaveScreenshot(shot, "MenuOpenGL");
+                                                      },
+                                                      [&] { host.Key(YMenuScreenTestsDetail::kEscape); }});
+    driver.Start(20);
+    menu->ShowModal();
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    ASSERT_EQ(shot.GetWidth(), 400);
+    // Inside the frame, off the rows' text: the menu's face, not black.
+    const uint32_t face = shot.At(menu->position.x + 3, menu->position.y + 3) & 0x00FFFFFFu;
+    EXPECT_NE(face, 0u) << "the menu's window stayed black";
+    delete menu;
+}
