@@ -8,6 +8,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/dialogs/YEnvelopeMenuDialogs.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ double StyleScale(const YControl& control) noexcept {
 
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
     : YControl(parent, id), source(owner) {
+    InstallEnvelopeMenuDialogs();
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);
     guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
 }
