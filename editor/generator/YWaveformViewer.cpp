@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t kCursorArrowLeftRight = 12, kCursorHollow = 13;
-constexpr int32_t kControlTypeDisplay = 1;
+constexpr int32_t kViewerControlType = 1;
 
 struct Solid : YGraphColorSource {
     explicit Solid(uint32_t colour) : colour(colour) {}
@@ -31,7 +31,7 @@ uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
 YWaveformViewer::YWaveformViewer(YControl* parent, YSignalGenerator* source)
     : YControl(parent, YString::Static("Viewer")), table(tableCopy + 1), generator(source),
       phase(source ? &source->edited.phase : nullptr) {
-    controlType = kControlTypeDisplay;
+    controlType = kViewerControlType;
     minimalClientSize.y = 170;
 }
 
@@ -108,6 +108,10 @@ int32_t YWaveformViewer::OnEvent(YInputEvent& event) {
     case kLeftUp:
         if (!phase) break;
         dragging = false;
+        return 1;
+    case kRightDown:
+        if (!rightClicked) break;
+        rightClicked();
         return 1;
     case kLeftDoubleClick:
         if (!phase) break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
@@ -49,6 +50,8 @@ public:
     int32_t shapeType = 0;
     double shapeParameter = 0;
     YAlignedArray<YPointF, 32> points;
+    // A right click (the editor's signal type menu); null: the base's.
+    std::function<void()> rightClicked;
 
 private:
     float tableCopy[kTableSize + 3] = {};

@@ -1,0 +1,229 @@
+#include "editor/generator/YSignalGeneratorEditor.h"
+
+#include "editor/generator/YSignalTypeIcons.h"
+#include "editor/generator/YWaveformViewer.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControlConstants.h"
+#include "gui/controls/YKnob.h"
+#include "gui/controls/YListItem.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/layouts/YObjectLayout.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/generator/YWaveformTables.h"
+
+namespace {
+
+constexpr int32_t kEditorControlType = 5;
+constexpr int32_t kBoldFont = 1;
+constexpr int32_t kIconDown = 3;
+const char* const kQuickIds[YSignalTypeIcons::kQuickShapeCount] = {"sin", "tri", "rect", "saw"};
+
+YLabelRef Text(const char* text) {
+    return YLabelRef(YString::FromUtf8(text), YControlConstants::kSingleLineText);
+}
+
+} // namespace
+
+YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& id)
+    : YControl(parent, id), ownedGenerator(std::make_unique<YSignalGenerator>()),
+      generator(ownedGenerator.get()),
+      shapeValue(YValueCell<double>::Refer(generator->edited.shapePosition), 0.0, 15.0),
+      customValue(YValueCell<double>::Refer(generator->edited.customShapeDepth), 0.0, 1.0),
+      stepValue(YValueCell<double>::Refer(generator->edited.stepDepth), 0.0, 1.0),
+      smoothValue(YValueCell<double>::Refer(generator->edited.smoothness), 0.0, 1.0) {
+    controlType = kEditorControlType;
+    shapeValue.SetDefault(5);
+    shapeValue.SetIncrements(0.01, 0.1);
+    for (YPercentValue* value : {&customValue, &stepValue, &smoothValue}) {
+        value->SetDefault(0);
+        value->SetIncrements(0.00025, 0.0025);
+    }
+    Build(false);
+}
+
+YSignalGeneratorEditor::~YSignalGeneratorEditor() {
+    SignalTypeMenu.reset();
+}
+
+void YSignalGeneratorEditor::Build(bool compact) {
+    YWaveformTables::Build();
+    for (int32_t i = 0; i < YSignalTypeIcons::kQuickShapeCount; ++i)
+        YSignalTypeIcons::MakeQuickShapeMask(i, QuickShapeIcons[size_t(i)]);
+
+    auto* modes = new YSideLayout(this, 0);
+    auto modeButton = [&](const char* id, const char* caption, int32_t mode, const char* help) {
+        auto* button =
+            new YButton(this, YString::FromUtf8(id), Text(caption),
+                        std::make_shared<std::function<void()>>([this, mode] { OnModeButton(mode); }));
+        button->fontIndex = kBoldFont;
+        button->layoutRatio.y = 0;
+        button->SetGroupLink(&modeGroup);
+        button->SetSwitchedValue(mode);
+        button->SetHelp(YString::FromUtf8(help));
+        modes->Add(*button);
+        return button;
+    };
+    NormalButton = modeButton("ModeShape", "Normal", 0,
+                              "<name>Normal</name> button switches the generator into the normal mode, which "
+                              "lets you edit the shape of "
+                              "the oscillator. This is especially advantageous for low-frequency "
+                              "oscillators, where the shape matters "
+                              "even though it doesn't have any physical meaning.");
+    YLabelRef down(YString(), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(down).SetIcon(kIconDown);
+    ConvertButton = YButton::ConstructWithHandler(
+        this, YString::Static("ConvertToHarmonics"), down,
+        std::make_shared<std::function<void()>>([this] { OnConvertToHarmonics(); }));
+    ConvertButton->layoutRatio.y = 0;
+    ConvertButton->SetHelp(YString::FromUtf8(
+        "<name><img icon=downthick> Convert</name> button converts the current shape into harmonic-based "
+        "representation. Please note that since the number of harmonics is limited, the result will not "
+        "perfectly resemble the original shape."));
+    modes->Add(*ConvertButton);
+    HarmonicsButton = modeButton(
+        "ModeHarmonics", "Harmonics", 1,
+        "<name>Harmonics</name> button switches the generator into the harmonics mode, which lets you edit "
+        "the "
+        "levels and phases of individual harmonics. This is especially advantageous for high-frequency "
+        "oscillators, hence sound generators.");
+
+    auto* pages = new YObjectLayout(this, 1);
+    NormalPage = new YPanel(this, YString::Static("ModeNormal"), false);
+    HarmonicsPage = new YPanel(this, YString::Static("ModeHarmonics"), false);
+    pages->Add(*NormalPage);
+    pages->Add(*HarmonicsPage);
+
+    auto* trackers = new YPanel(NormalPage, YString::Static("Trackers"), false);
+    (new YSideLayout(NormalPage, 2))->Add(*trackers);
+    auto* row = new YSideLayout(trackers, 2);
+    auto* shapePanel = new YPanel(trackers, YString::Static("Shape"), false);
+    row->Add(*shapePanel);
+    ShapeKnob =
+        YKnob::Create(shapePanel, YString::Static("Shape"), YString::Static("Shape"), &shapeValue, false);
+    shapePanel->SetClientLayoutControl(ShapeKnob);
+    auto* quick = new YSideLayout(shapePanel, 3);
+    for (int32_t i = 0; i < YSignalTypeIcons::kQuickShapeCount; ++i) {
+        YLabelRef picture(YString(), YControlConstants::kSingleLineText);
+        YLabelContent::WritableOf(picture).SetAlphaMask(&QuickShapeIcons[size_t(i)], 1);
+        const int32_t shape = YSignalTypeIcons::kQuickShapes[i];
+        QuickButtons[size_t(i)] = YButton::ConstructWithHandler(
+            shapePanel, YString::FromUtf8(kQuickIds[i]), picture,
+            std::make_shared<std::function<void()>>([this, shape] { OnQuickShape(shape); }));
+        quick->Add(*QuickButtons[size_t(i)]);
+    }
+    YControl* inner = trackers;
+    YControlLayout* innerRow = row;
+    if (!compact) {
+        auto* panel = new YPanel(trackers, YString(), false);
+        panel->layoutRatio.x = 0;
+        row->Add(*panel);
+        inner = panel;
+        innerRow = new YSideLayout(panel, 2);
+    }
+    CustomKnob = YKnob::Create(inner, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
+                               &customValue, false);
+    StepKnob = YKnob::Create(inner, YString::Static("Step"), YString::Static("StepDepth"), &stepValue, false);
+    SmoothKnob =
+        YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
+    for (YKnob* k : {CustomKnob, StepKnob, SmoothKnob}) innerRow->Add(*k);
+    for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
+        k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
+
+    Viewer = new YWaveformViewer(NormalPage, generator);
+    Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
+    Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
+    NormalPage->SetClientLayoutControl(Viewer);
+    UpdateModeControls();
+}
+
+void YSignalGeneratorEditor::OnKnobChanged(YControlRecord*) {
+    OnPanelChanged();
+}
+
+void YSignalGeneratorEditor::Commit() {
+    generator->CommitPending();
+    generator->UpdateTable();
+}
+
+void YSignalGeneratorEditor::UpdateModeControls() {
+    const int32_t mode = generator->mode;
+    modeGroup = mode;
+    // Selecting a group member switches the other off.
+    (mode == 1 ? HarmonicsButton : NormalButton)->SetSwitched(true);
+    NormalPage->SetVisible(mode == 0);
+    HarmonicsPage->SetVisible(mode == 1);
+    ConvertButton->SetEnabled(mode == 0);
+}
+
+void YSignalGeneratorEditor::Refresh() {
+    InvalidateControl();
+    for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
+        if (k) k->Refresh();
+    if (NormalButton) UpdateModeControls();
+}
+
+void YSignalGeneratorEditor::OnModeButton(int32_t mode) {
+    generator->mode = mode == 1 ? YSignalGenerator::kHarmonicsMode : YSignalGenerator::kShapeMode;
+    Commit();
+    UpdateModeControls();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::OnConvertToHarmonics() {
+    generator->ConvertToHarmonics();
+    UpdateModeControls();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::OnPanelChanged() {
+    Commit();
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::OnQuickShape(int32_t shape) {
+    generator->edited.shapePosition = shape;
+    Commit();
+    if (ShapeKnob) ShapeKnob->Refresh();
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::ShowSignalTypeMenu() {
+    if (GetModifierKeys() & kModifierCtrl) {
+        generator->edited.phase = 0;
+        Commit();
+        InvalidateControl();
+        ExecuteOnChange(*this);
+        return;
+    }
+    SignalTypeMenu.reset();
+    SignalTypeMenu = std::make_unique<YMenu>(this, YString::Static("SignalTypeMenu"));
+    SignalTypeMenu->columnCount = 4;
+    SignalTypeMenu->ownerBar = this;
+    for (int32_t i = 0; i < YWaveformTables::kShapeCount; ++i)
+        SignalTypeMenu->AddItem(
+            YListItem::FromTextAndIcon(YString::FromUtf8(YWaveformTables::Name(i)), -1, i, false));
+    SignalTypeMenu->ShowModeless();
+}
+
+void YSignalGeneratorEditor::OnMenuClosed(YMenu& menu, int32_t result) {
+    const int64_t chosen = menu.resultId;
+    menu.HideChain();
+    if (result == 1) OnSignalTypeSelected(chosen);
+}
+
+void YSignalGeneratorEditor::OnSignalTypeSelected(int64_t value) {
+    if (uint64_t(value) > 99) return;
+    shapeValue.SetValue(double(value));
+    generator->edited.shapePosition = double(value);
+    if (ShapeKnob) ShapeKnob->Refresh();
+    Commit();
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}

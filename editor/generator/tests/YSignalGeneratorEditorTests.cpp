@@ -1,0 +1,129 @@
+#include "editor/generator/YSignalGeneratorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/generator/YWaveformViewer.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YKnob.h"
+#include "gui/core/YInputEvent.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "testing/YRecordingWindowSystem.h"
+
+namespace YSignalGeneratorEditorTestsDetail {
+
+struct Changes : YEventReceiver {
+    void OnChange(YControlRecord*) { ++count; }
+    int32_t count = 0;
+};
+
+class YSignalGeneratorEditorTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = new YControl(gui.Context(), YString::Static("window"));
+        gui.OpenWindow(window, {100, 100}, {700, 400});
+        window->Clear(YControlFlag::AutoSaveState);
+        editor = new YSignalGeneratorEditor(window, YString::Static("generator"));
+        editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
+    }
+    void TearDown() override { delete window; }
+    // A button's click action, as the click event runs it.
+    static void Press(YButton* button) {
+        ASSERT_NE(button, nullptr);
+        auto action = button->GetAction();
+        ASSERT_TRUE(action && *action);
+        (*action)();
+    }
+
+    YRecordingGUIFixture gui;
+    YControl* window = nullptr;
+    YSignalGeneratorEditor* editor = nullptr;
+    Changes changes;
+};
+
+} // namespace YSignalGeneratorEditorTestsDetail
+
+using namespace YSignalGeneratorEditorTestsDetail;
+
+// Normal mode: Convert enabled, the normal page shown; Convert turns to the
+// harmonics page with Convert disabled; the Normal button goes back. Each
+// ends in one change event.
+TEST_F(YSignalGeneratorEditorTests, TheModeButtonsAndConvertSwitchThePages) {
+    YSignalGenerator& g = editor->GetGenerator();
+    EXPECT_EQ(g.mode, 0);
+    EXPECT_TRUE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_TRUE(editor->NormalPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_TRUE(editor->NormalButton->IsSwitched());
+
+    Press(editor->ConvertButton);
+    EXPECT_EQ(g.mode, 1);
+    EXPECT_FALSE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->NormalPage->Has(YControlFlag::Visible));
+    EXPECT_TRUE(editor->HarmonicsButton->IsSwitched());
+    EXPECT_EQ(changes.count, 1);
+
+    Press(editor->NormalButton);
+    EXPECT_EQ(g.mode, 0);
+    EXPECT_TRUE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_EQ(changes.count, 2);
+}
+
+// A quick button sets a whole shape whatever the knob showed, commits it
+// (the table follows) and the knob reads the shape's name; the menu's choice
+// of "Rect-saw" gives exactly 12; choices above 99 or negative do nothing.
+TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
+    YSignalGenerator& g = editor->GetGenerator();
+    struct Case {
+        int32_t button;
+        const char* id;
+        double shape;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "sin", 5, "Sine"}, Case{1, "tri", 1, "Triangle"},
+                         Case{2, "rect", 11, "Rectangle"}, Case{3, "saw", 13, "Saw"}}) {
+        g.edited.shapePosition = 6.37;
+        const int32_t before = changes.count;
+        YButton* button = editor->QuickButtons[size_t(c.button)];
+        EXPECT_EQ(button->GetId().ToUtf8(), c.id);
+        Press(button);
+        EXPECT_EQ(g.edited.shapePosition, c.shape) << c.id;
+        EXPECT_EQ(g.active.shapePosition, c.shape) << "committed";
+        EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), c.text);
+        EXPECT_EQ(changes.count, before + 1);
+    }
+    editor->OnSignalTypeSelected(12);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
+    const int32_t before = changes.count;
+    editor->OnSignalTypeSelected(100);
+    editor->OnSignalTypeSelected(-1);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(changes.count, before);
+}
+
+// A right click in the viewer opens the four-column menu of the 16 shapes;
+// with Ctrl it resets the phase and opens none.
+TEST_F(YSignalGeneratorEditorTests, TheViewersRightClickOpensTheMenuOrResetsThePhase) {
+    YSignalGenerator& g = editor->GetGenerator();
+    YInputEvent e;
+    e.Type = kRightDown;
+    editor->Viewer->OnEvent(e);
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(editor->SignalTypeMenu->columnCount, 4);
+    ASSERT_EQ(editor->SignalTypeMenu->Count(), 16);
+    EXPECT_EQ(editor->SignalTypeMenu->GetItem(12)->value, 12);
+    editor->SignalTypeMenu->resultId = 12;
+    editor->OnMenuClosed(*editor->SignalTypeMenu, 1);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+
+    editor->SignalTypeMenu.reset();
+    g.edited.phase = 0.4;
+    gui.system->modifiers = kModifierCtrl;
+    const int32_t before = changes.count;
+    editor->Viewer->OnEvent(e);
+    gui.system->modifiers = 0;
+    EXPECT_EQ(g.edited.phase, 0);
+    EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(changes.count, before + 1);
+}
