@@ -1,5 +1,7 @@
 #include "editor/generator/YSignalGeneratorEditor.h"
 
+#include <algorithm>
+
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -10,6 +12,7 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/graph/YGraphEditor.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -33,7 +36,9 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
       shapeValue(YValueCell<double>::Refer(generator->edited.shapePosition), 0.0, 15.0),
       customValue(YValueCell<double>::Refer(generator->edited.customShapeDepth), 0.0, 1.0),
       stepValue(YValueCell<double>::Refer(generator->edited.stepDepth), 0.0, 1.0),
-      smoothValue(YValueCell<double>::Refer(generator->edited.smoothness), 0.0, 1.0) {
+      smoothValue(YValueCell<double>::Refer(generator->edited.smoothness), 0.0, 1.0),
+      harmonicCountValue(YValueCell<int32_t>::Refer(generator->harmonicCount), 1,
+                         YHarmonicBarGraph::kMaxBars) {
     controlType = kEditorControlType;
     shapeValue.SetDefault(5);
     shapeValue.SetIncrements(0.01, 0.1);
@@ -46,6 +51,10 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
     SignalTypeMenu.reset();
+    // The bar graphs are members: their editors (children) forget them first.
+    if (HarmonicGraphs.magnitudesEditor)
+        HarmonicGraphs.magnitudesEditor->ForgetGraph(&HarmonicGraphs.magnitudes);
+    if (HarmonicGraphs.phasesEditor) HarmonicGraphs.phasesEditor->ForgetGraph(&HarmonicGraphs.phases);
 }
 
 void YSignalGeneratorEditor::Build(bool compact) {
@@ -136,7 +145,66 @@ void YSignalGeneratorEditor::Build(bool compact) {
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
+    BuildHarmonicsPage();
     UpdateModeControls();
+}
+
+void YSignalGeneratorEditor::BuildHarmonicsPage() {
+    // A stored count may lie anywhere; the graphs read that many bars.
+    generator->harmonicCount = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
+    harmonicCountValue.SetDefault(YSignalGenerator::kDefaultHarmonicCount);
+    harmonicCountValue.SetIncrements(1, 10);
+    auto* side = new YSideLayout(HarmonicsPage, 0);
+    auto* label = new YStatic(HarmonicsPage, YString::Static("HarmonicsLabel"), Text("Harmonics"), true);
+    side->Add(*label);
+    auto* count = new YValueButton(HarmonicsPage, YString::Static("Harmonics"), &harmonicCountValue, false);
+    count->layoutBorder.x = 8;
+    count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
+    side->Add(*count);
+    HarmonicCountButton = count;
+
+    auto* stack = new YObjectLayout(HarmonicsPage, 1);
+    struct Bars {
+        YHarmonicBarGraph& graph;
+        YGraphEditor*& editor;
+        const char* id;
+        float* values;
+        const char* help;
+    };
+    for (const Bars& b :
+         {Bars{HarmonicGraphs.magnitudes, HarmonicGraphs.magnitudesEditor, "Magnitudes",
+               generator->editedSpectrum.magnitudes,
+               "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The "
+               "highlighted bars "
+               "are octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."},
+          Bars{HarmonicGraphs.phases, HarmonicGraphs.phasesEditor, "Phases", generator->editedSpectrum.phases,
+               "<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted "
+               "bars are "
+               "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."}}) {
+        b.editor = new YGraphEditor(HarmonicsPage, YString::FromUtf8(b.id));
+        b.editor->controlType = 1;
+        b.editor->SetHelp(YString::FromUtf8(b.help));
+        b.graph.values = b.values;
+        b.graph.count = &generator->harmonicCount;
+        b.graph.changeEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnBarChanged);
+        b.editor->AddGraph(&b.graph, true);
+        stack->Add(*b.editor);
+    }
+    HarmonicGraphs.RebuildMarks(generator->harmonicCount);
+}
+
+void YSignalGeneratorEditor::OnHarmonicCountChanged() {
+    generator->harmonicCount = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
+    Commit();
+    HarmonicGraphs.RebuildMarks(generator->harmonicCount);
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::OnHarmonicEdited() {
+    Commit();
+    InvalidateControl();
+    ExecuteOnChange(*this);
 }
 
 void YSignalGeneratorEditor::OnKnobChanged(YControlRecord*) {
@@ -175,6 +243,7 @@ void YSignalGeneratorEditor::OnModeButton(int32_t mode) {
 
 void YSignalGeneratorEditor::OnConvertToHarmonics() {
     generator->ConvertToHarmonics();
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
     UpdateModeControls();
     UpdateLayout();
     ExecuteOnChange(*this);

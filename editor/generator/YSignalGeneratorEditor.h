@@ -7,6 +7,7 @@
 #include "gui/controls/YMenu.h"
 #include "gui/core/YControl.h"
 #include "gui/description/YDescriptionValues.h"
+#include "gui/graph/YHarmonicBarGraph.h"
 #include "parameters/YValueScale.h"
 
 class YButton;
@@ -40,6 +41,8 @@ public:
     void OnPanelChanged();
     void ShowSignalTypeMenu();
     void OnSignalTypeSelected(int64_t value);
+    void OnHarmonicCountChanged();
+    void OnHarmonicEdited();
 
     // The menu's end (YMenuOwner).
     void OnMenuClosed(YMenu& menu, int32_t result) override;
@@ -58,15 +61,21 @@ public:
     YKnob *ShapeKnob = nullptr, *CustomKnob = nullptr, *StepKnob = nullptr, *SmoothKnob = nullptr;
     std::unique_ptr<YMenu> SignalTypeMenu;
     std::array<YAlphaMask, 4> QuickShapeIcons;
+    YHarmonicGraphs HarmonicGraphs;
+    YControl* HarmonicCountButton = nullptr;
 
 private:
     // Commits the edited settings and renders the table.
     void Commit();
     void OnKnobChanged(YControlRecord*);
+    void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
+    void OnBarChanged(YHarmonicBarRecord*) { OnHarmonicEdited(); }
+    void BuildHarmonicsPage();
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;
     YSignalGenerator* generator;
     int32_t modeGroup = 0;
     YSignalShapeValue shapeValue;
     YPercentValue customValue, stepValue, smoothValue;
+    YIntValue harmonicCountValue;
 };

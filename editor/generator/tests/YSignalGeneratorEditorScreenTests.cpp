@@ -2,6 +2,7 @@
 
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "gui/graph/YGraphEditor.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YDialogTestSupport.h"
 
@@ -25,4 +26,10 @@ TEST(YSignalGeneratorEditorOnScreen, TheEditorShowsItsNormalPage) {
     EXPECT_GT(editor->Viewer->size.y, 100) << "the viewer fills the page";
     EXPECT_GT(editor->Viewer->points.Count(), 10) << "the viewer painted its curve";
     host.SaveScreenshot(CaptureWindow(host, *window.root), "SignalGeneratorEditor");
+
+    editor->OnConvertToHarmonics();
+    editor->InvalidateControl();
+    host.Pump(300);
+    EXPECT_GT(editor->HarmonicGraphs.magnitudesEditor->size.y, 50);
+    host.SaveScreenshot(CaptureWindow(host, *window.root), "SignalGeneratorEditorHarmonics");
 }

@@ -61,6 +61,8 @@ TEST_F(YSignalGeneratorEditorTests, TheModeButtonsAndConvertSwitchThePages) {
     EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
     EXPECT_FALSE(editor->NormalPage->Has(YControlFlag::Visible));
     EXPECT_TRUE(editor->HarmonicsButton->IsSwitched());
+    EXPECT_EQ(editor->HarmonicGraphs.marks.GetCount(), g.harmonicCount + 1)
+        << "the marks follow the new count";
     EXPECT_EQ(changes.count, 1);
 
     Press(editor->NormalButton);
@@ -125,5 +127,28 @@ TEST_F(YSignalGeneratorEditorTests, TheViewersRightClickOpensTheMenuOrResetsTheP
     gui.system->modifiers = 0;
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(changes.count, before + 1);
+}
+
+// The harmonics page: the graphs edit the generator's spectrum over its
+// count, which is held to 1..256; a count change rebuilds the n + 1 marks;
+// a bar edit commits with one change event.
+TEST_F(YSignalGeneratorEditorTests, TheHarmonicsPageEditsTheSpectrum) {
+    YSignalGenerator& g = editor->GetGenerator();
+    EXPECT_EQ(editor->HarmonicGraphs.magnitudes.values, g.editedSpectrum.magnitudes);
+    EXPECT_EQ(editor->HarmonicGraphs.phases.values, g.editedSpectrum.phases);
+    EXPECT_EQ(editor->HarmonicGraphs.magnitudes.count, &g.harmonicCount);
+    EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(g.harmonicCount + 1));
+    for (const auto& [stored, held] : {std::pair{0, 1}, std::pair{300, 256}, std::pair{12, 12}}) {
+        g.harmonicCount = stored;
+        editor->OnHarmonicCountChanged();
+        EXPECT_EQ(g.harmonicCount, held) << stored;
+        EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(held + 1)) << stored;
+    }
+    const int32_t before = changes.count;
+    g.editedSpectrum.magnitudes[3] = 0.75f;
+    YHarmonicBarRecord record{nullptr, &editor->HarmonicGraphs.magnitudes, 3};
+    editor->HarmonicGraphs.magnitudes.changeEvent.ExecuteImmediately(record);
+    EXPECT_EQ(g.activeSpectrum.magnitudes[3], 0.75f) << "committed";
     EXPECT_EQ(changes.count, before + 1);
 }
