@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "editor/generator/YGeneratorEditorElements.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStyleBase.h"
@@ -27,6 +28,7 @@ double StyleScale(const YControl& control) noexcept {
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
     : YControl(parent, id), source(owner) {
     InstallEnvelopeMenuDialogs();
+    InstallGeneratorEditorElements();
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);
     guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
 }

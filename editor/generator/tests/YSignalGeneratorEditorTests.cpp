@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/generator/YGeneratorEditorElements.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/description/YGUIElementRegistry.h"
+#include "io/module/YGlobalRegistry.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -151,4 +156,33 @@ TEST_F(YSignalGeneratorEditorTests, TheHarmonicsPageEditsTheSpectrum) {
     editor->HarmonicGraphs.magnitudes.changeEvent.ExecuteImmediately(record);
     EXPECT_EQ(g.activeSpectrum.magnitudes[3], 0.75f) << "committed";
     EXPECT_EQ(changes.count, before + 1);
+}
+
+// "signalgeneratoreditor" in a description builds the real editor (the
+// stand-in before the installation), with its id, also in a registry built
+// afresh.
+TEST_F(YSignalGeneratorEditorTests, TheDescriptionElementBuildsTheEditor) {
+    YXMLItem element(YString::Static("signalgeneratoreditor"));
+    YVariant id;
+    id.SetText(YString::Static("osc"));
+    element.SetAttribute(YHashedString("id"), id);
+    auto build = [&] {
+        YGUIElementCreator* creator = YGUIElementRegistry::Get().Find(element);
+        EXPECT_NE(creator, nullptr);
+        const int32_t before = window->GetChildCount();
+        if (creator) creator->Create(*window, element, false);
+        EXPECT_EQ(window->GetChildCount(), before + 1);
+        return window->GetChild(window->GetChildCount() - 1);
+    };
+    YControl* standIn = build();
+    EXPECT_EQ(dynamic_cast<YSignalGeneratorEditor*>(standIn), nullptr) << "the stand-in until installed";
+    InstallGeneratorEditorElements();
+    InstallGeneratorEditorElements();
+    auto* built = dynamic_cast<YSignalGeneratorEditor*>(build());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetId().ToUtf8(), "osc");
+    EXPECT_NE(built->Viewer, nullptr);
+    YGlobalRegistry::Get().GetElementRegistrySlot().reset();
+    EXPECT_NE(dynamic_cast<YSignalGeneratorEditor*>(build()), nullptr)
+        << "a rebuilt registry keeps the editor";
 }
