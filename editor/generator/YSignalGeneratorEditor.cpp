@@ -24,6 +24,22 @@ constexpr int32_t kBoldFont = 1;
 constexpr int32_t kIconDown = 3;
 const char* const kQuickIds[YSignalTypeIcons::kQuickShapeCount] = {"sin", "tri", "rect", "saw"};
 
+// The Shape knob: a left double click opens the signal type menu (with
+// Ctrl it resets the phase) in place of the knob's own text entry.
+class ShapeKnobControl : public YKnob {
+public:
+    ShapeKnobControl(YControl* parent, YValueBase* value, YSignalGeneratorEditor& owner)
+        : YKnob(parent, YString::Static("Shape"), value, false), owner(owner) {}
+    int32_t OnEvent(YInputEvent& event) override {
+        if (event.Type != kLeftDoubleClick) return YKnob::OnEvent(event);
+        owner.ShowSignalTypeMenu();
+        return 1;
+    }
+
+private:
+    YSignalGeneratorEditor& owner;
+};
+
 YLabelRef Text(const char* text) {
     return YLabelRef(YString::FromUtf8(text), YControlConstants::kSingleLineText);
 }
@@ -110,8 +126,8 @@ void YSignalGeneratorEditor::Build(bool compact) {
     auto* row = new YSideLayout(trackers, 2);
     auto* shapePanel = new YPanel(trackers, YString::Static("Shape"), false);
     row->Add(*shapePanel);
-    ShapeKnob =
-        YKnob::Create(shapePanel, YString::Static("Shape"), YString::Static("Shape"), &shapeValue, false);
+    ShapeKnob = new ShapeKnobControl(shapePanel, &shapeValue, *this);
+    ShapeKnob->SetCaption(Text("Shape"));
     shapePanel->SetClientLayoutControl(ShapeKnob);
     auto* quick = new YSideLayout(shapePanel, 3);
     for (int32_t i = 0; i < YSignalTypeIcons::kQuickShapeCount; ++i) {

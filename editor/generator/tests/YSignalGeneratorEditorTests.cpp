@@ -109,9 +109,10 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
     EXPECT_EQ(changes.count, before);
 }
 
-// A right click in the viewer opens the four-column menu of the 16 shapes;
-// with Ctrl it resets the phase and opens none.
-TEST_F(YSignalGeneratorEditorTests, TheViewersRightClickOpensTheMenuOrResetsThePhase) {
+// A right click in the viewer, or a double click on the Shape knob, opens
+// the four-column menu of the 16 shapes; with Ctrl it resets the phase and
+// opens none.
+TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetThePhase) {
     YSignalGenerator& g = editor->GetGenerator();
     YInputEvent e;
     e.Type = kRightDown;
@@ -133,6 +134,19 @@ TEST_F(YSignalGeneratorEditorTests, TheViewersRightClickOpensTheMenuOrResetsTheP
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
     EXPECT_EQ(changes.count, before + 1);
+
+    // A double click on the Shape knob does the same.
+    e.Type = kLeftDoubleClick;
+    editor->ShapeKnob->OnEvent(e);
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(editor->SignalTypeMenu->Count(), 16);
+    editor->SignalTypeMenu.reset();
+    g.edited.phase = 0.4;
+    gui.system->modifiers = kModifierCtrl;
+    editor->ShapeKnob->OnEvent(e);
+    gui.system->modifiers = 0;
+    EXPECT_EQ(g.edited.phase, 0);
+    EXPECT_EQ(editor->SignalTypeMenu, nullptr);
 }
 
 // The harmonics page: the graphs edit the generator's spectrum over its
