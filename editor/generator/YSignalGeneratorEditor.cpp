@@ -162,6 +162,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
+    generator->refreshRequested.ConnectMethod(this, &YSignalGeneratorEditor::OnRefreshRequested);
     UpdateModeControls();
 }
 
@@ -223,8 +224,27 @@ void YSignalGeneratorEditor::OnHarmonicEdited() {
     ExecuteOnChange(*this);
 }
 
-void YSignalGeneratorEditor::OnKnobChanged(YControlRecord*) {
+void YSignalGeneratorEditor::OnKnobChanged(YControlRecord* record) {
     OnPanelChanged();
+    // The generator's own event of the setting, for its other users.
+    YControl* from = record ? record->control : nullptr;
+    YEvent<YGeneratorSettingRecord>* event = from == ShapeKnob    ? &generator->shapeChanged
+                                             : from == CustomKnob ? &generator->customDepthChanged
+                                             : from == StepKnob   ? &generator->stepDepthChanged
+                                             : from == SmoothKnob ? &generator->smoothnessChanged
+                                             : from == Viewer     ? &generator->phaseChanged
+                                                                  : nullptr;
+    if (!event) return;
+    YGeneratorSettingRecord setting{nullptr, generator, -1};
+    event->ExecuteImmediately(setting);
+}
+
+void YSignalGeneratorEditor::OnBarChanged(YHarmonicBarRecord* record) {
+    OnHarmonicEdited();
+    if (!record) return;
+    YGeneratorSettingRecord setting{nullptr, generator, record->bar};
+    (record->graph == &HarmonicGraphs.phases ? generator->harmonicPhaseChanged : generator->magnitudeChanged)
+        .ExecuteImmediately(setting);
 }
 
 void YSignalGeneratorEditor::Commit() {

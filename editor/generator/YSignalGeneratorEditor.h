@@ -8,6 +8,7 @@
 #include "gui/core/YControl.h"
 #include "gui/description/YDescriptionValues.h"
 #include "gui/graph/YHarmonicBarGraph.h"
+#include "parameters/YShapeParameter.h"
 #include "parameters/YValueScale.h"
 
 class YButton;
@@ -69,7 +70,8 @@ private:
     void Commit();
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
-    void OnBarChanged(YHarmonicBarRecord*) { OnHarmonicEdited(); }
+    void OnBarChanged(YHarmonicBarRecord* record);
+    void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
     void BuildHarmonicsPage();
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;

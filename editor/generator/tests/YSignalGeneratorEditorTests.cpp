@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor/generator/YGeneratorEditorElements.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "io/module/YGlobalRegistry.h"
@@ -199,4 +202,42 @@ TEST_F(YSignalGeneratorEditorTests, TheDescriptionElementBuildsTheEditor) {
     YGlobalRegistry::Get().GetElementRegistrySlot().reset();
     EXPECT_NE(dynamic_cast<YSignalGeneratorEditor*>(build()), nullptr)
         << "a rebuilt registry keeps the editor";
+}
+
+// The editor's edits reach the generator's own events (the knob's setting,
+// the phase, a harmonic with its index) once each; a refresh request from
+// elsewhere shows a mode changed behind the editor's back.
+TEST_F(YSignalGeneratorEditorTests, EditsRaiseTheGeneratorsEventsAndRefreshesFollowIt) {
+    YSignalGenerator& g = editor->GetGenerator();
+    struct Heard : YEventReceiver {
+        void On(YGeneratorSettingRecord* r) { calls.push_back(r->index); }
+        std::vector<int32_t> calls;
+    } shape, smooth, phase, magnitude, harmonicPhase;
+    g.shapeChanged.ConnectMethod(&shape, &Heard::On);
+    g.smoothnessChanged.ConnectMethod(&smooth, &Heard::On);
+    g.phaseChanged.ConnectMethod(&phase, &Heard::On);
+    g.magnitudeChanged.ConnectMethod(&magnitude, &Heard::On);
+    g.harmonicPhaseChanged.ConnectMethod(&harmonicPhase, &Heard::On);
+    for (YControl* control :
+         {static_cast<YControl*>(editor->ShapeKnob), static_cast<YControl*>(editor->SmoothKnob)})
+        ExecuteOnChange(*control);
+    YInputEvent e;
+    e.Type = kLeftDoubleClick;
+    editor->Viewer->OnEvent(e);
+    YHarmonicBarRecord bar{nullptr, &editor->HarmonicGraphs.magnitudes, 5};
+    editor->HarmonicGraphs.magnitudes.changeEvent.ExecuteImmediately(bar);
+    bar = {nullptr, &editor->HarmonicGraphs.phases, 7};
+    editor->HarmonicGraphs.phases.changeEvent.ExecuteImmediately(bar);
+    EXPECT_EQ(shape.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(smooth.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(phase.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(magnitude.calls, std::vector<int32_t>{5});
+    EXPECT_EQ(harmonicPhase.calls, std::vector<int32_t>{7});
+
+    g.mode = YSignalGenerator::kHarmonicsMode;
+    EXPECT_TRUE(editor->NormalPage->Has(YControlFlag::Visible));
+    YShapeChangeRecord request{nullptr, &g};
+    g.refreshRequested.ExecuteImmediately(request);
+    EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->ConvertButton->Has(YControlFlag::Enabled));
 }
