@@ -13,6 +13,7 @@
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -48,7 +49,7 @@ YLabelRef Text(const char* text) {
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& id)
     : YControl(parent, id), ownedGenerator(std::make_unique<YSignalGenerator>()),
-      generator(ownedGenerator.get()),
+      generator(ownedGenerator.get()), stepSource(std::make_unique<YGeneratorStepSource>(*generator)),
       shapeValue(YValueCell<double>::Refer(generator->edited.shapePosition), 0.0, 15.0),
       customValue(YValueCell<double>::Refer(generator->edited.customShapeDepth), 0.0, 1.0),
       stepValue(YValueCell<double>::Refer(generator->edited.stepDepth), 0.0, 1.0),
@@ -67,6 +68,7 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
     SignalTypeMenu.reset();
+    StepWindow.reset();
     // The bar graphs are members: their editors (children) forget them first.
     if (HarmonicGraphs.magnitudesEditor)
         HarmonicGraphs.magnitudesEditor->ForgetGraph(&HarmonicGraphs.magnitudes);
@@ -154,6 +156,14 @@ void YSignalGeneratorEditor::Build(bool compact) {
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     for (YKnob* k : {CustomKnob, StepKnob, SmoothKnob}) innerRow->Add(*k);
+    YLabelRef edit(YString::Static("Edit"), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(edit).SetIcon(137);
+    StepEditButton =
+        YButton::ConstructWithHandler(inner, YString::Static("edit"), edit,
+                                      std::make_shared<std::function<void()>>([this] { OnEditSteps(); }));
+    StepEditButton->SetHelp(
+        YString::FromUtf8("<name><img icon=analyse> Edit</name> button shows the step sequencer editor."));
+    innerRow->Add(*StepEditButton);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
 
@@ -208,6 +218,18 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         stack->Add(*b.editor);
     }
     HarmonicGraphs.RebuildMarks(generator->harmonicCount);
+}
+
+void YSignalGeneratorEditor::OnEditSteps() {
+    const bool showing = StepWindow && StepWindow->Has(YControlFlag::Shown);
+    if (StepWindow) StepWindow->HideWindow();
+    StepWindow.reset();
+    if (showing) return;
+    StepWindow = std::make_unique<YStepSequenceEditor>(
+        this, YString::Static("StepSequencer"), YString::Static("Step sequencer"), &generator->steps.count,
+        generator->edited.stepLevels, stepSource.get());
+    StepWindow->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnStepWindowChanged);
+    StepWindow->ShowWindow();
 }
 
 void YSignalGeneratorEditor::OnHarmonicCountChanged() {

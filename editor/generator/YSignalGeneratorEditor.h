@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/generator/YGeneratorStepSource.h"
 #include "graphics/YAlphaMask.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/YControl.h"
@@ -15,6 +16,7 @@ class YButton;
 class YKnob;
 class YPanel;
 class YSignalGenerator;
+class YStepSequenceEditor;
 class YWaveformViewer;
 
 // The editor of one signal generator: the Normal and Harmonics mode
@@ -42,6 +44,9 @@ public:
     void OnPanelChanged();
     void ShowSignalTypeMenu();
     void OnSignalTypeSelected(int64_t value);
+    // The Step panel's "edit" button: closes a showing step sequencer window,
+    // else opens a new one (an old hidden one goes first).
+    void OnEditSteps();
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
 
@@ -64,6 +69,8 @@ public:
     std::array<YAlphaMask, 4> QuickShapeIcons;
     YHarmonicGraphs HarmonicGraphs;
     YControl* HarmonicCountButton = nullptr;
+    YButton* StepEditButton = nullptr;
+    std::unique_ptr<YStepSequenceEditor> StepWindow;
 
 private:
     // Commits the edited settings and renders the table.
@@ -72,10 +79,12 @@ private:
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void BuildHarmonicsPage();
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;
     YSignalGenerator* generator;
+    std::unique_ptr<YGeneratorStepSource> stepSource;
     int32_t modeGroup = 0;
     YSignalShapeValue shapeValue;
     YPercentValue customValue, stepValue, smoothValue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/generator/YGeneratorEditorElements.h"
@@ -11,6 +12,7 @@
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/description/YGUIElementRegistry.h"
+#include "gui/graph/YStepSequenceEditor.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -240,4 +242,55 @@ TEST_F(YSignalGeneratorEditorTests, EditsRaiseTheGeneratorsEventsAndRefreshesFol
     g.refreshRequested.ExecuteImmediately(request);
     EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
     EXPECT_FALSE(editor->ConvertButton->Has(YControlFlag::Enabled));
+}
+
+// The Step panel's Edit: a window on the generator's own sequence; a second
+// click closes (destroys) it, a third builds a new one. The window's edits
+// reach the generator's step events and its table, and one change event of
+// the editor follows each.
+TEST_F(YSignalGeneratorEditorTests, TheStepEditButtonTogglesAFreshStepWindow) {
+    YSignalGenerator& g = editor->GetGenerator();
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    EXPECT_TRUE(editor->StepWindow->Has(YControlFlag::Shown));
+    YStepSequenceEditor* first = editor->StepWindow.get();
+    EXPECT_EQ(first->Graph.Count, &g.steps.count);
+
+    struct Heard : YEventReceiver {
+        void On(YGeneratorSettingRecord* r) { calls.push_back(r->index); }
+        std::vector<int32_t> calls;
+    } values;
+    g.stepValueChanged.ConnectMethod(&values, &Heard::On);
+    g.edited.stepDepth = 1;
+    g.edited.stepLevels[2] = 0.25;
+    const int32_t before = changes.count;
+    YStepRecord step{nullptr, &first->Graph, 2};
+    first->Graph.StepChanged.ExecuteImmediately(step);
+    EXPECT_EQ(values.calls, std::vector<int32_t>{2});
+    EXPECT_EQ(g.active.stepLevels[2], 0.25) << "committed";
+    EXPECT_EQ(changes.count, before + 1);
+
+    Press(editor->StepEditButton);
+    EXPECT_EQ(editor->StepWindow, nullptr);
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    EXPECT_TRUE(editor->StepWindow->Has(YControlFlag::Shown));
+}
+
+// The adapter renders through the generator's own step rendering.
+TEST(YGeneratorStepSourceTests, RendersAsTheGeneratorDoes) {
+    YSignalGenerator g;
+    YGeneratorStepSource source(g);
+    double levels[32];
+    for (int32_t i = 0; i < 32; ++i) levels[i] = i % 3 == 0 ? 0.5 : -0.75;
+    std::vector<float> got(8192), want(8192);
+    source.RenderStepSequence(levels, 5, got.data(), 1.0);
+    YGeneratorSettings settings = g.edited;
+    std::copy(std::begin(levels), std::end(levels), settings.stepLevels);
+    YStepSequence sequence = g.steps;
+    sequence.count = 5;
+    sequence.Render(settings, want.data(), 1.0);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(source.StepTypes(), g.steps.types);
+    EXPECT_EQ(&source.StepQuantization(), &g.steps.quantization);
 }
