@@ -152,18 +152,24 @@ void YSignalGeneratorEditor::Build(bool compact) {
     }
     CustomKnob = YKnob::Create(inner, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
                                &customValue, false);
-    StepKnob = YKnob::Create(inner, YString::Static("Step"), YString::Static("StepDepth"), &stepValue, false);
-    SmoothKnob =
-        YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
-    for (YKnob* k : {CustomKnob, StepKnob, SmoothKnob}) innerRow->Add(*k);
+    innerRow->Add(*CustomKnob);
+    // The Step panel: its knob over the step sequencer's Edit button.
+    auto* stepPanel = new YPanel(inner, YString::Static("Step"), false);
+    innerRow->Add(*stepPanel);
+    StepKnob =
+        YKnob::Create(stepPanel, YString::Static("Step"), YString::Static("StepDepth"), &stepValue, false);
+    stepPanel->SetClientLayoutControl(StepKnob);
     YLabelRef edit(YString::Static("Edit"), YControlConstants::kSingleLineText);
     YLabelContent::WritableOf(edit).SetIcon(137);
     StepEditButton =
-        YButton::ConstructWithHandler(inner, YString::Static("edit"), edit,
+        YButton::ConstructWithHandler(stepPanel, YString::Static("edit"), edit,
                                       std::make_shared<std::function<void()>>([this] { OnEditSteps(); }));
     StepEditButton->SetHelp(
         YString::FromUtf8("<name><img icon=analyse> Edit</name> button shows the step sequencer editor."));
-    innerRow->Add(*StepEditButton);
+    (new YSideLayout(stepPanel, 3))->Add(*StepEditButton);
+    SmoothKnob =
+        YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
+    innerRow->Add(*SmoothKnob);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
 
