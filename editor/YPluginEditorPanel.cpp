@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "editor/generator/YGeneratorEditorElements.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/dialogs/YEnvelopeMenuDialogs.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ double StyleScale(const YControl& control) noexcept {
 
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
     : YControl(parent, id), source(owner) {
+    InstallEnvelopeMenuDialogs();
+    InstallGeneratorEditorElements();
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);
     guiSwitch.ConnectHandler(this, &YPluginEditorPanel::OnGUISwitch);
     // A right click on the background, where no control takes it, asks for

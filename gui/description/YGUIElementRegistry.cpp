@@ -1,5 +1,8 @@
 #include "gui/description/YGUIElementRegistry.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
@@ -64,6 +67,18 @@ void YCreatorMap<Creator, Buckets>::InsertSorted(std::unique_ptr<Creator> creato
 }
 
 template <typename Creator, int32_t Buckets>
+void YCreatorMap<Creator, Buckets>::Replace(std::unique_ptr<Creator> creator) {
+    YPointerArray<Creator>& bucket = buckets[BucketOf(creator->GetName())];
+    for (int32_t i = bucket.Count() - 1; i >= 0; --i) {
+        if (CompareNames(bucket[i]->GetName(), creator->GetName()) != 0) continue;
+        delete bucket[i];
+        bucket.RemoveAt(i, false);
+        --count;
+    }
+    InsertSorted(std::move(creator));
+}
+
+template <typename Creator, int32_t Buckets>
 Creator* YCreatorMap<Creator, Buckets>::Find(const YString& name) const noexcept {
     const YPointerArray<Creator>& bucket = buckets[BucketOf(name)];
     if (bucket.IsEmpty()) return nullptr;
@@ -95,11 +110,28 @@ template class YCreatorMap<YGUIValueTypeCreator, 8>;
 
 // --- YGUIElementRegistry ---
 
+namespace {
+
+std::vector<YGUIElementRegistry::Extension>& Extensions() {
+    static std::vector<YGUIElementRegistry::Extension> extensions;
+    return extensions;
+}
+
+} // namespace
+
 YGUIElementRegistry::YGUIElementRegistry() {
     // A registration that fails (memory) leaves the maps to delete what they hold.
     RegisterLayoutElements(*this);
     RegisterControlElements(*this);
     RegisterValueTypes(*this);
+    for (Extension extension : Extensions()) extension(*this);
+}
+
+void YGUIElementRegistry::Install(Extension extension) {
+    std::vector<Extension>& extensions = Extensions();
+    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return;
+    extensions.push_back(extension);
+    if (YGlobalRegistry::Get().GetElementRegistrySlot()) extension(Get());
 }
 
 YGUIElementRegistry::~YGUIElementRegistry() {

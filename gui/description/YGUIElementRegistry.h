@@ -58,6 +58,8 @@ public:
 
     // Takes the creator into its bucket, beside any creator of the same name.
     void InsertSorted(std::unique_ptr<Creator> creator);
+    // Takes the creator in place of every creator of its name.
+    void Replace(std::unique_ptr<Creator> creator);
     // The creator of the name, or null; never throws.
     Creator* Find(const YString& name) const noexcept;
     void Clear() noexcept;
@@ -91,6 +93,13 @@ public:
     // Used while the registry is built: one creator per call; a second
     // creator of a name is kept beside the first.
     void Register(std::unique_ptr<YGUIElementCreator> creator) { elements.InsertSorted(std::move(creator)); }
+    // Elements of libraries above the GUI (the editors that hold a plug-in's
+    // objects) in place of the built-in stand-ins of their names: every
+    // build of the registry runs the installed registrations after its own,
+    // and Install runs it on a registry that exists already.
+    using Extension = void (*)(YGUIElementRegistry&);
+    static void Install(Extension extension);
+    void Replace(std::unique_ptr<YGUIElementCreator> creator) { elements.Replace(std::move(creator)); }
     void RegisterValueType(std::unique_ptr<YGUIValueTypeCreator> creator) {
         valueTypes.InsertSorted(std::move(creator));
     }

@@ -39,6 +39,10 @@ struct YEnvelopeGraphMenuHooks {
     // Opens the menu for the points as a sub-window page of the manual.
     std::function<void(YEnvelopeGraph&, YGraphEditor&, YManualGenerator&, std::vector<YEnvelopePoint*>&)>
         documentMenu;
+    // The menu's "Expression evaluator" and "Analyse audio" windows, which
+    // live in the dialogs room above the graphs (InstallEnvelopeMenuDialogs);
+    // each runs modally over the menu for the graph.
+    std::function<void(YControl&menu, YEnvelopeGraph&)> expressionEvaluator, analyseAudio;
 
     static YEnvelopeGraphMenuHooks& Global() noexcept;
 };

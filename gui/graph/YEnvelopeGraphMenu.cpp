@@ -1,6 +1,7 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
 
 #include <functional>
+#include <memory>
 
 #include "core/YException.h"
 #include "graphics/YLabelContent.h"
@@ -17,6 +18,7 @@
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopePointCommands.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "gui/style/YDescribedCheckBox.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -156,9 +158,9 @@ void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
         insertButton->resultValue = kResultInsert;
         insertButton->SetEnabled(count < graph.MaxPoints);
     }
-    // Stand-in: the step sequencer arrives with the step sequence editor.
     AddCommand(third, "StepSequencer", "Step sequencer",
-               "<name>Step sequencer</name> button generates the envelope from step sequencer.", true);
+               "<name>Step sequencer</name> button generates the envelope from step sequencer.", true)
+        ->SetAction(std::make_shared<std::function<void()>>([this] { OnStepSequencer(); }));
     if (n >= 1) {
         clearButton = AddCommand(third, "", "Clear points",
                                  "<name>Clear points</name> button deletes all points.", true);
@@ -207,17 +209,18 @@ void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
                           .c_str(),
                       false),
            [this] { ImportCSV(); });
-    // Stand-ins: the expression and audio dialogs arrive with the dialogs.
-    AddCommand(
-        fourth, "", "Expression evaluator",
-        "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The only "
-        "input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.",
-        false);
-    AddCommand(
-        fourth, "", "Analyse audio",
-        "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, "
-        "extract its level envelope and use those levels to construct the graph's curve.",
-        false);
+    action(AddCommand(fourth, "", "Expression evaluator",
+                      "<name>Expression evaluator</name> lets you generate points based on a mathematic "
+                      "formula. The only input variable is 'x', so as an example you may write "
+                      "'ln(x^3 + 1) - sin(x*x)'.",
+                      false),
+           [this] { OnExpressionEvaluator(); });
+    action(AddCommand(fourth, "", "Analyse audio",
+                      "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified "
+                      "intervals, extract its level envelope and use those levels to construct the graph's "
+                      "curve.",
+                      false),
+           [this] { OnAnalyseAudio(); });
 }
 
 void YEnvelopeGraphMenu::BuildPanels() {
@@ -390,6 +393,41 @@ void YEnvelopeGraphMenu::ImportCSV() {
         lastMessage = e.GetMessage();
         YDialogServices::Get().ShowErrorBox(*parentControl, lastMessage);
     }
+}
+
+void YEnvelopeGraphMenu::OnStepSequencer() {
+    if (!envelope) return;
+    if (graph.StepCount < 0) {
+        graph.StepCount = 8;
+        for (double& value : graph.StepValues) value = double(float(envelope->view.baseY));
+    }
+    try {
+        auto owned = std::make_unique<YStepSequenceEditor>(
+            this, YString::Static("EnvelopeStepSequencerEditor"), YString::Static("Step sequencer"),
+            &graph.StepCount, graph.StepValues, nullptr);
+        YStepSequenceEditor& editor = *owned;
+        editor.Graph.MinValue = envelope->GetMinY();
+        editor.Graph.MaxValue = envelope->GetMaxY();
+        editor.Graph.DefaultValue = envelope->view.baseY;
+        stepEditor = &editor;
+        struct Clear {
+            YStepSequenceEditor*& editor;
+            ~Clear() { editor = nullptr; }
+        } clear{stepEditor};
+        if (editor.ShowModal() != 1) return;
+        commands::FromSteps(graph, dynamic_cast<YGraphEditor*>(parentControl), graph.StepCount,
+                            graph.StepValues);
+        CloseWithResult(1);
+    } catch (const YException&) {
+    }
+}
+
+void YEnvelopeGraphMenu::OnExpressionEvaluator() {
+    if (auto& run = YEnvelopeGraphMenuHooks::Global().expressionEvaluator) run(*this, graph);
+}
+
+void YEnvelopeGraphMenu::OnAnalyseAudio() {
+    if (auto& run = YEnvelopeGraphMenuHooks::Global().analyseAudio) run(*this, graph);
 }
 
 void YEnvelopeGraphMenu::CarryOut(int32_t result) {

@@ -13,6 +13,7 @@ class YButton;
 class YCheckBox;
 class YEnvelopeGraph;
 class YSelector;
+class YStepSequenceEditor;
 class YSwitchItem;
 
 // The context window of an envelope graph for one set of points: the
@@ -57,6 +58,13 @@ public:
     // "Replace" box to the window's panel.
     void ExportCSV();
     void ImportCSV();
+    // The "StepSequencer" button: the step sequence editor on the graph's own
+    // sequence (8 steps at the neutral line at first use), run modally; Ok
+    // turns the sequence into the envelope's points and ends the menu with 1.
+    void OnStepSequencer();
+    // The formula and audio-level windows through YEnvelopeGraphMenuHooks.
+    void OnExpressionEvaluator();
+    void OnAnalyseAudio();
 
     YControl* parentControl;
     YEnvelope* envelope;
@@ -78,6 +86,8 @@ public:
     YSwitchItem* proportionalItem = nullptr;
     YSwitchItem* fasterSmoothingItem = nullptr;
     std::array<YAlphaMask, kEnvelopePointTypeCount> kindIcons;
+    // The step sequence editor while OnStepSequencer runs it.
+    YStepSequenceEditor* stepEditor = nullptr;
     bool replaceOnImport = true;
     YString lastMessage;
 

@@ -1,5 +1,8 @@
 #include "gui/graph/YEnvelopePointCommands.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/YException.h"
 #include "core/YRandom.h"
 #include "gui/graph/YEnvelopeGraph.h"
@@ -113,6 +116,34 @@ void ClearPoints(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& p
             }
         }
         envelope.Update();
+    });
+}
+
+void FromSteps(YEnvelopeGraph& graph, YGraphEditor* editor, int32_t count, const double* values) {
+    constexpr int32_t kStairs = 8;
+    const int32_t n = std::clamp(count, 2, 32);
+    Run(graph, editor, Order::kNone, [&](YEnvelope& envelope) {
+        const int32_t old = envelope.GetPointCount();
+        const bool first = old > 0 && (envelope.GetPoint(0).flags & pf::kFixedX);
+        const bool last = old > 1 && (envelope.GetPoint(old - 1).flags & pf::kFixedX);
+        envelope.RemoveAllPoints();
+        envelope.BumpChangeCounter();
+        const double minX = envelope.GetMinX(), maxX = envelope.GetMaxX();
+        const double low = std::min(envelope.GetMinY(), envelope.GetMaxY());
+        const double high = std::max(envelope.GetMinY(), envelope.GetMaxY());
+        for (int32_t i = 0; i <= n; ++i) {
+            const double x = (double(i) * (maxX - minX)) / double(n) + minX;
+            const double level = values[std::min(i, n - 1)];
+            YEnvelopePoint& p =
+                envelope.AddPoint(x, std::isfinite(level) ? std::clamp(level, low, high) : low);
+            p.c = 0;
+            p.type = kStairs;
+        }
+        auto fixX = [](YEnvelopePoint& p, bool on) {
+            p.flags = on ? (p.flags | pf::kFixedX) : (p.flags & ~pf::kFixedX);
+        };
+        fixX(envelope.GetPoint(0), first);
+        fixX(envelope.GetPoint(n), last);
     });
 }
 

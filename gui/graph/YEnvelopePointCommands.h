@@ -52,4 +52,10 @@ void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection
 void InsertAt(YEnvelopeGraph& graph, YGraphEditor& editor, YPoint at);
 void ClearPoints(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points);
 
+// The whole envelope becomes the staircase of count steps (2..32): count + 1
+// "Stairs" points evenly over the x range, the last repeating the last step.
+// The first and the last point keep the fixed-x bit the old ones had; the
+// levels are held to the y range (stored sequences are not trusted).
+void FromSteps(YEnvelopeGraph& graph, YGraphEditor* editor, int32_t count, const double* values);
+
 } // namespace YEnvelopePointCommands

@@ -12,6 +12,16 @@
 
 struct YXMLStore;
 
+class YSignalGenerator;
+
+// The argument of the generator's setting events: the generator and, for
+// the per-harmonic and per-step events, the index (-1 otherwise).
+struct YGeneratorSettingRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YSignalGenerator* generator = nullptr;
+    int32_t index = -1;
+};
+
 // The settings block of a signal generator in shape mode; the generator
 // keeps an edited copy (editors) and an active copy (rendering).
 struct YGeneratorSettings {
@@ -237,6 +247,16 @@ public:
     std::atomic<bool> spectrumDirty{false};
     // Posted by UpdateTable after every render, for the views of the table.
     YEvent<YShapeChangeRecord> tableUpdated;
+    // Raised by the editors when a setting changes through them, for the
+    // generator's other users (its parameters): one per knob setting and the
+    // phase; the harmonic bars, step values and step shapes with the index.
+    YEvent<YGeneratorSettingRecord> shapeChanged, customDepthChanged, stepDepthChanged, smoothnessChanged,
+        phaseChanged, magnitudeChanged, harmonicPhaseChanged, stepValueChanged, stepShapeChanged;
+    // Posted by editors of a generator whose owner carries out the update.
+    YEvent<YShapeChangeRecord> deferredUpdate;
+    // Raised by whoever changes the settings outside the editors (windows,
+    // parameters, presets): every editor shows them again.
+    YEvent<YShapeChangeRecord> refreshRequested;
 
     // Makes curve the default custom shape: (0, 0), (0.25, 1), (0.75, -1), (1, 0), y range -1..1.
     static void ResetCustomShapeCurve(YEnvelope& curve);

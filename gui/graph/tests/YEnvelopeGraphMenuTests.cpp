@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YSelector.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/graph/YStepSequenceEditor.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -189,4 +193,158 @@ TEST(YEnvelopeGraphMenuTests, GridUnitsComeFromThePopup) {
     }
     menu.ApplyGridUnits(0, 8);
     EXPECT_NE(f.editor->marksXOverride, nullptr) << "the editor's grid follows";
+}
+
+namespace YEnvelopeGraphMenuTestsDetail {
+
+// Runs one step inside the step sequence editor's modal loop once the
+// editor is shown; closes it with 2 after its deadline (8 s).
+class StepEditorDriver : public ControlTimer {
+public:
+    StepEditorDriver(YEnvelopeGraphMenu& menu, std::function<void(YStepSequenceEditor&)> step)
+        : menu(menu), step(std::move(step)) {}
+    void OnTimer() override {
+        YStepSequenceEditor* editor = menu.stepEditor;
+        if (!editor || !editor->Has(YControlFlag::ShownAsWindow)) return;
+        if (++ticks > 400) {
+            gaveUp = true;
+            editor->CloseWithResult(2);
+        } else if (!done) {
+            done = true;
+            step(*editor);
+        }
+    }
+    YEnvelopeGraphMenu& menu;
+    std::function<void(YStepSequenceEditor&)> step;
+    int32_t ticks = 0;
+    bool done = false, gaveUp = false;
+};
+
+// Runs the menu's step sequencer with step inside the editor's loop.
+void RunStepSequencer(YEnvelopeGraphMenu& menu, std::function<void(YStepSequenceEditor&)> step) {
+    StepEditorDriver driver(menu, std::move(step));
+    driver.Start(20);
+    menu.OnStepSequencer();
+    driver.Stop();
+    EXPECT_TRUE(driver.done) << "the step sequence editor was not shown";
+    EXPECT_FALSE(driver.gaveUp) << "the step sequence editor did not close within 8 s";
+}
+
+} // namespace YEnvelopeGraphMenuTestsDetail
+
+// First use: 8 steps at the neutral line in single precision, the editor
+// on the envelope's range. Ok: n + 1 "Stairs" points, the last repeating the
+// last step, levels held to the range, the ends' fixed-x bits kept, the menu
+// ended with 1.
+TEST(YEnvelopeGraphMenuTests, TheStepSequencerTurnsStepsIntoStairs) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.SetYRange(0, 2);
+    e.view.baseY = 0.3;
+    e.GetPoint(0).flags |= pf::kFixedX;
+    e.GetPoint(2).flags |= pf::kFixedX;
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+    const uint32_t counter = e.GetChangeCounter();
+    RunStepSequencer(menu, [&](YStepSequenceEditor& editor) {
+        EXPECT_EQ(f.graph.StepCount, 8);
+        for (double v : f.graph.StepValues) EXPECT_EQ(v, double(0.3f));
+        EXPECT_EQ(editor.Graph.MinValue, 0);
+        EXPECT_EQ(editor.Graph.MaxValue, 2);
+        EXPECT_EQ(editor.Graph.DefaultValue, 0.3);
+        f.graph.StepCount = 4;
+        const double levels[] = {0.5, 5, std::nan(""), 1.5};
+        std::copy(std::begin(levels), std::end(levels), f.graph.StepValues);
+        editor.CloseWithResult(1);
+    });
+    EXPECT_EQ(menu.modalResult, 1);
+    EXPECT_NE(e.GetChangeCounter(), counter);
+    const double want[5][2] = {{0, 0.5}, {0.25, 2}, {0.5, 0}, {0.75, 1.5}, {1, 1.5}};
+    ASSERT_EQ(e.GetPointCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        const YEnvelopePoint& p = e.GetPoint(i);
+        EXPECT_EQ(p.x, want[i][0]) << i;
+        EXPECT_EQ(p.y, want[i][1]) << i;
+        EXPECT_EQ(p.type, 8) << i;
+        EXPECT_EQ(p.c, 0) << i;
+        EXPECT_EQ((p.flags & pf::kFixedX) != 0, i == 0 || i == 4) << i;
+    }
+}
+
+// Cancel keeps the points, and the next opening shows the sequence as it
+// was; a single old point gives the new last point a clear fixed-x bit.
+TEST(YEnvelopeGraphMenuTests, TheStepSequencerCancelKeepsPointsAndSequence) {
+    MenuFixture f(1);
+    ASSERT_TRUE(f.host.IsReady());
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.GetPoint(0).flags |= pf::kFixedX;
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+    f.graph.StepCount = 3;
+    for (int32_t i = 0; i < 32; ++i) f.graph.StepValues[i] = 0.1 * i;
+    RunStepSequencer(menu, [&](YStepSequenceEditor& editor) {
+        f.graph.StepCount = 6;
+        f.graph.StepValues[1] = 0.9;
+        editor.OnCancel();
+        editor.CloseWithResult(2);
+    });
+    EXPECT_EQ(menu.modalResult, 0);
+    ASSERT_EQ(e.GetPointCount(), 1);
+    EXPECT_EQ(f.graph.StepCount, 3);
+    EXPECT_EQ(f.graph.StepValues[1], 0.1);
+
+    RunStepSequencer(menu, [&](YStepSequenceEditor& editor) {
+        EXPECT_EQ(f.graph.StepCount, 3);
+        editor.CloseWithResult(1);
+    });
+    ASSERT_EQ(e.GetPointCount(), 4);
+    EXPECT_TRUE(e.GetPoint(0).flags & pf::kFixedX);
+    EXPECT_FALSE(e.GetPoint(3).flags & pf::kFixedX);
+    EXPECT_EQ(e.GetPoint(3).y, 0.2);
+}
+
+// "Expression evaluator" and "Analyse audio" open their windows through the
+// hooks, over the menu, for the menu's graph; without hooks they do nothing.
+TEST(YEnvelopeGraphMenuTests, TheDialogButtonsRunTheirHooks) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady());
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+    auto find = [&](const char* caption) -> YButton* {
+        std::vector<YControl*> open{&menu};
+        while (!open.empty()) {
+            YControl* c = open.back();
+            open.pop_back();
+            for (int32_t i = 0; i < c->GetChildCount(); ++i) open.push_back(c->GetChild(i));
+            if (auto* button = dynamic_cast<YButton*>(c);
+                button && button->GetLabel().GetText().ToUtf8() == caption)
+                return button;
+        }
+        return nullptr;
+    };
+    YButton* expression = find("Expression evaluator");
+    YButton* audio = find("Analyse audio");
+    ASSERT_NE(expression, nullptr);
+    ASSERT_NE(audio, nullptr);
+    // Without hooks: nothing (the click's action runs at the next tick).
+    expression->Click();
+    f.host.Pump(100);
+    std::vector<std::string> calls;
+    auto& hooks = YEnvelopeGraphMenuHooks::Global();
+    hooks.expressionEvaluator = [&](YControl& parent, YEnvelopeGraph& graph) {
+        calls.push_back(&parent == &menu && &graph == &f.graph ? "expression" : "wrong");
+    };
+    hooks.analyseAudio = [&](YControl& parent, YEnvelopeGraph& graph) {
+        calls.push_back(&parent == &menu && &graph == &f.graph ? "audio" : "wrong");
+    };
+    expression->Click();
+    audio->Click();
+    f.host.Pump(3000, [&] { return calls.size() >= 2; });
+    hooks.expressionEvaluator = nullptr;
+    hooks.analyseAudio = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"expression", "audio"}));
 }

@@ -1,0 +1,92 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "editor/generator/YGeneratorStepSource.h"
+#include "graphics/YAlphaMask.h"
+#include "gui/controls/YMenu.h"
+#include "gui/core/YControl.h"
+#include "gui/description/YDescriptionValues.h"
+#include "gui/graph/YHarmonicBarGraph.h"
+#include "parameters/YShapeParameter.h"
+#include "parameters/YValueScale.h"
+
+class YButton;
+class YKnob;
+class YPanel;
+class YSignalGenerator;
+class YStepSequenceEditor;
+class YWaveformViewer;
+
+// The editor of one signal generator: the Normal and Harmonics mode
+// buttons with Convert, and in normal mode the Shape knob with its four
+// quick shape buttons, the Custom, Step and Smooth knobs and the waveform
+// viewer, whose right click (or a double click on the Shape knob) opens the
+// signal type menu; Ctrl with either resets the phase instead. Every edit
+// commits the generator's settings, updates its table and ends in one
+// ExecuteOnChange.
+// Threads: the GUI thread.
+class YSignalGeneratorEditor : public YControl, public YMenuOwner {
+public:
+    // With a generator of its own at its defaults.
+    YSignalGeneratorEditor(YControl* parent, const YString& id);
+    ~YSignalGeneratorEditor() override;
+
+    void Build(bool compact);
+    // The buttons' states, the visible page and Convert's enabling from the mode.
+    void UpdateModeControls();
+    void Refresh() override;
+
+    void OnModeButton(int32_t mode);
+    void OnConvertToHarmonics();
+    void OnQuickShape(int32_t shape);
+    void OnPanelChanged();
+    void ShowSignalTypeMenu();
+    void OnSignalTypeSelected(int64_t value);
+    // The Step panel's "edit" button: closes a showing step sequencer window,
+    // else opens a new one (an old hidden one goes first).
+    void OnEditSteps();
+    void OnHarmonicCountChanged();
+    void OnHarmonicEdited();
+
+    // The menu's end (YMenuOwner).
+    void OnMenuClosed(YMenu& menu, int32_t result) override;
+    void OnMenuKey(YInputEvent&) override {}
+    YControl* GetOwnerControl() override { return this; }
+
+    YSignalGenerator& GetGenerator() noexcept { return *generator; }
+
+    YPanel* NormalPage = nullptr;
+    YPanel* HarmonicsPage = nullptr;
+    YButton* NormalButton = nullptr;
+    YButton* HarmonicsButton = nullptr;
+    YButton* ConvertButton = nullptr;
+    std::array<YButton*, 4> QuickButtons = {};
+    YWaveformViewer* Viewer = nullptr;
+    YKnob *ShapeKnob = nullptr, *CustomKnob = nullptr, *StepKnob = nullptr, *SmoothKnob = nullptr;
+    std::unique_ptr<YMenu> SignalTypeMenu;
+    std::array<YAlphaMask, 4> QuickShapeIcons;
+    YHarmonicGraphs HarmonicGraphs;
+    YControl* HarmonicCountButton = nullptr;
+    YButton* StepEditButton = nullptr;
+    std::unique_ptr<YStepSequenceEditor> StepWindow;
+
+private:
+    // Commits the edited settings and renders the table.
+    void Commit();
+    void OnKnobChanged(YControlRecord*);
+    void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
+    void OnBarChanged(YHarmonicBarRecord* record);
+    void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
+    void BuildHarmonicsPage();
+
+    std::unique_ptr<YSignalGenerator> ownedGenerator;
+    YSignalGenerator* generator;
+    std::unique_ptr<YGeneratorStepSource> stepSource;
+    int32_t modeGroup = 0;
+    YSignalShapeValue shapeValue;
+    YPercentValue customValue, stepValue, smoothValue;
+    YIntValue harmonicCountValue;
+};

@@ -1,0 +1,296 @@
+#include "editor/generator/YSignalGeneratorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/generator/YGeneratorEditorElements.h"
+#include "editor/generator/YWaveformViewer.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YKnob.h"
+#include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/description/YGUIElementRegistry.h"
+#include "gui/graph/YStepSequenceEditor.h"
+#include "io/module/YGlobalRegistry.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "testing/YRecordingWindowSystem.h"
+
+namespace YSignalGeneratorEditorTestsDetail {
+
+struct Changes : YEventReceiver {
+    void OnChange(YControlRecord*) { ++count; }
+    int32_t count = 0;
+};
+
+class YSignalGeneratorEditorTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = new YControl(gui.Context(), YString::Static("window"));
+        gui.OpenWindow(window, {100, 100}, {700, 400});
+        window->Clear(YControlFlag::AutoSaveState);
+        editor = new YSignalGeneratorEditor(window, YString::Static("generator"));
+        editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
+    }
+    void TearDown() override { delete window; }
+    // A button's click action, as the click event runs it.
+    static void Press(YButton* button) {
+        ASSERT_NE(button, nullptr);
+        auto action = button->GetAction();
+        ASSERT_TRUE(action && *action);
+        (*action)();
+    }
+
+    YRecordingGUIFixture gui;
+    YControl* window = nullptr;
+    YSignalGeneratorEditor* editor = nullptr;
+    Changes changes;
+};
+
+} // namespace YSignalGeneratorEditorTestsDetail
+
+using namespace YSignalGeneratorEditorTestsDetail;
+
+// Normal mode: Convert enabled, the normal page shown; Convert turns to the
+// harmonics page with Convert disabled; the Normal button goes back. Each
+// ends in one change event.
+TEST_F(YSignalGeneratorEditorTests, TheModeButtonsAndConvertSwitchThePages) {
+    YSignalGenerator& g = editor->GetGenerator();
+    EXPECT_EQ(g.mode, 0);
+    EXPECT_TRUE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_TRUE(editor->NormalPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_TRUE(editor->NormalButton->IsSwitched());
+
+    Press(editor->ConvertButton);
+    EXPECT_EQ(g.mode, 1);
+    EXPECT_FALSE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->NormalPage->Has(YControlFlag::Visible));
+    EXPECT_TRUE(editor->HarmonicsButton->IsSwitched());
+    EXPECT_EQ(editor->HarmonicGraphs.marks.GetCount(), g.harmonicCount + 1)
+        << "the marks follow the new count";
+    EXPECT_EQ(changes.count, 1);
+
+    Press(editor->NormalButton);
+    EXPECT_EQ(g.mode, 0);
+    EXPECT_TRUE(editor->ConvertButton->Has(YControlFlag::Enabled));
+    EXPECT_EQ(changes.count, 2);
+}
+
+// A quick button sets a whole shape whatever the knob showed, commits it
+// (the table follows) and the knob reads the shape's name; the menu's choice
+// of "Rect-saw" gives exactly 12; choices above 99 or negative do nothing.
+TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
+    YSignalGenerator& g = editor->GetGenerator();
+    struct Case {
+        int32_t button;
+        const char* id;
+        double shape;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "sin", 5, "Sine"}, Case{1, "tri", 1, "Triangle"},
+                         Case{2, "rect", 11, "Rectangle"}, Case{3, "saw", 13, "Saw"}}) {
+        g.edited.shapePosition = 6.37;
+        const int32_t before = changes.count;
+        YButton* button = editor->QuickButtons[size_t(c.button)];
+        EXPECT_EQ(button->GetId().ToUtf8(), c.id);
+        Press(button);
+        EXPECT_EQ(g.edited.shapePosition, c.shape) << c.id;
+        EXPECT_EQ(g.active.shapePosition, c.shape) << "committed";
+        EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), c.text);
+        EXPECT_EQ(changes.count, before + 1);
+    }
+    editor->OnSignalTypeSelected(12);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
+    const int32_t before = changes.count;
+    editor->OnSignalTypeSelected(100);
+    editor->OnSignalTypeSelected(-1);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(changes.count, before);
+}
+
+// A right click in the viewer, or a double click on the Shape knob, opens
+// the four-column menu of the 16 shapes; with Ctrl it resets the phase and
+// opens none.
+TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetThePhase) {
+    YSignalGenerator& g = editor->GetGenerator();
+    YInputEvent e;
+    e.Type = kRightDown;
+    editor->Viewer->OnEvent(e);
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(editor->SignalTypeMenu->columnCount, 4);
+    ASSERT_EQ(editor->SignalTypeMenu->Count(), 16);
+    EXPECT_EQ(editor->SignalTypeMenu->GetItem(12)->value, 12);
+    editor->SignalTypeMenu->resultId = 12;
+    editor->OnMenuClosed(*editor->SignalTypeMenu, 1);
+    EXPECT_EQ(g.edited.shapePosition, 12);
+
+    editor->SignalTypeMenu.reset();
+    g.edited.phase = 0.4;
+    gui.system->modifiers = kModifierCtrl;
+    const int32_t before = changes.count;
+    editor->Viewer->OnEvent(e);
+    gui.system->modifiers = 0;
+    EXPECT_EQ(g.edited.phase, 0);
+    EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(changes.count, before + 1);
+
+    // A double click on the Shape knob does the same.
+    e.Type = kLeftDoubleClick;
+    editor->ShapeKnob->OnEvent(e);
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    EXPECT_EQ(editor->SignalTypeMenu->Count(), 16);
+    editor->SignalTypeMenu.reset();
+    g.edited.phase = 0.4;
+    gui.system->modifiers = kModifierCtrl;
+    editor->ShapeKnob->OnEvent(e);
+    gui.system->modifiers = 0;
+    EXPECT_EQ(g.edited.phase, 0);
+    EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+}
+
+// The harmonics page: the graphs edit the generator's spectrum over its
+// count, which is held to 1..256; a count change rebuilds the n + 1 marks;
+// a bar edit commits with one change event.
+TEST_F(YSignalGeneratorEditorTests, TheHarmonicsPageEditsTheSpectrum) {
+    YSignalGenerator& g = editor->GetGenerator();
+    EXPECT_EQ(editor->HarmonicGraphs.magnitudes.values, g.editedSpectrum.magnitudes);
+    EXPECT_EQ(editor->HarmonicGraphs.phases.values, g.editedSpectrum.phases);
+    EXPECT_EQ(editor->HarmonicGraphs.magnitudes.count, &g.harmonicCount);
+    EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(g.harmonicCount + 1));
+    for (const auto& [stored, held] : {std::pair{0, 1}, std::pair{300, 256}, std::pair{12, 12}}) {
+        g.harmonicCount = stored;
+        editor->OnHarmonicCountChanged();
+        EXPECT_EQ(g.harmonicCount, held) << stored;
+        EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(held + 1)) << stored;
+    }
+    const int32_t before = changes.count;
+    g.editedSpectrum.magnitudes[3] = 0.75f;
+    YHarmonicBarRecord record{nullptr, &editor->HarmonicGraphs.magnitudes, 3};
+    editor->HarmonicGraphs.magnitudes.changeEvent.ExecuteImmediately(record);
+    EXPECT_EQ(g.activeSpectrum.magnitudes[3], 0.75f) << "committed";
+    EXPECT_EQ(changes.count, before + 1);
+}
+
+// "signalgeneratoreditor" in a description builds the real editor (the
+// stand-in before the installation), with its id, also in a registry built
+// afresh.
+TEST_F(YSignalGeneratorEditorTests, TheDescriptionElementBuildsTheEditor) {
+    YXMLItem element(YString::Static("signalgeneratoreditor"));
+    YVariant id;
+    id.SetText(YString::Static("osc"));
+    element.SetAttribute(YHashedString("id"), id);
+    auto build = [&] {
+        YGUIElementCreator* creator = YGUIElementRegistry::Get().Find(element);
+        EXPECT_NE(creator, nullptr);
+        const int32_t before = window->GetChildCount();
+        if (creator) creator->Create(*window, element, false);
+        EXPECT_EQ(window->GetChildCount(), before + 1);
+        return window->GetChild(window->GetChildCount() - 1);
+    };
+    YControl* standIn = build();
+    EXPECT_EQ(dynamic_cast<YSignalGeneratorEditor*>(standIn), nullptr) << "the stand-in until installed";
+    InstallGeneratorEditorElements();
+    InstallGeneratorEditorElements();
+    auto* built = dynamic_cast<YSignalGeneratorEditor*>(build());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetId().ToUtf8(), "osc");
+    EXPECT_NE(built->Viewer, nullptr);
+    YGlobalRegistry::Get().GetElementRegistrySlot().reset();
+    EXPECT_NE(dynamic_cast<YSignalGeneratorEditor*>(build()), nullptr)
+        << "a rebuilt registry keeps the editor";
+}
+
+// The editor's edits reach the generator's own events (the knob's setting,
+// the phase, a harmonic with its index) once each; a refresh request from
+// elsewhere shows a mode changed behind the editor's back.
+TEST_F(YSignalGeneratorEditorTests, EditsRaiseTheGeneratorsEventsAndRefreshesFollowIt) {
+    YSignalGenerator& g = editor->GetGenerator();
+    struct Heard : YEventReceiver {
+        void On(YGeneratorSettingRecord* r) { calls.push_back(r->index); }
+        std::vector<int32_t> calls;
+    } shape, smooth, phase, magnitude, harmonicPhase;
+    g.shapeChanged.ConnectMethod(&shape, &Heard::On);
+    g.smoothnessChanged.ConnectMethod(&smooth, &Heard::On);
+    g.phaseChanged.ConnectMethod(&phase, &Heard::On);
+    g.magnitudeChanged.ConnectMethod(&magnitude, &Heard::On);
+    g.harmonicPhaseChanged.ConnectMethod(&harmonicPhase, &Heard::On);
+    for (YControl* control :
+         {static_cast<YControl*>(editor->ShapeKnob), static_cast<YControl*>(editor->SmoothKnob)})
+        ExecuteOnChange(*control);
+    YInputEvent e;
+    e.Type = kLeftDoubleClick;
+    editor->Viewer->OnEvent(e);
+    YHarmonicBarRecord bar{nullptr, &editor->HarmonicGraphs.magnitudes, 5};
+    editor->HarmonicGraphs.magnitudes.changeEvent.ExecuteImmediately(bar);
+    bar = {nullptr, &editor->HarmonicGraphs.phases, 7};
+    editor->HarmonicGraphs.phases.changeEvent.ExecuteImmediately(bar);
+    EXPECT_EQ(shape.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(smooth.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(phase.calls, std::vector<int32_t>{-1});
+    EXPECT_EQ(magnitude.calls, std::vector<int32_t>{5});
+    EXPECT_EQ(harmonicPhase.calls, std::vector<int32_t>{7});
+
+    g.mode = YSignalGenerator::kHarmonicsMode;
+    EXPECT_TRUE(editor->NormalPage->Has(YControlFlag::Visible));
+    YShapeChangeRecord request{nullptr, &g};
+    g.refreshRequested.ExecuteImmediately(request);
+    EXPECT_TRUE(editor->HarmonicsPage->Has(YControlFlag::Visible));
+    EXPECT_FALSE(editor->ConvertButton->Has(YControlFlag::Enabled));
+}
+
+// The Step panel's Edit: a window on the generator's own sequence; a second
+// click closes (destroys) it, a third builds a new one. The window's edits
+// reach the generator's step events and its table, and one change event of
+// the editor follows each.
+TEST_F(YSignalGeneratorEditorTests, TheStepEditButtonTogglesAFreshStepWindow) {
+    YSignalGenerator& g = editor->GetGenerator();
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    EXPECT_TRUE(editor->StepWindow->Has(YControlFlag::Shown));
+    YStepSequenceEditor* first = editor->StepWindow.get();
+    EXPECT_EQ(first->Graph.Count, &g.steps.count);
+
+    struct Heard : YEventReceiver {
+        void On(YGeneratorSettingRecord* r) { calls.push_back(r->index); }
+        std::vector<int32_t> calls;
+    } values;
+    g.stepValueChanged.ConnectMethod(&values, &Heard::On);
+    g.edited.stepDepth = 1;
+    g.edited.stepLevels[2] = 0.25;
+    const int32_t before = changes.count;
+    YStepRecord step{nullptr, &first->Graph, 2};
+    first->Graph.StepChanged.ExecuteImmediately(step);
+    EXPECT_EQ(values.calls, std::vector<int32_t>{2});
+    EXPECT_EQ(g.active.stepLevels[2], 0.25) << "committed";
+    EXPECT_EQ(changes.count, before + 1);
+
+    Press(editor->StepEditButton);
+    EXPECT_EQ(editor->StepWindow, nullptr);
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    EXPECT_TRUE(editor->StepWindow->Has(YControlFlag::Shown));
+}
+
+// The adapter renders through the generator's own step rendering.
+TEST(YGeneratorStepSourceTests, RendersAsTheGeneratorDoes) {
+    YSignalGenerator g;
+    YGeneratorStepSource source(g);
+    double levels[32];
+    for (int32_t i = 0; i < 32; ++i) levels[i] = i % 3 == 0 ? 0.5 : -0.75;
+    std::vector<float> got(8192), want(8192);
+    source.RenderStepSequence(levels, 5, got.data(), 1.0);
+    YGeneratorSettings settings = g.edited;
+    std::copy(std::begin(levels), std::end(levels), settings.stepLevels);
+    YStepSequence sequence = g.steps;
+    sequence.count = 5;
+    sequence.Render(settings, want.data(), 1.0);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(source.StepTypes(), g.steps.types);
+    EXPECT_EQ(&source.StepQuantization(), &g.steps.quantization);
+}
