@@ -7,7 +7,7 @@
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
-#include "presets/tests/YPresetTestClient.h"
+#include "testing/YPresetTestClient.h"
 
 namespace YPresetRandomizerTestsDetail {
 
