@@ -111,6 +111,19 @@ void MemcmpOrder(benchmark::State& state) {
         benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)));
 }
 
+// A host row's name: a built group (inline up to 59 units, else shared)
+// joined with a parameter's static name, as every state load does per row.
+void YStringJoinWithDash(benchmark::State& state) {
+    std::u16string group = u"Modulators - Modulator 1 - ";
+    while (int(group.size()) < state.range(0)) group.push_back(u'x');
+    const YString prefix{std::u16string_view(group)};
+    const YString name = YString::Static("Attack");
+    for (auto _ : state) {
+        YString joined = JoinWithDash(prefix, name);
+        benchmark::DoNotOptimize(joined);
+    }
+}
+
 } // namespace
 
 BENCHMARK(YStringCopy)->Arg(16)->Arg(56)->Arg(1024);
@@ -123,6 +136,7 @@ BENCHMARK(MemcmpCompare)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(YStringOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(YStringAccentOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(YStringNaturalOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringJoinWithDash)->Arg(30)->Arg(80);
 BENCHMARK(YStringLatin1Order)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(StdStringOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(MemcmpOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);

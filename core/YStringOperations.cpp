@@ -306,11 +306,30 @@ YString YStringArray::JoinWords(const YStringArray& array) {
 
 YString JoinWithDash(const YString& first, const YString& second) {
     if (first.IsEmpty()) return second;
-    YString result(first);
-    if (second.IsEmpty()) return result;
-    const int32_t n = result.Length();
-    if (!(n >= 2 && result[n - 2] == u'-' && result[n - 1] == u' ')) result.Append(YString(" - "));
-    result.Append(second);
+    if (second.IsEmpty()) return first;
+    // Built in one piece of storage: the host table joins a name for every
+    // row it lists, on each load.
+    const int32_t n = first.Length();
+    const bool dashed = n >= 2 && first[n - 2] == u'-' && first[n - 1] == u' ';
+    const int32_t separator = dashed ? 0 : 3;
+    const int32_t total = n + separator + second.Length();
+    YString result;
+    result.Reserve(total);
+    char16_t* units = result.Buffer();
+    const auto copy = [](const YString& text, char16_t* target) {
+        if (const char* bytes = text.StaticText())
+            for (int32_t i = 0; i < text.Length(); ++i) target[i] = YStringOperationsDetail::Unit(bytes[i]);
+        else
+            std::memcpy(target, text.Units(), size_t(text.Length()) * sizeof(char16_t));
+    };
+    copy(first, units);
+    if (!dashed) {
+        units[n] = u' ';
+        units[n + 1] = u'-';
+        units[n + 2] = u' ';
+    }
+    copy(second, units + n + separator);
+    result.CommitLength(total);
     return result;
 }
 

@@ -275,4 +275,16 @@ TEST(YStringOperationsTests, JoinWithDashAddsOneSeparator) {
                           Case{"A-", "B", "A- - B"}, Case{"- ", "B", "- B"}}) {
         EXPECT_EQ(JoinWithDash(YString::Static(c.first), YString::Static(c.second)), c.result) << c.first;
     }
+    // Private and shared texts, wide units, and a result past the inline buffer.
+    const YString wide(std::u16string_view(u"Gr\u00fc\u00dfe \u4e2d"));
+    EXPECT_EQ(JoinWithDash(wide, YString::Static("B")), std::u16string_view(u"Gr\u00fc\u00dfe \u4e2d - B"));
+    EXPECT_EQ(JoinWithDash(YString::Static("A"), wide), std::u16string_view(u"A - Gr\u00fc\u00dfe \u4e2d"));
+    const std::u16string longText(70, u'x');
+    const YString shared{std::u16string_view(longText)};
+    const YString joined = JoinWithDash(shared, wide);
+    EXPECT_EQ(joined, std::u16string_view(longText + u" - Gr\u00fc\u00dfe \u4e2d"));
+    EXPECT_EQ(joined.GetMode(), YString::kShared);
+    EXPECT_EQ(shared, std::u16string_view(longText));
+    EXPECT_EQ(JoinWithDash(JoinWithDash(wide, YString::Static("B")), YString::Static("C")),
+              std::u16string_view(u"Gr\u00fc\u00dfe \u4e2d - B - C"));
 }

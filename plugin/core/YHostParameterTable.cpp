@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/YBuffer.h"
 #include "core/YException.h"
@@ -40,8 +41,8 @@ YHostParameterTable::~YHostParameterTable() = default;
 
 YHostParameterTable::Parameter* YHostParameterTable::AddParameter(YAutomatable* parameter,
                                                                   const YString& prefix) {
-    const YString name = JoinWithDash(prefix, parameter->GetNameText(true));
-    entries.push_back(std::make_unique<Parameter>(parameter, &plugin, name, false));
+    YString name = JoinWithDash(prefix, parameter->GetNameText(true));
+    entries.push_back(std::make_unique<Parameter>(parameter, &plugin, std::move(name), false));
     Parameter* entry = entries.back().get();
     if (!parameter->GetOwner()) parameter->SetOwner(&plugin);
     return entry;
@@ -63,7 +64,7 @@ YHostParameterTable::Parameter* YHostParameterTable::AddChildParameter(const Par
                                                                        const YString& prefix) {
     YString name = prefix;
     name.Append(YHostParameterTableDetail::kSeparator).Append(childEntry.idName);
-    entries.push_back(std::make_unique<Parameter>(childEntry.parameter, &plugin, name, true));
+    entries.push_back(std::make_unique<Parameter>(childEntry.parameter, &plugin, std::move(name), true));
     Parameter* entry = entries.back().get();
     entry->modulatable = childEntry.modulatable;
     entry->modulatableKnown = childEntry.modulatableKnown;
@@ -278,8 +279,8 @@ void YHostParameterTable::DropRowsAside() {
 // for controller values and modulators) ---
 
 YHostParameterTable::Parameter::Parameter(YAutomatable* parameterObject, YAudioPluginBase* ownerPlugin,
-                                          const YString& name, bool isBorrowed)
-    : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
+                                          YString name, bool isBorrowed)
+    : parameter(parameterObject), owner(ownerPlugin), idName(std::move(name)), borrowed(isBorrowed) {}
 
 YModulatableParameter* YHostParameterTable::Parameter::GetModulatable() const {
     if (!modulatableKnown) {

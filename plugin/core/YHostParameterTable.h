@@ -51,7 +51,7 @@ public:
     // them into automation, gestures, undo and edits.
     class Parameter : public YEventReceiver {
     public:
-        Parameter(YAutomatable* parameter, YAudioPluginBase* owner, const YString& idName, bool borrowed);
+        Parameter(YAutomatable* parameter, YAudioPluginBase* owner, YString idName, bool borrowed);
 
         YAutomatable* parameter;
         YAudioPluginBase* owner;
