@@ -8,7 +8,11 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/graph/YEnableSwitchItem.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
+#include "gui/graph/YGraphEditor.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "parameters/YUnitValue.h"
@@ -170,17 +174,79 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "<name>Post-processing panel</name> lets you post-process the shape after all the previous generator "
         "items.");
     auto* postGrid = new YGridLayout(post, 4);
-    postGrid->Add(*AddSwitch(post, "Wrap", "Wrap", &g.edited.postWrap, true, ""));
-    postGrid->Add(*AddSwitch(post, "Enable", "Enable", &g.edited.postEnable, true, ""));
+    AddItem(*post, "Wrap", "Wrap", &g.edited.postWrap, nullptr);
+    AddItem(*post, "Enable", "Enable", &g.edited.postEnable, post);
     addKnobs(post, postGrid,
              {{"Offset", "Offset", &g.edited.postAdd, -1, 1, false, 0, nullptr},
               {"Scale", "Scale", &g.edited.postScale, 0, 10, false, 1, nullptr}});
+
+    Transformations = new YPanel(this, YString::Static("Transformations"), true);
+    Transformations->SetCaption(YString::Static("Transformations"), 1);
+    Transformations->Set(YControlFlag::Collapsable);
+    SetClientLayoutControl(Transformations);
+    auto* graphs = new YSideLayout(Transformations, 0);
+    auto addGraph = [&](const char* id, const char* caption, YEnvelope& envelope, bool& enable,
+                        const char* help) {
+        auto* graph = new YEnvelopeEditorGraph(Transformations, YString::FromUtf8(id), &envelope,
+                                               YString::FromUtf8(caption), 220, 0);
+        graph->SetHelp(YString::FromUtf8(help));
+        if (graph->GraphEditor) graph->GraphEditor->manualFlags &= uint8_t(~kManualOwnPage);
+        graphs->Add(*graph);
+        Bind(graph, Binding{Binding::kForwardAndApply});
+        AddItem(*graph, "Enable", "Enable", &enable, graph);
+        return graph;
+    };
+    TransformGraph = addGraph(
+        "Transform", "Shape", g.shapeTransform, g.shapeTransformEnable,
+        "<name>Shape transformation graph</name> lets you perform arbitrary modification of the graph shape. "
+        "Basically this graph lets you modify the shape \"in time\". The Y axis represents the position in "
+        "the "
+        "source signal related to the position in the target signal. The best way to check what it does is "
+        "simply to try it.");
+    AmplitudeGraph = addGraph(
+        "AmplitudeTransform", "Amplitude", g.amplitudeTransform, g.amplitudeTransformEnable,
+        "<name>Amplitude transformation graph</name> lets you perform arbitrary modification of the graph "
+        "amplitude. Basically this graph lets you modify the shape's level, vertical axis. The X axis "
+        "represents the original values, the Y axis defines the resulting values. The best way to check what "
+        "it does is simply to try it.");
+    if (!g.shapeTransformEnable && !g.amplitudeTransformEnable)
+        Transformations->SetCollapsed(YCollapseRequest{true});
 
     generator.refreshRequested.ConnectMethod(this, &YGeneratorAdvancedPanel::OnRefreshRequested);
     UpdateSampleControls();
 }
 
 YGeneratorAdvancedPanel::~YGeneratorAdvancedPanel() = default;
+
+// A caption item that, besides enabling its target, tells the panel when
+// its state changed (OnChange also runs when the control is arranged).
+class YGeneratorAdvancedPanel::PanelItem : public YEnableSwitchItem {
+public:
+    PanelItem(YGeneratorAdvancedPanel& panel, bool* state, YControl* target, const char* id,
+              const char* caption)
+        : YEnableSwitchItem(state, target, 1, YString::FromUtf8(caption)), panel(panel), last(*state) {
+        this->id = YString::FromUtf8(id);
+        if (target) icon = FindStandardIcon(YString::Static("enable"));
+    }
+    void OnChange() override {
+        YEnableSwitchItem::OnChange();
+        if (GetState() == last) return;
+        last = GetState();
+        panel.Apply();
+        panel.ForwardToPanel();
+    }
+
+private:
+    YGeneratorAdvancedPanel& panel;
+    bool last;
+};
+
+YSwitchItem* YGeneratorAdvancedPanel::AddItem(YControl& control, const char* caption, const char* id,
+                                              bool* state, YControl* target) {
+    auto* item = new PanelItem(*this, state, target, id, caption);
+    control.AttachItem(item);
+    return item;
+}
 
 YCheckBox* YGeneratorAdvancedPanel::AddSwitch(YControl* panel, const char* label, const char* id,
                                               bool* target, bool apply, const char* help) {

@@ -8,6 +8,9 @@
 
 class YButton;
 class YCheckBox;
+class YEnvelopeEditorGraph;
+class YPanel;
+class YSwitchItem;
 class YSignalGenerator;
 class YValue;
 
@@ -28,6 +31,8 @@ public:
     // Depth and Clear sample follow the generator's sample-loaded flag.
     void UpdateSampleControls();
 
+    YPanel* Transformations = nullptr;
+    YEnvelopeEditorGraph *TransformGraph = nullptr, *AmplitudeGraph = nullptr;
     // Depth knob, then Clear sample button.
     std::array<YControl*, 2> SampleControls = {};
 
@@ -42,6 +47,11 @@ private:
     };
     void Bind(YControl* control, const Binding& binding);
     void OnControlChanged(YControlRecord* record);
+    class PanelItem;
+    // An on/off item on control's caption; with a target it enables the
+    // target's controls.
+    YSwitchItem* AddItem(YControl& control, const char* caption, const char* id, bool* state,
+                         YControl* target);
     YCheckBox* AddSwitch(YControl* panel, const char* label, const char* id, bool* target, bool apply,
                          const char* help);
     YValue* MakeValue(double& variable, double min, double max, bool phase, double defaultValue);

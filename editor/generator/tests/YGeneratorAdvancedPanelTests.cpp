@@ -7,7 +7,10 @@
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/core/YExecuteOnChange.h"
+#include "gui/core/YSwitchItem.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
@@ -144,6 +147,7 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanels) {
     CallerWindow window(host, YPoint{640, 420});
     auto* editor = window.Place(new YSignalGeneratorEditor(window.root, YString::Static("generator")), {0, 0},
                                 {640, 420});
+    editor->GetGenerator().shapeTransformEnable = true;
     ASSERT_TRUE(window.Show());
     editor->OnAdvanced();
     ASSERT_NE(editor->AdvancedWindow, nullptr);
@@ -153,5 +157,40 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanels) {
     host.Pump(300);
     EXPECT_GT(panel.size.x, 299);
     EXPECT_NE(FindById(panel, "PostProcessing"), nullptr);
+    EXPECT_GT(panel.TransformGraph->size.y, 100) << "the open Transformations panel shows its graphs";
     host.SaveScreenshot(CaptureWindow(host, panel), "GeneratorAdvancedPanel");
+}
+
+// With both transformations off the Transformations panel starts collapsed;
+// switching one on enables it in the generator, tells the editor and leaves
+// the panel collapsed. The Post-processing caption items write their flags.
+TEST_F(YGeneratorAdvancedPanelTests, TheCaptionItemsSwitchTheGeneratorsFlags) {
+    YSignalGenerator& g = editor->GetGenerator();
+    YGeneratorAdvancedPanel& panel = Open();
+    ASSERT_NE(panel.Transformations, nullptr);
+    EXPECT_TRUE(panel.Transformations->IsCollapsed());
+    ASSERT_EQ(panel.TransformGraph->GetItemCount(), 1);
+    YSwitchItem* enable = panel.TransformGraph->GetItem(0);
+    EXPECT_EQ(enable->id, YString::Static("Enable"));
+    enable->SetState(true);
+    EXPECT_TRUE(g.shapeTransformEnable);
+    EXPECT_FALSE(g.amplitudeTransformEnable);
+    EXPECT_TRUE(panel.Transformations->IsCollapsed());
+    EXPECT_EQ(panelEvents.changes, 1);
+    EXPECT_EQ(editorEvents.changes, 1);
+
+    YControl* post = FindById(panel, "PostProcessing");
+    ASSERT_NE(post, nullptr);
+    ASSERT_EQ(post->GetItemCount(), 2);
+    EXPECT_EQ(post->GetItem(0)->id, YString::Static("Wrap"));
+    post->GetItem(1)->SetState(true);
+    EXPECT_TRUE(g.edited.postEnable);
+    EXPECT_TRUE(g.active.postEnable) << "committed";
+    EXPECT_EQ(panelEvents.changes, 2);
+}
+
+// Transformations on at build: the panel starts open.
+TEST_F(YGeneratorAdvancedPanelTests, AnEnabledTransformationStartsOpen) {
+    editor->GetGenerator().amplitudeTransformEnable = true;
+    EXPECT_FALSE(Open().Transformations->IsCollapsed());
 }
