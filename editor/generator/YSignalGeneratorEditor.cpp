@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/generator/YGeneratorAdvancedPanel.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -69,6 +70,7 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
     SignalTypeMenu.reset();
     StepWindow.reset();
+    AdvancedWindow.reset();
     // The bar graphs are members: their editors (children) forget them first.
     if (HarmonicGraphs.magnitudesEditor)
         HarmonicGraphs.magnitudesEditor->ForgetGraph(&HarmonicGraphs.magnitudes);
@@ -116,6 +118,14 @@ void YSignalGeneratorEditor::Build(bool compact) {
         "the "
         "levels and phases of individual harmonics. This is especially advantageous for high-frequency "
         "oscillators, hence sound generators.");
+
+    AdvancedButton =
+        YButton::ConstructWithHandler(this, YString::Static("Advanced"), Text("Advanced"),
+                                      std::make_shared<std::function<void()>>([this] { OnAdvanced(); }));
+    AdvancedButton->layoutRatio.y = 0;
+    AdvancedButton->SetHelp(YString::FromUtf8(
+        "<name>Advanced</name> button shows the window with the advanced settings of the signal shape."));
+    modes->Add(*AdvancedButton);
 
     auto* pages = new YObjectLayout(this, 1);
     NormalPage = new YPanel(this, YString::Static("ModeNormal"), false);
@@ -236,6 +246,21 @@ void YSignalGeneratorEditor::OnEditSteps() {
         generator->edited.stepLevels, stepSource.get());
     StepWindow->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnStepWindowChanged);
     StepWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnAdvanced() {
+    if (AdvancedWindow) {
+        const YPoint size = AdvancedWindow->GetEffectiveSize();
+        if (size.x <= 0 || size.y <= 0 || !AdvancedWindow->IsVisibleInTree())
+            AdvancedWindow->ShowWindow();
+        else
+            AdvancedWindow->HideWindow();
+        return;
+    }
+    AdvancedWindow = std::make_unique<YGeneratorAdvancedPanel>(*generator, *this);
+    AdvancedWindow->controlEvents[kChangeEvent].ConnectMethod(this,
+                                                              &YSignalGeneratorEditor::OnAdvancedChanged);
+    AdvancedWindow->ShowWindow();
 }
 
 void YSignalGeneratorEditor::OnHarmonicCountChanged() {

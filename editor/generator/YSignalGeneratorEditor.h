@@ -13,6 +13,7 @@
 #include "parameters/YValueScale.h"
 
 class YButton;
+class YGeneratorAdvancedPanel;
 class YKnob;
 class YPanel;
 class YSignalGenerator;
@@ -47,6 +48,9 @@ public:
     // The Step panel's "edit" button: closes a showing step sequencer window,
     // else opens a new one (an old hidden one goes first).
     void OnEditSteps();
+    // The "Advanced" button: builds the advanced settings window on first
+    // use, afterwards shows or hides it.
+    void OnAdvanced();
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
 
@@ -71,6 +75,8 @@ public:
     YControl* HarmonicCountButton = nullptr;
     YButton* StepEditButton = nullptr;
     std::unique_ptr<YStepSequenceEditor> StepWindow;
+    YButton* AdvancedButton = nullptr;
+    std::unique_ptr<YGeneratorAdvancedPanel> AdvancedWindow;
 
 private:
     // Commits the edited settings and renders the table.
@@ -80,6 +86,7 @@ private:
     void OnBarChanged(YHarmonicBarRecord* record);
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
+    void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
     void BuildHarmonicsPage();
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;

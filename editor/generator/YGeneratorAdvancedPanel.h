@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "gui/core/YControl.h"
+#include "plugin/generator/YSignalGenerator.h"
+
+class YButton;
+class YCheckBox;
+class YEnvelopeEditorGraph;
+class YPanel;
+class YSwitchItem;
+class YSignalGenerator;
+class YValue;
+
+// The "Advanced settings" window of a signal generator editor: global
+// switches, the custom sample's depth and clearing, shape warping, the
+// fundamental and harmonics 2..8, and post-processing. Every edit writes the
+// generator's settings; the panel's change event tells the editor, which
+// re-renders and repaints.
+// Threads: the GUI thread.
+class YGeneratorAdvancedPanel : public YControl {
+public:
+    // A window owned by editor's root window; values outside their ranges
+    // are clamped and written back to generator.
+    YGeneratorAdvancedPanel(YSignalGenerator& generator, YControl& editor);
+    ~YGeneratorAdvancedPanel() override;
+
+    void OnClearSample();
+    // Depth and Clear sample follow the generator's sample-loaded flag.
+    void UpdateSampleControls();
+
+    YPanel* Transformations = nullptr;
+    YEnvelopeEditorGraph *TransformGraph = nullptr, *AmplitudeGraph = nullptr;
+    // Depth knob, then Clear sample button.
+    std::array<YControl*, 2> SampleControls = {};
+
+private:
+    // What a control's change does besides telling the panel's listeners.
+    struct Binding {
+        enum Kind { kSwitch, kSwitchApply, kForward, kForwardAndApply, kHarmonic } kind;
+        YEvent<YGeneratorSettingRecord>* event = nullptr;
+        int32_t index = -1;
+        int8_t* state = nullptr;
+        bool* target = nullptr;
+    };
+    void Bind(YControl* control, const Binding& binding);
+    void OnControlChanged(YControlRecord* record);
+    class PanelItem;
+    // An on/off item on control's caption; with a target it enables the
+    // target's controls.
+    YSwitchItem* AddItem(YControl& control, const char* caption, const char* id, bool* state,
+                         YControl* target);
+    YCheckBox* AddSwitch(YControl* panel, const char* label, const char* id, bool* target, bool apply,
+                         const char* help);
+    YValue* MakeValue(double& variable, double min, double max, bool phase, double defaultValue);
+    void Apply();
+    void ForwardToPanel();
+    void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+
+    YSignalGenerator& generator;
+    std::vector<std::unique_ptr<int8_t>> switches;
+    std::vector<std::pair<YControl*, Binding>> bindings;
+};
