@@ -1,0 +1,133 @@
+#include "editor/presets/YEnvelopePresetBars.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "editor/presets/YPresetsBar.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/graph/YEnvelopeEditor.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "presets/YPresetManager.h"
+#include "testing/YPresetTestClient.h"
+#include "testing/YX11TestHost.h"
+
+namespace YEnvelopePresetBarsTestsDetail {
+
+YString T(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+std::shared_ptr<YResourceLibrary> BuiltInPack() {
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(file);
+    return library;
+}
+
+YSwitchItem* Item(const YControl& control, const char* id) {
+    for (int32_t i = 0; i < control.GetItemCount(); ++i)
+        if (control.GetItem(i)->id == T(id)) return control.GetItem(i);
+    return nullptr;
+}
+
+void Click(YSwitchItem* item) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->click);
+    item->click(*item);
+}
+
+void SetCurve(YEnvelope& envelope, double y0, double y1) {
+    envelope.SetLine(y0, y1);
+}
+
+bool SamePixels(const YBitmap& a, const YBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.GetPixels() || !b.GetPixels())
+        return false;
+    const size_t count = size_t(a.GetWidth()) * size_t(a.GetHeight());
+    return std::equal(a.GetPixels(), a.GetPixels() + count, b.GetPixels());
+}
+
+
+// Two curves saved from the editor control's collection; the bar's arrows
+// step between them and the shown curve follows. A preset saved in one
+// editor loads in the editor window, and each editor's bar leaves with it.
+TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
+    YX11TestHost host(420, 320);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(BuiltInPack());
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+
+    YEnvelope curve;
+    SetCurve(curve, 0.1, 0.9);
+    auto* editor =
+        new YEnvelopeEditorGraph(module.GetContextControl(), T("Shape"), &curve, T("Shape"), 220, 1);
+    YPresetManager* collection = service.GetCollection(*editor);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetPresetType(), YEnvelopePresetService::kPresetType);
+    ASSERT_NE(Item(*editor, "Previous"), nullptr);
+    EXPECT_EQ(Item(*editor, "Copy"), nullptr) << "the control has no clipboard bar";
+    ASSERT_TRUE(collection->AddPreset(T("Rise")));
+    SetCurve(curve, 0.8, 0.2);
+    ASSERT_TRUE(collection->AddPreset(T("Fall")));
+    SetCurve(curve, 0.5, 0.5);
+
+    editor->size = {420, 320};
+    editor->Clear(YControlFlag::AutoSaveState);
+    editor->CreateNativeWindow(T("Shape"), false, {}, editor->size, nullptr, true);
+    ASSERT_TRUE(editor->SetHostParent(host.Window()));
+    editor->ShowWindow();
+    editor->Relayout();
+    host.Pump(300);
+    const YBitmap flat = host.Capture();
+
+    Click(Item(*editor, "Next"));
+    ASSERT_EQ(curve.GetPointCount(), 2);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.1);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).y, 0.9);
+    host.Pump(300);
+    const YBitmap rise = host.Capture();
+    host.SaveScreenshot(rise, "EnvelopePresetsRise");
+    EXPECT_FALSE(SamePixels(flat, rise)) << "the shown curve changes";
+
+    Click(Item(*editor, "Next"));
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.8);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).y, 0.2);
+    Click(Item(*editor, "Previous"));
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.1);
+    host.Pump(300);
+    host.SaveScreenshot(host.Capture(), "EnvelopePresetsStepBack");
+
+    // The window editor: its own collection of the same type, with the clipboard bar.
+    YEnvelope other;
+    SetCurve(other, 0.3, 0.3);
+    auto* window = new YEnvelopeEditor(editor, T("EnvelopeEditor"), T("Envelope"), other);
+    YPresetManager* windowPresets = service.GetCollection(*window);
+    ASSERT_NE(windowPresets, nullptr);
+    ASSERT_NE(windowPresets, collection);
+    EXPECT_NE(Item(*window, "Copy"), nullptr);
+    ASSERT_TRUE(windowPresets->LoadRelativePreset(1));
+    EXPECT_DOUBLE_EQ(other.GetPoint(0).y, 0.1) << "a preset saved in one editor loads in another";
+    delete window;
+    EXPECT_EQ(service.GetCollection(*window), nullptr);
+    delete editor;
+    EXPECT_EQ(service.GetBar(*editor), nullptr);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+} // namespace YEnvelopePresetBarsTestsDetail
