@@ -11,11 +11,15 @@
 #include "gui/core/YWindowsModule.h"
 #include "gui/graph/YEnvelopeEditor.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
+#include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
+#include "gui/graph/YGraphEditor.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/envelope/YEnvelope.h"
+#include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -55,7 +59,6 @@ bool SamePixels(const YBitmap& a, const YBitmap& b) {
     const size_t count = size_t(a.GetWidth()) * size_t(a.GetHeight());
     return std::equal(a.GetPixels(), a.GetPixels() + count, b.GetPixels());
 }
-
 
 // Two curves saved from the editor control's collection; the bar's arrows
 // step between them and the shown curve follows. A preset saved in one
@@ -127,6 +130,62 @@ TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
     EXPECT_EQ(service.GetCollection(*window), nullptr);
     delete editor;
     EXPECT_EQ(service.GetBar(*editor), nullptr);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// The envelope menu carries the presets and the clipboard bar; a preset
+// loaded from its bar replaces the points, and the menu's selection is
+// taken again so it never holds a point that is gone.
+TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(BuiltInPack());
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    envelope.SetLine(0.2, 0.6);
+    {
+        YPresetManager saver;
+        struct Client : YPresetClient {
+            YEnvelopeGraph* g;
+            bool SavePreset(YXMLItem& p, int32_t n, bool q, const YString& name) override {
+                return YPresetClient::SavePreset(p, n, q, name) && g->SavePreset(p);
+            }
+        } client;
+        client.g = &graph;
+        saver.SetPresetType(&client, YString::Static(YEnvelopePresetService::kPresetType), YString());
+        ASSERT_TRUE(saver.AddPreset(T("Line")));
+    }
+    for (int32_t i = 0; i < 5; ++i) envelope.AddPoint(0.1 + 0.2 * i, 0.9);
+    envelope.Update();
+    ASSERT_EQ(envelope.GetPointCount(), 7);
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    ASSERT_EQ(selection.size(), 7u);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        ASSERT_NE(service.GetCollection(menu), nullptr);
+        EXPECT_NE(Item(menu, "Copy"), nullptr);
+        EXPECT_NE(Item(menu, "Paste"), nullptr);
+        Click(Item(menu, "Next"));
+        ASSERT_EQ(envelope.GetPointCount(), 2);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(1).y, 0.6);
+        ASSERT_EQ(selection.size(), 2u);
+        EXPECT_EQ(selection[0], &envelope.GetPoint(0));
+        EXPECT_EQ(selection[1], &envelope.GetPoint(1));
+    }
+    delete editor;
     YEnvelopePresetService::Install(nullptr);
 }
 
