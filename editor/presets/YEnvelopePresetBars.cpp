@@ -52,12 +52,23 @@ void YEnvelopePresetBars::AttachPresets(YControl& owner, YEnvelopeGraph& graph, 
     auto entry = std::make_unique<Attached>(graph);
     entry->collection.SetPresetType(&entry->client, YString::Static(kPresetType), YString());
     entry->bar = std::make_unique<YPresetsBar>(entry->collection, entry->clipboard);
-    entry->bar->CreatePresetsBar(owner, barMode, false, true);
+    auto* menu = dynamic_cast<YEnvelopeGraphMenu*>(&owner);
+    if (menu) {
+        // The menu alone offers new curves mixed from the presets.
+        YPresetManager& collection = entry->collection;
+        entry->bar->generateRandomSettings = [&collection](YControl&) {
+            return collection.GenerateRandomSettings() != 0;
+        };
+        entry->bar->CreateRandomButton(owner, true, true);
+    }
+    entry->bar->CreatePresetsBar(owner, barMode, true, true);
     if (clipboardBar) entry->bar->CreateClipboardBar(owner);
     ConnectPresetsWindow(*entry->bar, entry->collection, entry->window);
     // A load replaces the points: the menu's selection must be taken again.
-    if (auto* menu = dynamic_cast<YEnvelopeGraphMenu*>(&owner))
+    if (menu) {
         entry->collection.presetLoaded = [menu] { menu->OnGlobalChange(); };
+        entry->collection.randomPresetLoaded = [menu] { menu->OnGlobalChange(); };
+    }
     attached[&owner] = std::move(entry);
 }
 

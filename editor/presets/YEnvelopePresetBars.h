@@ -11,7 +11,8 @@ class YPresetsBar;
 // The envelope editors' "yenvelope" presets on the preset library: each
 // control that asks gets a collection of its own whose client is its
 // envelope graph, a presets bar in its caption whose presets button toggles
-// the preset window, and a clipboard bar when asked.
+// the preset window, with its random-preset item, and a clipboard bar when
+// asked; the envelope menu also gets the Random button.
 // Threads: the GUI thread.
 class YEnvelopePresetBars final : public YEnvelopePresetService {
 public:

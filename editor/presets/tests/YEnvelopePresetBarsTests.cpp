@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
@@ -41,6 +43,12 @@ YSwitchItem* Item(const YControl& control, const char* id) {
     for (int32_t i = 0; i < control.GetItemCount(); ++i)
         if (control.GetItem(i)->id == T(id)) return control.GetItem(i);
     return nullptr;
+}
+
+std::vector<std::string> Ids(const YControl& control) {
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) ids.push_back(control.GetItem(i)->id.ToUtf8());
+    return ids;
 }
 
 void Click(YSwitchItem* item) {
@@ -85,6 +93,7 @@ TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
     EXPECT_EQ(collection->GetPresetType(), YEnvelopePresetService::kPresetType);
     ASSERT_NE(Item(*editor, "Previous"), nullptr);
     EXPECT_EQ(Item(*editor, "Copy"), nullptr) << "the control has no clipboard bar";
+    EXPECT_EQ(Ids(*editor), (std::vector<std::string>{"Presets", "Previous", "Next", "Random"}));
     ASSERT_TRUE(collection->AddPreset(T("Rise")));
     SetCurve(curve, 0.8, 0.2);
     ASSERT_TRUE(collection->AddPreset(T("Fall")));
@@ -166,6 +175,7 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
         client.g = &graph;
         saver.SetPresetType(&client, YString::Static(YEnvelopePresetService::kPresetType), YString());
         ASSERT_TRUE(saver.AddPreset(T("Line")));
+        ASSERT_TRUE(saver.AddPreset(T("Same line")));
     }
     for (int32_t i = 0; i < 5; ++i) envelope.AddPoint(0.1 + 0.2 * i, 0.9);
     envelope.Update();
@@ -176,14 +186,23 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
     {
         YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
         ASSERT_NE(service.GetCollection(menu), nullptr);
-        EXPECT_NE(Item(menu, "Copy"), nullptr);
-        EXPECT_NE(Item(menu, "Paste"), nullptr);
+        EXPECT_EQ(Ids(menu), (std::vector<std::string>{"Random", "Presets", "Previous", "Next", "Random",
+                                                       "Copy", "Paste"}));
         Click(Item(menu, "Next"));
         ASSERT_EQ(envelope.GetPointCount(), 2);
         EXPECT_DOUBLE_EQ(envelope.GetPoint(1).y, 0.6);
         ASSERT_EQ(selection.size(), 2u);
         EXPECT_EQ(selection[0], &envelope.GetPoint(0));
         EXPECT_EQ(selection[1], &envelope.GetPoint(1));
+        // The Random button mixes the two equal curves: the same line, the selection renewed.
+        envelope.AddPoint(0.5, 0.1);
+        envelope.Update();
+        graph.CollectSelection(selection);
+        ASSERT_EQ(selection.size(), 3u);
+        Click(Item(menu, "Random"));
+        ASSERT_EQ(envelope.GetPointCount(), 2);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(0).y, 0.2);
+        EXPECT_EQ(selection.size(), 2u);
     }
     delete editor;
     YEnvelopePresetService::Install(nullptr);
