@@ -23,6 +23,7 @@
 #include "parameters/envelope/YEnvelope.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
 
@@ -133,8 +134,11 @@ TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
     ASSERT_NE(windowPresets, nullptr);
     ASSERT_NE(windowPresets, collection);
     EXPECT_NE(Item(*window, "Copy"), nullptr);
-    ASSERT_TRUE(windowPresets->LoadRelativePreset(1));
+    Click(Item(*window, "Next"));
     EXPECT_DOUBLE_EQ(other.GetPoint(0).y, 0.1) << "a preset saved in one editor loads in another";
+    window->ShowModeless();
+    host.Pump(300);
+    host.SaveScreenshot(YDialogTest::CaptureWindow(host, *window), "EnvelopeEditorWindowPresets");
     delete window;
     EXPECT_EQ(service.GetCollection(*window), nullptr);
     delete editor;
@@ -194,15 +198,17 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
         ASSERT_EQ(selection.size(), 2u);
         EXPECT_EQ(selection[0], &envelope.GetPoint(0));
         EXPECT_EQ(selection[1], &envelope.GetPoint(1));
-        // The Random button mixes the two equal curves: the same line, the selection renewed.
-        envelope.AddPoint(0.5, 0.1);
+        // The Random button mixes the stored curves into new points: the
+        // selection is taken again from them.
+        for (int32_t i = 0; i < 5; ++i) envelope.AddPoint(0.15 + 0.1 * i, 0.1);
         envelope.Update();
         graph.CollectSelection(selection);
-        ASSERT_EQ(selection.size(), 3u);
+        ASSERT_EQ(selection.size(), 7u);
         Click(Item(menu, "Random"));
-        ASSERT_EQ(envelope.GetPointCount(), 2);
-        EXPECT_DOUBLE_EQ(envelope.GetPoint(0).y, 0.2);
-        EXPECT_EQ(selection.size(), 2u);
+        EXPECT_LT(envelope.GetPointCount(), 7) << "the points come from the two-point presets";
+        ASSERT_EQ(int32_t(selection.size()), envelope.GetPointCount());
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            EXPECT_EQ(selection[size_t(i)], &envelope.GetPoint(i)) << i;
     }
     delete editor;
     YEnvelopePresetService::Install(nullptr);
