@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenu.h"
@@ -98,4 +99,5 @@ void InstallEditorServices() {
         YValueControl::InstallValueEntryOpener(opener);
     else
         YValueControl::InstallValueEntryOpener(&entry);
+    YEnvelopePresetBars::InstallShared();
 }

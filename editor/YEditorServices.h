@@ -36,6 +36,6 @@ public:
     YDialogServices* boxes = nullptr;
 };
 
-// Installs both at the editor's start, each only where nothing else is
-// installed (a host or test that brings its own keeps them). Idempotent.
+// Installs both, and the envelope editors' presets bars, at the editor's start, each only where nothing else
+// is installed (a host or test that brings its own keeps them). Idempotent.
 void InstallEditorServices();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
@@ -113,4 +114,11 @@ TEST(YEditorServicesTests, TheEditorKeepsServicesInstalledBefore) {
     EXPECT_NE(dynamic_cast<YEditorValueEntry*>(opener), nullptr);
     YValueControl::InstallValueEntryOpener(opener);
     YDialogServices::Install(before);
+
+    // The envelope editors' presets: the editor's own where none was installed.
+    YEnvelopePresetService* presets = YEnvelopePresetService::Installed();
+    YEnvelopePresetService::Install(nullptr);
+    InstallEditorServices();
+    EXPECT_NE(dynamic_cast<YEnvelopePresetBars*>(YEnvelopePresetService::Installed()), nullptr);
+    YEnvelopePresetService::Install(presets);
 }

@@ -1,4 +1,5 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
+#include "gui/graph/YEnvelopePresets.h"
 
 #include <functional>
 #include <memory>
@@ -78,12 +79,16 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& envelop
         caption = YString::FromUtf8(("Properties of " + std::to_string(n) + " points").c_str());
     }
     SetCaption(caption, kMenuCaptionNormal);
+    if (YEnvelopePresetService* presets = YEnvelopePresetService::Installed())
+        presets->AttachPresets(*this, graph, 1, true);
     AddCloseButton(nullptr);
     BuildRows(insertAllowed);
     if (n >= 1) BuildPanels();
 }
 
-YEnvelopeGraphMenu::~YEnvelopeGraphMenu() = default;
+YEnvelopeGraphMenu::~YEnvelopeGraphMenu() {
+    if (YEnvelopePresetService* presets = YEnvelopePresetService::Installed()) presets->DetachPresets(*this);
+}
 
 YButton* YEnvelopeGraphMenu::AddCommand(YControl& row, const char* id, const char* caption, const char* help,
                                         bool large) {

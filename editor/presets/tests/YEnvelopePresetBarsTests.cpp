@@ -1,0 +1,217 @@
+#include "editor/presets/YEnvelopePresetBars.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/presets/YPresetsBar.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/graph/YEnvelopeEditor.h"
+#include "gui/graph/YEnvelopeEditorGraph.h"
+#include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YEnvelopeGraphMenu.h"
+#include "gui/graph/YGraphEditor.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "presets/YPresetClient.h"
+#include "presets/YPresetManager.h"
+#include "testing/YDialogTestSupport.h"
+#include "testing/YPresetTestClient.h"
+#include "testing/YX11TestHost.h"
+
+namespace YEnvelopePresetBarsTestsDetail {
+
+YString T(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+std::shared_ptr<YResourceLibrary> BuiltInPack() {
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(file);
+    return library;
+}
+
+YSwitchItem* Item(const YControl& control, const char* id) {
+    for (int32_t i = 0; i < control.GetItemCount(); ++i)
+        if (control.GetItem(i)->id == T(id)) return control.GetItem(i);
+    return nullptr;
+}
+
+std::vector<std::string> Ids(const YControl& control) {
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) ids.push_back(control.GetItem(i)->id.ToUtf8());
+    return ids;
+}
+
+void Click(YSwitchItem* item) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->click);
+    item->click(*item);
+}
+
+void SetCurve(YEnvelope& envelope, double y0, double y1) {
+    envelope.SetLine(y0, y1);
+}
+
+bool SamePixels(const YBitmap& a, const YBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.GetPixels() || !b.GetPixels())
+        return false;
+    const size_t count = size_t(a.GetWidth()) * size_t(a.GetHeight());
+    return std::equal(a.GetPixels(), a.GetPixels() + count, b.GetPixels());
+}
+
+// Two curves saved from the editor control's collection; the bar's arrows
+// step between them and the shown curve follows. A preset saved in one
+// editor loads in the editor window, and each editor's bar leaves with it.
+TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
+    YX11TestHost host(420, 320);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(BuiltInPack());
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+
+    YEnvelope curve;
+    SetCurve(curve, 0.1, 0.9);
+    auto* editor =
+        new YEnvelopeEditorGraph(module.GetContextControl(), T("Shape"), &curve, T("Shape"), 220, 1);
+    YPresetManager* collection = service.GetCollection(*editor);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetPresetType(), YEnvelopePresetService::kPresetType);
+    ASSERT_NE(Item(*editor, "Previous"), nullptr);
+    EXPECT_EQ(Item(*editor, "Copy"), nullptr) << "the control has no clipboard bar";
+    EXPECT_EQ(Ids(*editor), (std::vector<std::string>{"Presets", "Previous", "Next", "Random"}));
+    ASSERT_TRUE(collection->AddPreset(T("Rise")));
+    SetCurve(curve, 0.8, 0.2);
+    ASSERT_TRUE(collection->AddPreset(T("Fall")));
+    SetCurve(curve, 0.5, 0.5);
+
+    editor->size = {420, 320};
+    editor->Clear(YControlFlag::AutoSaveState);
+    editor->CreateNativeWindow(T("Shape"), false, {}, editor->size, nullptr, true);
+    ASSERT_TRUE(editor->SetHostParent(host.Window()));
+    editor->ShowWindow();
+    editor->Relayout();
+    host.Pump(300);
+    const YBitmap flat = host.Capture();
+
+    Click(Item(*editor, "Next"));
+    ASSERT_EQ(curve.GetPointCount(), 2);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.1);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).y, 0.9);
+    host.Pump(300);
+    const YBitmap rise = host.Capture();
+    host.SaveScreenshot(rise, "EnvelopePresetsRise");
+    EXPECT_FALSE(SamePixels(flat, rise)) << "the shown curve changes";
+
+    Click(Item(*editor, "Next"));
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.8);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).y, 0.2);
+    Click(Item(*editor, "Previous"));
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).y, 0.1);
+    host.Pump(300);
+    host.SaveScreenshot(host.Capture(), "EnvelopePresetsStepBack");
+
+    // The window editor: its own collection of the same type, with the clipboard bar.
+    YEnvelope other;
+    SetCurve(other, 0.3, 0.3);
+    auto* window = new YEnvelopeEditor(editor, T("EnvelopeEditor"), T("Envelope"), other);
+    YPresetManager* windowPresets = service.GetCollection(*window);
+    ASSERT_NE(windowPresets, nullptr);
+    ASSERT_NE(windowPresets, collection);
+    EXPECT_NE(Item(*window, "Copy"), nullptr);
+    Click(Item(*window, "Next"));
+    EXPECT_DOUBLE_EQ(other.GetPoint(0).y, 0.1) << "a preset saved in one editor loads in another";
+    window->ShowModeless();
+    host.Pump(300);
+    host.SaveScreenshot(YDialogTest::CaptureWindow(host, *window), "EnvelopeEditorWindowPresets");
+    delete window;
+    EXPECT_EQ(service.GetCollection(*window), nullptr);
+    delete editor;
+    EXPECT_EQ(service.GetBar(*editor), nullptr);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// The envelope menu carries the presets and the clipboard bar; a preset
+// loaded from its bar replaces the points, and the menu's selection is
+// taken again so it never holds a point that is gone.
+TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(BuiltInPack());
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    envelope.SetLine(0.2, 0.6);
+    {
+        YPresetManager saver;
+        struct Client : YPresetClient {
+            YEnvelopeGraph* g;
+            bool SavePreset(YXMLItem& p, int32_t n, bool q, const YString& name) override {
+                return YPresetClient::SavePreset(p, n, q, name) && g->SavePreset(p);
+            }
+        } client;
+        client.g = &graph;
+        saver.SetPresetType(&client, YString::Static(YEnvelopePresetService::kPresetType), YString());
+        ASSERT_TRUE(saver.AddPreset(T("Line")));
+        ASSERT_TRUE(saver.AddPreset(T("Same line")));
+    }
+    for (int32_t i = 0; i < 5; ++i) envelope.AddPoint(0.1 + 0.2 * i, 0.9);
+    envelope.Update();
+    ASSERT_EQ(envelope.GetPointCount(), 7);
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    ASSERT_EQ(selection.size(), 7u);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        ASSERT_NE(service.GetCollection(menu), nullptr);
+        EXPECT_EQ(Ids(menu), (std::vector<std::string>{"Random", "Presets", "Previous", "Next", "Random",
+                                                       "Copy", "Paste"}));
+        Click(Item(menu, "Next"));
+        ASSERT_EQ(envelope.GetPointCount(), 2);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(1).y, 0.6);
+        ASSERT_EQ(selection.size(), 2u);
+        EXPECT_EQ(selection[0], &envelope.GetPoint(0));
+        EXPECT_EQ(selection[1], &envelope.GetPoint(1));
+        // The Random button mixes the stored curves into new points: the
+        // selection is taken again from them.
+        for (int32_t i = 0; i < 5; ++i) envelope.AddPoint(0.15 + 0.1 * i, 0.1);
+        envelope.Update();
+        graph.CollectSelection(selection);
+        ASSERT_EQ(selection.size(), 7u);
+        Click(Item(menu, "Random"));
+        EXPECT_LT(envelope.GetPointCount(), 7) << "the points come from the two-point presets";
+        ASSERT_EQ(int32_t(selection.size()), envelope.GetPointCount());
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            EXPECT_EQ(selection[size_t(i)], &envelope.GetPoint(i)) << i;
+    }
+    delete editor;
+    YEnvelopePresetService::Install(nullptr);
+}
+
+} // namespace YEnvelopePresetBarsTestsDetail
