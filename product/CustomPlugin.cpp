@@ -204,6 +204,20 @@ void CustomPlugin::Initialize() {
     LoadPresetScopes();
 }
 
+void CustomPlugin::AttachEditorMeters(YControl* container) {
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get()))
+                module->Meters().Meters().AttachContainer(container);
+}
+
+void CustomPlugin::DetachEditorMeters() noexcept {
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get()))
+                module->Meters().Meters().DetachContainer();
+}
+
 void CustomPlugin::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
