@@ -68,10 +68,11 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
                 EXPECT_TRUE(IsInside(meter.GetPanel(), window.GetRoot()));
                 EXPECT_GT(meter.GetChannelControlCount(), 0);
             }
-            meters.Update();
+            EXPECT_TRUE(meters.IsActive()) << "round " << round;
         }
         // The panels went with the editor; the meters stay registered.
         ASSERT_EQ(meters.GetLevelMeterCount(), 4);
+        EXPECT_FALSE(meters.IsActive()) << "round " << round;
         for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
             EXPECT_EQ(meters.GetLevelMeter(i).GetPanel(), nullptr) << "round " << round << ", meter " << i;
             EXPECT_EQ(meters.GetLevelMeter(i).GetChannelControlCount(), 0);
