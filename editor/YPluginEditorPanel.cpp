@@ -34,6 +34,7 @@ YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPlu
     // A right click on the background, where no control takes it, asks for
     // the settings menu: a description need not have a menu button.
     clickEvents[kRightClick].ConnectHandler(this, &YPluginEditorPanel::OnBackgroundRightClick);
+    source.AttachEditorMeters(this);
 }
 
 void YPluginEditorPanel::OnBackgroundRightClick(YClickRecord* record) {

@@ -84,6 +84,10 @@ public:
     // moves it out; one that does not leaves it to the panel, which keeps
     // it for as long as the panel lives.
     virtual void TakeDescriptionAnalyzer(int32_t, std::unique_ptr<YSpectrumAnalyzer>&) {}
+    // The panel opening (its meters' displays go into container) and
+    // closing (they let go of it before it is deleted).
+    virtual void AttachEditorMeters(YControl* /*container*/) {}
+    virtual void DetachEditorMeters() noexcept {}
 };
 
 // One entry of the settings menu: its id, text and standard icon (-1:

@@ -173,6 +173,7 @@ template <typename Control> Control* ReadPlainSkinOrDelete(Control* control, YXM
 } // namespace
 
 YPluginEditorPanel::~YPluginEditorPanel() {
+    source.DetachEditorMeters();
     DetachMultiParameters();
 }
 

@@ -204,6 +204,27 @@ void CustomPlugin::Initialize() {
     LoadPresetScopes();
 }
 
+void CustomPlugin::AttachEditorMeters(YControl* container) {
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
+                YMeters& meters = module->Meters().Meters();
+                meters.AttachContainer(container);
+                // Fed only while an editor shows them.
+                meters.SetActive(true);
+            }
+}
+
+void CustomPlugin::DetachEditorMeters() noexcept {
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
+                YMeters& meters = module->Meters().Meters();
+                meters.SetActive(false);
+                meters.DetachContainer();
+            }
+}
+
 void CustomPlugin::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {

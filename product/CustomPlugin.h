@@ -147,6 +147,9 @@ public:
     void OnEditorOversamplingChanged() override { ApplyOversamplingChoice(); }
     int32_t LoadEditorVariant() override;
     void SaveEditorVariant(int32_t variant) override;
+    // Every dynamics module's level meters get their panels in the editor.
+    void AttachEditorMeters(YControl* container) override;
+    void DetachEditorMeters() noexcept override;
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plugin/core/YMeters.h"
+#include "plugin/core/YUnitLevelMeter.h"
 
 void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name,
                                    bool withSecondGraph) {
@@ -17,6 +18,8 @@ void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> ne
         }
     YDSPUnit* made = newUnit.release();
     meters.AddTimeGraph(made);
+    // The editor's bars for the unit; they get their panel when it opens.
+    meters.AddLevelMeter(std::make_unique<YUnitLevelMeter>(name, *made));
     unit.store(made, std::memory_order_release);
     graph.store(first.get(), std::memory_order_release);
     meters.AddGraph(first.release());

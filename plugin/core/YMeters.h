@@ -95,6 +95,7 @@ public:
     void SetFrozen(bool on) noexcept { gate.SetFrozen(on); }
     void SetDetachedView(bool present) noexcept { gate.SetDetachedView(present); }
     bool IsShown() const noexcept { return gate.IsShown(); }
+    bool IsActive() const noexcept { return gate.IsActive(); }
 
     int32_t GetTimeGraphCount() const noexcept { return int32_t(levelSources.size()); }
     int32_t GetGraphCount() const noexcept { return int32_t(graphs.size()); }

@@ -1,0 +1,86 @@
+// The product's editor opened and closed while a host's audio thread runs
+// blocks: the dynamics module's level meters get their panels in each
+// editor and let go of them when it closes (label "threads": they also run
+// under ThreadSanitizer).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/displays/YLevelMeter.h"
+#include "io/module/YWarningBox.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/core/YMeters.h"
+#include "product/CustomPlugin.h"
+#include "testing/YAudioThread.h"
+#include "testing/YTestGUIFixture.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace CustomPluginEditorMetersTestsDetail {
+
+constexpr int32_t kBlock = 256;
+
+void Quiet(const YString&) {}
+
+bool IsInside(const YControl* control, const YControl* ancestor) {
+    for (; control; control = control->GetParent())
+        if (control == ancestor) return true;
+    return false;
+}
+
+} // namespace CustomPluginEditorMetersTestsDetail
+
+using namespace CustomPluginEditorMetersTestsDetail;
+
+TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoMeterPanels) {
+    YTestGUIFixture gui;
+    const YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter host;
+    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, kBlock));
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = 0.3f * float(std::sin(0.05 * i + c));
+    auto& dynamics =
+        dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    YMeters& meters = dynamics.Meters().Meters();
+    // Input, side-chain, output and gain reduction.
+    ASSERT_EQ(meters.GetLevelMeterCount(), 4);
+
+    YAudioThread audio([&](int32_t) {
+        host.Process(kBlock);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    for (int32_t round = 0; round < 20; ++round) {
+        {
+            YPluginEditorWindow window(&gui.module, plugin);
+            ASSERT_TRUE(window.Create()) << "round " << round;
+            for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
+                YLevelMeter& meter = meters.GetLevelMeter(i);
+                ASSERT_NE(meter.GetPanel(), nullptr) << "round " << round << ", meter " << i;
+                EXPECT_TRUE(IsInside(meter.GetPanel(), window.GetRoot()));
+                EXPECT_GT(meter.GetChannelControlCount(), 0);
+            }
+            EXPECT_TRUE(meters.IsActive()) << "round " << round;
+        }
+        // The panels went with the editor; the meters stay registered.
+        ASSERT_EQ(meters.GetLevelMeterCount(), 4);
+        EXPECT_FALSE(meters.IsActive()) << "round " << round;
+        for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
+            EXPECT_EQ(meters.GetLevelMeter(i).GetPanel(), nullptr) << "round " << round << ", meter " << i;
+            EXPECT_EQ(meters.GetLevelMeter(i).GetChannelControlCount(), 0);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (audio.GetBlockCount() < 20 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(audio.Stop(), 20);
+    SetWarningBoxHook(previous);
+}
