@@ -22,6 +22,7 @@
 #include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YEditorDialog.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
@@ -608,10 +609,16 @@ bool YPresetWindow::AskName(YString& name, YString& infoText) {
     }
 }
 
-// Stand-in: the file selection window is not built yet; the path is typed.
-bool YPresetWindow::AskPath(const char* title, YString& path) {
-    return RunEditDialog(*this, YString::Static(title), path, true, YCharacterFilter::Any(), false) &&
-           !path.IsEmpty();
+bool YPresetWindow::AskPath(const char* dialogId, const char* title, bool save, const char* fileType,
+                            const char* extension, YString& path) {
+    constexpr uint16_t kSelectorFlags = 62;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static(fileType), YString::Static(extension));
+    auto window = OpenFileDialogWindow(*this, YString::Static(dialogId), save ? 1 : 0, YString::Static(title),
+                                       &filters, YString(), kSelectorFlags);
+    if (window->ShowModal() != 1) return false;
+    path = window->GetChosenPath();
+    return !path.IsEmpty();
 }
 
 int32_t YPresetWindow::SelectedRow() const {
@@ -711,7 +718,8 @@ void YPresetWindow::EndPresetDrag() {
 
 void YPresetWindow::ExportFolder() {
     YString path;
-    if (!AskPath("Export presets to file", path)) return;
+    if (!AskPath("ExportPresets", "Export a preset directory", true, "Preset files", "ypresets", path))
+        return;
     Reading([&] {
         collection.LoadPresetIndex();
         YXMLItem* folder = YPresetManager::FindFolder(collection.GetIndexRoot(), model.currentFolder);
@@ -722,7 +730,8 @@ void YPresetWindow::ExportFolder() {
 
 void YPresetWindow::ImportFolder() {
     YString path;
-    if (!AskPath("Import presets from file", path)) return;
+    if (!AskPath("ExportPresets", "Import a preset directory", false, "Preset files", "ypresets", path))
+        return;
     const int32_t choice =
         ShowChoiceBox(*this, Line("Do you want to replace the contents of the selected folder?"),
                       Line("Replace"), Line("Keep both"), Line("Cancel"), 1);
@@ -739,7 +748,9 @@ void YPresetWindow::ImportFolder() {
 
 void YPresetWindow::Backup() {
     YString path;
-    if (!AskPath("Backup presets to file", path)) return;
+    if (!AskPath("BackupPresets", "Backup presets for all VandrelProduction software", true,
+                 "Preset backup files", "presetbackup", path))
+        return;
     Reading([&] {
         YThreadPool pool;
         const YPresetBackupResult result = YPresetBackup::Backup(YPresetBackup::GetBaseFolder(), path, pool);
@@ -749,7 +760,9 @@ void YPresetWindow::Backup() {
 
 void YPresetWindow::Restore() {
     YString path;
-    if (!AskPath("Restore presets from backup file", path)) return;
+    if (!AskPath("BackupPresets", "Restore presets from backup for all VandrelProduction software", false,
+                 "Preset backup files", "presetbackup", path))
+        return;
     Changing([&] {
         const YPresetBackupResult result = YPresetBackup::Restore(YPresetBackup::GetBaseFolder(), path);
         ShowInformationBox(*this, Line(result.GetRestoreText()));

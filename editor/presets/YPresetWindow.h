@@ -123,7 +123,10 @@ private:
     void Changing(const std::function<void()>& change);
     // A load or a step: its YException shows in a box, nothing else changes.
     void Reading(const std::function<void()>& action);
-    bool AskPath(const char* title, YString& path);
+    // The file window under "File_" + dialogId with one file type; false
+    // when cancelled or nothing was chosen.
+    bool AskPath(const char* dialogId, const char* title, bool save, const char* fileType,
+                 const char* extension, YString& path);
     void SelectFolderNode(YTreeNode* node);
     void FillTree();
     void FillList();

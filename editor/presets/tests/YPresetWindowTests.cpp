@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/dialogs/YEditorDialog.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
@@ -553,4 +555,73 @@ TEST_F(YPresetWindowTests, APointerDragFromTheListOntoAFolderMovesThePreset) {
     EXPECT_EQ(folder->SubItems().GetLast()->GetAttributeText(YHashedString::Copied("name"), YString()),
               "Gentle glue");
     EXPECT_EQ(YPresetWindow::PathOf(tree.GetCurrentNode()), "") << "the shown folder again";
+}
+
+// Export and Import choose their file in the framework's file window: the
+// save name gets the folder file's extension, and the chosen file comes back.
+TEST_F(YPresetWindowTests, ExportAndImportChooseTheirFileInTheFileWindow) {
+    Fixture();
+    // In the temporary home the fixture's user folders point to.
+    const YString files = W((std::string(getenv("HOME")) + "/files").c_str());
+    YFile::CreatePath(files);
+    YPresetWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->OpenAllFolders();
+    w->GetFolderTree()->SelectRow(3, true);
+    host.Pump(100);
+    ASSERT_EQ(ListRows(*w->GetPresetList()).size(), 3u) << "Drums shown";
+
+    std::string id, caption;
+    DialogDriver<YFileSelectionWindow> save({[&](YFileSelectionWindow& file) {
+        id = file.GetId().ToUtf8();
+        ASSERT_TRUE(file.IsSaveMode());
+        file.GoToPath(files, false);
+        file.GetFileNameField()->SetText(W("drums"));
+        file.OnOk();
+    }});
+    w->ExportFolder();
+    EXPECT_FALSE(save.gaveUp);
+    EXPECT_EQ(id, "File_ExportPresets");
+    EXPECT_TRUE(YFile::IsFile(W((files.ToUtf8() + "/drums.ypresets").c_str())));
+
+    // Cancelled: nothing is asked or imported.
+    int32_t boxes = 0;
+    {
+        DialogDriver<YMessageWindow> none({[&](YMessageWindow&) { ++boxes; }});
+        DialogDriver<YFileSelectionWindow> cancel(
+            {[&](YFileSelectionWindow& file) { file.CloseWithResult(2); }});
+        w->ImportFolder();
+        EXPECT_FALSE(cancel.gaveUp);
+    }
+    EXPECT_EQ(boxes, 0);
+
+    std::string result;
+    DialogDriver<YMessageWindow> answers({[&](YMessageWindow&) { host.Key(kReturn); },
+                                          [&](YMessageWindow& box) {
+                                              result = BoxText(box);
+                                              host.Key(kReturn);
+                                          }});
+    DialogDriver<YFileSelectionWindow> open({[&](YFileSelectionWindow& file) {
+        EXPECT_FALSE(file.IsSaveMode());
+        file.GoToPath(files, false);
+        file.SelectFileName(W("drums.ypresets"), false);
+        file.OnOk();
+    }});
+    w->ImportFolder();
+    EXPECT_FALSE(open.gaveUp);
+    EXPECT_FALSE(answers.gaveUp);
+    EXPECT_EQ(result, "3 presets imported.");
+
+    // Backup saves under its own window id with the backup file's extension.
+    DialogDriver<YMessageWindow> done({[&](YMessageWindow&) { host.Key(kReturn); }});
+    DialogDriver<YFileSelectionWindow> backup({[&](YFileSelectionWindow& file) {
+        id = file.GetId().ToUtf8();
+        file.GoToPath(files, false);
+        file.GetFileNameField()->SetText(W("all"));
+        file.OnOk();
+    }});
+    w->Backup();
+    EXPECT_FALSE(backup.gaveUp);
+    EXPECT_EQ(id, "File_BackupPresets");
+    EXPECT_TRUE(YFile::IsFile(W((files.ToUtf8() + "/all.presetbackup").c_str())));
 }

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
+#include "editor/YSettingsFiles.h"
+#include "editor/presets/YPresetNameControl.h"
+#include "gui/core/YWindowsModule.h"
+#include "io/module/YWarningBox.h"
+#include "product/CustomPlugin.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YTestHostAdapter.h"
+#include "testing/YX11TestHost.h"
+
+namespace CustomPluginEditorTestsDetail {
+
+YString T(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+void DropWarning(const YString&) {}
+
+YControl* FindChild(YControl& parent, const char* id) {
+    for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
+        YControl* child = parent.GetChild(i);
+        if (child->GetId() == YString::FromUtf8(id)) return child;
+        if (YControl* found = FindChild(*child, id)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace CustomPluginEditorTestsDetail
+
+using namespace CustomPluginEditorTestsDetail;
+
+// The product's own editor on a started plug-in with three presets in the
+// user folder: its arrows step through the files and the name control
+// follows; settings copied through the clipboard come back whole.
+TEST(CustomPluginEditorTests, PresetArrowsStepThroughTheFilesAndClipboardSettingsComeBack) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
+    CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
+
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    info.category = T("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+
+    const auto set = [&](int32_t number, double v) {
+        YMultiParameter& multi = *plugin->GetMultiParameters().Get(number - 1);
+        multi.GetValueParameter().Member().SetValue(v);
+        multi.GetValueParameter().SetCurrentValue(v);
+        multi.Refresh();
+        multi.ApplyToLinks(false, true);
+    };
+    const auto values = [&] {
+        std::vector<double> all;
+        for (int32_t i = 1; i <= plugin->GetPublicMulti(); i++)
+            all.push_back(plugin->GetMultiParameters().Get(i - 1)->GetValueParameter().GetNormalized());
+        return all;
+    };
+    const char* names[] = {"Alpha", "Bravo", "Charlie"};
+    for (int32_t i = 0; i < 3; ++i) {
+        set(1, 0.2 + 0.2 * i);
+        plugin->SavePresetFile(YString(), T(names[i]), YString());
+    }
+    plugin->LoadPreset(YString(), T("Alpha"), YString());
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YPluginEditorPanel& panel = *window.GetPanel();
+    auto* name = dynamic_cast<YPresetNameControl*>(FindChild(panel, "presets"));
+    YControl* next = FindChild(panel, "presetnext");
+    YControl* prev = FindChild(panel, "presetprev");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(prev, nullptr);
+    host.Pump(1000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    EXPECT_NE(name->GetShownText().ToUtf8().find("Alpha"), std::string::npos)
+        << name->GetShownText().ToUtf8();
+
+    const auto click = [&](YControl& button) {
+        host.Click(button.totalPosition.x + button.size.x / 2, button.totalPosition.y + button.size.y / 2);
+    };
+    const auto waitFor = [&](const char* preset) {
+        host.Pump(5000, [&] {
+            YPluginEditorWindow::RunGUI();
+            return plugin->GetCurrentPresetName(YString()) == T(preset) &&
+                   name->GetShownText().ToUtf8().find(preset) != std::string::npos;
+        });
+        EXPECT_EQ(plugin->GetCurrentPresetName(YString()).ToUtf8(), preset);
+        EXPECT_NE(name->GetShownText().ToUtf8().find(preset), std::string::npos)
+            << name->GetShownText().ToUtf8();
+    };
+    click(*next);
+    waitFor("Bravo");
+    EXPECT_NEAR(values()[0], 0.4, 1e-6);
+    click(*next);
+    waitFor("Charlie");
+    host.SaveScreenshot(host.Capture(), "ProductEditorPresetStep");
+    click(*prev);
+    waitFor("Bravo");
+    click(*prev);
+    waitFor("Alpha");
+    EXPECT_NEAR(values()[0], 0.2, 1e-6);
+
+    // Copy, change every value, paste: all of them come back.
+    set(2, 0.3);
+    const std::vector<double> copied = values();
+    YSettingsFiles::CopySettingsToClipboard(*plugin);
+    for (int32_t i = 1; i <= plugin->GetPublicMulti(); i++) set(i, i % 2 ? 0.9 : 0.1);
+    ASSERT_NE(values(), copied);
+    YSettingsFiles::PasteSettingsFromClipboard(*plugin);
+    EXPECT_EQ(values(), copied);
+
+    window.Detach();
+    CustomPlugin::SetMachinePresetRoot(T("/usr/local/share"));
+}
