@@ -17,10 +17,15 @@ FT_Library library = nullptr;
 int32_t libraryUsers = 0;
 
 // Shared faces; the lock serialises GetShared and Release.
-// Never destroyed: a host may release a plug-in (and its fonts) from an exit
-// handler that runs after this library's static objects are gone.
-std::mutex& faceListLock = *new std::mutex;
-std::vector<YFontFace*>& faceList = *new std::vector<YFontFace*>;
+std::mutex faceListLock;
+std::vector<YFontFace*> faceList;
+// Set as the list goes at the library's end: a host may release a plug-in
+// (and its fonts) from an exit handler that runs after that, and a face then
+// just goes.
+bool faceListGone = false;
+struct FaceListEnd {
+    ~FaceListEnd() { faceListGone = true; }
+} faceListEnd;
 
 bool SameText(const YString& a, const YString& b) {
     return a.CompareNoCase(0, b, 0, 2147483647) == 0;
@@ -105,7 +110,7 @@ YFontFace* YFontFace::GetShared(const YFontFileInfo& request, double newHeight, 
 }
 
 void YFontFace::Release() {
-    if (!shared) {
+    if (!shared || faceListGone) {
         delete this;
         return;
     }
