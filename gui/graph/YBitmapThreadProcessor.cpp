@@ -50,8 +50,9 @@ void YBitmapThreadProcessor::Process(const YSampleChannels& source, double sampl
     }
     const int32_t total = orientation ? bitmap.GetHeight() : bitmap.GetWidth();
     YThreadPool& pool = YGlobalRegistry::Get().GetWorkerPool(0);
+    // Every render: a pool without threads would never run the tasks.
+    if (pool.GetWorkerCount() <= 0) pool.SetWorkerCount(-1);
     if (workers.empty()) {
-        if (pool.GetWorkerCount() <= 0) pool.SetWorkerCount(-1);
         const int32_t hardware = int32_t(std::thread::hardware_concurrency());
         const int32_t count = std::max(hardware, 2) - 1;
         for (int32_t i = 0; i < count; ++i) workers.push_back(std::make_unique<Task>(*this));
