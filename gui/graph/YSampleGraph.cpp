@@ -78,8 +78,14 @@ void YSampleGraph::UpdatePicture(YGraphEditor& editor, YDrawer& drawer) {
         shown.channelCount = 1;
     }
     if (options & kAnalysis) {
-        // The analysis picture needs the spectrogram renderer, which is not
-        // built yet; the picture stays clear.
+        analysis.orientation = vertical;
+        analysis.firstPosition = firstFrame;
+        analysis.lastPosition = lastFrame;
+        analysis.viewStart = float(low);
+        analysis.viewEnd = float(high);
+        analysis.floor = levelFloor;
+        analysis.top = secondLevelBound;
+        analysis.Process(shown, sampleRate, target);
         target.SetChanged();
         return;
     }

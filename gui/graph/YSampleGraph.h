@@ -4,6 +4,7 @@
 #include "core/YString.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YWaveform.h"
+#include "gui/graph/YBitmapThreadProcessor.h"
 #include "gui/graph/YGraph.h"
 
 // An audio sample shown as a picture of exactly the plot's size: the
@@ -42,4 +43,6 @@ public:
     int32_t channel = -1;
     // The frames the last picture shows (first > last: none).
     int32_t firstFrame = 0, lastFrame = -1;
+    // The spectrogram renderer of the analysis picture.
+    YBitmapThreadProcessor analysis;
 };

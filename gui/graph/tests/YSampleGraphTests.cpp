@@ -116,3 +116,40 @@ TEST(YSampleGraphTests, PictureFollowsViewAndSizeAndShowsOnlyTheVisibleFrames) {
     EXPECT_FALSE(graph.picture.HasPixels());
     delete editor;
 }
+
+TEST(YSampleGraphTests, AnalysisPictureIsTheSpectrogramOfTheVisibleFrames) {
+    YTestGUIFixture gui;
+    auto* editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
+    editor->size = {200, 120};
+    editor->LayoutPlotArea();
+    Stereo stereo(48000);
+    YSampleGraph graph;
+    graph.SetSample(&stereo.channels, 48000);
+    graph.options |= YSampleGraph::kAnalysis;
+    editor->AddGraph(&graph, false);
+    editor->zoomX.position = 0.25;
+    editor->zoomX.span = 0.5;
+    editor->ViewFromZoomers();
+    YBitmap canvas(200, 120);
+    YTextStyleDrawer drawer(&canvas);
+    editor->Paint(drawer);
+    ASSERT_TRUE(graph.picture.HasPixels());
+    EXPECT_EQ(graph.analysis.firstPosition, 12000);
+    EXPECT_EQ(graph.analysis.lastPosition, 36000);
+    EXPECT_DOUBLE_EQ(graph.analysis.floor, -140.0);
+
+    // The same render through a processor of the same settings.
+    YBitmapThreadProcessor expected;
+    expected.firstPosition = 12000;
+    expected.lastPosition = 36000;
+    YBitmap reference(graph.picture.GetWidth(), graph.picture.GetHeight());
+    expected.Process(stereo.channels, 48000, reference);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < reference.GetHeight(); ++y) {
+        for (int32_t x = 0; x < reference.GetWidth(); ++x)
+            differing += reference.At(x, y) != graph.picture.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(PaintedPixels(graph.picture), 100);
+    delete editor;
+}
