@@ -19,6 +19,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -28,84 +29,8 @@
 // a dialog's modal loop.
 namespace YDialogTest {
 
-// The calling window: a styled GUI module in temporary user folders, and a
-// root filling itself with one colour, embedded in the host window.
-class CallerWindow {
-public:
-    class Backdrop : public YControl {
-    public:
-        Backdrop(YControl* parent, YPoint extent) : YControl(parent, YString::Static("window")) {
-            size = extent;
-            Clear(YControlFlag::GrowToMinimal);
-        }
-        void Paint(YDrawer& drawer) override {
-            ++paints;
-            drawer.FillRectangle({0, 0, size.x - 1, size.y - 1}, 0xFF283040, YMixingMode::Copy);
-        }
-        int32_t paints = 0;
-    };
-
-    CallerWindow(YX11TestHost& host, YPoint extent) : host(host) {
-        YFont::InitializeLibrary();
-        style = new YStyle;
-        style->SetResources(StyleDefinition());
-        module.InitializeGUI(nullptr, style);
-        style->LoadDefinition(&module);
-        savedEnable = YWindows::GetGlobalSettings().enable;
-        YWindows::GetGlobalSettings().enable = 0;
-        root = new Backdrop(module.GetContextControl(), extent);
-    }
-    ~CallerWindow() {
-        delete root;
-        YWindows::GetGlobalSettings().enable = savedEnable;
-    }
-    // Opens the window into the host and waits (3 s at most) for its first paint.
-    bool Show() {
-        root->CreateNativeWindow(YString::Static("caller"), false, {}, root->size, nullptr, true);
-        if (!root->SetHostParent(host.Window())) return false;
-        root->ShowWindow();
-        host.Pump(3000, [&] { return root->paints > 0; });
-        host.Pump(100);
-        return root->paints > 0;
-    }
-    // Places a control at a fixed rectangle.
-    template <typename C> C* Place(C* control, YPoint at, YPoint extent) {
-        control->position = at;
-        control->size = extent;
-        control->Clear(YControlFlag::GrowToMinimal);
-        return control;
-    }
-
-    YX11TestHost& host;
-    YTemporaryFolder folder;
-    YScopedUserFolders users{folder};
-    YWindowsModule module;
-    YStyle* style = nullptr;
-    int32_t savedEnable = 0;
-    Backdrop* root = nullptr;
-
-private:
-    static void SetText(YXMLItem& item, const char* key, const char* text) {
-        YVariant v;
-        v.SetText(YString::FromUtf8(text));
-        item.SetAttribute(YHashedString(key), v);
-    }
-    // Fonts in an installed face, text colours from a dark main colour.
-    static std::shared_ptr<YResourceLibrary> StyleDefinition() {
-        auto library = std::make_shared<YResourceLibrary>();
-        YXMLItem& fonts = library->AddSubItem(YString("fonts"));
-        for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
-            YXMLItem& font = fonts.AddSubItem(YString::FromUtf8(name));
-            YVariant height;
-            height.SetDouble(13);
-            font.SetAttribute(YHashedString("height"), height);
-            SetText(font.AddSubItem(YString("face")), "name", "DejaVu Sans");
-        }
-        SetText(*library, "NoColor2ForTextAndShapes", "0");
-        SetText(*library, "MainColor2", "283040");
-        return library;
-    }
-};
+// The calling window: the controls' tests' embedded window in their style.
+using CallerWindow = YControlsTest::YEmbeddedWindow;
 
 // X keysyms the tests type.
 constexpr unsigned long kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09;

@@ -17,8 +17,8 @@ TEST(YSettingsFileWindowTests, SaveAndLoadChooseInOneRememberedWindow) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     CallerWindow window(host, {200, 100});
     ASSERT_TRUE(window.Show());
-    const YString folder = window.folder.Text();
-    window.folder.WriteFile("old.settings", "$");
+    const YString folder = window.gui.folder.Text();
+    window.gui.folder.WriteFile("old.settings", "$");
     using Driver = DialogDriver<YFileSelectionWindow>;
     const auto laidOut = [](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); };
     std::string saveId, saveTitle, loadTitle;
@@ -36,7 +36,7 @@ TEST(YSettingsFileWindowTests, SaveAndLoadChooseInOneRememberedWindow) {
     }
     EXPECT_EQ(saveId, "File_SaveSettings");
     EXPECT_EQ(saveTitle, "Save settings");
-    EXPECT_EQ(saved.ToUtf8(), window.folder.PathOf("mix.settings"));
+    EXPECT_EQ(saved.ToUtf8(), window.gui.folder.PathOf("mix.settings"));
 
     YString loaded;
     {
@@ -49,7 +49,7 @@ TEST(YSettingsFileWindowTests, SaveAndLoadChooseInOneRememberedWindow) {
         EXPECT_FALSE(driver.gaveUp);
     }
     EXPECT_EQ(loadTitle, "Load settings");
-    EXPECT_EQ(loaded.ToUtf8(), window.folder.PathOf("old.settings"));
+    EXPECT_EQ(loaded.ToUtf8(), window.gui.folder.PathOf("old.settings"));
 
     // Cancel gives nothing.
     Driver cancel({Driver::WaitFor(laidOut), [](YFileSelectionWindow& w) { w.CloseWithResult(2); }});

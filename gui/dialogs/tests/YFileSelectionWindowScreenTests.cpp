@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
         window = std::make_unique<CallerWindow>(host, YPoint{300, 200});
         ASSERT_TRUE(window->Show());
-        root = window->folder.Path() + "/root";
+        root = window->gui.folder.Path() + "/root";
         fs::create_directories(root + "/samples");
         fs::create_directories(root + "/other");
         std::ofstream(root + "/samples/kick.wav", std::ios::binary) << "RIFF....WAVE";
