@@ -202,7 +202,12 @@ void YEnvelope::RemoveAllPoints() noexcept {
 void YEnvelope::ReservePoints(int32_t count) {
     if (count <= 0) return;
     const int32_t storage = int32_t(std::bit_ceil(uint32_t(count)));
-    if (points.Capacity() < storage) points.SetCapacity(storage);
+    if (points.Capacity() < storage) {
+        // The array moves: readers (the audio side's evaluator) walk it under
+        // a shared hold.
+        auto hold = YScopedLock::IfAny(lock, true, 1);
+        points.SetCapacity(storage);
+    }
     if (sparePoints.Capacity() < storage) sparePoints.SetCapacity(storage);
     while (points.Count() + sparePoints.Count() < count) {
         auto point = std::make_unique<YEnvelopePoint>(0, 0);
