@@ -276,7 +276,8 @@ TEST(YManualGeneratorTests, WhileAPageIsWrittenOnlyItsWindowTakesInputAndWindows
     host.Pump(1000, [&] { return left->paints > 0; });
 
     YMemoryStream page;
-    YManualGenerator generator(&page, YString());
+    YTemporaryFolder images;
+    YManualGenerator generator(&page, images.Text());
     YManualGenerator::Mode() = 1;
     struct ModeOff {
         ~ModeOff() { YManualGenerator::Mode() = 0; }
