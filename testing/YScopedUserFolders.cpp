@@ -11,6 +11,8 @@ YScopedUserFolders::YScopedUserFolders(const YTemporaryFolder& folder) : home(fo
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR",
                              "XDG_MUSIC_DIR", "XDG_VIDEOS_DIR", "XDG_PICTURES_DIR"})
         environment.Set(name, std::nullopt);
+    // Temporary folders made inside the test are made here, so it must exist.
+    std::filesystem::create_directories(folder.PathOf("tmp"));
     environment.Set("TMPDIR", folder.PathOf("tmp"));
     YFile::ResetSystemFolders();
 }
