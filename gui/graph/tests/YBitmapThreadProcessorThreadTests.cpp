@@ -3,10 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "gui/graph/YBitmapThreadProcessor.h"
+#include "io/module/YGlobalRegistry.h"
 
 // 50 renders on the shared workers while another thread renders through a
 // second processor (as a second sample graph would): no race, the same
@@ -51,4 +54,28 @@ TEST(YBitmapThreadProcessorThreadTests, FiftyRendersBesideAnotherRenderer) {
     EXPECT_GT(otherRenders.load(), 0);
     for (const auto& task : first.workers) EXPECT_EQ(task->GetState(), YThreadPoolTask::kIdle);
     for (const auto& task : second.workers) EXPECT_EQ(task->GetState(), YThreadPoolTask::kIdle);
+}
+
+// A processor that rendered once keeps its tasks; when the shared pool has
+// lost its threads since (a host shutting workers down), the next render must
+// still finish instead of waiting for tasks nobody runs.
+TEST(YBitmapThreadProcessorThreadTests, ARenderAfterThePoolStoppedFinishes) {
+    std::vector<float> samples(4800, 0.25f);
+    const float* channel = samples.data();
+    YSampleChannels view{&channel, int32_t(samples.size()), 1};
+    YBitmapThreadProcessor processor;
+    processor.lastPosition = view.length - 1;
+    YBitmap picture(40, 20);
+    const auto renderWithin30s = [&] {
+        auto render = std::async(std::launch::async, [&] { processor.Process(view, 48000, picture); });
+        if (render.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the render waited 30 s for tasks no thread runs";
+            std::_Exit(1); // the waiting thread cannot be joined
+        }
+    };
+    renderWithin30s();
+    ASSERT_FALSE(processor.workers.empty());
+    YGlobalRegistry::Get().GetWorkerPool(0).Stop();
+    renderWithin30s();
+    EXPECT_GT(YGlobalRegistry::Get().GetWorkerPool(0).GetWorkerCount(), 0);
 }
