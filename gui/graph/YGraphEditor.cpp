@@ -67,7 +67,7 @@ void LimitView(double& minimum, double& maximum) {
 
 } // namespace
 
-// --- Stand-in zoom axis ---
+// --- Zoom axis ---
 
 void YGraphZoomAxis::Clamp() noexcept {
     if (!std::isfinite(span) || !std::isfinite(position)) {
