@@ -17,6 +17,25 @@ bool ItemEnabled(const YSwitchItem& item, const YControl& owner) {
     return item.enabled && (!item.enabledWithOwner || owner.IsEffectivelyEnabled());
 }
 
+// What an item's button shows: its caption (or the alternative one) unless
+// it shows only its icon.
+const YString& ShownText(const YSwitchItem& item) {
+    static const YString none;
+    const YString& caption = item.useAlternativeCaption ? item.alternativeCaption : item.caption;
+    return item.showText || item.icon < 0 ? caption : none;
+}
+
+// An item's button: as wide as its text needs (and a square for an icon
+// beside it) within the item's bounds, at least a square of the band.
+int32_t ItemButtonWidth(YTexturedStyle& style, YFont& font, const YSwitchItem& item, int32_t side) {
+    const YString& text = ShownText(item);
+    int32_t width = text.IsEmpty() ? side : int32_t(font.GetTextWidth(text)) + style.ScaleX(12);
+    if (item.icon >= 0 && !text.IsEmpty()) width += side;
+    if (item.maximumWidth > 0) width = std::min(width, style.ScaleX(item.maximumWidth));
+    if (item.minimumWidth > 0) width = std::max(width, style.ScaleX(item.minimumWidth));
+    return std::max(width, side);
+}
+
 } // namespace
 
 YCaptionButton::YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click)
@@ -175,8 +194,7 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
                 owner->InvalidateControl();
             });
         button->icon = item->icon;
-        const YString& caption = item->useAlternativeCaption ? item->alternativeCaption : item->caption;
-        button->text = item->showText || item->icon < 0 ? caption : YString();
+        button->text = ShownText(*item);
         button->switched = item->isSwitch && item->GetState();
         button->SetEnabled(ItemEnabled(*item, control));
         button->SetHelp(item->help);
@@ -227,11 +245,7 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
         YCaptionButton* b = it->second;
         if (!item->visible) continue;
         if (item->groupEnd && it + 1 != itemButtons.rend()) right -= gap;
-        int32_t width = b->text.IsEmpty() ? side : int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12);
-        if (b->icon >= 0 && !b->text.IsEmpty()) width += side;
-        if (item->maximumWidth > 0) width = std::min(width, style.ScaleX(item->maximumWidth));
-        if (item->minimumWidth > 0) width = std::max(width, style.ScaleX(item->minimumWidth));
-        width = std::max(width, side);
+        const int32_t width = ItemButtonWidth(style, font, *item, side);
         right -= width;
         b->position = {right, 0};
         b->size = {width, side};
@@ -239,4 +253,27 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
     panel->textArea->position = {0, 0};
     panel->textArea->size = {std::max(right, 0), side};
     panel->SetVisible(true);
+}
+
+int32_t YCaptionButtons::MinimalWidth(YTexturedStyle& style, const YControl& control) {
+    const YStyleCaptionElement* c = style.GetCaptionElement(control.controlType, control.captionType);
+    if (!c || control.captionType == 0) return 0;
+    const int32_t side = std::max(c->captionimageheight - c->contenttopborder - c->contentbottomborder, 0);
+    int64_t width = c->contentleftborder + c->contentrightborder;
+    if (!control.caption.IsEmpty())
+        width += style.GetFont(c->captionfont, nullptr).GetTextWidth(control.caption) + style.ScaleX(8);
+    const auto* record = static_cast<const YCaptionButtons*>(control.FindService(kTag));
+    if (!record || !record->panel) return int32_t(std::min<int64_t>(width, YControl::kNoBound));
+    YFont& font = style.GetFont(0, nullptr);
+    const int32_t gap = style.ScaleX(6);
+    bool first = true;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) {
+        const YSwitchItem& item = *control.GetItem(i);
+        if (!item.visible) continue;
+        width += ItemButtonWidth(style, font, item, side) + (item.groupEnd && !first ? gap : 0);
+        first = false;
+    }
+    for (const YCaptionButton* b : {record->close, record->maximize, record->minimize, record->collapse})
+        if (b && b->Has(YControlFlag::Visible)) width += side;
+    return int32_t(std::min<int64_t>(width, YControl::kNoBound));
 }

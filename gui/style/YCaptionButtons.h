@@ -68,6 +68,9 @@ public:
     // item, then the buttons the control's flags, its window and its
     // collapsible flag allow; hides the panel when the control has no caption.
     void Arrange(YTexturedStyle& style, YControl& control);
+    // The width the control's caption band needs to show its whole text
+    // beside its item buttons and its window buttons (0 without a band).
+    static int32_t MinimalWidth(YTexturedStyle& style, const YControl& control);
 
     YCaptionPanel* panel = nullptr;
     YCaptionButton* close = nullptr;
