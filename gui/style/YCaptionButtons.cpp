@@ -17,11 +17,14 @@ bool ItemEnabled(const YSwitchItem& item, const YControl& owner) {
     return item.enabled && (!item.enabledWithOwner || owner.IsEffectivelyEnabled());
 }
 
-// What an item's button shows: its caption (or the alternative one) unless
-// it shows only its icon.
+// What an item's button shows: its second label while the second value is
+// on, else its caption (or the alternative one), unless it shows only its
+// icon.
 const YString& ShownText(const YSwitchItem& item) {
     static const YString none;
-    const YString& caption = item.useAlternativeCaption ? item.alternativeCaption : item.caption;
+    const YString& caption = item.GetSecondValue() && !item.secondLabel.IsEmpty() ? item.secondLabel
+                             : item.useAlternativeCaption                         ? item.alternativeCaption
+                                                                                  : item.caption;
     return item.showText || item.icon < 0 ? caption : none;
 }
 
@@ -199,6 +202,11 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
         button->SetEnabled(ItemEnabled(*item, control));
         button->SetHelp(item->help);
         button->SetVisible(item->visible);
+        button->unswitchable = item->isSwitch && item->unswitchable;
+        // The item's object for its button, referred to.
+        button->RemoveService(YSwitchItem::kButtonServiceTag);
+        if (void* data = item->FindService(YSwitchItem::kButtonServiceTag))
+            button->InsertService(YSwitchItem::kButtonServiceTag, 1, data);
         button->colorize = panel->colorize;
         item->button = button;
         kept.emplace_back(item, button);

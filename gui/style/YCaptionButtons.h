@@ -38,6 +38,8 @@ public:
     YString text;
     // A maximize button shows whether its window is maximized.
     bool switched = false;
+    // From its item (see YSwitchItem::unswitchable).
+    bool unswitchable = false;
 
 private:
     // The icon centred in the area at the button's left.
