@@ -295,7 +295,11 @@ void YTexturedStyleConfiguration::ApplySettings(bool styleChanged, bool schemeLo
     edited->LoadSettings(item);
     RefreshStyle(false);
     if (styleChanged || schemeLoaded) TakeStateFromStyle();
+    const YString shownType = schemePresets.GetPresetType();
     schemePresets.SetStyleName(chosenName);
+    // An open schemes window follows the chosen style's schemes.
+    if (YPresetWindow* browser = schemeWindow.Get(); browser && schemePresets.GetPresetType() != shownType)
+        browser->Refresh();
 }
 
 void YTexturedStyleConfiguration::OnStyleSelected(YControlRecord*) {

@@ -300,7 +300,7 @@ TEST(YStyleConfigurationScreenTests, ALoadedSchemeReachesTheStyleAndTheButtons) 
 TEST(YStyleConfigurationScreenTests, ThePresetsButtonOpensTheSchemesWindow) {
     YX11TestHost host(100, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    StyleFolder folder({"Neon"});
+    StyleFolder folder({"Neon", "Grelsom"});
     StyledModule m(folder, Settings(YXMLItem(), "Neon", 1.0));
     YTexturedStyleConfiguration* window = Open(m.module.GetContextControl(), *m.style);
     ASSERT_NE(window, nullptr);
@@ -333,6 +333,17 @@ TEST(YStyleConfigurationScreenTests, ThePresetsButtonOpensTheSchemesWindow) {
     host.Pump(300);
     EXPECT_GE(browser->size.x, larger.x);
     EXPECT_GE(browser->size.y, larger.y);
+
+    // A scheme of this style is listed; another style's window lists its own.
+    ASSERT_TRUE(window->GetSchemePresets().AddPreset(T("Slate")));
+    browser->Refresh();
+    ASSERT_NE(browser->GetPresetList(), nullptr);
+    EXPECT_EQ(browser->GetPresetList()->Count(), 1);
+    window->GetStyleSelector()->SetSelected(0, false);
+    window->OnStyleSelected(nullptr);
+    host.Pump(300);
+    EXPECT_EQ(window->GetSchemePresets().GetPresetType().ToUtf8(), "StyleSettings_Grelsom");
+    EXPECT_EQ(browser->GetPresetList()->Count(), 0) << "Neon's scheme is not Grelsom's";
 
     // The browser came to the front: moved off the button for the next click.
     window->SetPositionInWorkArea({0, 0});
