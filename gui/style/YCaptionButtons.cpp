@@ -270,18 +270,24 @@ int32_t YCaptionButtons::MinimalWidth(YTexturedStyle& style, const YControl& con
     int64_t width = c->contentleftborder + c->contentrightborder;
     if (!control.caption.IsEmpty())
         width += style.GetFont(c->captionfont, nullptr).GetTextWidth(control.caption) + style.ScaleX(8);
-    const auto* record = static_cast<const YCaptionButtons*>(control.FindService(kTag));
-    if (!record || !record->panel) return int32_t(std::min<int64_t>(width, YControl::kNoBound));
+    // The panel's buttons by the rules Arrange shows them by, also before
+    // the control was first arranged and the panel made.
     YFont& font = style.GetFont(0, nullptr);
     const int32_t gap = style.ScaleX(6);
-    bool first = true;
-    for (int32_t i = 0; i < control.GetItemCount(); ++i) {
-        const YSwitchItem& item = *control.GetItem(i);
-        if (!item.visible) continue;
-        width += ItemButtonWidth(style, font, item, side) + (item.groupEnd && !first ? gap : 0);
-        first = false;
+    std::vector<const YSwitchItem*> ordered;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) ordered.push_back(control.GetItem(i));
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const YSwitchItem* a, const YSwitchItem* b) { return a->orderKey < b->orderKey; });
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (!ordered[i]->visible) continue;
+        width += ItemButtonWidth(style, font, *ordered[i], side) + (ordered[i]->groupEnd && i > 0 ? gap : 0);
     }
-    for (const YCaptionButton* b : {record->close, record->maximize, record->minimize, record->collapse})
-        if (b && b->Has(YControlFlag::Visible)) width += side;
+    const uint8_t flags = control.captionButtons;
+    const bool root = control.IsRoot();
+    width += side * ((control.Has(YControlFlag::Collapsable) && (flags & YCaptionButtonFlags::kCollapse)) +
+                     (root && (flags & YCaptionButtonFlags::kMinimize) && control.CanMinimize()) +
+                     (root && (flags & YCaptionButtonFlags::kMaximize) &&
+                      control.Has(YControlFlag::ResizableX) && control.Has(YControlFlag::ResizableY)) +
+                     (root && (flags & YCaptionButtonFlags::kClose)));
     return int32_t(std::min<int64_t>(width, YControl::kNoBound));
 }
