@@ -135,11 +135,16 @@ void YBaseStyleConfiguration::MakeEditedStyleUnique() {
 
 void YBaseStyleConfiguration::RefreshStyle(bool unshare) {
     if (unshare) MakeEditedStyleUnique();
-    // The presets' browser is a window of the preset manager's own, which
-    // this collection does not open: nothing to keep in size.
+    // Restyling must not shrink the schemes' window the user has sized.
+    YPresetWindow* browser = schemeWindow.Get();
+    const YPoint browserSize = browser ? browser->size : YPoint{};
     edited->LoadDefinition(GetModule());
     if (YWindows* windows = YWindows::Get()) windows->UpdateStyle(edited);
-    if (Has(YControlFlag::HasNativeWindow)) ActivateWindow();
+    if (browser && (browser->size.x < browserSize.x || browser->size.y < browserSize.y))
+        browser->SetSize(std::max(browser->size.x, browserSize.x), std::max(browser->size.y, browserSize.y));
+    YControl* front = this;
+    if (browser && browser->Has(YControlFlag::HasNativeWindow)) front = browser;
+    if (front->Has(YControlFlag::HasNativeWindow)) front->ActivateWindow();
 }
 
 // --- The textured style's window ---
@@ -218,6 +223,7 @@ YTexturedStyleConfiguration::YTexturedStyleConfiguration(YControl* context, YSty
     (new YSideLayout(this, 2))->Add(*colors);
     bar = std::make_unique<YPresetsBar>(schemePresets, *clipboard);
     bar->CreatePresetsBar(*colors, 1, false, true);
+    ConnectPresetsWindow(*bar, schemePresets, schemeWindow);
     schemePresets.presetLoaded = [this] {
         OnSchemeLoaded();
         PostOwnerEventA(*this);
@@ -289,7 +295,11 @@ void YTexturedStyleConfiguration::ApplySettings(bool styleChanged, bool schemeLo
     edited->LoadSettings(item);
     RefreshStyle(false);
     if (styleChanged || schemeLoaded) TakeStateFromStyle();
+    const YString shownType = schemePresets.GetPresetType();
     schemePresets.SetStyleName(chosenName);
+    // An open schemes window follows the chosen style's schemes.
+    if (YPresetWindow* browser = schemeWindow.Get(); browser && schemePresets.GetPresetType() != shownType)
+        browser->Refresh();
 }
 
 void YTexturedStyleConfiguration::OnStyleSelected(YControlRecord*) {

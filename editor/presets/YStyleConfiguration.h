@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/YArray.h"
+#include "editor/presets/YPresetWindow.h"
 #include "gui/core/YControl.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YColorSchemeClient.h"
@@ -46,6 +47,9 @@ public:
     void RefreshStyle(bool unshare);
 
     YStyleSchemePresets& GetSchemePresets() noexcept { return schemePresets; }
+    // The schemes' preset management window, opened by the bar's Presets
+    // button; null while it is closed.
+    YPresetWindow* GetSchemeWindow() const noexcept { return schemeWindow.Get(); }
     const YXMLItem& GetSavedSettings() const noexcept { return savedSettings; }
     YStyle& GetEditedStyle() const noexcept { return *edited; }
 
@@ -54,6 +58,8 @@ protected:
     void MakeEditedStyleUnique();
 
     YStyleSchemePresets schemePresets;
+    // Closed before the collection it shows goes.
+    YPresetWindowHolder schemeWindow;
     YXMLItem savedSettings;
     YStyle* edited;
 };

@@ -40,7 +40,8 @@ public:
     // A copy whose state is its own when the source's was.
     YSwitchItem(const YSwitchItem& source);
     YSwitchItem& operator=(const YSwitchItem&) = delete;
-    virtual ~YSwitchItem() = default;
+    // Destroys the objects its service data own.
+    virtual ~YSwitchItem();
 
     // Called when the control is arranged and when the state changed; no
     // operation in the plain item.
@@ -48,6 +49,25 @@ public:
 
     bool GetState() const noexcept { return *state; }
     void SetState(bool on);
+
+    // The second value: while it is on, the item's button shows the second
+    // label (when that is not empty) in place of its caption. It lives in
+    // the item unless linked to a boolean of the code that made the item.
+    bool GetSecondValue() const noexcept { return *secondState; }
+    // A change arranges the owner again, so that its button follows.
+    void SetSecondValue(bool on);
+    // Null links the item's own boolean again.
+    void LinkSecondValue(bool* link) noexcept { secondState = link ? link : &ownSecondState; }
+
+    // Service data: eight entries of (tag, kind, object). Kind 1 refers to
+    // the object, kind 2 owns it (a YControlService) and destroys it with
+    // the item. The object under tag kButtonServiceTag is handed to the
+    // item's caption button (referred to). Insert answers false when the
+    // table is full or the tag is taken.
+    static constexpr int32_t kServiceEntries = 8;
+    static constexpr uint32_t kButtonServiceTag = 0;
+    void* FindService(uint32_t tag) const noexcept;
+    bool InsertService(uint32_t tag, int32_t kind, void* object) noexcept;
     // Writes the state as the attribute named by the id; false (nothing
     // written) without the saved-state option.
     bool WriteState(YXMLItem& element) const;
@@ -87,6 +107,14 @@ public:
     // The button shows the alternative caption instead of the caption.
     YString alternativeCaption;
     bool useAlternativeCaption = false;
+    // Shown by the button while the second value is on.
+    YString secondLabel;
+    // Kept with the item for its maker; the style shows it nowhere.
+    YString thirdLabel;
+    // Handed to the caption button as a button's "unswitchable" flag: a
+    // selected member of a ring of buttons switches off on a click. An
+    // item's button is a plain switch of its boolean and toggles either way.
+    bool unswitchable = false;
     // The caption button the style made for the item; null while there is
     // none.
     YControl* button = nullptr;
@@ -101,6 +129,14 @@ public:
     const bool savedState;
 
 private:
+    struct ServiceEntry {
+        uint32_t tag = 0xFFFFFFFFu;
+        int32_t kind = 0;
+        void* object = nullptr;
+    };
     bool ownState = false;
     bool* state;
+    bool ownSecondState = false;
+    bool* secondState = &ownSecondState;
+    ServiceEntry serviceData[kServiceEntries];
 };

@@ -29,6 +29,7 @@ namespace {
 namespace pf = YEnvelopePointFlags;
 namespace commands = YEnvelopePointCommands;
 constexpr int32_t kMenuCaptionNormal = 2;
+constexpr int32_t kWindowType = 2;
 constexpr int32_t kMenuLargeFont = 4;
 
 // An on/off item that reports a change of its state (not the arrangement's
@@ -81,6 +82,9 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& envelop
     SetCaption(caption, kMenuCaptionNormal);
     if (YEnvelopePresetService* presets = YEnvelopePresetService::Installed())
         presets->AttachPresets(*this, graph, 1, true);
+    // A plain window, not a menu: its caption band shows the title and the
+    // presets bar.
+    controlType = kWindowType;
     AddCloseButton(nullptr);
     BuildRows(insertAllowed);
     if (n >= 1) BuildPanels();
@@ -241,7 +245,9 @@ void YEnvelopeGraphMenu::BuildPanels() {
     curvatureSelector = new YSelector(curvature, YString::Static("Value"), nullptr, false, false);
     for (int32_t type = 0; type < kEnvelopePointTypeCount; ++type) {
         YLabelRef label(YString::FromUtf8(GetEnvelopePointType(type).name), 9);
-        YLabelContent::WritableOf(label).SetAlphaMask(&kindIcons[size_t(type)], 1);
+        YLabelContent& content = YLabelContent::WritableOf(label);
+        content.SetAlphaMask(&kindIcons[size_t(type)], 1);
+        content.image.position = YLabelImage::kAbove;
         curvatureSelector->AddItem(label);
     }
     curvatureSelector->SetSelected(first.type, false);
@@ -253,7 +259,8 @@ void YEnvelopeGraphMenu::BuildPanels() {
                                           commands::ClearCurvature(graph, editor, selection);
                                       }));
     clearCurvature->SetHelp(YString::FromUtf8("Sets the curvature to the default value, a straight line."));
-    if (YControlLayout* layout = curvature->GetLastLayout()) layout->Add(*clearCurvature);
+    // Below the kinds, in a row of its own.
+    (new YSideLayout(curvature, 2))->Add(*clearCurvature);
     integralCurvature = first.flags & pf::kIntegralCurvature;
     auto* integral = new MenuSwitch(
         "IntegralCurvature", "Integral curvature", &integralCurvature,

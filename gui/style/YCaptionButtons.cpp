@@ -17,6 +17,28 @@ bool ItemEnabled(const YSwitchItem& item, const YControl& owner) {
     return item.enabled && (!item.enabledWithOwner || owner.IsEffectivelyEnabled());
 }
 
+// What an item's button shows: its second label while the second value is
+// on, else its caption (or the alternative one), unless it shows only its
+// icon.
+const YString& ShownText(const YSwitchItem& item) {
+    static const YString none;
+    const YString& caption = item.GetSecondValue() && !item.secondLabel.IsEmpty() ? item.secondLabel
+                             : item.useAlternativeCaption                         ? item.alternativeCaption
+                                                                                  : item.caption;
+    return item.showText || item.icon < 0 ? caption : none;
+}
+
+// An item's button: as wide as its text needs (and a square for an icon
+// beside it) within the item's bounds, at least a square of the band.
+int32_t ItemButtonWidth(YTexturedStyle& style, YFont& font, const YSwitchItem& item, int32_t side) {
+    const YString& text = ShownText(item);
+    int32_t width = text.IsEmpty() ? side : int32_t(font.GetTextWidth(text)) + style.ScaleX(12);
+    if (item.icon >= 0 && !text.IsEmpty()) width += side;
+    if (item.maximumWidth > 0) width = std::min(width, style.ScaleX(item.maximumWidth));
+    if (item.minimumWidth > 0) width = std::max(width, style.ScaleX(item.minimumWidth));
+    return std::max(width, side);
+}
+
 } // namespace
 
 YCaptionButton::YCaptionButton(YControl* panel, const YString& id, int32_t icon, std::function<void()> click)
@@ -175,12 +197,16 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
                 owner->InvalidateControl();
             });
         button->icon = item->icon;
-        const YString& caption = item->useAlternativeCaption ? item->alternativeCaption : item->caption;
-        button->text = item->showText || item->icon < 0 ? caption : YString();
+        button->text = ShownText(*item);
         button->switched = item->isSwitch && item->GetState();
         button->SetEnabled(ItemEnabled(*item, control));
         button->SetHelp(item->help);
         button->SetVisible(item->visible);
+        button->unswitchable = item->isSwitch && item->unswitchable;
+        // The item's object for its button, referred to.
+        button->RemoveService(YSwitchItem::kButtonServiceTag);
+        if (void* data = item->FindService(YSwitchItem::kButtonServiceTag))
+            button->InsertService(YSwitchItem::kButtonServiceTag, 1, data);
         button->colorize = panel->colorize;
         item->button = button;
         kept.emplace_back(item, button);
@@ -227,11 +253,7 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
         YCaptionButton* b = it->second;
         if (!item->visible) continue;
         if (item->groupEnd && it + 1 != itemButtons.rend()) right -= gap;
-        int32_t width = b->text.IsEmpty() ? side : int32_t(font.GetTextWidth(b->text)) + style.ScaleX(12);
-        if (b->icon >= 0 && !b->text.IsEmpty()) width += side;
-        if (item->maximumWidth > 0) width = std::min(width, style.ScaleX(item->maximumWidth));
-        if (item->minimumWidth > 0) width = std::max(width, style.ScaleX(item->minimumWidth));
-        width = std::max(width, side);
+        const int32_t width = ItemButtonWidth(style, font, *item, side);
         right -= width;
         b->position = {right, 0};
         b->size = {width, side};
@@ -239,4 +261,33 @@ void YCaptionButtons::Arrange(YTexturedStyle& style, YControl& control) {
     panel->textArea->position = {0, 0};
     panel->textArea->size = {std::max(right, 0), side};
     panel->SetVisible(true);
+}
+
+int32_t YCaptionButtons::MinimalWidth(YTexturedStyle& style, const YControl& control) {
+    const YStyleCaptionElement* c = style.GetCaptionElement(control.controlType, control.captionType);
+    if (!c || control.captionType == 0) return 0;
+    const int32_t side = std::max(c->captionimageheight - c->contenttopborder - c->contentbottomborder, 0);
+    int64_t width = c->contentleftborder + c->contentrightborder;
+    if (!control.caption.IsEmpty())
+        width += style.GetFont(c->captionfont, nullptr).GetTextWidth(control.caption) + style.ScaleX(8);
+    // The panel's buttons by the rules Arrange shows them by, also before
+    // the control was first arranged and the panel made.
+    YFont& font = style.GetFont(0, nullptr);
+    const int32_t gap = style.ScaleX(6);
+    std::vector<const YSwitchItem*> ordered;
+    for (int32_t i = 0; i < control.GetItemCount(); ++i) ordered.push_back(control.GetItem(i));
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const YSwitchItem* a, const YSwitchItem* b) { return a->orderKey < b->orderKey; });
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (!ordered[i]->visible) continue;
+        width += ItemButtonWidth(style, font, *ordered[i], side) + (ordered[i]->groupEnd && i > 0 ? gap : 0);
+    }
+    const uint8_t flags = control.captionButtons;
+    const bool root = control.IsRoot();
+    width += side * ((control.Has(YControlFlag::Collapsable) && (flags & YCaptionButtonFlags::kCollapse)) +
+                     (root && (flags & YCaptionButtonFlags::kMinimize) && control.CanMinimize()) +
+                     (root && (flags & YCaptionButtonFlags::kMaximize) &&
+                      control.Has(YControlFlag::ResizableX) && control.Has(YControlFlag::ResizableY)) +
+                     (root && (flags & YCaptionButtonFlags::kClose)));
+    return int32_t(std::min<int64_t>(width, YControl::kNoBound));
 }

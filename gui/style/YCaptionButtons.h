@@ -38,6 +38,8 @@ public:
     YString text;
     // A maximize button shows whether its window is maximized.
     bool switched = false;
+    // From its item (see YSwitchItem::unswitchable).
+    bool unswitchable = false;
 
 private:
     // The icon centred in the area at the button's left.
@@ -68,6 +70,9 @@ public:
     // item, then the buttons the control's flags, its window and its
     // collapsible flag allow; hides the panel when the control has no caption.
     void Arrange(YTexturedStyle& style, YControl& control);
+    // The width the control's caption band needs to show its whole text
+    // beside its item buttons and its window buttons (0 without a band).
+    static int32_t MinimalWidth(YTexturedStyle& style, const YControl& control);
 
     YCaptionPanel* panel = nullptr;
     YCaptionButton* close = nullptr;

@@ -19,5 +19,8 @@ YCheckBox* ConstructDescribedCheckBox(YControl* parent, const YString& id, const
     box->SetLabel(label);
     // The document keeps the label's full width, centred at its own height.
     YLabelContent::WritableOf(*box->GetLabelRef()).alignment = 1;
+    // No hover look: over a whole paragraph it would light up each block of
+    // an option list the pointer passes; a click still repaints the box.
+    box->Clear(YControlFlag::RepaintOnPress);
     return box;
 }

@@ -334,6 +334,8 @@ YPoint YTexturedStyle::GetContentRect(const YControl& control, YPoint inner) {
     YPoint out{inner.x + 2 * b.x, control.captionType != 0
                                       ? inner.y + b.y + GetCaptionHeight(type, control.captionType, false)
                                       : inner.y + 2 * b.y};
+    // The caption's title must not be cut by its buttons.
+    if (control.captionType != 0) out.x = std::max(out.x, YCaptionButtons::MinimalWidth(*this, control));
     if (type == 21) {
         const YPoint p = NormalSize(progressBar.image);
         out = {std::max(out.x, p.x), std::max(out.y, p.y)};

@@ -10,6 +10,7 @@
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YSelector.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/graph/YEnvelopeEditor.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
@@ -209,6 +210,68 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
         ASSERT_EQ(int32_t(selection.size()), envelope.GetPointCount());
         for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
             EXPECT_EQ(selection[size_t(i)], &envelope.GetPoint(i)) << i;
+    }
+    delete editor;
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// The menu of a selection, with its presets bar in its caption, in the
+// built-in style: it fits a 1280-pixel screen.
+TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelScreen) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(BuiltInPack());
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+    envelope.Update();
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        ASSERT_NE(menu.curvatureSelector, nullptr);
+        ASSERT_NE(service.GetBar(menu), nullptr);
+        menu.ComputeMinimalSize();
+        EXPECT_LT(menu.minimalSize.x, 1280) << "the menu's width";
+        menu.SetSize(menu.minimalSize.x, menu.minimalSize.y);
+        menu.SetPositionInWorkArea({0, 0});
+        menu.ShowWindow();
+        host.Pump(2000, [&] { return menu.IsWindowVisible(); });
+        host.Pump(400);
+        menu.RepaintNow();
+        host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu), "EnvelopeMenuPresets");
+        // The caption band shows the presets bar.
+        YSwitchItem* presets = Item(menu, "Presets");
+        ASSERT_NE(presets, nullptr);
+        ASSERT_NE(presets->button, nullptr);
+        EXPECT_TRUE(presets->button->IsVisibleInTree());
+        EXPECT_GT(presets->button->size.x, 0);
+        // Every kind keeps a cell of its own, its picture above its name.
+        const YSelector& kinds = *menu.curvatureSelector;
+        ASSERT_EQ(kinds.GetItemCount(), kEnvelopePointTypeCount);
+        for (int32_t i = 0; i < kinds.GetItemCount(); ++i) {
+            const YRect cell = kinds.GetItem(i).rect;
+            EXPECT_GE(cell.Width(), 48) << i;
+            EXPECT_GE(cell.Height(), 48 + 10) << i;
+            for (int32_t j = 0; j < i; ++j) {
+                const YRect other = kinds.GetItem(j).rect;
+                EXPECT_TRUE(cell.x1 > other.x2 || other.x1 > cell.x2 || cell.y1 > other.y2 ||
+                            other.y1 > cell.y2)
+                    << i << " overlaps " << j;
+            }
+        }
     }
     delete editor;
     YEnvelopePresetService::Install(nullptr);

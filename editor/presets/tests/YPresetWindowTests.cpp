@@ -16,6 +16,8 @@
 #include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/style/YCaptionButtons.h"
+#include "gui/style/YStyleWindowElement.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
@@ -501,6 +503,24 @@ TEST(YPresetWindowScreenTests, TheWindowInTheBuiltInStyle) {
         ASSERT_TRUE(ShowPresetsWindow(holder, collection, *root, false));
         host.Pump(500);
         host.SaveScreenshot(CaptureWindow(host, *holder.Get()), "PresetWindowNeon");
+        // Every caption keeps room for its whole title beside its buttons
+        // (the folders' "Folders" was cut by Auto-open, Open all, Close all).
+        int32_t captions = 0;
+        std::vector<YControl*> open{holder.Get()};
+        while (!open.empty()) {
+            YControl* c = open.back();
+            open.pop_back();
+            for (int32_t i = 0; i < c->GetChildCount(); ++i) open.push_back(c->GetChild(i));
+            const auto* record = static_cast<const YCaptionButtons*>(c->FindService(YCaptionButtons::kTag));
+            if (!record || !record->panel || c->caption.IsEmpty() || !c->IsVisibleInTree()) continue;
+            auto& instance = dynamic_cast<YTexturedStyle&>(c->GetStyleInstance());
+            const YStyleCaptionElement* element = instance.GetCaptionElement(c->controlType, c->captionType);
+            ASSERT_NE(element, nullptr);
+            const int64_t title = instance.GetFont(element->captionfont, nullptr).GetTextWidth(c->caption);
+            EXPECT_GE(record->panel->textArea->size.x, title) << c->caption.ToUtf8();
+            ++captions;
+        }
+        EXPECT_GE(captions, 3) << "the window's, the folders' and the presets' captions";
         holder.Close();
     }
     delete root;

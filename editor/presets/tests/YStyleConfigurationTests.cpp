@@ -7,6 +7,7 @@
 
 #include "core/YColor.h"
 #include "core/YHashedString.h"
+#include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YSelector.h"
@@ -291,4 +292,66 @@ TEST(YStyleConfigurationScreenTests, ALoadedSchemeReachesTheStyleAndTheButtons) 
     EXPECT_EQ(m.style->GetMainColorAsSet(2).GetValue(), 0xFF405060u);
     delete window;
     delete editor;
+}
+
+// The colour schemes' Presets button, clicked, opens the preset management
+// window of the schemes; restyling after a change keeps the size the user
+// gave it, and a second click closes it.
+TEST(YStyleConfigurationScreenTests, ThePresetsButtonOpensTheSchemesWindow) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    StyleFolder folder({"Neon", "Grelsom"});
+    StyledModule m(folder, Settings(YXMLItem(), "Neon", 1.0));
+    YTexturedStyleConfiguration* window = Open(m.module.GetContextControl(), *m.style);
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow();
+    host.Pump(2000, [&] { return window->IsWindowVisible() && window->size.y > 200; });
+    host.Pump(300);
+    YControl* colors = FindById(*window, "colors");
+    ASSERT_NE(colors, nullptr);
+    YPresetsButton* item = nullptr;
+    for (int32_t i = 0; i < colors->GetItemCount(); ++i)
+        if (auto* presets = dynamic_cast<YPresetsButton*>(colors->GetItem(i))) item = presets;
+    ASSERT_TRUE(item && item->button) << "the schemes' bar has a Presets button";
+    YControl* button = item->button;
+    EXPECT_EQ(window->GetSchemeWindow(), nullptr);
+
+    ClickAt(host, *window, *button, {button->size.x / 2, button->size.y / 2});
+    host.Pump(3000,
+              [&] { return window->GetSchemeWindow() && window->GetSchemeWindow()->IsWindowVisible(); });
+    YPresetWindow* browser = window->GetSchemeWindow();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->IsWindowVisible());
+    EXPECT_EQ(browser->GetId().ToUtf8(), "Presets_StyleSettings_Neon");
+    EXPECT_EQ(browser->ownerWindow, window);
+
+    const YPoint larger{browser->size.x + 120, browser->size.y + 80};
+    browser->SetSize(larger.x, larger.y);
+    host.Pump(300);
+    window->invertColors = true;
+    window->OnSettingChanged(nullptr);
+    host.Pump(300);
+    EXPECT_GE(browser->size.x, larger.x);
+    EXPECT_GE(browser->size.y, larger.y);
+
+    // A scheme of this style is listed; another style's window lists its own.
+    ASSERT_TRUE(window->GetSchemePresets().AddPreset(T("Slate")));
+    browser->Refresh();
+    ASSERT_NE(browser->GetPresetList(), nullptr);
+    EXPECT_EQ(browser->GetPresetList()->Count(), 1);
+    window->GetStyleSelector()->SetSelected(0, false);
+    window->OnStyleSelected(nullptr);
+    host.Pump(300);
+    EXPECT_EQ(window->GetSchemePresets().GetPresetType().ToUtf8(), "StyleSettings_Grelsom");
+    EXPECT_EQ(browser->GetPresetList()->Count(), 0) << "Neon's scheme is not Grelsom's";
+
+    // The browser came to the front: moved off the button for the next click.
+    window->SetPositionInWorkArea({0, 0});
+    browser->SetPositionInWorkArea({window->size.x + 20, 0});
+    host.Pump(500);
+    button = item->button;
+    ClickAt(host, *window, *button, {button->size.x / 2, button->size.y / 2});
+    host.Pump(3000, [&] { return window->GetSchemeWindow() == nullptr; });
+    EXPECT_EQ(window->GetSchemeWindow(), nullptr) << "a click on the shown window's button closes it";
+    delete window;
 }

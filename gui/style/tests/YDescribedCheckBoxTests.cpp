@@ -40,3 +40,22 @@ TEST(YDescribedCheckBoxTests, TheLabelIsABoldTitleOverTheDescription) {
     EXPECT_GT(blocks(ConstructDescribedCheckBox(&panel, YString("m"), YString("Locked<p>twice"), YString())),
               described);
 }
+
+// A described box shows no hover look (a plain box does), and a click
+// still changes and repaints its state.
+TEST(YDescribedCheckBoxTests, TheDescribedBoxHasNoHoverLook) {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    module.InitializeGUI();
+    YControl panel(module.GetContextControl(), YString("panel"));
+    auto* plain =
+        new YCheckBox(&panel, YString("plain"), YLabelRef(YString("Locked"), 24), YValueLink<int8_t>());
+    YCheckBox* described = ConstructDescribedCheckBox(&panel, YString("lock"), YString("Locked"),
+                                                      YString("Keeps the value."), YValueLink<int8_t>());
+    for (YCheckBox* box : {plain, described}) box->Set(YControlFlag::Hovered);
+    EXPECT_EQ(plain->GetEffectiveEnabled() & 0x04, 0x04);
+    EXPECT_EQ(described->GetEffectiveEnabled() & 0x04, 0);
+    described->Toggle();
+    EXPECT_EQ(described->GetState(), 1);
+}

@@ -493,4 +493,39 @@ TEST(YStyleWindowTests, CaptionItemButtonsFollowTheItemsFieldsAndReportClicks) {
     delete window;
 }
 
+// The second label replaces the caption while the second value is on, and
+// the button refers to the item's object under the button tag.
+TEST(YStyleWindowTests, ACaptionButtonShowsTheSecondLabelAndTheItemsObject) {
+    YX11TestHost host(420, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->size = {420, 200};
+    window->SetCaption(YString("Items"), 2);
+    auto* item = new YSwitchItem(YString("Grid"), YString("Grid"), nullptr, false);
+    item->secondLabel = YString("Grid locked");
+    item->thirdLabel = YString("Never shown");
+    int32_t axis = 1;
+    ASSERT_TRUE(item->InsertService(YSwitchItem::kButtonServiceTag, 1, &axis));
+    window->AttachItem(item);
+    window->CreateNativeWindow(YString("items"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(3000, [&] { return item->button && item->button->IsVisibleInTree(); });
+    ASSERT_NE(item->button, nullptr);
+    auto& button = *static_cast<YCaptionButton*>(item->button);
+    EXPECT_EQ(button.text.ToUtf8(), "Grid");
+    EXPECT_EQ(button.FindService(YSwitchItem::kButtonServiceTag), &axis);
+    const int32_t narrow = button.size.x;
+    item->SetSecondValue(true);
+    host.Pump(2000, [&] { return button.text.ToUtf8() == "Grid locked"; });
+    EXPECT_EQ(button.text.ToUtf8(), "Grid locked");
+    EXPECT_GT(button.size.x, narrow) << "as wide as the label it shows";
+    item->SetSecondValue(false);
+    host.Pump(2000, [&] { return button.text.ToUtf8() == "Grid"; });
+    EXPECT_EQ(button.text.ToUtf8(), "Grid");
+    delete window;
+}
+
 } // namespace style_window_tests
