@@ -1,5 +1,14 @@
 #include "editor/generator/YGeneratorAdvancedPanel.h"
 
+#include "core/YException.h"
+#include "editor/generator/YGeneratorPresetBars.h"
+#include "gui/core/YDialogServices.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "io/xml/YXMLItem.h"
+#include "media/YAudioFileLoadTarget.h"
+#include "media/YAudioSampleBuffer.h"
+#include "media/YGeneratorSample.h"
+
 #include <string>
 
 #include "gui/controls/YButton.h"
@@ -51,6 +60,9 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     minimalClientSize.x = 300;
     Clear(YControlFlag::SaveSubControlState);
     AddCloseButton([this] { HideWindow(); });
+    Presets = std::make_unique<YGeneratorPresetBars>(
+        *this, "YOscillator_AdvancedSettings",
+        [this](YXMLItem& item, bool writing) { return StorePreset(item, writing); });
 
     auto* left = new YPanel(this, YString::Static("Left"), false);
     auto* right = new YPanel(this, YString::Static("Right"), false);
@@ -76,6 +88,12 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         settings, "Enable crossfading", "Crossfading", &g.interpolateShapeChanges, true,
         "<name>Enable crossfading</name> enables interpolation between shapes when the shape is changing. "
         "This requires more CPU, but can avoid zipper noise when the shape is being modulated for example."));
+    // Only an owner that plays the generator gives it a position to show.
+    if (g.position.load(std::memory_order_relaxed) >= 0)
+        settingsGrid->Add(*AddSwitch(settings, "Show position", "Position",
+                                     &YSignalGenerator::ShowHighlightPosition(), false,
+                                     "<name>Show position</name> makes the editor display a position "
+                                     "indicator."));
     settingsGrid->Add(*AddSwitch(
         settings, "Interpolate between 1 and 0", "Interpolate10", &g.interpolate10, true,
         "<name>Interpolate between 1 and 0</name> smoothens the discontinuity between 1 and 0 values, which "
@@ -103,12 +121,19 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "shape, step sequencer... However, transformations are still performed on the sample."));
     Bind(depth, Binding{Binding::kForward, &g.customDepthChanged});
     (new YGridLayout(sample, 2))->Add(*depth);
+    LoadButton =
+        YButton::ConstructWithHandler(sample, YString::Static("Load"), Text(YString::Static("Load sample")),
+                                      std::make_shared<std::function<void()>>([this] { OnLoadSample(); }));
+    LoadButton->SetHelp(YString::FromUtf8("<name>Load sample</name> button displays a file selection window, "
+                                          "which lets you select the custom sample file."));
+    auto* sampleButtons = new YSideLayout(sample, 0);
+    sampleButtons->Add(*LoadButton);
     YButton* clear =
         YButton::ConstructWithHandler(sample, YString::Static("Clear"), Text(YString::Static("Clear sample")),
                                       std::make_shared<std::function<void()>>([this] { OnClearSample(); }));
     clear->SetHelp(YString::FromUtf8(
         "<name>Clear sample</name> button removes the custom sample if it has been loaded."));
-    (new YSideLayout(sample, 0))->Add(*clear);
+    sampleButtons->Add(*clear);
     SampleControls = {depth, clear};
 
     YPanel* shape = MakePanel(
@@ -317,6 +342,39 @@ void YGeneratorAdvancedPanel::ForwardToPanel() {
 void YGeneratorAdvancedPanel::UpdateSampleControls() {
     for (YControl* control : SampleControls)
         if (control) control->SetEnabled(generator.customSamplePresent);
+}
+
+void YGeneratorAdvancedPanel::OnLoadSample() {
+    YAudioSampleBuffer sample;
+    YAudioFileLoadTarget target(sample);
+    if (!LoadAudioFileWithDialog(*this, target, YString::Static("Load a custom sample"),
+                                 YString::Static("AudioFileAnalysis"), nullptr, YString()))
+        return;
+    try {
+        YGeneratorSample::LoadCustomSample(generator, sample);
+    } catch (const YException& error) {
+        YDialogServices::Get().ShowErrorBox(*this, error.GetMessage());
+        return;
+    }
+    Apply();
+    UpdateSampleControls();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+bool YGeneratorAdvancedPanel::StorePreset(YXMLItem& item, bool writing) {
+    YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
+    generator.StoreAdvancedSettings(store);
+    if (writing) return true;
+    Apply();
+    UpdateSampleControls();
+    // The controls show the loaded values.
+    for (auto& bound : bindings)
+        if (bound.second.state) *bound.second.state = int8_t(*bound.second.target ? 1 : 0);
+    Refresh();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+    return true;
 }
 
 void YGeneratorAdvancedPanel::OnClearSample() {

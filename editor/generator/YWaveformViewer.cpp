@@ -79,8 +79,9 @@ void YWaveformViewer::Paint(YDrawer& drawer) {
         drawer.PaintHorizontalPolyLine(points, YLinePen{colour, drawer.ScaleX(3), YMixingMode::AlphaBlend},
                                        YPoint{});
     }
-    if (showPosition && playPosition && *playPosition >= 0) {
-        double p = *playPosition;
+    const double mark = playPosition ? playPosition->load(std::memory_order_relaxed) : -1;
+    if (showPosition && mark >= 0) {
+        double p = mark;
         if (p > 1) p -= std::floor(p);
         const int32_t x = left + 5 + int32_t(std::lround(double(right - left - 9) * p));
         drawer.FillRectangle({x, std::min(bottom - 1, top + 1), x, std::max(bottom - 1, top + 1)},

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -44,8 +45,8 @@ public:
     // The value dragging edits (the generator's phase); null: no editing.
     double* phase = nullptr;
     // The play position to mark (turns; below 0 none) while showPosition is
-    // set; null: no mark.
-    const double* playPosition = nullptr;
+    // set; null: no mark. The audio side writes it.
+    const std::atomic<double>* playPosition = nullptr;
     bool showPosition = false;
     int32_t shapeType = 0;
     double shapeParameter = 0;

@@ -81,7 +81,7 @@ TEST(YWaveformViewerColours, TheAlphasFollowColourOnesAlpha) {
 TEST_F(YWaveformViewerTests, ASmallViewerDrawsOnlyTheCentreLineAndTheMark) {
     const uint32_t colour = YTextStyle::Colour(1);
     const uint32_t a = colour >> 24;
-    double position = 0;
+    std::atomic<double> position{0};
     viewer->playPosition = &position;
     viewer->showPosition = true;
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(YWaveformViewerTests, TheCurveIsOnePeriodOfTheEditedWave) {
     EXPECT_EQ(got.At(55, centre + amplitude) & 0xFFFFFF, 0u) << "nothing below the centre at the crest";
 
     // On a backdrop, with a mark and the sample depth, for the eye.
-    double at = 0.3;
+    std::atomic<double> at{0.3};
     viewer->playPosition = &at;
     viewer->showPosition = true;
     generator.edited.sampleDepth = 0.05;
