@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/generator/YGeneratorAdvancedPanel.h"
+#include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -16,6 +17,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 
@@ -68,6 +70,8 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 }
 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
+    // The preset window and bar go before the generator they load into.
+    Presets.reset();
     SignalTypeMenu.reset();
     StepWindow.reset();
     AdvancedWindow.reset();
@@ -81,6 +85,18 @@ void YSignalGeneratorEditor::Build(bool compact) {
     YWaveformTables::Build();
     for (int32_t i = 0; i < YSignalTypeIcons::kQuickShapeCount; ++i)
         YSignalTypeIcons::MakeQuickShapeMask(i, QuickShapeIcons[size_t(i)]);
+
+    Presets = std::make_unique<YGeneratorPresetBars>(
+        *this, "YSignalGenerator",
+        [this](YXMLItem& item, bool writing) { return StorePreset(item, writing); });
+    // Random settings in harmonics mode draw a new harmonics generator too.
+    Presets->randomize = [this] {
+        if (generator->mode != YSignalGenerator::kHarmonicsMode) return;
+        generator->Randomize(1);
+        generator->RenderHarmonicSpectrum(generator->editedSpectrum);
+        generator->CommitPending();
+        generator->UpdateTable();
+    };
 
     auto* modes = new YSideLayout(this, 0);
     auto modeButton = [&](const char* id, const char* caption, int32_t mode, const char* help) {
@@ -180,11 +196,16 @@ void YSignalGeneratorEditor::Build(bool compact) {
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     innerRow->Add(*SmoothKnob);
+    auto* presetPanel = new YPanel(inner, YString(), false);
+    innerRow->Add(*presetPanel);
+    AddPresetButtons(presetPanel, *new YSideLayout(presetPanel, 0), 0);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
 
     Viewer = new YWaveformViewer(NormalPage, generator);
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
+    Viewer->playPosition = &generator->position;
+    Viewer->showPosition = YSignalGenerator::ShowHighlightPosition();
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
@@ -205,6 +226,10 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
     side->Add(*count);
     HarmonicCountButton = count;
+    auto* presetRow = new YPanel(HarmonicsPage, YString(), false);
+    presetRow->layoutRatio.y = 0;
+    side->Add(*presetRow);
+    AddPresetButtons(presetRow, *new YSideLayout(presetRow, 2), 2);
 
     auto* stack = new YObjectLayout(HarmonicsPage, 1);
     struct Bars {
@@ -234,6 +259,68 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         stack->Add(*b.editor);
     }
     HarmonicGraphs.RebuildMarks(generator->harmonicCount);
+}
+
+void YSignalGeneratorEditor::AddPresetButtons(YControl* parent, YControlLayout& layout, size_t index) {
+    struct Row {
+        const char* id;
+        int32_t icon;
+        const char* help;
+        std::function<void()> click;
+    };
+    const Row rows[2] = {
+        {"Presets", YPresetsBar::kIconPresets,
+         "<name><img icon=presets> Presets</name> button displays a window where you can load and manage "
+         "available presets. Hold <control>Ctrl</control> when clicking to load a random preset instead.",
+         [this, index] { Presets->OnPresetsButton(*PresetButtons[index]); }},
+        {"Randomize", YPresetsBar::kIconRandomize,
+         "<name><img icon=randomize> Randomize</name> button generates random settings using the existing "
+         "presets.",
+         [this] { Presets->OnRandomizeButton(); }}};
+    for (const Row& row : rows) {
+        YLabelRef picture(YString(), YControlConstants::kSingleLineText);
+        YLabelContent::WritableOf(picture).SetIcon(row.icon);
+        YButton* button = YButton::ConstructWithHandler(parent, YString::FromUtf8(row.id), picture,
+                                                        std::make_shared<std::function<void()>>(row.click));
+        button->SetHelp(YString::FromUtf8(row.help));
+        layout.Add(*button);
+        PresetButtons[index++] = button;
+    }
+}
+
+bool YSignalGeneratorEditor::StorePreset(YXMLItem& item, bool writing) {
+    YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
+    generator->Store(store);
+    if (!writing) OnPresetLoaded();
+    return true;
+}
+
+void YSignalGeneratorEditor::OnPresetLoaded() {
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+bool YSignalGeneratorEditor::WriteWindowState(YXMLItem& element) {
+    const bool written = YControl::WriteWindowState(element);
+    if (IsRoot() && !Has(YControlFlag::SaveSubControlState)) return written;
+    YXMLStore store{YXMLStore::kWriting, &element.GetOrAddSubItem(YString::Static("value"))};
+    generator->Store(store);
+    return true;
+}
+
+void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
+    YControl::RestoreWindowState(element);
+    if (IsRoot() && !Has(YControlFlag::SaveSubControlState)) return;
+    YXMLItem* stored = element.FindSubItem(YString::Static("value"));
+    if (!stored) return;
+    YXMLStore store{0, stored};
+    generator->Store(store);
+    generator->CommitPending();
+    generator->UpdateTable();
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
 }
 
 void YSignalGeneratorEditor::OnEditSteps() {
@@ -272,7 +359,9 @@ void YSignalGeneratorEditor::OnHarmonicCountChanged() {
 }
 
 void YSignalGeneratorEditor::OnHarmonicEdited() {
-    Commit();
+    // The bars are rendered at once whatever owns the generator.
+    generator->CommitPending();
+    generator->UpdateTable();
     InvalidateControl();
     ExecuteOnChange(*this);
 }
@@ -301,8 +390,7 @@ void YSignalGeneratorEditor::OnBarChanged(YHarmonicBarRecord* record) {
 }
 
 void YSignalGeneratorEditor::Commit() {
-    generator->CommitPending();
-    generator->UpdateTable();
+    generator->RequestUpdate();
 }
 
 void YSignalGeneratorEditor::UpdateModeControls() {
@@ -339,6 +427,7 @@ void YSignalGeneratorEditor::OnConvertToHarmonics() {
 }
 
 void YSignalGeneratorEditor::OnPanelChanged() {
+    if (Viewer) Viewer->showPosition = YSignalGenerator::ShowHighlightPosition();
     Commit();
     InvalidateControl();
     ExecuteOnChange(*this);

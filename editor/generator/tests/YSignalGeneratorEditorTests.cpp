@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "editor/generator/YGeneratorEditorElements.h"
+#include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
@@ -17,6 +19,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
+#include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YSignalGeneratorEditorTestsDetail {
@@ -293,4 +296,103 @@ TEST(YGeneratorStepSourceTests, RendersAsTheGeneratorDoes) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(source.StepTypes(), g.steps.types);
     EXPECT_EQ(&source.StepQuantization(), &g.steps.quantization);
+}
+
+// The generator's presets: the caption's bar and the Presets and Randomize
+// buttons of both pages; a loaded preset brings the settings back, shows
+// them and ends in one change event; Randomize mixes the presets.
+TEST_F(YSignalGeneratorEditorTests, TheGeneratorsPresetsLoadIntoTheEditor) {
+    YSignalGenerator& g = editor->GetGenerator();
+    ASSERT_NE(editor->Presets, nullptr);
+    YPresetManager& presets = editor->Presets->GetCollection();
+    EXPECT_EQ(presets.GetPresetType(), YString::Static("YSignalGenerator"));
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < editor->GetItemCount(); ++i) items.push_back(editor->GetItem(i)->id.ToUtf8());
+    for (const char* id : {"Random", "Presets", "Previous", "Next", "Copy", "Paste"})
+        EXPECT_NE(std::find(items.begin(), items.end(), id), items.end()) << id;
+    for (size_t i = 0; i < editor->PresetButtons.size(); ++i) {
+        ASSERT_NE(editor->PresetButtons[i], nullptr) << i;
+        EXPECT_EQ(editor->PresetButtons[i]->GetId().ToUtf8(), i % 2 == 0 ? "Presets" : "Randomize");
+    }
+    const auto pageOf = [&](YControl* control) {
+        while (control && control != editor->NormalPage && control != editor->HarmonicsPage)
+            control = control->GetParent();
+        return control;
+    };
+    EXPECT_EQ(pageOf(editor->PresetButtons[1]), editor->NormalPage);
+    EXPECT_EQ(pageOf(editor->PresetButtons[2]), editor->HarmonicsPage);
+
+    g.edited.shapePosition = 3;
+    g.edited.smoothness = 0.25;
+    ASSERT_TRUE(presets.AddPreset(YString::Static("Three")));
+    g.edited.shapePosition = 9;
+    g.edited.smoothness = 0.75;
+    ASSERT_TRUE(presets.AddPreset(YString::Static("Nine")));
+    g.edited.shapePosition = 12;
+    ASSERT_TRUE(presets.LoadListedPreset(0));
+    EXPECT_EQ(g.edited.shapePosition, 3);
+    EXPECT_EQ(g.active.smoothness, 0.25) << "rendered";
+    EXPECT_EQ(changes.count, 1);
+
+    Press(editor->PresetButtons[1]);
+    EXPECT_GE(g.edited.shapePosition, 3);
+    EXPECT_LE(g.edited.shapePosition, 9);
+    EXPECT_EQ(changes.count, 2);
+}
+
+// The window state keeps the generator's settings under "value" and a
+// restore renders them; an editor that is its own window without sub-control
+// state keeps none.
+TEST_F(YSignalGeneratorEditorTests, TheWindowStateKeepsTheGeneratorsSettings) {
+    YSignalGenerator& g = editor->GetGenerator();
+    g.edited.shapePosition = 11;
+    g.steps.count = 12;
+    YXMLItem state;
+    editor->WriteWindowState(state);
+    ASSERT_NE(state.FindSubItem(YString::Static("value")), nullptr);
+    g.edited.shapePosition = 2;
+    g.steps.count = 8;
+    editor->RestoreWindowState(state);
+    EXPECT_EQ(g.edited.shapePosition, 11);
+    EXPECT_EQ(g.active.shapePosition, 11) << "committed";
+    EXPECT_EQ(g.steps.count, 12);
+
+    YSignalGeneratorEditor own(gui.Context(), YString::Static("own"));
+    ASSERT_TRUE(own.IsRoot());
+    own.Clear(YControlFlag::SaveSubControlState);
+    YXMLItem none;
+    own.WriteWindowState(none);
+    EXPECT_EQ(none.FindSubItem(YString::Static("value")), nullptr);
+    own.RestoreWindowState(state);
+    EXPECT_EQ(own.GetGenerator().edited.shapePosition, 5);
+}
+
+// The update rule: a generator whose assignable owner listens to its
+// deferred update is not committed by an edit; the edits before the next
+// tick post one update. Harmonic bars still render at once.
+TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
+    struct Owner : YEventReceiver {
+        void OnUpdate(YShapeChangeRecord* record) {
+            ++updates;
+            auto* generator = static_cast<YSignalGenerator*>(record->generator);
+            generator->CommitPending();
+            generator->UpdateTable();
+        }
+        int32_t updates = 0;
+    } owner;
+    YSignalGenerator& g = editor->GetGenerator();
+    g.deferredUpdate.ConnectMethod(&owner, &Owner::OnUpdate);
+    editor->OnQuickShape(13);
+    editor->OnQuickShape(11);
+    EXPECT_EQ(g.active.shapePosition, 5) << "left to the owner";
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(g.deferredUpdate.PendingCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(owner.updates, 1);
+    EXPECT_EQ(g.active.shapePosition, 11);
+
+    g.assignable = false;
+    editor->OnQuickShape(1);
+    EXPECT_EQ(g.active.shapePosition, 1) << "not assignable: at once";
+    EXPECT_EQ(g.deferredUpdate.PendingCount(), 0);
 }
