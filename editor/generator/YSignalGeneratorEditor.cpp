@@ -1,6 +1,7 @@
 #include "editor/generator/YSignalGeneratorEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/generator/YGeneratorAdvancedPanel.h"
 #include "editor/generator/YGeneratorPresetBars.h"
@@ -14,6 +15,7 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr int32_t kEditorControlType = 5;
 constexpr int32_t kBoldFont = 1;
 constexpr int32_t kIconDown = 3;
+// The signal type menu's rows: centred text under the shape's icon.
+constexpr uint8_t kMenuLabelFormat = YControlConstants::kValueTextFormat;
 const char* const kQuickIds[YSignalTypeIcons::kQuickShapeCount] = {"sin", "tri", "rect", "saw"};
 
 // The Shape knob: a left double click opens the signal type menu (with
@@ -453,9 +457,22 @@ void YSignalGeneratorEditor::ShowSignalTypeMenu() {
     SignalTypeMenu = std::make_unique<YMenu>(this, YString::Static("SignalTypeMenu"));
     SignalTypeMenu->columnCount = 4;
     SignalTypeMenu->ownerBar = this;
-    for (int32_t i = 0; i < YWaveformTables::kShapeCount; ++i)
-        SignalTypeMenu->AddItem(
-            YListItem::FromTextAndIcon(YString::FromUtf8(YWaveformTables::Name(i)), -1, i, false));
+    // Odd sizes, so that the middle row and column are pixels of their own.
+    const double scale = GetStyleInstance().GetScale() > 0 ? GetStyleInstance().GetScale() : 1.0;
+    const int32_t width = int32_t(std::lround(60 * scale)) | 1, height = int32_t(std::lround(40 * scale)) | 1;
+    const uint32_t colour = GetStyleInstance().GetColor(1, *this, 0);
+    for (int32_t i = 0; i < YWaveformTables::kShapeCount && i < int32_t(ShapeIcons.size()); ++i) {
+        std::unique_ptr<YBitmap>& icon = ShapeIcons[size_t(i)];
+        if (!icon)
+            icon = std::make_unique<YBitmap>(
+                YSignalTypeIcons::MakeSignalTypeIcon(YWaveformTables::Shape(i), width, height, colour));
+        YLabelRef label(YString::FromUtf8(YWaveformTables::Name(i)), kMenuLabelFormat);
+        YLabelContent& content = YLabelContent::WritableOf(label);
+        content.SetBitmap(icon.get());
+        content.image.position = YLabelImage::kAbove;
+        content.SetBorders(8, 8);
+        SignalTypeMenu->AddItem(YListItem::FromLabel(label, i));
+    }
     SignalTypeMenu->ShowModeless();
 }
 

@@ -82,6 +82,9 @@ public:
     YWaveformViewer* Viewer = nullptr;
     YKnob *ShapeKnob = nullptr, *CustomKnob = nullptr, *StepKnob = nullptr, *SmoothKnob = nullptr;
     std::unique_ptr<YMenu> SignalTypeMenu;
+    // The menu's icon of each of the 16 shapes, made when the menu first
+    // needs it and kept for the editor's lifetime.
+    std::array<std::unique_ptr<YBitmap>, 16> ShapeIcons;
     std::array<YAlphaMask, 4> QuickShapeIcons;
     YHarmonicGraphs HarmonicGraphs;
     YControl* HarmonicCountButton = nullptr;

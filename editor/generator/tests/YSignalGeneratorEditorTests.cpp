@@ -8,17 +8,22 @@
 
 #include "editor/generator/YGeneratorEditorElements.h"
 #include "editor/generator/YGeneratorPresetBars.h"
+#include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YListItem.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
+#include "plugin/generator/YWaveformTables.h"
 #include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -155,6 +160,43 @@ TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetTh
     gui.system->modifiers = 0;
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+}
+
+// Each row of the signal type menu shows the shape's name under its icon,
+// drawn from the shape's table in the style's colour 1 at the odd scaled
+// 61 x 41; the icons are made once and kept.
+TEST_F(YSignalGeneratorEditorTests, TheMenuRowsShowEachShapesIconAndName) {
+    editor->ShowSignalTypeMenu();
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    ASSERT_EQ(editor->SignalTypeMenu->Count(), 16);
+    const uint32_t colour = editor->GetStyleInstance().GetColor(1, *editor, 0);
+    std::vector<const void*> first;
+    for (int32_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        YListItem* row = editor->SignalTypeMenu->GetItem(i);
+        EXPECT_EQ(row->value, i);
+        const YLabelContent& content = YLabelContent::Of(row->label);
+        EXPECT_EQ(content.text.ToUtf8(), YWaveformTables::Name(i));
+        EXPECT_EQ(content.formatFlags, 25);
+        EXPECT_EQ(content.borderX, 8);
+        EXPECT_EQ(content.borderY, 8);
+        ASSERT_EQ(content.image.kind, YLabelImage::kBitmap);
+        EXPECT_EQ(content.image.position, YLabelImage::kAbove);
+        const auto* icon = static_cast<const YBitmap*>(content.image.source);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->GetWidth(), 61);
+        ASSERT_EQ(icon->GetHeight(), 41);
+        const YBitmap want = YSignalTypeIcons::MakeSignalTypeIcon(YWaveformTables::Shape(i), 61, 41, colour);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 41; ++y)
+            for (int32_t x = 0; x < 61; ++x) differing += icon->At(x, y) != want.At(x, y);
+        EXPECT_EQ(differing, 0);
+        first.push_back(icon);
+    }
+    editor->ShowSignalTypeMenu();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(YLabelContent::Of(editor->SignalTypeMenu->GetItem(i)->label).image.source, first[size_t(i)])
+            << "kept: " << i;
 }
 
 // The harmonics page: the graphs edit the generator's spectrum over its
