@@ -208,7 +208,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
 
     Viewer = new YWaveformViewer(NormalPage, generator);
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
-    Viewer->playPosition = &generator->position;
+    Viewer->FollowPlayPosition(&generator->position);
     Viewer->showPosition = YSignalGenerator::ShowHighlightPosition();
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);

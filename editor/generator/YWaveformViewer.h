@@ -2,8 +2,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "graphics/YDrawer.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 
 class YSignalGenerator;
@@ -25,6 +27,13 @@ public:
     void Paint(YDrawer& drawer) override;
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
+
+    // Marks position from now on and repaints whenever the shown mark would
+    // move to another column (checked on a GUI timer, 25 times a second).
+    void FollowPlayPosition(const std::atomic<double>* position);
+    // The timer's check: true when the mark moved (or came or went) since
+    // the last paint, and a repaint was asked for.
+    bool CheckPlayMark();
 
     // The mark's colours from colour 1's alpha: centre line, fill, mark.
     static uint32_t CentreAlpha(uint32_t alpha) noexcept {
@@ -55,5 +64,11 @@ public:
     std::function<void()> rightClicked;
 
 private:
+    class MarkTimer;
+    // The mark's column for the current size, or -1 when none is shown.
+    int32_t MarkColumn() const;
+
     float tableCopy[kTableSize + 3] = {};
+    std::unique_ptr<MarkTimer> markTimer;
+    int32_t paintedMarkColumn = -1;
 };

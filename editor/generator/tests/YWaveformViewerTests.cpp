@@ -176,3 +176,25 @@ TEST_F(YWaveformViewerTests, TheMouseEditsThePhase) {
     EXPECT_EQ(phase, 0);
     EXPECT_EQ(changes.count, before + 1);
 }
+
+// A followed position repaints the viewer only when the shown mark moves to
+// another column, appears or goes.
+TEST_F(YWaveformViewerTests, AFollowedPositionRepaintsWhenTheMarkMoves) {
+    std::atomic<double> at{0.5};
+    viewer->FollowPlayPosition(&at);
+    viewer->showPosition = true;
+    Paint({109, 40}); // 100 columns from 5 to 104
+    struct Case {
+        double position;
+        bool show, repaint;
+    };
+    for (const Case c :
+         {Case{0.5, true, false}, Case{0.502, true, false}, Case{0.52, true, true}, Case{1.52, true, false},
+          Case{-1, true, true}, Case{0.3, true, true}, Case{0.3, false, true}, Case{0.9, false, false}}) {
+        at = c.position;
+        viewer->showPosition = c.show;
+        EXPECT_EQ(viewer->CheckPlayMark(), c.repaint) << c.position << " " << c.show;
+        Paint({109, 40});
+        EXPECT_FALSE(viewer->CheckPlayMark()) << "painted: " << c.position;
+    }
+}
