@@ -19,6 +19,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -205,6 +206,30 @@ void YSignalGeneratorEditor::Build(bool compact) {
     AddPresetButtons(presetPanel, *new YSideLayout(presetPanel, 0), 0);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
+    const std::pair<YKnob*, const char*> knobHelp[] = {
+        {ShapeKnob,
+         "<name>Shape</name> controls the main shape used by the signal generator. There are several "
+         "predefined "
+         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more "
+         "harmonics, disharmonics, sine square root, sine 4 root, rectangle, rect-saw, saw, noise and mess. "
+         "You "
+         "can choose any of them or interpolate between any 2 adjacent shapes using this control."},
+        {CustomKnob,
+         "<name>Custom</name> controls the amount of the custom shape that is blended into the main shape."},
+        {StepKnob,
+         "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
+         "main shape (which has already been blended with the custom shape)."},
+        {SmoothKnob, "<name>Smooth</name> controls the amount of smoothing. Many shapes, especially those "
+                     "produced by the "
+                     "step sequencer, have rough jagged edges, which may be advantageous, but when used to "
+                     "modulate certain "
+                     "parameters, the output may be clicking or causing other artifacts. Smoothness helps it "
+                     "by smoothing "
+                     "the whole signal shape out and removing these rough edges."}};
+    for (const auto& [knob, help] : knobHelp) knob->SetHelp(YString::FromUtf8(help));
+    NormalPage->SetHelp(YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator_Normal")));
+    HarmonicsPage->SetHelp(
+        YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator_Harmonics")));
 
     Viewer = new YWaveformViewer(NormalPage, generator);
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
@@ -304,6 +329,15 @@ void YSignalGeneratorEditor::OnPresetLoaded() {
     Refresh();
     UpdateLayout();
     ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::GetHelpEntry(YXMLItem& item) {
+    if (help.IsEmpty()) return;
+    YString info = help;
+    info.Append(YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator")));
+    YVariant text;
+    text.SetText(info);
+    item.SetAttribute(YHashedString("info"), text);
 }
 
 bool YSignalGeneratorEditor::WriteWindowState(YXMLItem& element) {

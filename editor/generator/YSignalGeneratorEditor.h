@@ -60,6 +60,9 @@ public:
     // After a preset of the generator was loaded: laid out and shown again.
     void OnPresetLoaded();
 
+    // "info": the editor's help and the registry's "F_SignalGenerator"
+    // text; nothing without a help of its own.
+    void GetHelpEntry(YXMLItem& item) override;
     // The base's state, then the generator's settings under "value" (unless
     // the editor is its own window that keeps no sub-control state); a
     // restore commits and renders them.

@@ -438,3 +438,25 @@ TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
     EXPECT_EQ(g.active.shapePosition, 1) << "not assignable: at once";
     EXPECT_EQ(g.deferredUpdate.PendingCount(), 0);
 }
+
+// The knobs carry their help; the editor's help entry is its own help with
+// the registry's generator text, and nothing without a help of its own.
+TEST_F(YSignalGeneratorEditorTests, TheKnobsAndTheEditorCarryTheirHelp) {
+    struct Case {
+        YKnob* knob;
+        const char* start;
+    };
+    for (const Case& c : {Case{editor->ShapeKnob, "<name>Shape</name> controls the main shape"},
+                          Case{editor->CustomKnob, "<name>Custom</name> controls the amount of the custom"},
+                          Case{editor->StepKnob, "<name>Step</name> controls the amount of the step"},
+                          Case{editor->SmoothKnob, "<name>Smooth</name> controls the amount of smoothing."}})
+        EXPECT_EQ(c.knob->help.ToUtf8().rfind(c.start, 0), 0u) << c.start;
+    YXMLItem none(YString::Static("item"));
+    editor->GetHelpEntry(none);
+    EXPECT_FALSE(none.HasAttribute(YHashedString("info")));
+    editor->SetHelp(YString::Static("The generator."));
+    YXMLItem entry(YString::Static("item"));
+    editor->GetHelpEntry(entry);
+    ASSERT_TRUE(entry.HasAttribute(YHashedString("info")));
+    EXPECT_EQ(entry.GetAttribute().GetString().ToUtf8().rfind("The generator.", 0), 0u);
+}
