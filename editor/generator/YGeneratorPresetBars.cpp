@@ -1,6 +1,8 @@
 #include "editor/generator/YGeneratorPresetBars.h"
 
+#include "core/YException.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YDialogServices.h"
 
 YGeneratorPresetBars::YGeneratorPresetBars(YControl& owner, const char* presetType, Store store)
     : store(std::move(store)) {
@@ -22,7 +24,13 @@ bool YGeneratorPresetBars::SavePreset(YXMLItem& preset, int32_t presetCount, boo
 }
 
 bool YGeneratorPresetBars::LoadPreset(YXMLItem& preset) {
-    return store(preset, false);
+    // A damaged preset is refused before the settings change: say why.
+    try {
+        return store(preset, false);
+    } catch (const YException& error) {
+        if (bar.editorControl) YDialogServices::Get().ShowErrorBox(*bar.editorControl, error.GetMessage());
+        return false;
+    }
 }
 
 bool YGeneratorPresetBars::OnPresetsButton(YControl& control) {

@@ -26,6 +26,8 @@ public:
     ~YGeneratorPresetBars() override;
 
     bool SavePreset(YXMLItem& preset, int32_t presetCount, bool quiet, const YString& name) override;
+    // A YException of the store is shown in an error box over the owner
+    // and the preset counts as not loaded.
     bool LoadPreset(YXMLItem& preset) override;
     void RandomizeSettings() override {
         if (randomize) randomize();

@@ -21,6 +21,7 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "presets/YPresetManager.h"
@@ -295,6 +296,27 @@ TEST_F(YGeneratorAdvancedPanelTests, ItsPresetsStoreTheAdvancedSettings) {
     EXPECT_TRUE(g.customSamplePresent);
     EXPECT_NEAR(g.GetCustomSample()[4096], 0.5, 1e-3);
     for (YControl* control : panel.SampleControls) EXPECT_TRUE(control->IsEffectivelyEnabled());
+    EXPECT_EQ(panelEvents.changes, before + 1);
+
+    // A damaged sample refuses the whole preset with its message.
+    RecordingErrors errors;
+    YXMLItem damaged(YString::Static("preset"));
+    YXMLItem& sample = damaged.GetOrAddSubItem(YString::Static("CustomSample"));
+    const float raw[4] = {1, 2, 3, 4};
+    YXMLBinaryValue::Set(sample, raw, sizeof raw, false);
+    YVariant flac;
+    flac.SetInt8(1);
+    sample.SetAttribute(YHashedString("flac"), flac);
+    damaged.GetOrAddSubItem(YString::Static("Operations")).SetAttribute(YHashedString("Skew"), [] {
+        YVariant v;
+        v.SetDouble(-0.75);
+        return v;
+    }());
+    EXPECT_FALSE(presets.LoadPresetItem(damaged));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Could not load FLAC file.");
+    EXPECT_EQ(g.edited.skew, 0.25) << "nothing changed";
+    EXPECT_NEAR(g.GetCustomSample()[4096], 0.5, 1e-3);
     EXPECT_EQ(panelEvents.changes, before + 1);
 }
 
