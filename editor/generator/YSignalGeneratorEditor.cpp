@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YException.h"
 #include "editor/generator/YGeneratorAdvancedPanel.h"
 #include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalTypeIcons.h"
@@ -354,7 +355,13 @@ void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
     YXMLItem* stored = element.FindSubItem(YString::Static("value"));
     if (!stored) return;
     YXMLStore store{0, stored};
-    generator->Store(store);
+    try {
+        generator->Store(store);
+    } catch (const YException&) {
+        // A damaged state is refused whole: the generator keeps its settings
+        // and the other controls still take theirs.
+        return;
+    }
     generator->CommitPending();
     generator->UpdateTable();
     HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));

@@ -65,7 +65,7 @@ public:
     void GetHelpEntry(YXMLItem& item) override;
     // The base's state, then the generator's settings under "value" (unless
     // the editor is its own window that keeps no sub-control state); a
-    // restore commits and renders them.
+    // restore commits and renders them, and a damaged one changes nothing.
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
 

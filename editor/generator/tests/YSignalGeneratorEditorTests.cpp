@@ -21,6 +21,7 @@
 #include "gui/graph/YStepSequenceEditor.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -398,6 +399,20 @@ TEST_F(YSignalGeneratorEditorTests, TheWindowStateKeepsTheGeneratorsSettings) {
     EXPECT_EQ(g.edited.shapePosition, 11);
     EXPECT_EQ(g.active.shapePosition, 11) << "committed";
     EXPECT_EQ(g.steps.count, 12);
+
+    // A damaged custom sample refuses the stored settings whole.
+    YXMLItem& sample =
+        state.FindSubItem(YString::Static("value"))->GetOrAddSubItem(YString::Static("CustomSample"));
+    const float raw[4] = {1, 2, 3, 4};
+    YXMLBinaryValue::Set(sample, raw, sizeof raw, false);
+    YVariant flac;
+    flac.SetInt8(1);
+    sample.SetAttribute(YHashedString("flac"), flac);
+    // The step count has no control of its own: only the refused store
+    // could change it.
+    g.steps.count = 8;
+    editor->RestoreWindowState(state);
+    EXPECT_EQ(g.steps.count, 8);
 
     YSignalGeneratorEditor own(gui.Context(), YString::Static("own"));
     ASSERT_TRUE(own.IsRoot());
