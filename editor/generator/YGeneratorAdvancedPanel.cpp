@@ -83,7 +83,8 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "if you draw a custom shape, you usually want it to have the full range. You may want to disable it "
         "if you want to create some custom shapes, where the level actually matters."));
     settingsGrid->Add(*AddSwitch(settings, "Invert", "Invert", &g.invert, true,
-                                 "<name>Invert</name> switch simply inverts the output shape vertically."));
+                                 "<name>Invert</name> switch simply inverts the output shape vertically.",
+                                 &g.invertChanged));
     settingsGrid->Add(*AddSwitch(
         settings, "Enable crossfading", "Crossfading", &g.interpolateShapeChanges, true,
         "<name>Enable crossfading</name> enables interpolation between shapes when the shape is changing. "
@@ -119,7 +120,7 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "if "
         "there actually is one loaded. 100% means the sample completely overrides the basic shape, custom "
         "shape, step sequencer... However, transformations are still performed on the sample."));
-    Bind(depth, Binding{Binding::kForward, &g.customDepthChanged});
+    Bind(depth, Binding{Binding::kForward, &g.sampleDepthChanged});
     (new YGridLayout(sample, 2))->Add(*depth);
     LoadButton =
         YButton::ConstructWithHandler(sample, YString::Static("Load"), Text(YString::Static("Load sample")),
@@ -161,12 +162,11 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
             grid->Add(*knob);
         }
     };
-    // The generator raises one event for the phase; the warps have none of their own yet.
     addKnobs(shape, shapeGrid,
              {{"Phase", "Phase", &g.edited.phase, -1, 1, true, 0, &g.phaseChanged},
-              {"Skew", "Skew", &g.edited.skew, -1, 1, false, 0, nullptr},
-              {"Full skew", "FullSkew", &g.edited.fullSkew, -1, 1, false, 0, nullptr},
-              {"Halve", "Halve", &g.edited.halve, -1, 1, false, 0, nullptr}});
+              {"Skew", "Skew", &g.edited.skew, -1, 1, false, 0, &g.skewChanged},
+              {"Full skew", "FullSkew", &g.edited.fullSkew, -1, 1, false, 0, &g.fullSkewChanged},
+              {"Halve", "Halve", &g.edited.halve, -1, 1, false, 0, &g.halveChanged}});
 
     YPanel* harmonics =
         MakePanel(right, *rightStack, "Harmonics", "Harmonics",
@@ -202,8 +202,8 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     AddItem(*post, "Wrap", "Wrap", &g.edited.postWrap, nullptr);
     AddItem(*post, "Enable", "Enable", &g.edited.postEnable, post);
     addKnobs(post, postGrid,
-             {{"Offset", "Offset", &g.edited.postAdd, -1, 1, false, 0, nullptr},
-              {"Scale", "Scale", &g.edited.postScale, 0, 10, false, 1, nullptr}});
+             {{"Offset", "Offset", &g.edited.postAdd, -1, 1, false, 0, &g.postAddChanged},
+              {"Scale", "Scale", &g.edited.postScale, 0, 10, false, 1, &g.postScaleChanged}});
 
     Transformations = new YPanel(this, YString::Static("Transformations"), true);
     Transformations->SetCaption(YString::Static("Transformations"), 1);
@@ -274,14 +274,15 @@ YSwitchItem* YGeneratorAdvancedPanel::AddItem(YControl& control, const char* cap
 }
 
 YCheckBox* YGeneratorAdvancedPanel::AddSwitch(YControl* panel, const char* label, const char* id,
-                                              bool* target, bool apply, const char* help) {
+                                              bool* target, bool apply, const char* help,
+                                              YEvent<YGeneratorSettingRecord>* event) {
     switches.push_back(std::make_unique<int8_t>(int8_t(*target ? 1 : 0)));
     int8_t* state = switches.back().get();
     auto* box = new YCheckBox(panel, YString::FromUtf8(id), Text(YString::FromUtf8(label)),
                               YValueLink<int8_t>::To(state));
     box->defaultState = *state;
     if (*help) box->SetHelp(YString::FromUtf8(help));
-    Binding binding{apply ? Binding::kSwitchApply : Binding::kSwitch};
+    Binding binding{apply ? Binding::kSwitchApply : Binding::kSwitch, event};
     binding.state = state;
     binding.target = target;
     Bind(box, binding);
@@ -313,6 +314,10 @@ void YGeneratorAdvancedPanel::OnControlChanged(YControlRecord* record) {
         case Binding::kSwitchApply:
             *binding.target = *binding.state != 0;
             if (binding.kind == Binding::kSwitchApply) Apply();
+            if (binding.event) {
+                YGeneratorSettingRecord setting{nullptr, &generator, -1};
+                binding.event->ExecuteImmediately(setting);
+            }
             break;
         case Binding::kForwardAndApply:
             Apply();

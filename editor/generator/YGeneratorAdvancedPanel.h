@@ -63,8 +63,10 @@ private:
     // target's controls.
     YSwitchItem* AddItem(YControl& control, const char* caption, const char* id, bool* state,
                          YControl* target);
+    // An on/off box for target; apply commits and renders, event (may be
+    // null) is the generator's event of the setting.
     YCheckBox* AddSwitch(YControl* panel, const char* label, const char* id, bool* target, bool apply,
-                         const char* help);
+                         const char* help, YEvent<YGeneratorSettingRecord>* event = nullptr);
     YValue* MakeValue(double& variable, double min, double max, bool phase, double defaultValue);
     void Apply();
     void ForwardToPanel();

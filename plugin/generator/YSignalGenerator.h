@@ -252,6 +252,10 @@ public:
     // phase; the harmonic bars, step values and step shapes with the index.
     YEvent<YGeneratorSettingRecord> shapeChanged, customDepthChanged, stepDepthChanged, smoothnessChanged,
         phaseChanged, magnitudeChanged, harmonicPhaseChanged, stepValueChanged, stepShapeChanged;
+    // The same for the advanced settings window's warps, Invert, the custom
+    // sample's depth ("Depth") and post-processing.
+    YEvent<YGeneratorSettingRecord> skewChanged, fullSkewChanged, halveChanged, invertChanged,
+        sampleDepthChanged, postScaleChanged, postAddChanged;
     // Posted by editors of a generator whose owner carries out the update.
     YEvent<YShapeChangeRecord> deferredUpdate;
     // Raised by whoever changes the settings outside the editors (windows,

@@ -152,14 +152,16 @@ TEST_F(YGeneratorAdvancedPanelTests, TheSampleControlsFollowTheLoadedSample) {
 }
 
 // A harmonic's buttons fire the generator's harmonic events with the index
-// of the harmonic counted from 2; Depth fires its own event and does not
-// re-render; a switch writes the generator and re-renders.
+// of the harmonic counted from 2; Depth fires the custom sample's depth
+// event (not the custom shape's) and does not re-render; a switch writes the
+// generator and re-renders.
 TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     YSignalGenerator& g = editor->GetGenerator();
-    Counter generatorEvents;
+    Counter generatorEvents, shapeDepth;
     g.harmonicPhaseChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
     g.magnitudeChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
-    g.customDepthChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
+    g.sampleDepthChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
+    g.customDepthChanged.ConnectMethod(&shapeDepth, &Counter::OnSetting);
     YGeneratorAdvancedPanel& panel = Open();
 
     YControl* phase8 = FindById(panel, "8phase");
@@ -170,6 +172,7 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     ExecuteOnChange(*amplitude3);
     ExecuteOnChange(*FindById(panel, "Depth"));
     EXPECT_EQ(generatorEvents.indices, (std::vector<int32_t>{6, 1, -1}));
+    EXPECT_TRUE(shapeDepth.indices.empty());
     EXPECT_EQ(panelEvents.changes, 3);
     EXPECT_EQ(editorEvents.changes, 3);
 
@@ -180,6 +183,27 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     EXPECT_TRUE(g.invert);
     EXPECT_NEAR(g.GetTable()[YSignalGenerator::kTableSize / 4], -before, 1e-5);
     EXPECT_NE(before, 0);
+
+    // Each knob and Invert fire the generator's event of their setting.
+    struct Case {
+        const char* id;
+        YEvent<YGeneratorSettingRecord>* event;
+    };
+    for (const Case& c :
+         {Case{"Skew", &g.skewChanged}, Case{"FullSkew", &g.fullSkewChanged}, Case{"Halve", &g.halveChanged},
+          Case{"Offset", &g.postAddChanged}, Case{"Scale", &g.postScaleChanged},
+          Case{"Phase", &g.phaseChanged}, Case{"Invert", &g.invertChanged}}) {
+        Counter fired;
+        c.event->ConnectMethod(&fired, &Counter::OnSetting);
+        YControl* control = FindById(panel, c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        if (auto* box = dynamic_cast<YCheckBox*>(control))
+            box->Toggle();
+        else
+            ExecuteOnChange(*control);
+        EXPECT_EQ(fired.indices, (std::vector<int32_t>{-1})) << c.id;
+        c.event->Disconnect(&fired);
+    }
 }
 
 // The window on screen (screenshot GeneratorAdvancedPanel.png).
