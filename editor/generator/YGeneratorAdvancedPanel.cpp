@@ -127,7 +127,7 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
                                       std::make_shared<std::function<void()>>([this] { OnLoadSample(); }));
     LoadButton->SetHelp(YString::FromUtf8("<name>Load sample</name> button displays a file selection window, "
                                           "which lets you select the custom sample file."));
-    auto* sampleButtons = new YSideLayout(sample, 0);
+    auto* sampleButtons = new YSideLayout(sample, 3);
     sampleButtons->Add(*LoadButton);
     YButton* clear =
         YButton::ConstructWithHandler(sample, YString::Static("Clear"), Text(YString::Static("Clear sample")),
