@@ -235,7 +235,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     Viewer = new YWaveformViewer(NormalPage, generator);
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
     Viewer->FollowPlayPosition(&generator->position);
-    Viewer->showPosition = YSignalGenerator::ShowHighlightPosition();
+    Viewer->showPosition = true;
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
@@ -472,7 +472,6 @@ void YSignalGeneratorEditor::OnConvertToHarmonics() {
 }
 
 void YSignalGeneratorEditor::OnPanelChanged() {
-    if (Viewer) Viewer->showPosition = YSignalGenerator::ShowHighlightPosition();
     Commit();
     InvalidateControl();
     ExecuteOnChange(*this);

@@ -107,7 +107,9 @@ void YWaveformViewer::Paint(YDrawer& drawer) {
 
 int32_t YWaveformViewer::MarkColumn() const {
     const int32_t left = 0, top = 0, right = size.x - 1, bottom = size.y - 1;
-    if (right < left || bottom < top || !showPosition || !playPosition) return -1;
+    if (right < left || bottom < top || !showPosition || !playPosition ||
+        !YSignalGenerator::ShowHighlightPosition())
+        return -1;
     double p = playPosition->load(std::memory_order_relaxed);
     if (!(p >= 0)) return -1;
     if (p > 1) p -= std::floor(p);

@@ -53,8 +53,9 @@ public:
     bool dragging = false;
     // The value dragging edits (the generator's phase); null: no editing.
     double* phase = nullptr;
-    // The play position to mark (turns; below 0 none) while showPosition is
-    // set; null: no mark. The audio side writes it.
+    // The play position to mark (turns; below 0 none) while showPosition
+    // and the generators' shared "ShowHighlightPosition" flag are set; null:
+    // no mark. The audio side writes it.
     const std::atomic<double>* playPosition = nullptr;
     bool showPosition = false;
     int32_t shapeType = 0;

@@ -178,23 +178,31 @@ TEST_F(YWaveformViewerTests, TheMouseEditsThePhase) {
 }
 
 // A followed position repaints the viewer only when the shown mark moves to
-// another column, appears or goes.
+// another column, appears or goes; the viewer's own switch and the shared
+// "Show position" flag both show it.
 TEST_F(YWaveformViewerTests, AFollowedPositionRepaintsWhenTheMarkMoves) {
     std::atomic<double> at{0.5};
     viewer->FollowPlayPosition(&at);
     viewer->showPosition = true;
+    bool& shared = YSignalGenerator::ShowHighlightPosition();
+    const bool before = shared;
+    shared = true;
     Paint({109, 40}); // 100 columns from 5 to 104
     struct Case {
         double position;
-        bool show, repaint;
+        bool show, shared, repaint;
     };
     for (const Case c :
-         {Case{0.5, true, false}, Case{0.502, true, false}, Case{0.52, true, true}, Case{1.52, true, false},
-          Case{-1, true, true}, Case{0.3, true, true}, Case{0.3, false, true}, Case{0.9, false, false}}) {
+         {Case{0.5, true, true, false}, Case{0.502, true, true, false}, Case{0.52, true, true, true},
+          Case{1.52, true, true, false}, Case{-1, true, true, true}, Case{0.3, true, true, true},
+          Case{0.3, false, true, true}, Case{0.9, false, true, false}, Case{0.9, true, true, true},
+          Case{0.9, true, false, true}, Case{0.2, true, false, false}, Case{0.2, true, true, true}}) {
         at = c.position;
         viewer->showPosition = c.show;
-        EXPECT_EQ(viewer->CheckPlayMark(), c.repaint) << c.position << " " << c.show;
+        shared = c.shared;
+        EXPECT_EQ(viewer->CheckPlayMark(), c.repaint) << c.position << " " << c.show << " " << c.shared;
         Paint({109, 40});
         EXPECT_FALSE(viewer->CheckPlayMark()) << "painted: " << c.position;
     }
+    shared = before;
 }
