@@ -74,9 +74,7 @@ void YFilterBandGraph::ResetState(YEqChannelState& state) {
 }
 
 bool YFilterBandGraph::RefreshDisplay() {
-    const bool repaint = displayChanged;
-    displayChanged = false;
-    return repaint;
+    return displayChanged.exchange(false);
 }
 
 std::unique_ptr<YEqChannelState> YFilterBandGraph::CreateChannelState() const {

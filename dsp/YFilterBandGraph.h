@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     // Zeroes every section and cascade state of the channel.
     virtual void ResetState(YEqChannelState& state);
     // True once after each filter update: the bound control must repaint.
-    // Stand-in: the GUI's control invalidation replaces the returned flag.
+    // The equaliser display (gui/graph) asks it on every display notice and
+    // invalidates its control, so the notices of one update repaint once.
     virtual bool RefreshDisplay();
 
     // Creates or removes bands until there are BandCount, gives them the
@@ -133,7 +135,8 @@ protected:
     int32_t channels = 1;
     YFilterSectionList sections;
     int32_t sectionCount = 0;
-    bool displayChanged = false;
+    // Set by updates on the set-up and edit paths, taken on the UI thread.
+    std::atomic<bool> displayChanged{false};
     YEqCutFilters cutFilters;
     YFilterBandParameters bandParameters;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "dsp/YSideChainFilter.h"
@@ -57,4 +59,25 @@ TEST(YSideChainFilterThreadTests, UiEditsBandsWhileTheAudioThreadFilters) {
     EXPECT_GE(audio.Stop(), 50);
     parameters.onChange.CancelPending();
     EXPECT_TRUE(finite);
+}
+
+// A host may set the equaliser up on a thread of its own while the display
+// asks for its repaint on the UI thread: the flag of the last update is
+// taken exactly once.
+TEST(YSideChainFilterThreadTests, ASetupOffTheUiThreadLeavesOneRepaint) {
+    YSideChainFilter filter;
+    filter.Initialize(nullptr);
+    filter.Prepare(48000);
+    YSideChainEq& eq = filter.Eq();
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 200; ++i) eq.Setup(1, i % 2 == 0 ? 44100.0 : 48000.0);
+        done = true;
+    });
+    int32_t repaints = 0;
+    while (!done) repaints += eq.RefreshDisplay() ? 1 : 0;
+    host.join();
+    repaints += eq.RefreshDisplay() ? 1 : 0;
+    EXPECT_GE(repaints, 1);
+    EXPECT_FALSE(eq.RefreshDisplay()) << "taken once";
 }

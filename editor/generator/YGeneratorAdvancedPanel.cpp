@@ -1,5 +1,14 @@
 #include "editor/generator/YGeneratorAdvancedPanel.h"
 
+#include "core/YException.h"
+#include "editor/generator/YGeneratorPresetBars.h"
+#include "gui/core/YDialogServices.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "io/xml/YXMLItem.h"
+#include "media/YAudioFileLoadTarget.h"
+#include "media/YAudioSampleBuffer.h"
+#include "media/YGeneratorSample.h"
+
 #include <string>
 
 #include "gui/controls/YButton.h"
@@ -51,6 +60,9 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     minimalClientSize.x = 300;
     Clear(YControlFlag::SaveSubControlState);
     AddCloseButton([this] { HideWindow(); });
+    Presets = std::make_unique<YGeneratorPresetBars>(
+        *this, "YOscillator_AdvancedSettings",
+        [this](YXMLItem& item, bool writing) { return StorePreset(item, writing); });
 
     auto* left = new YPanel(this, YString::Static("Left"), false);
     auto* right = new YPanel(this, YString::Static("Right"), false);
@@ -71,11 +83,18 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "if you draw a custom shape, you usually want it to have the full range. You may want to disable it "
         "if you want to create some custom shapes, where the level actually matters."));
     settingsGrid->Add(*AddSwitch(settings, "Invert", "Invert", &g.invert, true,
-                                 "<name>Invert</name> switch simply inverts the output shape vertically."));
+                                 "<name>Invert</name> switch simply inverts the output shape vertically.",
+                                 &g.invertChanged));
     settingsGrid->Add(*AddSwitch(
         settings, "Enable crossfading", "Crossfading", &g.interpolateShapeChanges, true,
         "<name>Enable crossfading</name> enables interpolation between shapes when the shape is changing. "
         "This requires more CPU, but can avoid zipper noise when the shape is being modulated for example."));
+    // Only an owner that plays the generator gives it a position to show.
+    if (g.position.load(std::memory_order_relaxed) >= 0)
+        settingsGrid->Add(*AddSwitch(settings, "Show position", "Position",
+                                     &YSignalGenerator::ShowHighlightPosition(), false,
+                                     "<name>Show position</name> makes the editor display a position "
+                                     "indicator."));
     settingsGrid->Add(*AddSwitch(
         settings, "Interpolate between 1 and 0", "Interpolate10", &g.interpolate10, true,
         "<name>Interpolate between 1 and 0</name> smoothens the discontinuity between 1 and 0 values, which "
@@ -101,14 +120,21 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
         "if "
         "there actually is one loaded. 100% means the sample completely overrides the basic shape, custom "
         "shape, step sequencer... However, transformations are still performed on the sample."));
-    Bind(depth, Binding{Binding::kForward, &g.customDepthChanged});
+    Bind(depth, Binding{Binding::kForward, &g.sampleDepthChanged});
     (new YGridLayout(sample, 2))->Add(*depth);
+    LoadButton =
+        YButton::ConstructWithHandler(sample, YString::Static("Load"), Text(YString::Static("Load sample")),
+                                      std::make_shared<std::function<void()>>([this] { OnLoadSample(); }));
+    LoadButton->SetHelp(YString::FromUtf8("<name>Load sample</name> button displays a file selection window, "
+                                          "which lets you select the custom sample file."));
+    auto* sampleButtons = new YSideLayout(sample, 3);
+    sampleButtons->Add(*LoadButton);
     YButton* clear =
         YButton::ConstructWithHandler(sample, YString::Static("Clear"), Text(YString::Static("Clear sample")),
                                       std::make_shared<std::function<void()>>([this] { OnClearSample(); }));
     clear->SetHelp(YString::FromUtf8(
         "<name>Clear sample</name> button removes the custom sample if it has been loaded."));
-    (new YSideLayout(sample, 0))->Add(*clear);
+    sampleButtons->Add(*clear);
     SampleControls = {depth, clear};
 
     YPanel* shape = MakePanel(
@@ -136,12 +162,11 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
             grid->Add(*knob);
         }
     };
-    // The generator raises one event for the phase; the warps have none of their own yet.
     addKnobs(shape, shapeGrid,
              {{"Phase", "Phase", &g.edited.phase, -1, 1, true, 0, &g.phaseChanged},
-              {"Skew", "Skew", &g.edited.skew, -1, 1, false, 0, nullptr},
-              {"Full skew", "FullSkew", &g.edited.fullSkew, -1, 1, false, 0, nullptr},
-              {"Halve", "Halve", &g.edited.halve, -1, 1, false, 0, nullptr}});
+              {"Skew", "Skew", &g.edited.skew, -1, 1, false, 0, &g.skewChanged},
+              {"Full skew", "FullSkew", &g.edited.fullSkew, -1, 1, false, 0, &g.fullSkewChanged},
+              {"Halve", "Halve", &g.edited.halve, -1, 1, false, 0, &g.halveChanged}});
 
     YPanel* harmonics =
         MakePanel(right, *rightStack, "Harmonics", "Harmonics",
@@ -177,8 +202,8 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     AddItem(*post, "Wrap", "Wrap", &g.edited.postWrap, nullptr);
     AddItem(*post, "Enable", "Enable", &g.edited.postEnable, post);
     addKnobs(post, postGrid,
-             {{"Offset", "Offset", &g.edited.postAdd, -1, 1, false, 0, nullptr},
-              {"Scale", "Scale", &g.edited.postScale, 0, 10, false, 1, nullptr}});
+             {{"Offset", "Offset", &g.edited.postAdd, -1, 1, false, 0, &g.postAddChanged},
+              {"Scale", "Scale", &g.edited.postScale, 0, 10, false, 1, &g.postScaleChanged}});
 
     Transformations = new YPanel(this, YString::Static("Transformations"), true);
     Transformations->SetCaption(YString::Static("Transformations"), 1);
@@ -249,14 +274,15 @@ YSwitchItem* YGeneratorAdvancedPanel::AddItem(YControl& control, const char* cap
 }
 
 YCheckBox* YGeneratorAdvancedPanel::AddSwitch(YControl* panel, const char* label, const char* id,
-                                              bool* target, bool apply, const char* help) {
+                                              bool* target, bool apply, const char* help,
+                                              YEvent<YGeneratorSettingRecord>* event) {
     switches.push_back(std::make_unique<int8_t>(int8_t(*target ? 1 : 0)));
     int8_t* state = switches.back().get();
     auto* box = new YCheckBox(panel, YString::FromUtf8(id), Text(YString::FromUtf8(label)),
                               YValueLink<int8_t>::To(state));
     box->defaultState = *state;
     if (*help) box->SetHelp(YString::FromUtf8(help));
-    Binding binding{apply ? Binding::kSwitchApply : Binding::kSwitch};
+    Binding binding{apply ? Binding::kSwitchApply : Binding::kSwitch, event};
     binding.state = state;
     binding.target = target;
     Bind(box, binding);
@@ -288,6 +314,10 @@ void YGeneratorAdvancedPanel::OnControlChanged(YControlRecord* record) {
         case Binding::kSwitchApply:
             *binding.target = *binding.state != 0;
             if (binding.kind == Binding::kSwitchApply) Apply();
+            if (binding.event) {
+                YGeneratorSettingRecord setting{nullptr, &generator, -1};
+                binding.event->ExecuteImmediately(setting);
+            }
             break;
         case Binding::kForwardAndApply:
             Apply();
@@ -317,6 +347,39 @@ void YGeneratorAdvancedPanel::ForwardToPanel() {
 void YGeneratorAdvancedPanel::UpdateSampleControls() {
     for (YControl* control : SampleControls)
         if (control) control->SetEnabled(generator.customSamplePresent);
+}
+
+void YGeneratorAdvancedPanel::OnLoadSample() {
+    YAudioSampleBuffer sample;
+    YAudioFileLoadTarget target(sample);
+    if (!LoadAudioFileWithDialog(*this, target, YString::Static("Load a custom sample"),
+                                 YString::Static("AudioFileAnalysis"), nullptr, YString()))
+        return;
+    try {
+        YGeneratorSample::LoadCustomSample(generator, sample);
+    } catch (const YException& error) {
+        YDialogServices::Get().ShowErrorBox(*this, error.GetMessage());
+        return;
+    }
+    Apply();
+    UpdateSampleControls();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+bool YGeneratorAdvancedPanel::StorePreset(YXMLItem& item, bool writing) {
+    YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
+    generator.StoreAdvancedSettings(store);
+    if (writing) return true;
+    Apply();
+    UpdateSampleControls();
+    // The controls show the loaded values.
+    for (auto& bound : bindings)
+        if (bound.second.state) *bound.second.state = int8_t(*bound.second.target ? 1 : 0);
+    Refresh();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+    return true;
 }
 
 void YGeneratorAdvancedPanel::OnClearSample() {

@@ -1,8 +1,11 @@
 #include "editor/generator/YSignalGeneratorEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/YException.h"
 #include "editor/generator/YGeneratorAdvancedPanel.h"
+#include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -13,9 +16,12 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "io/module/YGlobalRegistry.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 
@@ -24,6 +30,8 @@ namespace {
 constexpr int32_t kEditorControlType = 5;
 constexpr int32_t kBoldFont = 1;
 constexpr int32_t kIconDown = 3;
+// The signal type menu's rows: centred text under the shape's icon.
+constexpr uint8_t kMenuLabelFormat = YControlConstants::kValueTextFormat;
 const char* const kQuickIds[YSignalTypeIcons::kQuickShapeCount] = {"sin", "tri", "rect", "saw"};
 
 // The Shape knob: a left double click opens the signal type menu (with
@@ -68,6 +76,8 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 }
 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
+    // The preset window and bar go before the generator they load into.
+    Presets.reset();
     SignalTypeMenu.reset();
     StepWindow.reset();
     AdvancedWindow.reset();
@@ -81,6 +91,18 @@ void YSignalGeneratorEditor::Build(bool compact) {
     YWaveformTables::Build();
     for (int32_t i = 0; i < YSignalTypeIcons::kQuickShapeCount; ++i)
         YSignalTypeIcons::MakeQuickShapeMask(i, QuickShapeIcons[size_t(i)]);
+
+    Presets = std::make_unique<YGeneratorPresetBars>(
+        *this, "YSignalGenerator",
+        [this](YXMLItem& item, bool writing) { return StorePreset(item, writing); });
+    // Random settings in harmonics mode draw a new harmonics generator too.
+    Presets->randomize = [this] {
+        if (generator->mode != YSignalGenerator::kHarmonicsMode) return;
+        generator->Randomize(1);
+        generator->RenderHarmonicSpectrum(generator->editedSpectrum);
+        generator->CommitPending();
+        generator->UpdateTable();
+    };
 
     auto* modes = new YSideLayout(this, 0);
     auto modeButton = [&](const char* id, const char* caption, int32_t mode, const char* help) {
@@ -180,11 +202,40 @@ void YSignalGeneratorEditor::Build(bool compact) {
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     innerRow->Add(*SmoothKnob);
+    auto* presetPanel = new YPanel(inner, YString(), false);
+    innerRow->Add(*presetPanel);
+    AddPresetButtons(presetPanel, *new YSideLayout(presetPanel, 0), 0);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
+    const std::pair<YKnob*, const char*> knobHelp[] = {
+        {ShapeKnob,
+         "<name>Shape</name> controls the main shape used by the signal generator. There are several "
+         "predefined "
+         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more "
+         "harmonics, disharmonics, sine square root, sine 4 root, rectangle, rect-saw, saw, noise and mess. "
+         "You "
+         "can choose any of them or interpolate between any 2 adjacent shapes using this control."},
+        {CustomKnob,
+         "<name>Custom</name> controls the amount of the custom shape that is blended into the main shape."},
+        {StepKnob,
+         "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
+         "main shape (which has already been blended with the custom shape)."},
+        {SmoothKnob, "<name>Smooth</name> controls the amount of smoothing. Many shapes, especially those "
+                     "produced by the "
+                     "step sequencer, have rough jagged edges, which may be advantageous, but when used to "
+                     "modulate certain "
+                     "parameters, the output may be clicking or causing other artifacts. Smoothness helps it "
+                     "by smoothing "
+                     "the whole signal shape out and removing these rough edges."}};
+    for (const auto& [knob, help] : knobHelp) knob->SetHelp(YString::FromUtf8(help));
+    NormalPage->SetHelp(YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator_Normal")));
+    HarmonicsPage->SetHelp(
+        YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator_Harmonics")));
 
     Viewer = new YWaveformViewer(NormalPage, generator);
     Viewer->rightClicked = [this] { ShowSignalTypeMenu(); };
+    Viewer->FollowPlayPosition(&generator->position);
+    Viewer->showPosition = true;
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
@@ -205,6 +256,10 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
     side->Add(*count);
     HarmonicCountButton = count;
+    auto* presetRow = new YPanel(HarmonicsPage, YString(), false);
+    presetRow->layoutRatio.y = 0;
+    side->Add(*presetRow);
+    AddPresetButtons(presetRow, *new YSideLayout(presetRow, 2), 2);
 
     auto* stack = new YObjectLayout(HarmonicsPage, 1);
     struct Bars {
@@ -234,6 +289,83 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         stack->Add(*b.editor);
     }
     HarmonicGraphs.RebuildMarks(generator->harmonicCount);
+}
+
+void YSignalGeneratorEditor::AddPresetButtons(YControl* parent, YControlLayout& layout, size_t index) {
+    struct Row {
+        const char* id;
+        int32_t icon;
+        const char* help;
+        std::function<void()> click;
+    };
+    const Row rows[2] = {
+        {"Presets", YPresetsBar::kIconPresets,
+         "<name><img icon=presets> Presets</name> button displays a window where you can load and manage "
+         "available presets. Hold <control>Ctrl</control> when clicking to load a random preset instead.",
+         [this, index] { Presets->OnPresetsButton(*PresetButtons[index]); }},
+        {"Randomize", YPresetsBar::kIconRandomize,
+         "<name><img icon=randomize> Randomize</name> button generates random settings using the existing "
+         "presets.",
+         [this] { Presets->OnRandomizeButton(); }}};
+    for (const Row& row : rows) {
+        YLabelRef picture(YString(), YControlConstants::kSingleLineText);
+        YLabelContent::WritableOf(picture).SetIcon(row.icon);
+        YButton* button = YButton::ConstructWithHandler(parent, YString::FromUtf8(row.id), picture,
+                                                        std::make_shared<std::function<void()>>(row.click));
+        button->SetHelp(YString::FromUtf8(row.help));
+        layout.Add(*button);
+        PresetButtons[index++] = button;
+    }
+}
+
+bool YSignalGeneratorEditor::StorePreset(YXMLItem& item, bool writing) {
+    YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
+    generator->Store(store);
+    if (!writing) OnPresetLoaded();
+    return true;
+}
+
+void YSignalGeneratorEditor::OnPresetLoaded() {
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
+    UpdateLayout();
+    ExecuteOnChange(*this);
+}
+
+void YSignalGeneratorEditor::GetHelpEntry(YXMLItem& item) {
+    if (help.IsEmpty()) return;
+    YString info = help;
+    info.Append(YGlobalRegistry::Get().GetExpandedText(YString::Static("F_SignalGenerator")));
+    YVariant text;
+    text.SetText(info);
+    item.SetAttribute(YHashedString("info"), text);
+}
+
+bool YSignalGeneratorEditor::WriteWindowState(YXMLItem& element) {
+    const bool written = YControl::WriteWindowState(element);
+    if (IsRoot() && !Has(YControlFlag::SaveSubControlState)) return written;
+    YXMLStore store{YXMLStore::kWriting, &element.GetOrAddSubItem(YString::Static("value"))};
+    generator->Store(store);
+    return true;
+}
+
+void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
+    YControl::RestoreWindowState(element);
+    if (IsRoot() && !Has(YControlFlag::SaveSubControlState)) return;
+    YXMLItem* stored = element.FindSubItem(YString::Static("value"));
+    if (!stored) return;
+    YXMLStore store{0, stored};
+    try {
+        generator->Store(store);
+    } catch (const YException&) {
+        // A damaged state is refused whole: the generator keeps its settings
+        // and the other controls still take theirs.
+        return;
+    }
+    generator->CommitPending();
+    generator->UpdateTable();
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
 }
 
 void YSignalGeneratorEditor::OnEditSteps() {
@@ -272,7 +404,9 @@ void YSignalGeneratorEditor::OnHarmonicCountChanged() {
 }
 
 void YSignalGeneratorEditor::OnHarmonicEdited() {
-    Commit();
+    // The bars are rendered at once whatever owns the generator.
+    generator->CommitPending();
+    generator->UpdateTable();
     InvalidateControl();
     ExecuteOnChange(*this);
 }
@@ -301,8 +435,7 @@ void YSignalGeneratorEditor::OnBarChanged(YHarmonicBarRecord* record) {
 }
 
 void YSignalGeneratorEditor::Commit() {
-    generator->CommitPending();
-    generator->UpdateTable();
+    generator->RequestUpdate();
 }
 
 void YSignalGeneratorEditor::UpdateModeControls() {
@@ -364,9 +497,22 @@ void YSignalGeneratorEditor::ShowSignalTypeMenu() {
     SignalTypeMenu = std::make_unique<YMenu>(this, YString::Static("SignalTypeMenu"));
     SignalTypeMenu->columnCount = 4;
     SignalTypeMenu->ownerBar = this;
-    for (int32_t i = 0; i < YWaveformTables::kShapeCount; ++i)
-        SignalTypeMenu->AddItem(
-            YListItem::FromTextAndIcon(YString::FromUtf8(YWaveformTables::Name(i)), -1, i, false));
+    // Odd sizes, so that the middle row and column are pixels of their own.
+    const double scale = GetStyleInstance().GetScale() > 0 ? GetStyleInstance().GetScale() : 1.0;
+    const int32_t width = int32_t(std::lround(60 * scale)) | 1, height = int32_t(std::lround(40 * scale)) | 1;
+    const uint32_t colour = GetStyleInstance().GetColor(1, *this, 0);
+    for (int32_t i = 0; i < YWaveformTables::kShapeCount && i < int32_t(ShapeIcons.size()); ++i) {
+        std::unique_ptr<YBitmap>& icon = ShapeIcons[size_t(i)];
+        if (!icon)
+            icon = std::make_unique<YBitmap>(
+                YSignalTypeIcons::MakeSignalTypeIcon(YWaveformTables::Shape(i), width, height, colour));
+        YLabelRef label(YString::FromUtf8(YWaveformTables::Name(i)), kMenuLabelFormat);
+        YLabelContent& content = YLabelContent::WritableOf(label);
+        content.SetBitmap(icon.get());
+        content.image.position = YLabelImage::kAbove;
+        content.SetBorders(8, 8);
+        SignalTypeMenu->AddItem(YListItem::FromLabel(label, i));
+    }
     SignalTypeMenu->ShowModeless();
 }
 

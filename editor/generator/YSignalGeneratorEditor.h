@@ -14,6 +14,7 @@
 
 class YButton;
 class YGeneratorAdvancedPanel;
+class YGeneratorPresetBars;
 class YKnob;
 class YPanel;
 class YSignalGenerator;
@@ -24,8 +25,11 @@ class YWaveformViewer;
 // buttons with Convert, and in normal mode the Shape knob with its four
 // quick shape buttons, the Custom, Step and Smooth knobs and the waveform
 // viewer, whose right click (or a double click on the Shape knob) opens the
-// signal type menu; Ctrl with either resets the phase instead. Every edit
-// commits the generator's settings, updates its table and ends in one
+// signal type menu; Ctrl with either resets the phase instead. The
+// generator's presets ("YSignalGenerator") sit in the caption and behind
+// the Presets and Randomize buttons of both pages. Every edit commits the
+// generator's settings and updates its table (or, for a generator of an
+// assignable owner, posts its deferred update) and ends in one
 // ExecuteOnChange.
 // Threads: the GUI thread.
 class YSignalGeneratorEditor : public YControl, public YMenuOwner {
@@ -53,6 +57,17 @@ public:
     void OnAdvanced();
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
+    // After a preset of the generator was loaded: laid out and shown again.
+    void OnPresetLoaded();
+
+    // "info": the editor's help and the registry's "F_SignalGenerator"
+    // text; nothing without a help of its own.
+    void GetHelpEntry(YXMLItem& item) override;
+    // The base's state, then the generator's settings under "value" (unless
+    // the editor is its own window that keeps no sub-control state); a
+    // restore commits and renders them, and a damaged one changes nothing.
+    bool WriteWindowState(YXMLItem& element) override;
+    void RestoreWindowState(YXMLItem& element) override;
 
     // The menu's end (YMenuOwner).
     void OnMenuClosed(YMenu& menu, int32_t result) override;
@@ -70,6 +85,9 @@ public:
     YWaveformViewer* Viewer = nullptr;
     YKnob *ShapeKnob = nullptr, *CustomKnob = nullptr, *StepKnob = nullptr, *SmoothKnob = nullptr;
     std::unique_ptr<YMenu> SignalTypeMenu;
+    // The menu's icon of each of the 16 shapes, made when the menu first
+    // needs it and kept for the editor's lifetime.
+    std::array<std::unique_ptr<YBitmap>, 16> ShapeIcons;
     std::array<YAlphaMask, 4> QuickShapeIcons;
     YHarmonicGraphs HarmonicGraphs;
     YControl* HarmonicCountButton = nullptr;
@@ -77,9 +95,14 @@ public:
     std::unique_ptr<YStepSequenceEditor> StepWindow;
     YButton* AdvancedButton = nullptr;
     std::unique_ptr<YGeneratorAdvancedPanel> AdvancedWindow;
+    std::unique_ptr<YGeneratorPresetBars> Presets;
+    // The Presets and Randomize buttons of the normal page, then of the
+    // harmonics page.
+    std::array<YButton*, 4> PresetButtons = {};
 
 private:
-    // Commits the edited settings and renders the table.
+    // Commits the edited settings and renders the table, or leaves that to
+    // the generator's assignable owner.
     void Commit();
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
@@ -88,6 +111,9 @@ private:
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
     void BuildHarmonicsPage();
+    // The Presets and Randomize buttons into layout; the first goes at index.
+    void AddPresetButtons(YControl* parent, YControlLayout& layout, size_t index);
+    bool StorePreset(YXMLItem& item, bool writing);
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;
     YSignalGenerator* generator;

@@ -28,6 +28,15 @@ uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
 
 } // namespace
 
+class YWaveformViewer::MarkTimer : public ControlTimer {
+public:
+    explicit MarkTimer(YWaveformViewer& viewer) : viewer(viewer) {}
+    void OnTimer() override { viewer.CheckPlayMark(); }
+
+private:
+    YWaveformViewer& viewer;
+};
+
 YWaveformViewer::YWaveformViewer(YControl* parent, YSignalGenerator* source)
     : YControl(parent, YString::Static("Viewer")), table(tableCopy + 1), generator(source),
       phase(source ? &source->edited.phase : nullptr) {
@@ -79,10 +88,9 @@ void YWaveformViewer::Paint(YDrawer& drawer) {
         drawer.PaintHorizontalPolyLine(points, YLinePen{colour, drawer.ScaleX(3), YMixingMode::AlphaBlend},
                                        YPoint{});
     }
-    if (showPosition && playPosition && *playPosition >= 0) {
-        double p = *playPosition;
-        if (p > 1) p -= std::floor(p);
-        const int32_t x = left + 5 + int32_t(std::lround(double(right - left - 9) * p));
+    paintedMarkColumn = MarkColumn();
+    if (paintedMarkColumn >= 0) {
+        const int32_t x = paintedMarkColumn;
         drawer.FillRectangle({x, std::min(bottom - 1, top + 1), x, std::max(bottom - 1, top + 1)},
                              WithAlpha(colour, MarkAlpha(a)), YMixingMode::AlphaBlend);
     }
@@ -95,6 +103,29 @@ void YWaveformViewer::Paint(YDrawer& drawer) {
                                       YMixingMode::AlphaBlend);
         }
     }
+}
+
+int32_t YWaveformViewer::MarkColumn() const {
+    const int32_t left = 0, top = 0, right = size.x - 1, bottom = size.y - 1;
+    if (right < left || bottom < top || !showPosition || !playPosition ||
+        !YSignalGenerator::ShowHighlightPosition())
+        return -1;
+    double p = playPosition->load(std::memory_order_relaxed);
+    if (!(p >= 0)) return -1;
+    if (p > 1) p -= std::floor(p);
+    return left + 5 + int32_t(std::lround(double(right - left - 9) * p));
+}
+
+void YWaveformViewer::FollowPlayPosition(const std::atomic<double>* position) {
+    playPosition = position;
+    if (!markTimer) markTimer = std::make_unique<MarkTimer>(*this);
+    markTimer->Start(40);
+}
+
+bool YWaveformViewer::CheckPlayMark() {
+    if (MarkColumn() == paintedMarkColumn) return false;
+    InvalidateControl();
+    return true;
 }
 
 int32_t YWaveformViewer::OnEvent(YInputEvent& event) {

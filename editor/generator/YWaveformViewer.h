@@ -1,8 +1,11 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "graphics/YDrawer.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 
 class YSignalGenerator;
@@ -25,6 +28,13 @@ public:
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
 
+    // Marks position from now on and repaints whenever the shown mark would
+    // move to another column (checked on a GUI timer, 25 times a second).
+    void FollowPlayPosition(const std::atomic<double>* position);
+    // The timer's check: true when the mark moved (or came or went) since
+    // the last paint, and a repaint was asked for.
+    bool CheckPlayMark();
+
     // The mark's colours from colour 1's alpha: centre line, fill, mark.
     static uint32_t CentreAlpha(uint32_t alpha) noexcept {
         return ((alpha + 1) * 5 * (1u << 20) >> 24) & 0x7F;
@@ -43,9 +53,10 @@ public:
     bool dragging = false;
     // The value dragging edits (the generator's phase); null: no editing.
     double* phase = nullptr;
-    // The play position to mark (turns; below 0 none) while showPosition is
-    // set; null: no mark.
-    const double* playPosition = nullptr;
+    // The play position to mark (turns; below 0 none) while showPosition
+    // and the generators' shared "ShowHighlightPosition" flag are set; null:
+    // no mark. The audio side writes it.
+    const std::atomic<double>* playPosition = nullptr;
     bool showPosition = false;
     int32_t shapeType = 0;
     double shapeParameter = 0;
@@ -54,5 +65,11 @@ public:
     std::function<void()> rightClicked;
 
 private:
+    class MarkTimer;
+    // The mark's column for the current size, or -1 when none is shown.
+    int32_t MarkColumn() const;
+
     float tableCopy[kTableSize + 3] = {};
+    std::unique_ptr<MarkTimer> markTimer;
+    int32_t paintedMarkColumn = -1;
 };

@@ -67,6 +67,9 @@ public:
     static YListItem* FromMarkup(const YString& markup, int64_t value) {
         return new YListItem(markup, value);
     }
+    // A row showing label as it stands (a text with a bitmap, say); the row
+    // shares the caller's label content.
+    static YListItem* FromLabel(const YLabelRef& label, int64_t value) { return new YListItem(label, value); }
     ~YListItem() override;
     YListItem(const YListItem&) = delete;
     YListItem& operator=(const YListItem&) = delete;
@@ -102,6 +105,7 @@ public:
 
 private:
     YListItem(const YString& markup, int64_t value);
+    YListItem(const YLabelRef& shown, int64_t value) : value(value), label(shown) {}
     struct ServiceEntry {
         uint32_t tag = 0xFFFFFFFFu;
         int32_t kind = 0;

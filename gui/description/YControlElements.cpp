@@ -267,7 +267,9 @@ YControl* GraphEditor(YControl& parent) {
     control->GetEnvelope()->SetLine(0, 1);
     return control;
 }
-// Stand-in: YSignalGeneratorEditor.
+// A placeholder: YSignalGeneratorEditor holds a generator, which lives above
+// the GUI; InstallGeneratorEditorElements (editor/generator), which the
+// plug-in editor runs, puts the real editor in its place.
 YControl* SignalGeneratorEditor(YControl& parent) {
     return StandIn(parent, "YSignalGeneratorEditor");
 }

@@ -252,11 +252,33 @@ public:
     // phase; the harmonic bars, step values and step shapes with the index.
     YEvent<YGeneratorSettingRecord> shapeChanged, customDepthChanged, stepDepthChanged, smoothnessChanged,
         phaseChanged, magnitudeChanged, harmonicPhaseChanged, stepValueChanged, stepShapeChanged;
+    // The same for the advanced settings window's warps, Invert, the custom
+    // sample's depth ("Depth") and post-processing.
+    YEvent<YGeneratorSettingRecord> skewChanged, fullSkewChanged, halveChanged, invertChanged,
+        sampleDepthChanged, postScaleChanged, postAddChanged;
     // Posted by editors of a generator whose owner carries out the update.
     YEvent<YShapeChangeRecord> deferredUpdate;
     // Raised by whoever changes the settings outside the editors (windows,
     // parameters, presets): every editor shows them again.
     YEvent<YShapeChangeRecord> refreshRequested;
+
+    // The owner's play position in turns, written by the audio side after
+    // each block and read by the editors without a lock; -1 while the
+    // generator has no position source.
+    std::atomic<double> position{-1};
+    // Whether editors mark the position ("ShowHighlightPosition"): one flag
+    // shared by every generator. UI thread.
+    static bool& ShowHighlightPosition() noexcept;
+
+    // An editor's update after an edit: a generator whose assignable owner
+    // listens to deferredUpdate is marked for rendering and the event posted
+    // once per GUI tick (the owner commits); any other commits and renders
+    // at once. UI thread.
+    void RequestUpdate();
+    // The advanced settings window's presets: "Operations" and the custom
+    // sample on the store's item, under the lock. A read decodes the sample
+    // first, so a damaged one throws before anything changes.
+    void StoreAdvancedSettings(YXMLStore& store);
 
     // Makes curve the default custom shape: (0, 0), (0.25, 1), (0.75, -1), (1, 0), y range -1..1.
     static void ResetCustomShapeCurve(YEnvelope& curve);

@@ -44,6 +44,19 @@ void YSignalGenerator::SetCustomSample(const float* samples) {
     MarkSampleChanged(*this);
 }
 
+void YSignalGenerator::RequestUpdate() {
+    if (assignable && deferredUpdate.HandlerCount() > 0) {
+        renderNeeded.store(1, std::memory_order_relaxed);
+        spectrumDirty.store(false, std::memory_order_relaxed);
+        YShapeChangeRecord record;
+        record.generator = this;
+        deferredUpdate.PostUnlessPending(record);
+        return;
+    }
+    CommitPending();
+    UpdateTable();
+}
+
 void YSignalGenerator::ClearCustomSample() {
     using namespace YSignalGeneratorSampleDetail;
     {

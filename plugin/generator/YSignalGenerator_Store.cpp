@@ -408,6 +408,18 @@ void YStepSequence::Store(YXMLItem& item, bool writing, YGeneratorSettings& s) {
     if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
 }
 
+bool& YSignalGenerator::ShowHighlightPosition() noexcept {
+    return YSignalGeneratorStoreDetail::showHighlightPosition;
+}
+
+void YSignalGenerator::StoreAdvancedSettings(YXMLStore& store) {
+    if (!store.item) return;
+    const std::vector<float> decodedSample =
+        store.IsWriting() ? std::vector<float>() : DecodeCustomSample(*store.item);
+    YScopedLock hold(lock);
+    StoreOperations(store, &decodedSample);
+}
+
 void YSignalGenerator::Store(YXMLStore& store) {
     using namespace YSignalGeneratorStoreDetail;
     if (!store.item) return;

@@ -605,6 +605,8 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     const double position = (midiResetEnabled && singleShot) ? Clamp(settings.phase, 0, GetSingleShotLimit())
                                                              : settings.phase - std::floor(settings.phase);
     state.shapePosition = position;
+    // The editors' play mark reads it without a lock.
+    settings.oscillator.generator.position.store(position, std::memory_order_relaxed);
     const double lfoValue = settings.oscillator.LookupShape(position);
 
     const int32_t ability = GetAudioAbility();

@@ -2,16 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YSwitchItem.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
+#include "presets/YPresetManager.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -53,6 +66,36 @@ protected:
     YControl* window = nullptr;
     YSignalGeneratorEditor* editor = nullptr;
     Counter editorEvents, panelEvents;
+};
+
+// A mono 16-bit PCM WAV file of samples at 48 kHz.
+void WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(48000);
+    u32(96000);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
+}
+
+class RecordingErrors : public YDialogServices {
+public:
+    RecordingErrors() { previous = Install(this); }
+    ~RecordingErrors() override { Install(previous); }
+    void ShowErrorBox(YControl&, const YString& text) override { errors.push_back(text.ToUtf8()); }
+    std::vector<std::string> errors;
+    YDialogServices* previous = nullptr;
 };
 
 } // namespace YGeneratorAdvancedPanelTestsDetail
@@ -109,14 +152,16 @@ TEST_F(YGeneratorAdvancedPanelTests, TheSampleControlsFollowTheLoadedSample) {
 }
 
 // A harmonic's buttons fire the generator's harmonic events with the index
-// of the harmonic counted from 2; Depth fires its own event and does not
-// re-render; a switch writes the generator and re-renders.
+// of the harmonic counted from 2; Depth fires the custom sample's depth
+// event (not the custom shape's) and does not re-render; a switch writes the
+// generator and re-renders.
 TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     YSignalGenerator& g = editor->GetGenerator();
-    Counter generatorEvents;
+    Counter generatorEvents, shapeDepth;
     g.harmonicPhaseChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
     g.magnitudeChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
-    g.customDepthChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
+    g.sampleDepthChanged.ConnectMethod(&generatorEvents, &Counter::OnSetting);
+    g.customDepthChanged.ConnectMethod(&shapeDepth, &Counter::OnSetting);
     YGeneratorAdvancedPanel& panel = Open();
 
     YControl* phase8 = FindById(panel, "8phase");
@@ -127,6 +172,7 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     ExecuteOnChange(*amplitude3);
     ExecuteOnChange(*FindById(panel, "Depth"));
     EXPECT_EQ(generatorEvents.indices, (std::vector<int32_t>{6, 1, -1}));
+    EXPECT_TRUE(shapeDepth.indices.empty());
     EXPECT_EQ(panelEvents.changes, 3);
     EXPECT_EQ(editorEvents.changes, 3);
 
@@ -137,6 +183,27 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     EXPECT_TRUE(g.invert);
     EXPECT_NEAR(g.GetTable()[YSignalGenerator::kTableSize / 4], -before, 1e-5);
     EXPECT_NE(before, 0);
+
+    // Each knob and Invert fire the generator's event of their setting.
+    struct Case {
+        const char* id;
+        YEvent<YGeneratorSettingRecord>* event;
+    };
+    for (const Case& c :
+         {Case{"Skew", &g.skewChanged}, Case{"FullSkew", &g.fullSkewChanged}, Case{"Halve", &g.halveChanged},
+          Case{"Offset", &g.postAddChanged}, Case{"Scale", &g.postScaleChanged},
+          Case{"Phase", &g.phaseChanged}, Case{"Invert", &g.invertChanged}}) {
+        Counter fired;
+        c.event->ConnectMethod(&fired, &Counter::OnSetting);
+        YControl* control = FindById(panel, c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        if (auto* box = dynamic_cast<YCheckBox*>(control))
+            box->Toggle();
+        else
+            ExecuteOnChange(*control);
+        EXPECT_EQ(fired.indices, (std::vector<int32_t>{-1})) << c.id;
+        c.event->Disconnect(&fired);
+    }
 }
 
 // The window on screen (screenshot GeneratorAdvancedPanel.png).
@@ -193,4 +260,168 @@ TEST_F(YGeneratorAdvancedPanelTests, TheCaptionItemsSwitchTheGeneratorsFlags) {
 TEST_F(YGeneratorAdvancedPanelTests, AnEnabledTransformationStartsOpen) {
     editor->GetGenerator().amplitudeTransformEnable = true;
     EXPECT_FALSE(Open().Transformations->IsCollapsed());
+}
+
+// "Show position" is offered only for a generator with a position source and
+// edits the one flag every generator shares; it renders nothing.
+TEST_F(YGeneratorAdvancedPanelTests, ShowPositionNeedsAPositionAndSwitchesTheSharedFlag) {
+    YSignalGenerator& g = editor->GetGenerator();
+    EXPECT_EQ(FindById(Open(), "Position"), nullptr) << "no position source";
+    editor->AdvancedWindow.reset();
+    g.position.store(0.25);
+    YGeneratorAdvancedPanel& panel = Open();
+    auto* show = dynamic_cast<YCheckBox*>(FindById(panel, "Position"));
+    ASSERT_NE(show, nullptr);
+    bool& shared = YSignalGenerator::ShowHighlightPosition();
+    const bool before = shared;
+    show->Toggle();
+    EXPECT_NE(shared, before);
+    YSignalGenerator other;
+    EXPECT_EQ(&YSignalGenerator::ShowHighlightPosition(), &shared) << "one flag for all";
+    show->Toggle();
+    EXPECT_EQ(shared, before);
+    EXPECT_EQ(panelEvents.changes, 2);
+}
+
+// The panel's own presets: a saved preset brings the advanced settings
+// back, the sample controls follow the preset's sample, and the load tells
+// the editor once.
+TEST_F(YGeneratorAdvancedPanelTests, ItsPresetsStoreTheAdvancedSettings) {
+    YSignalGenerator& g = editor->GetGenerator();
+    YGeneratorAdvancedPanel& panel = Open();
+    ASSERT_NE(panel.Presets, nullptr);
+    YPresetManager& presets = panel.Presets->GetCollection();
+    EXPECT_EQ(presets.GetPresetType(), YString::Static("YOscillator_AdvancedSettings"));
+    for (const char* id : {"Random", "Presets", "Copy", "Paste"}) {
+        bool found = false;
+        for (int32_t i = 0; i < panel.GetItemCount(); ++i)
+            found = found || panel.GetItem(i)->id.ToUtf8() == id;
+        EXPECT_TRUE(found) << id;
+    }
+
+    std::vector<float> ramp(YSignalGenerator::kTableSize);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / float(ramp.size());
+    g.SetCustomSample(ramp.data());
+    g.edited.sampleDepth = 0.5;
+    g.edited.skew = 0.25;
+    g.edited.harmonics[6] = -0.5;
+    ASSERT_TRUE(presets.AddPreset(YString::Static("Warped")));
+    g.ClearCustomSample();
+    g.edited.sampleDepth = 0;
+    g.edited.skew = 0;
+    g.edited.harmonics[6] = 0;
+    panel.UpdateSampleControls();
+    const int32_t before = panelEvents.changes;
+
+    ASSERT_TRUE(presets.LoadListedPreset(0));
+    EXPECT_EQ(g.edited.skew, 0.25);
+    EXPECT_EQ(g.active.skew, 0.25) << "committed";
+    EXPECT_EQ(g.edited.harmonics[6], -0.5);
+    EXPECT_TRUE(g.customSamplePresent);
+    EXPECT_NEAR(g.GetCustomSample()[4096], 0.5, 1e-3);
+    for (YControl* control : panel.SampleControls) EXPECT_TRUE(control->IsEffectivelyEnabled());
+    EXPECT_EQ(panelEvents.changes, before + 1);
+
+    // A damaged sample refuses the whole preset with its message.
+    RecordingErrors errors;
+    YXMLItem damaged(YString::Static("preset"));
+    YXMLItem& sample = damaged.GetOrAddSubItem(YString::Static("CustomSample"));
+    const float raw[4] = {1, 2, 3, 4};
+    YXMLBinaryValue::Set(sample, raw, sizeof raw, false);
+    YVariant flac;
+    flac.SetInt8(1);
+    sample.SetAttribute(YHashedString("flac"), flac);
+    damaged.GetOrAddSubItem(YString::Static("Operations")).SetAttribute(YHashedString("Skew"), [] {
+        YVariant v;
+        v.SetDouble(-0.75);
+        return v;
+    }());
+    EXPECT_FALSE(presets.LoadPresetItem(damaged));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Could not load FLAC file.");
+    EXPECT_EQ(g.edited.skew, 0.25) << "nothing changed";
+    EXPECT_NEAR(g.GetCustomSample()[4096], 0.5, 1e-3);
+    EXPECT_EQ(panelEvents.changes, before + 1);
+}
+
+// Load sample through the file window on screen: a period of a sine becomes
+// the custom sample and enables its controls; a file without samples is
+// refused with the loader's message and keeps the sample; Cancel changes
+// nothing.
+TEST(YGeneratorAdvancedPanelOnScreen, LoadSampleTakesAFileThroughTheFileWindow) {
+    using namespace YDialogTest;
+    YX11TestHost host{900, 600};
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    CallerWindow window(host, YPoint{640, 420});
+    auto* editor = window.Place(new YSignalGeneratorEditor(window.root, YString::Static("generator")), {0, 0},
+                                {640, 420});
+    ASSERT_TRUE(window.Show());
+    RecordingErrors errors;
+    const std::string folder = window.gui.folder.Path() + "/samples";
+    std::filesystem::create_directories(folder);
+    std::vector<int16_t> sine(4800);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = int16_t(std::lround(16384 * std::sin(2 * M_PI * double(i) / double(sine.size()))));
+    WriteWave(folder + "/period.wav", sine);
+    WriteWave(folder + "/empty.wav", {});
+
+    editor->OnAdvanced();
+    ASSERT_NE(editor->AdvancedWindow, nullptr);
+    YGeneratorAdvancedPanel& panel = *editor->AdvancedWindow;
+    Counter panelEvents;
+    panel.controlEvents[YControl::kChangeEvent].ConnectMethod(&panelEvents, &Counter::OnChange);
+    YSignalGenerator& g = editor->GetGenerator();
+
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    std::string caption, windowId;
+    const auto choose = [&](const char* name) -> std::vector<Driver::Step> {
+        return {Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                [&](YFileSelectionWindow& w) {
+                    caption = w.GetCaptionLabel().GetText().ToUtf8();
+                    windowId = w.GetId().ToUtf8();
+                    w.GoToPath(YString::FromUtf8(folder.c_str()), false);
+                },
+                Driver::WaitFor([name](YFileSelectionWindow& w) {
+                    return w.GetSelector().GetList().FindEntry(YString::FromUtf8(name)) >= 0;
+                }),
+                [name](YFileSelectionWindow& w) {
+                    w.SelectFileName(YString::FromUtf8(name), false);
+                    w.CloseWithConfirmation(1);
+                }};
+    };
+    {
+        Driver driver(choose("period.wav"));
+        // The button's click arrives through the pending queue.
+        panel.LoadButton->Click();
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    EXPECT_EQ(caption, "Load a custom sample");
+    EXPECT_EQ(windowId, "File_AudioFileAnalysis");
+    ASSERT_TRUE(g.customSamplePresent);
+    for (const auto& [at, level] : {std::pair{2048, 0.5}, std::pair{6144, -0.5}, std::pair{0, 0.0}})
+        EXPECT_NEAR(g.GetCustomSample()[at], level, 2e-3) << at;
+    for (YControl* control : panel.SampleControls) EXPECT_TRUE(control->IsEffectivelyEnabled());
+    EXPECT_EQ(panelEvents.changes, 1);
+    EXPECT_TRUE(errors.errors.empty());
+
+    {
+        Driver driver(choose("empty.wav"));
+        panel.OnLoadSample();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Error loading file \"" + folder + "/empty.wav\".");
+    EXPECT_TRUE(g.customSamplePresent);
+    EXPECT_NEAR(g.GetCustomSample()[2048], 0.5, 2e-3) << "the previous sample stays";
+    EXPECT_EQ(panelEvents.changes, 1);
+
+    {
+        Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [](YFileSelectionWindow& w) { w.CloseWithConfirmation(2); }});
+        panel.OnLoadSample();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    EXPECT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(panelEvents.changes, 1);
 }

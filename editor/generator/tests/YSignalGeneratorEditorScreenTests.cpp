@@ -27,6 +27,16 @@ TEST(YSignalGeneratorEditorOnScreen, TheEditorShowsItsNormalPage) {
     EXPECT_GT(editor->Viewer->points.Count(), 10) << "the viewer painted its curve";
     host.SaveScreenshot(CaptureWindow(host, *window.root), "SignalGeneratorEditor");
 
+    // The shape menu, modeless, four columns of icons with names.
+    editor->ShowSignalTypeMenu();
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    host.Pump(3000, [&] { return editor->SignalTypeMenu->Has(YControlFlag::Shown); });
+    host.Pump(300);
+    EXPECT_GT(editor->SignalTypeMenu->size.x, 4 * 61) << "four columns of icons";
+    EXPECT_GT(editor->SignalTypeMenu->size.y, 4 * 41);
+    host.SaveScreenshot(CaptureWindow(host, *editor->SignalTypeMenu), "SignalTypeMenu");
+    editor->SignalTypeMenu.reset();
+
     editor->OnConvertToHarmonics();
     editor->InvalidateControl();
     host.Pump(300);

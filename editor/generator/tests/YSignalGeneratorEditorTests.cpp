@@ -3,20 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "editor/generator/YGeneratorEditorElements.h"
+#include "editor/generator/YGeneratorPresetBars.h"
+#include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
+#include "gui/controls/YListItem.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
+#include "plugin/generator/YWaveformTables.h"
+#include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YSignalGeneratorEditorTestsDetail {
@@ -152,6 +161,43 @@ TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetTh
     gui.system->modifiers = 0;
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+}
+
+// Each row of the signal type menu shows the shape's name under its icon,
+// drawn from the shape's table in the style's colour 1 at the odd scaled
+// 61 x 41; the icons are made once and kept.
+TEST_F(YSignalGeneratorEditorTests, TheMenuRowsShowEachShapesIconAndName) {
+    editor->ShowSignalTypeMenu();
+    ASSERT_NE(editor->SignalTypeMenu, nullptr);
+    ASSERT_EQ(editor->SignalTypeMenu->Count(), 16);
+    const uint32_t colour = editor->GetStyleInstance().GetColor(1, *editor, 0);
+    std::vector<const void*> first;
+    for (int32_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        YListItem* row = editor->SignalTypeMenu->GetItem(i);
+        EXPECT_EQ(row->value, i);
+        const YLabelContent& content = YLabelContent::Of(row->label);
+        EXPECT_EQ(content.text.ToUtf8(), YWaveformTables::Name(i));
+        EXPECT_EQ(content.formatFlags, 25);
+        EXPECT_EQ(content.borderX, 8);
+        EXPECT_EQ(content.borderY, 8);
+        ASSERT_EQ(content.image.kind, YLabelImage::kBitmap);
+        EXPECT_EQ(content.image.position, YLabelImage::kAbove);
+        const auto* icon = static_cast<const YBitmap*>(content.image.source);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->GetWidth(), 61);
+        ASSERT_EQ(icon->GetHeight(), 41);
+        const YBitmap want = YSignalTypeIcons::MakeSignalTypeIcon(YWaveformTables::Shape(i), 61, 41, colour);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 41; ++y)
+            for (int32_t x = 0; x < 61; ++x) differing += icon->At(x, y) != want.At(x, y);
+        EXPECT_EQ(differing, 0);
+        first.push_back(icon);
+    }
+    editor->ShowSignalTypeMenu();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(YLabelContent::Of(editor->SignalTypeMenu->GetItem(i)->label).image.source, first[size_t(i)])
+            << "kept: " << i;
 }
 
 // The harmonics page: the graphs edit the generator's spectrum over its
@@ -293,4 +339,139 @@ TEST(YGeneratorStepSourceTests, RendersAsTheGeneratorDoes) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(source.StepTypes(), g.steps.types);
     EXPECT_EQ(&source.StepQuantization(), &g.steps.quantization);
+}
+
+// The generator's presets: the caption's bar and the Presets and Randomize
+// buttons of both pages; a loaded preset brings the settings back, shows
+// them and ends in one change event; Randomize mixes the presets.
+TEST_F(YSignalGeneratorEditorTests, TheGeneratorsPresetsLoadIntoTheEditor) {
+    YSignalGenerator& g = editor->GetGenerator();
+    ASSERT_NE(editor->Presets, nullptr);
+    YPresetManager& presets = editor->Presets->GetCollection();
+    EXPECT_EQ(presets.GetPresetType(), YString::Static("YSignalGenerator"));
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < editor->GetItemCount(); ++i) items.push_back(editor->GetItem(i)->id.ToUtf8());
+    for (const char* id : {"Random", "Presets", "Previous", "Next", "Copy", "Paste"})
+        EXPECT_NE(std::find(items.begin(), items.end(), id), items.end()) << id;
+    for (size_t i = 0; i < editor->PresetButtons.size(); ++i) {
+        ASSERT_NE(editor->PresetButtons[i], nullptr) << i;
+        EXPECT_EQ(editor->PresetButtons[i]->GetId().ToUtf8(), i % 2 == 0 ? "Presets" : "Randomize");
+    }
+    const auto pageOf = [&](YControl* control) {
+        while (control && control != editor->NormalPage && control != editor->HarmonicsPage)
+            control = control->GetParent();
+        return control;
+    };
+    EXPECT_EQ(pageOf(editor->PresetButtons[1]), editor->NormalPage);
+    EXPECT_EQ(pageOf(editor->PresetButtons[2]), editor->HarmonicsPage);
+
+    g.edited.shapePosition = 3;
+    g.edited.smoothness = 0.25;
+    ASSERT_TRUE(presets.AddPreset(YString::Static("Three")));
+    g.edited.shapePosition = 9;
+    g.edited.smoothness = 0.75;
+    ASSERT_TRUE(presets.AddPreset(YString::Static("Nine")));
+    g.edited.shapePosition = 12;
+    ASSERT_TRUE(presets.LoadListedPreset(0));
+    EXPECT_EQ(g.edited.shapePosition, 3);
+    EXPECT_EQ(g.active.smoothness, 0.25) << "rendered";
+    EXPECT_EQ(changes.count, 1);
+
+    Press(editor->PresetButtons[1]);
+    EXPECT_GE(g.edited.shapePosition, 3);
+    EXPECT_LE(g.edited.shapePosition, 9);
+    EXPECT_EQ(changes.count, 2);
+}
+
+// The window state keeps the generator's settings under "value" and a
+// restore renders them; an editor that is its own window without sub-control
+// state keeps none.
+TEST_F(YSignalGeneratorEditorTests, TheWindowStateKeepsTheGeneratorsSettings) {
+    YSignalGenerator& g = editor->GetGenerator();
+    g.edited.shapePosition = 11;
+    g.steps.count = 12;
+    YXMLItem state;
+    editor->WriteWindowState(state);
+    ASSERT_NE(state.FindSubItem(YString::Static("value")), nullptr);
+    g.edited.shapePosition = 2;
+    g.steps.count = 8;
+    editor->RestoreWindowState(state);
+    EXPECT_EQ(g.edited.shapePosition, 11);
+    EXPECT_EQ(g.active.shapePosition, 11) << "committed";
+    EXPECT_EQ(g.steps.count, 12);
+
+    // A damaged custom sample refuses the stored settings whole.
+    YXMLItem& sample =
+        state.FindSubItem(YString::Static("value"))->GetOrAddSubItem(YString::Static("CustomSample"));
+    const float raw[4] = {1, 2, 3, 4};
+    YXMLBinaryValue::Set(sample, raw, sizeof raw, false);
+    YVariant flac;
+    flac.SetInt8(1);
+    sample.SetAttribute(YHashedString("flac"), flac);
+    // The step count has no control of its own: only the refused store
+    // could change it.
+    g.steps.count = 8;
+    editor->RestoreWindowState(state);
+    EXPECT_EQ(g.steps.count, 8);
+
+    YSignalGeneratorEditor own(gui.Context(), YString::Static("own"));
+    ASSERT_TRUE(own.IsRoot());
+    own.Clear(YControlFlag::SaveSubControlState);
+    YXMLItem none;
+    own.WriteWindowState(none);
+    EXPECT_EQ(none.FindSubItem(YString::Static("value")), nullptr);
+    own.RestoreWindowState(state);
+    EXPECT_EQ(own.GetGenerator().edited.shapePosition, 5);
+}
+
+// The update rule: a generator whose assignable owner listens to its
+// deferred update is not committed by an edit; the edits before the next
+// tick post one update. Harmonic bars still render at once.
+TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
+    struct Owner : YEventReceiver {
+        void OnUpdate(YShapeChangeRecord* record) {
+            ++updates;
+            auto* generator = static_cast<YSignalGenerator*>(record->generator);
+            generator->CommitPending();
+            generator->UpdateTable();
+        }
+        int32_t updates = 0;
+    } owner;
+    YSignalGenerator& g = editor->GetGenerator();
+    g.deferredUpdate.ConnectMethod(&owner, &Owner::OnUpdate);
+    editor->OnQuickShape(13);
+    editor->OnQuickShape(11);
+    EXPECT_EQ(g.active.shapePosition, 5) << "left to the owner";
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(g.deferredUpdate.PendingCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(owner.updates, 1);
+    EXPECT_EQ(g.active.shapePosition, 11);
+
+    g.assignable = false;
+    editor->OnQuickShape(1);
+    EXPECT_EQ(g.active.shapePosition, 1) << "not assignable: at once";
+    EXPECT_EQ(g.deferredUpdate.PendingCount(), 0);
+}
+
+// The knobs carry their help; the editor's help entry is its own help with
+// the registry's generator text, and nothing without a help of its own.
+TEST_F(YSignalGeneratorEditorTests, TheKnobsAndTheEditorCarryTheirHelp) {
+    struct Case {
+        YKnob* knob;
+        const char* start;
+    };
+    for (const Case& c : {Case{editor->ShapeKnob, "<name>Shape</name> controls the main shape"},
+                          Case{editor->CustomKnob, "<name>Custom</name> controls the amount of the custom"},
+                          Case{editor->StepKnob, "<name>Step</name> controls the amount of the step"},
+                          Case{editor->SmoothKnob, "<name>Smooth</name> controls the amount of smoothing."}})
+        EXPECT_EQ(c.knob->help.ToUtf8().rfind(c.start, 0), 0u) << c.start;
+    YXMLItem none(YString::Static("item"));
+    editor->GetHelpEntry(none);
+    EXPECT_FALSE(none.HasAttribute(YHashedString("info")));
+    editor->SetHelp(YString::Static("The generator."));
+    YXMLItem entry(YString::Static("item"));
+    editor->GetHelpEntry(entry);
+    ASSERT_TRUE(entry.HasAttribute(YHashedString("info")));
+    EXPECT_EQ(entry.GetAttribute().GetString().ToUtf8().rfind("The generator.", 0), 0u);
 }

@@ -81,7 +81,7 @@ TEST(YWaveformViewerColours, TheAlphasFollowColourOnesAlpha) {
 TEST_F(YWaveformViewerTests, ASmallViewerDrawsOnlyTheCentreLineAndTheMark) {
     const uint32_t colour = YTextStyle::Colour(1);
     const uint32_t a = colour >> 24;
-    double position = 0;
+    std::atomic<double> position{0};
     viewer->playPosition = &position;
     viewer->showPosition = true;
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(YWaveformViewerTests, TheCurveIsOnePeriodOfTheEditedWave) {
     EXPECT_EQ(got.At(55, centre + amplitude) & 0xFFFFFF, 0u) << "nothing below the centre at the crest";
 
     // On a backdrop, with a mark and the sample depth, for the eye.
-    double at = 0.3;
+    std::atomic<double> at{0.3};
     viewer->playPosition = &at;
     viewer->showPosition = true;
     generator.edited.sampleDepth = 0.05;
@@ -175,4 +175,34 @@ TEST_F(YWaveformViewerTests, TheMouseEditsThePhase) {
     Send(kLeftDoubleClick, 10);
     EXPECT_EQ(phase, 0);
     EXPECT_EQ(changes.count, before + 1);
+}
+
+// A followed position repaints the viewer only when the shown mark moves to
+// another column, appears or goes; the viewer's own switch and the shared
+// "Show position" flag both show it.
+TEST_F(YWaveformViewerTests, AFollowedPositionRepaintsWhenTheMarkMoves) {
+    std::atomic<double> at{0.5};
+    viewer->FollowPlayPosition(&at);
+    viewer->showPosition = true;
+    bool& shared = YSignalGenerator::ShowHighlightPosition();
+    const bool before = shared;
+    shared = true;
+    Paint({109, 40}); // 100 columns from 5 to 104
+    struct Case {
+        double position;
+        bool show, shared, repaint;
+    };
+    for (const Case c :
+         {Case{0.5, true, true, false}, Case{0.502, true, true, false}, Case{0.52, true, true, true},
+          Case{1.52, true, true, false}, Case{-1, true, true, true}, Case{0.3, true, true, true},
+          Case{0.3, false, true, true}, Case{0.9, false, true, false}, Case{0.9, true, true, true},
+          Case{0.9, true, false, true}, Case{0.2, true, false, false}, Case{0.2, true, true, true}}) {
+        at = c.position;
+        viewer->showPosition = c.show;
+        shared = c.shared;
+        EXPECT_EQ(viewer->CheckPlayMark(), c.repaint) << c.position << " " << c.show << " " << c.shared;
+        Paint({109, 40});
+        EXPECT_FALSE(viewer->CheckPlayMark()) << "painted: " << c.position;
+    }
+    shared = before;
 }

@@ -72,6 +72,9 @@ TEST_F(LFOFixture, NormalModeReadsTheShapeOncePerBlockAndThenAdvances) {
     for (int32_t k = 0; k < 5; ++k) {
         Run(0, 480, 1);
         EXPECT_NEAR(lfo->GetState().shapePosition, 0.01 * k, 1e-12) << k;
+        // The editors' play mark.
+        EXPECT_EQ(lfo->GetSettings().oscillator.generator.position.load(), lfo->GetState().shapePosition)
+            << k;
         EXPECT_NEAR(Value(), lfo->GetSettings().oscillator.LookupShape(0.01 * k), 1e-6) << k;
     }
     // An empty block takes the value without moving the phase.
