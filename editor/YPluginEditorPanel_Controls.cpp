@@ -607,6 +607,17 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
     if ((type == kRightUp || type == kMiddleUp) && menuButton == type) {
         menuButton = 0;
         record->event.Type = -1;
+        // Hosts that took the press as a click of their own hear its end.
+        YTouchGesture release;
+        release.kind = YTouchGesture::kMenuRelease;
+        release.modifiers = record->event.Modifiers;
+        release.requester = &control;
+        release.button = type == kRightUp ? 1 : 2;
+        YParameterTouchRecord sent;
+        sent.parameter = &parameter;
+        sent.gesture = &release;
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
+                    [&] { parameter.touch.ExecuteImmediately(sent); });
         return;
     }
     if (type == kRightDown || type == kMiddleDown) {
