@@ -7,6 +7,7 @@
 #include "core/YRandom.h"
 #include "core/YValueText.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YEntryPanelMaker.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YParameterLookup.h"
@@ -389,6 +390,19 @@ void YMultiParameter::UpdateMeter() {
     if (usable && link->expressionPostProcess) v = ClampToUnit(link->EvaluateExpressionLocked(v));
     controls.AssignValue(v);
     controls.GetValueParameter().PostChange();
+}
+
+void YMultiParameter::CreateHelperPanel(YControl* parent) {
+    switch (texts.GetValueEntryPanel()) {
+    case ValueEntryPanel::kTime:
+        YEntryPanelMaker::AddTimePanelFor(parent);
+        break;
+    case ValueEntryPanel::kPiano:
+        YEntryPanelMaker::AddFrequencyPanelFor(parent, 20, 20000);
+        break;
+    case ValueEntryPanel::kNone:
+        break;
+    }
 }
 
 void YMultiParameter::Refresh() {
