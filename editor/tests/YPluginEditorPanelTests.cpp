@@ -622,3 +622,35 @@ TEST(YPluginEditorPanelTests, AMeterDrawsItsMultiParametersValueAsABar) {
         [&] { failing.LoadGUIDescription(); },
         "Error loading control 1 of type meter.\n\nError: Could not find required attribute (size).");
 }
+
+// A damaged description's positions and sizes are held to what an image can
+// have: no negative size, no rectangle that wraps.
+TEST(YPluginEditorPanelTests, PositionsAndSizesAreHeldToAnImagesRange) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("held", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    struct Case {
+        const char* attributes;
+        YPoint position, size;
+    };
+    constexpr int32_t kMost = 1 << 20;
+    for (const Case& c :
+         {Case{R"(pos="10,10" size="-50,-50")", {10, 10}, {0, 0}},
+          Case{R"(pos="2000000000,2000000000" size="2000000000,2000000000")", {kMost, kMost}, {kMost, kMost}},
+          Case{R"(pos="-2000000000,-2000000000" size="100,100")", {-kMost, -kMost}, {100, 100}}}) {
+        const std::string xml =
+            std::string(R"(<plugin Background="held"><control target="1" image="strip" )") + c.attributes +
+            "/></plugin>";
+        DescribedSource source(xml.c_str());
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 1) << c.attributes;
+        // At the image's width controls take their image pixels.
+        panel.SetFixedSize(400, 200);
+        panel.Arrange();
+        EXPECT_EQ(panel.GetRecordedControl(0)->position, c.position) << c.attributes;
+        EXPECT_EQ(panel.GetRecordedControl(0)->GetEffectiveSize(), c.size) << c.attributes;
+    }
+}
