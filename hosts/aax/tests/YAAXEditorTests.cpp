@@ -15,8 +15,10 @@
 #include "hosts/aax/YAAXGUI.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/aax/tests/YAAXTestHost.h"
+#include "io/module/YWarningBox.h"
 #include "platform/X11TestInput.h"
 #include "product/YProductIdentity.h"
+#include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -238,6 +240,39 @@ TEST(YAAXEditorTests, AViewOutlivingItsAdapterLosesItsContents) {
     EXPECT_EQ(e.view->GetViewSize(&size), aax::AAX_ERROR_NULL_OBJECT);
     e.view->SetViewContainer(nullptr);
     e.view->TimerWakeup();
+}
+
+int warnings = 0;
+void CountWarning(const YString&) {
+    ++warnings;
+}
+
+// Without an X server the view has no contents and no size, embedding does
+// nothing, the user is told once, and audio goes on.
+TEST(YAAXEditorTests, WithoutAnXServerTheViewStaysEmptyAndAudioGoesOn) {
+    YScopedEnvironment environment("DISPLAY", std::nullopt);
+    const YWarningBoxHook previous = SetWarningBoxHook(&CountWarning);
+    warnings = 0;
+    {
+        Editor e;
+        ASSERT_EQ(e.view->Initialize(e.effect.get()), aax::AAX_SUCCESS);
+        aax::Point size;
+        EXPECT_EQ(e.view->GetViewSize(&size), aax::AAX_ERROR_NULL_OBJECT);
+        ViewContainer container(0x1234);
+        e.view->SetViewContainer(&container);
+        e.view->TimerWakeup();
+        EXPECT_FALSE(e.effect->ChangeEditorSize(900, 190));
+        e.effect->TouchAutomation(3, 0);
+        e.effect->TouchAutomation(3, 3);
+        EXPECT_TRUE(container.log.empty());
+        e.view->SetViewContainer(nullptr);
+        Block block(2, 2, 256);
+        block.Attach(*e.effect);
+        block.In(0).assign(256, 0.25f);
+        block.Run(256);
+        EXPECT_EQ(warnings, 1);
+    }
+    SetWarningBoxHook(previous);
 }
 
 } // namespace
