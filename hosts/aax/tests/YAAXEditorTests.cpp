@@ -11,6 +11,8 @@
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YMenu.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YWindows.h"
 #include "hosts/aax/YAAXGUI.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
@@ -147,6 +149,56 @@ TEST(YAAXEditorTests, ZoomingTheEditorAsksTheContainerForItsSize) {
     e.view.reset();
     EXPECT_EQ(e.effect->GetView(), nullptr);
     EXPECT_FALSE(e.effect->ChangeEditorSize(900, 190));
+}
+
+// Chooses an entry of the first menu the window shows, as a user would
+// with the pointer; gives up at the deadline.
+class MenuChoice : public ControlTimer {
+public:
+    MenuChoice(YControl& window, int64_t entry) : window(window), entry(entry) {}
+    void OnTimer() override {
+        if (++ticks > 400) {
+            Stop();
+            return;
+        }
+        for (YControl* owned : window.ownedWindows)
+            if (auto* menu = dynamic_cast<YMenu*>(owned)) {
+                shown = true;
+                menu->resultId = entry;
+                menu->CloseChain(1);
+                Stop();
+                return;
+            }
+    }
+    YControl& window;
+    int64_t entry;
+    int32_t ticks = 0;
+    bool shown = false;
+};
+
+// A right click on the editor's background opens the settings menu; its
+// 50% entry asks the container for the size.
+TEST(YAAXEditorTests, TheSettingsMenusZoomReachesTheContainer) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Editor e;
+    ASSERT_EQ(e.view->Initialize(e.effect.get()), aax::AAX_SUCCESS);
+    ViewContainer container(host.Window());
+    e.view->SetViewContainer(&container);
+    e.Pump(host, 2000, [&] { return host.Capture().At(400, 360) == BackgroundAt(400, 360); });
+    MenuChoice choice(*e.Panel(), 0);
+    choice.Start(20);
+    // Between the panels at the bottom: no control there.
+    X11TestInput::MoveTo(host.Display(), host.Window(), 1000, 368);
+    e.Pump(host, 100);
+    X11TestInput::Button(host.Display(), 3, true);
+    X11TestInput::Button(host.Display(), 3, false);
+    e.Pump(host, 5000, [&] { return !container.log.empty(); });
+    choice.Stop();
+    EXPECT_TRUE(choice.shown);
+    EXPECT_EQ(container.log, std::vector<std::string>{"size 450x95"});
+    e.view->SetViewContainer(nullptr);
 }
 
 // The gesture kinds as the container hears them, with its modifier keys.
