@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/YValueEntryPanels.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
@@ -59,6 +60,15 @@ void YEditorValueEntry::Open(YValueControl& control, const YString& title, const
         },
         true, YEditorServicesDetail::FilterOf(value), false);
     dialog->SetId(YString::Static(ofMaximum ? "EditDialog" : "ValueByText"));
+    // A value that helps typing (a time, a frequency) adds its panel. The
+    // dialog is laid out once with it: controls added to a window that is
+    // laid out already relayout it at every step.
+    if (value && dialog->GetPanel()) {
+        dialog->Clear(YControlFlag::LaidOut);
+        value->CreateEditPanel(dialog->GetPanel());
+        dialog->Clear(YControlFlag::MinimalSizeValid);
+        dialog->Relayout();
+    }
     dialog->controlEvents[YControl::kDestroyedEvent].ConnectMethod(this,
                                                                    &YEditorValueEntry::OnDialogDestroyed);
     // The dialog is a window of its own: it goes when its control goes.
@@ -99,5 +109,10 @@ void InstallEditorServices() {
         YValueControl::InstallValueEntryOpener(opener);
     else
         YValueControl::InstallValueEntryOpener(&entry);
+    static YEditorEntryPanels panels;
+    if (YEntryPanelMaker* maker = YEntryPanelMaker::Install(nullptr))
+        YEntryPanelMaker::Install(maker);
+    else
+        YEntryPanelMaker::Install(&panels);
     YEnvelopePresetBars::InstallShared();
 }

@@ -8,6 +8,7 @@
 #include "editor/presets/YPluginPresetHost.h"
 #include "editor/presets/YPresetNameControl.h"
 #include "graphics/YImageEntry.h"
+#include "gui/controls/YValueBarPainter.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
@@ -81,6 +82,23 @@ public:
 
 private:
     YAudioPlugin& plugin;
+};
+
+// The "meter" kind's frame: no background and no text, only its painters
+// over its rectangle, in order; the line width is kept for painters that
+// draw lines. No input of its own.
+class YMeterFrame : public YControl {
+public:
+    YMeterFrame(YControl* parent, const YString& id) : YControl(parent, id) {
+        Set(YControlFlag::MouseTransparent);
+    }
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        for (const YValueBarPainter* painter : painters)
+            painter->Paint(drawer, {0, 0, shown.x - 1, shown.y - 1});
+    }
+    std::vector<const YValueBarPainter*> painters;
+    int32_t lineWidth = 0;
 };
 
 // The "menu" selector of a multiparameter: its items are the banks (or the
@@ -357,9 +375,20 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         attach = false;
         zoom = &menu->imageScaleX;
         control = menu;
+    } else if (type == "meter" && multi) {
+        const YPoint frameSize = ParsePair(element.GetRequiredAttribute(YHashedString("size")).GetString());
+        auto* frame = new YMeterFrame(this, targetText);
+        frame->size = frameSize;
+        frame->lineWidth = IntOr(element, "linesize", 0);
+        YValueBarPainter& bar =
+            multi->EditorControls()
+                .meterBars[editorMode == kMeterDownHorizontal || editorMode == kMeterDown ? 1 : 0];
+        bar.SetColors(ReadColorAttribute(element, "color1", 0xFF000000),
+                      ReadColorAttribute(element, "color2", 0xFF000000));
+        frame->painters.push_back(&bar);
+        // The multiparameter's change repaints it.
+        control = frame;
     } else {
-        // Stand-in: "meter" needs the multiparameters' meter histories; it
-        // comes with the editor's meters.
         return nullptr;
     }
 
@@ -607,6 +636,17 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
     if ((type == kRightUp || type == kMiddleUp) && menuButton == type) {
         menuButton = 0;
         record->event.Type = -1;
+        // Hosts that took the press as a click of their own hear its end.
+        YTouchGesture release;
+        release.kind = YTouchGesture::kMenuRelease;
+        release.modifiers = record->event.Modifiers;
+        release.requester = &control;
+        release.button = type == kRightUp ? 1 : 2;
+        YParameterTouchRecord sent;
+        sent.parameter = &parameter;
+        sent.gesture = &release;
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
+                    [&] { parameter.touch.ExecuteImmediately(sent); });
         return;
     }
     if (type == kRightDown || type == kMiddleDown) {

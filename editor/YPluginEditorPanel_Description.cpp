@@ -11,6 +11,18 @@
 
 using namespace YDescriptionAttributes;
 
+namespace {
+
+// Positions and sizes of a damaged description are held to what a
+// background image can have, so that no control's rectangle wraps.
+constexpr int32_t kMaxImagePixels = 1 << 20;
+
+YPoint HeldToImage(YPoint p, int32_t lowest) noexcept {
+    return {std::clamp(p.x, lowest, kMaxImagePixels), std::clamp(p.y, lowest, kMaxImagePixels)};
+}
+
+} // namespace
+
 void YPluginEditorPanel::LoadGUIDescription(YXMLItem* given) {
     if (loading) return;
     loading = true;
@@ -49,7 +61,7 @@ void YPluginEditorPanel::LoadGUIDescription(YXMLItem* given) {
         if (Lower(element->GetName()) != "control") continue;
         const YString type = Text(*element, "type");
         const YString target = Text(*element, "target");
-        const YPoint pos = ParsePair(Text(*element, "pos"));
+        const YPoint pos = HeldToImage(ParsePair(Text(*element, "pos")), -kMaxImagePixels);
         try {
             double* zoom = nullptr;
             YControl* control = CreateDescribedControl(*element, type, target, pos, zoom);
@@ -57,6 +69,7 @@ void YPluginEditorPanel::LoadGUIDescription(YXMLItem* given) {
             if (!control) continue;
             YPoint size = control->size;
             if (element->FindAttribute(YHashedString("size"))) size = ParsePair(Text(*element, "size"));
+            size = HeldToImage(size, 0);
             AddControlRecord(control, zoom, {pos.x, pos.y, pos.x + size.x - 1, pos.y + size.y - 1});
         } catch (const YException& e) {
             Fail("Error loading control " + target.ToUtf8() + " of type " + type.ToUtf8() +

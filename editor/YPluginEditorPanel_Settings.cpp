@@ -15,6 +15,7 @@
 #include "gui/core/YWindows.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YAutomatable.h"
+#include "plugin/core/YAudioPlugin.h"
 
 namespace YEditorSettingsMenu {
 
@@ -133,6 +134,11 @@ void YPluginEditorPanel::RunSettingsCommand(int32_t id, const std::vector<YAutom
         const double scale = system ? system->GetScaleFactor(*this) : 1.0;
         const double f = kZoomPercent[id - kZoomFirst] * (scale * 0.005);
         SetSize(int32_t(std::rint(image.x * f)), int32_t(std::rint(image.y * f)));
+        // Only the host resizes the window the editor is embedded in.
+        if (YAudioPlugin* plugin = source.GetEditorPlugin()) {
+            const YPoint shown = GetEffectiveSize();
+            plugin->GetEditor().ChangeEditorSize(shown.x, shown.y);
+        }
         return;
     }
     if (id >= kMultiFirst && id < kMultiFirst + int32_t(multis.size())) {

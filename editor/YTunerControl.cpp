@@ -33,7 +33,8 @@ void YTunerControl::ReadTunerAttributes(YXMLItem& element) {
             const std::string part = text.substr(start, end - start);
             if (!part.empty()) {
                 try {
-                    settings.Note[i] = std::stoi(part);
+                    // The notes the tuner's own settings take: -1 (no string) .. 127.
+                    settings.Note[i] = std::clamp(std::stoi(part), -1, 127);
                 } catch (const std::exception&) {
                     settings.Note[i] = 0;
                 }

@@ -13,7 +13,10 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/YTimerHub.h"
+#include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YPianoKeyboard.h"
+#include "gui/layouts/YGridLayout.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "plugin/core/YPluginTransport.h"
 
 namespace {
@@ -27,6 +30,12 @@ constexpr double kSemitonesPerLog = 17.31234049066756;
 void SetPanelFlags(YControl& panel) {
     panel.Clear(YControlFlag::TabStop);
     panel.controlType = 0;
+}
+
+// The dialog content lays the panel out in a band of its own, under the
+// bands of panels before it.
+void PlaceInContent(YControl* content, YControl& panel) {
+    if (content) (new YSideLayout(content, 2))->Add(panel);
 }
 
 YButton* AddEntryButton(YControl* parent, const char* id, const char* caption, std::function<void()> action) {
@@ -45,12 +54,15 @@ YTuningKeyboardPanel::YTuningKeyboardPanel(YControl* content, YEdit& field, doub
     piano = new YPianoKeyboard(this, YString::Static("Piano"), 2);
     SetClientLayoutControl(piano);
     piano->KeyClicked.ConnectHandler(this, &YTuningKeyboardPanel::OnKey);
+    // A row above the piano: the tuning with its label, the octave buttons.
+    auto* row = new YGridLayout(this, 4);
     auto* reference = new YValueButton(this, YString::Static("Tuning"), &tuning, false);
     reference->controlType = 19;
     CreateControlLabel(this, YString::Static("Tuning"), reference);
-    AddEntryButton(this, "OctaveDown", "Octave down", [this] { Octave(-1); });
-    AddEntryButton(this, "OctaveUp", "Octave up", [this] { Octave(1); });
+    row->Add(*AddEntryButton(this, "OctaveDown", "Octave down", [this] { Octave(-1); }));
+    row->Add(*AddEntryButton(this, "OctaveUp", "Octave up", [this] { Octave(1); }));
     ShowEntry();
+    PlaceInContent(content, *this);
 }
 
 double YTuningKeyboardPanel::ReadFrequency(const YString& text) {
@@ -110,9 +122,19 @@ YNoteToFrequencyPanel::YNoteToFrequencyPanel(YControl* content, YEdit& field)
     : YControl(content, kPanelId), edit(field), names(kLengthNames),
       sync(YValueCell<int32_t>::Refer(syncIndex), &names, kLengthCount) {
     SetPanelFlags(*this);
+    auto* row = new YGridLayout(this, 3);
     selector = new YSelector(this, YString::Static("Sync"), &sync, false, true);
+    // Two base lengths a row (triplet, plain, dotted each): 39 cells in one
+    // strip would not fit a screen.
+    selector->selectorFlags |= YSelector::kVertical;
+    selector->columns = 6;
+    CreateControlLabel(this, YString::Static("Sync"), selector);
     selector->controlEvents[kChangeEvent].ConnectHandler(this, &YNoteToFrequencyPanel::OnSync);
-    AddEntryButton(this, "Tap", "Tap", [this] { Tap(uint32_t(YTimerHub::Now())); });
+    YButton* tap = AddEntryButton(this, "Tap", "Tap", [this] { Tap(uint32_t(YTimerHub::Now())); });
+    tap->layoutRatio = {0, 0};
+    tap->minimalClientSize = {60, 0};
+    row->Add(*tap);
+    PlaceInContent(content, *this);
 }
 
 const char* const* YNoteToFrequencyPanel::LengthNames() noexcept {
@@ -154,6 +176,7 @@ YNotePickerPanel::YNotePickerPanel(YControl* content, YEdit& field)
     piano = new YPianoKeyboard(this, YString::Static("Piano"), 2);
     SetClientLayoutControl(piano);
     piano->KeyClicked.ConnectHandler(this, &YNotePickerPanel::OnKey);
+    PlaceInContent(content, *this);
 }
 
 YString YNotePickerPanel::NoteText(int32_t key) {
@@ -184,4 +207,25 @@ void YNotePickerPanel::Apply() {
 void YNotePickerPanel::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     Apply();
+}
+
+// --- The editor's panels ---
+
+namespace {
+
+// The edit field of the entry dialog that holds parent.
+YEdit* EntryFieldOf(YControl& parent) {
+    for (YControl* c = &parent; c; c = c->GetParent())
+        if (auto* dialog = dynamic_cast<YEditorDialog*>(c)) return dialog->GetEditor();
+    return nullptr;
+}
+
+} // namespace
+
+void YEditorEntryPanels::AddTimePanel(YControl& parent) {
+    if (YEdit* edit = EntryFieldOf(parent)) new YNoteToFrequencyPanel(&parent, *edit);
+}
+
+void YEditorEntryPanels::AddFrequencyPanel(YControl& parent, double lowest, double highest) {
+    if (YEdit* edit = EntryFieldOf(parent)) new YTuningKeyboardPanel(&parent, *edit, lowest, highest);
 }

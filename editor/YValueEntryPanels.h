@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "gui/core/YControl.h"
+#include "parameters/YEntryPanelMaker.h"
 #include "parameters/YValue.h"
 
 class YButton;
@@ -92,4 +93,13 @@ public:
     YEdit& edit;
     YPianoKeyboard* piano = nullptr;
     int32_t note = 0;
+};
+
+// The editor's panels for the values that ask for one: each goes into the
+// entry dialog's panel and writes into the dialog's edit field. A parent
+// outside an entry dialog gets none.
+class YEditorEntryPanels : public YEntryPanelMaker {
+public:
+    void AddTimePanel(YControl& parent) override;
+    void AddFrequencyPanel(YControl& parent, double lowest, double highest) override;
 };

@@ -10,6 +10,7 @@
 #include "core/YValueText.h"
 #include "kernels/VecDoubleArray.h"
 #include "kernels/VecFloatArray.h"
+#include "parameters/YEntryPanelMaker.h"
 #include "platform/Ipp.h"
 
 namespace YValueScaleDetail {
@@ -102,6 +103,10 @@ YString YTimeValue::GetDisplayText() const {
 
 bool YTimeValue::ParseDisplayText(const YString& text) {
     return TakeNumber(text.ToReal() * 0.001);
+}
+
+void YTimeValue::CreateEditPanel(YControl* parent) {
+    YEntryPanelMaker::AddTimePanelFor(parent);
 }
 
 bool YTimeValue::SetFromPeriod(double seconds) {
@@ -315,6 +320,10 @@ YString YHertzValue::GetDisplayText() const {
 
 bool YHertzValue::ParseDisplayText(const YString& text) {
     return TakeNumber(ParseFrequency(text));
+}
+
+void YHertzValue::CreateEditPanel(YControl* parent) {
+    YEntryPanelMaker::AddFrequencyPanelFor(parent, GetMin(), GetMax());
 }
 
 bool YHertzValue::SetFromPeriod(double seconds) {

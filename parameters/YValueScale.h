@@ -43,6 +43,8 @@ public:
     bool SetFromPeriod(double seconds) override;
     YString NormalizedToDisplayText(double x) const override;
     double DisplayTextToNormalized(const YString& text) const override;
+    // The note length at the tempo, or tapped.
+    void CreateEditPanel(YControl* parent) override;
 };
 
 // A time on the square-law curve instead of the quartic one.
@@ -180,6 +182,8 @@ public:
     bool SetFromPeriod(double seconds) override;
     YString NormalizedToDisplayText(double x) const override;
     double DisplayTextToNormalized(const YString& text) const override;
+    // A piano keyboard when the range reaches into 20 .. 20000 Hz.
+    void CreateEditPanel(YControl* parent) override;
 
 protected:
     void CheckRange(double newMin, double newMax) const override;

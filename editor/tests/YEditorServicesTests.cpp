@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/YValueEntryPanels.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YSelector.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/core/YControl.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include "parameters/YValue.h"
+#include "parameters/YValueScale.h"
+#include "platform/X11Window.h"
+#include "plugin/core/YPluginTransport.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -77,6 +82,69 @@ TEST(YEditorServicesTests, TheValueEntryDialogSetsTheValueOnlyOnOk) {
     EXPECT_EQ(first.count, 1);
     ASSERT_NE(w.entry.GetDialog(), nullptr);
     w.entry.GetDialog()->CloseWithResult(2);
+}
+
+// A value that helps typing places its panel in the entry dialog, and the
+// panel's text is what Ok hands to the value; other values get none.
+TEST(YEditorServicesTests, ATimeOrFrequencyPlacesItsEntryPanelInTheDialog) {
+    Window w;
+    ASSERT_TRUE(w.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEditorEntryPanels panels;
+    YEntryPanelMaker* previous = YEntryPanelMaker::Install(&panels);
+    YPluginTransport::SetCurrentTempo(120);
+    const auto panelOf = [&]() -> YControl* {
+        YControl* panel = w.entry.GetDialog()->GetPanel();
+        for (int32_t i = 0; i < panel->GetChildCount(); ++i)
+            if (panel->GetChild(i)->GetId() == YString::Static("NoteToFrequency")) return panel->GetChild(i);
+        return nullptr;
+    };
+    const auto shoot = [&](const char* name) {
+        YEditorDialog* dialog = w.entry.GetDialog();
+        dialog->UpdateLayout();
+        w.host.Pump(300);
+        dialog->RepaintNow();
+        YBitmap shot(900, 500);
+        X11Window::ReadPixels(w.host.Display(), w.host.Display().Root(), 0, 0, 900, 500, shot.GetPixels());
+        w.host.SaveScreenshot(shot, name);
+    };
+
+    // A time: "1/4" at 120 BPM is 500 ms.
+    auto* time = new YTimeValue(YValueCell<double>(0.01), 0.001, 2.0);
+    auto* attack = new YValueControl(w.root, YString::Static("attack"), time, true);
+    attack->EnterValueDialog(false);
+    auto* sync = dynamic_cast<YNoteToFrequencyPanel*>(panelOf());
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(&sync->edit, w.entry.GetDialog()->GetEditor());
+    shoot("ValueEntryTimePanel");
+    sync->selector->SetNormalized(double(YNoteToFrequencyPanel::kQuarter) /
+                                  (YNoteToFrequencyPanel::kLengthCount - 1));
+    EXPECT_EQ(w.entry.GetDialog()->GetEditor()->GetText().ToUtf8(), "500.0000");
+    w.entry.GetDialog()->CloseWithResult(1);
+    EXPECT_NEAR(time->GetValue(), 0.5, 1e-9);
+
+    // A frequency: an octave up from 1 kHz.
+    auto* frequency = new YHertzValue(YValueCell<double>(1000), 20, 20000);
+    auto* cutoff = new YValueControl(w.root, YString::Static("cutoff"), frequency, true);
+    cutoff->EnterValueDialog(false);
+    auto* keyboard = dynamic_cast<YTuningKeyboardPanel*>(panelOf());
+    ASSERT_NE(keyboard, nullptr);
+    shoot("ValueEntryFrequencyPanel");
+    keyboard->Octave(1);
+    EXPECT_EQ(w.entry.GetDialog()->GetEditor()->GetText().ToUtf8(), "2000.0000");
+    w.entry.GetDialog()->CloseWithResult(1);
+    EXPECT_NEAR(frequency->GetValue(), 2000, 1e-6);
+
+    // A frequency below the audible range, and a plain number: no panel.
+    auto* rate = new YValueControl(w.root, YString::Static("rate"),
+                                   new YHertzValue(YValueCell<double>(1), 0.01, 10), true);
+    auto* gain =
+        new YValueControl(w.root, YString::Static("gain"), new YValue(YValueCell<double>(2.0), 0, 10), true);
+    for (YValueControl* control : {rate, gain}) {
+        control->EnterValueDialog(false);
+        EXPECT_EQ(panelOf(), nullptr) << control->GetId().ToUtf8();
+        w.entry.GetDialog()->CloseWithResult(2);
+    }
+    YEntryPanelMaker::Install(previous);
 }
 
 // A dialog goes with its control, so that no text reaches a control that

@@ -297,7 +297,7 @@ TEST(YPluginEditorAnalyzerTests, ScreenshotsOfTheFedAnalyzer) {
 }
 
 // The tuner element: its display fills the control, "notes" sets only the
-// string notes it lists, "polytuner" chooses the views, and a source
+// string notes it lists (held to -1 .. 127), "polytuner" chooses the views, and a source
 // outside 1..16 ends the load with the tuner's message.
 TEST(YPluginEditorAnalyzerTests, TheTunerElementReadsTheNotesItListsAndItsSource) {
     YTestGUIFixture gui;
@@ -309,10 +309,12 @@ TEST(YPluginEditorAnalyzerTests, TheTunerElementReadsTheNotesItListsAndItsSource
     };
     const std::vector<int32_t> defaults(std::begin(YPitchDetectionSettings::kDefaultNotes),
                                         std::end(YPitchDetectionSettings::kDefaultNotes));
-    for (const Case& k : {Case{"", defaults, true},
-                          Case{R"(notes="28,33" polytuner="1")", {28, 33, 45, 50, 55, 59, 64, -1}, false},
-                          Case{R"(notes="1,2,3,4,5,6,7,8")", {1, 2, 3, 4, 5, 6, 64, -1}, true},
-                          Case{R"(notes=",30,,x")", {-1, 30, 45, 0, 55, 59, 64, -1}, true}}) {
+    for (const Case& k :
+         {Case{"", defaults, true},
+          Case{R"(notes="28,33" polytuner="1")", {28, 33, 45, 50, 55, 59, 64, -1}, false},
+          Case{R"(notes="1,2,3,4,5,6,7,8")", {1, 2, 3, 4, 5, 6, 64, -1}, true},
+          Case{R"(notes=",30,,x")", {-1, 30, 45, 0, 55, 59, 64, -1}, true},
+          Case{R"(notes="1000,-5,127,99999999999")", {127, -1, 127, 0, 55, 59, 64, -1}, true}}) {
         const std::string xml =
             std::string(R"(<plugin Background="tunerback"><control type="tuner" source="2" )") +
             k.attributes + R"( pos="10,10" size="200,100"/></plugin>)";

@@ -12,6 +12,7 @@
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -569,4 +570,87 @@ TEST(YPluginEditorPanelTests, AMenuListsTheBanksAndAChoiceSetsItsShareOfTheRange
     EXPECT_EQ(menu->GetValue()->GetDisplayText().ToUtf8(), "Model C");
     EXPECT_EQ(type.EditorControls().selector->GetSelectedIndex(), 2);
     EXPECT_NEAR(type.GetValueParameter().Member().GetValue(), 1.0, 1e-9);
+}
+
+// A "meter" shows its multiparameter's present value as a bar in the
+// description's colours: rising for most modes, hanging for "Meter down";
+// a change of the value repaints it. Without a size it is refused.
+TEST(YPluginEditorPanelTests, AMeterDrawsItsMultiParametersValueAsABar) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("meters", 400, 200);
+    MultiSource source(R"(<plugin Background="meters">
+        <control type="meter" target="1" pos="0,0" size="20,100" color1="FF0000FF" color2="FF0000FF"/>
+        <control type="meter" target="2" pos="100,0" size="20,100" color1="0000FFFF" color2="0000FFFF"
+                 linesize="2"/></plugin>)");
+    source.multis[1]->GetPresentation().editorMode = 27;
+    for (int32_t i : {0, 1}) {
+        source.multis[size_t(i)]->SetMode(YMultiParameter::kMeter);
+        source.multis[size_t(i)]->Controls().AssignValue(0.25);
+    }
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    ASSERT_EQ(panel.GetControlRecordCount(), 2);
+    panel.SetSize(400, 200);
+    panel.Arrange();
+    EXPECT_EQ(panel.GetRecordedControl(1)->size, (YPoint{20, 100}));
+    const auto paint = [&](int32_t record) {
+        YBitmap bitmap(20, 100);
+        YDrawerToYBitmap drawer(&bitmap);
+        panel.GetRecordedControl(record)->Paint(drawer);
+        return bitmap;
+    };
+    // 8/9 of the width, a quarter of the height from the bottom; the
+    // hanging bar half the width from the top.
+    constexpr uint32_t kUntouched = 0xFFFFFFFF;
+    YBitmap rising = paint(0), hanging = paint(1);
+    EXPECT_TRUE(Near(rising.At(10, 90), 0xFFFF0000u));
+    EXPECT_EQ(rising.At(10, 70), kUntouched);
+    EXPECT_EQ(rising.At(0, 90), kUntouched);
+    EXPECT_TRUE(Near(hanging.At(10, 10), 0xFF0000FFu));
+    EXPECT_EQ(hanging.At(10, 30), kUntouched);
+    EXPECT_EQ(hanging.At(3, 10), kUntouched);
+    // The value as the Meter kind moves it on the audio thread.
+    source.multis[0]->Controls().AssignValue(1.0);
+    EXPECT_TRUE(Near(paint(0).At(10, 5), 0xFFFF0000u));
+
+    MultiSource unsized(
+        R"(<plugin Background="meters"><control type="meter" target="1" pos="0,0"/></plugin>)");
+    YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), unsized);
+    ExpectThrows(
+        [&] { failing.LoadGUIDescription(); },
+        "Error loading control 1 of type meter.\n\nError: Could not find required attribute (size).");
+}
+
+// A damaged description's positions and sizes are held to what an image can
+// have: no negative size, no rectangle that wraps.
+TEST(YPluginEditorPanelTests, PositionsAndSizesAreHeldToAnImagesRange) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("held", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    struct Case {
+        const char* attributes;
+        YPoint position, size;
+    };
+    constexpr int32_t kMost = 1 << 20;
+    for (const Case& c :
+         {Case{R"(pos="10,10" size="-50,-50")", {10, 10}, {0, 0}},
+          Case{R"(pos="2000000000,2000000000" size="2000000000,2000000000")", {kMost, kMost}, {kMost, kMost}},
+          Case{R"(pos="-2000000000,-2000000000" size="100,100")", {-kMost, -kMost}, {100, 100}}}) {
+        const std::string xml =
+            std::string(R"(<plugin Background="held"><control target="1" image="strip" )") + c.attributes +
+            "/></plugin>";
+        DescribedSource source(xml.c_str());
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 1) << c.attributes;
+        // At the image's width controls take their image pixels.
+        panel.SetFixedSize(400, 200);
+        panel.Arrange();
+        EXPECT_EQ(panel.GetRecordedControl(0)->position, c.position) << c.attributes;
+        EXPECT_EQ(panel.GetRecordedControl(0)->GetEffectiveSize(), c.size) << c.attributes;
+    }
 }

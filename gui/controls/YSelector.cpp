@@ -182,9 +182,11 @@ void YSelector::Refresh() {
     InvalidateControl();
     UpdateValueText();
     if (!value) return;
-    const int32_t s = ValueStep();
+    // Compared as it is stored: a step beyond the items loaded so far is the
+    // last item, and laying that out again would never end.
+    const int32_t s = (selectorFlags & kUnclamped) ? ValueStep() : Clamped(ValueStep());
     if (s == *selected) return;
-    *selected = (selectorFlags & kUnclamped) ? s : Clamped(s);
+    *selected = s;
     UpdateLayout();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "hosts/aax/YAAXGUI.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -25,6 +26,10 @@ constexpr Configuration kAmbisonic[] = {{4, 4, 36, true}, {9, 9, 36, true}, {16,
 
 aax::EffectParameters* CreateDataModel() {
     return YAAXDispatchCreateInstance(YProductIdentity::kProductName, YProductIdentity::kCategory);
+}
+
+aax::EffectGUI* CreateGUI() {
+    return YAAXDispatchCreateGUI(YProductIdentity::kProductName);
 }
 
 void DescribeComponent(aax::IEffectDescriptor& effect, const YAAXPluginInformation& info,
@@ -146,7 +151,7 @@ aax::Result GetEffectDescriptions(aax::ICollection* collection) {
     effect->AddName(YProductIdentity::kProductName);
     effect->AddCategory(YAAXProductCodes::kCategoryDynamics);
     effect->AddProcPtr(reinterpret_cast<void*>(&CreateDataModel), 0);
-    // The GUI creation callback (procedure 1) comes with the editor view.
+    effect->AddProcPtr(reinterpret_cast<void*>(&CreateGUI), 1);
     YAAXDescribeComponents(*effect, info);
     collection->AddEffect(YProductIdentity::kProductName, effect);
     collection->SetManufacturerName(YProductIdentity::kVendor);

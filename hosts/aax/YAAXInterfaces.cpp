@@ -262,4 +262,18 @@ Result EffectParameters::SetChunk(CTypeID id, const Chunk* chunk) {
     return AAX_SUCCESS;
 }
 
+Result EffectGUI::Initialize(EffectParameters* effect) {
+    if (!effect) return AAX_ERROR_NULL_OBJECT;
+    effectParameters = effect;
+    CreateViewContents();
+    return AAX_SUCCESS;
+}
+
+Result EffectGUI::SetViewContainer(IViewContainer* container) {
+    if (viewContainer) DeleteViewContainer();
+    viewContainer = container;
+    if (viewContainer) CreateViewContainer();
+    return AAX_SUCCESS;
+}
+
 } // namespace aax

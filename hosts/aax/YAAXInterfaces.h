@@ -246,11 +246,74 @@ private:
     int64_t announcedChunkSize = -1;
 };
 
+// --- The editor view ---
+
+// What kind of native window a view container holds. Our layer's X11
+// window takes the number of the Win32 window on other systems.
+enum class ViewContainerType : int32_t { kNull = 0, kX11Window = 3 };
+
+// A view size in pixels as AAX hosts give it: vertical, then horizontal.
+struct Point {
+    float vert = 0;
+    float horz = 0;
+};
+
+// Modifier bit a host reads as the secondary mouse button.
+constexpr uint32_t kModifierSecondaryButton = 0x10;
+
+// The host's container of an effect's view: its native window (for
+// kX11Window the X window id), the modifier keys held now, size requests of
+// the view, and the parameter clicks a host turns into automation gestures
+// or its own parameter menu. Main thread.
+class IViewContainer {
+public:
+    virtual int32_t GetType() = 0;
+    virtual void* GetPtr() = 0;
+    virtual Result GetModifiers(uint32_t* modifiers) = 0;
+    virtual Result SetViewSize(const Point& size) = 0;
+    virtual Result HandleParameterMouseDown(ParamID id, uint32_t modifiers) = 0;
+    virtual Result HandleParameterMouseUp(ParamID id, uint32_t modifiers) = 0;
+
+protected:
+    ~IViewContainer() = default;
+};
+
+// An effect's editor view as a host drives it: the host hands over the
+// effect's data model (Initialize, which makes the contents), then its view
+// container (SetViewContainer, which embeds the view; null takes it out),
+// asks the view's size and wakes its timer. Main thread.
+class EffectGUI {
+public:
+    EffectGUI() = default;
+    EffectGUI(const EffectGUI&) = delete;
+    EffectGUI& operator=(const EffectGUI&) = delete;
+    virtual ~EffectGUI() = default;
+
+    Result Initialize(EffectParameters* effect);
+    Result SetViewContainer(IViewContainer* container);
+    virtual Result GetViewSize(Point* size) const = 0;
+    virtual Result Draw() { return AAX_SUCCESS; }
+    virtual Result TimerWakeup() { return AAX_SUCCESS; }
+    virtual Result ParameterUpdated(ParamID) { return AAX_SUCCESS; }
+
+protected:
+    virtual void CreateViewContents() = 0;
+    virtual void CreateViewContainer() = 0;
+    virtual void DeleteViewContainer() = 0;
+    EffectParameters* GetEffectParameters() const noexcept { return effectParameters; }
+    IViewContainer* GetViewContainer() const noexcept { return viewContainer; }
+
+private:
+    EffectParameters* effectParameters = nullptr;
+    IViewContainer* viewContainer = nullptr;
+};
+
 // --- Descriptions ---
 
 // The native process procedure: an array of algorithm-context pointers.
 using ProcessProc = void (*)(void* const* first, void* const* end);
 using CreateProc = EffectParameters* (*)();
+using CreateGUIProc = EffectGUI* (*)();
 
 enum class MIDINodeType : int32_t { kLocalInput = 1, kLocalOutput = 2 };
 

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/YBuffer.h"
 #include "core/YException.h"
+#include "editor/YPluginEditorWindow.h"
+#include "hosts/aax/YAAXGUI.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginAutomation.h"
 #include "product/YProductIdentity.h"
 
 namespace YAudioPluginAAXAdapterDetail {
@@ -47,7 +51,10 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* newPlugin) {
     GuardBorder("YAudioPluginAAXAdapter::YAudioPluginAAXAdapter", [&] { CheckHostQuirks(); });
 }
 
-YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter() = default;
+YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter() {
+    // A view the host keeps longer loses its contents with the plug-in.
+    if (YAAXGUI* view = std::exchange(registeredView, nullptr)) view->AdapterGone();
+}
 
 aax::EffectParameters* YAAXDispatchCreateInstance(const char* productName, const char* category) {
     // A YException was already shown to the user by the create function.
@@ -426,4 +433,61 @@ aax::Result YAudioPluginAAXAdapter::NotificationReceived(aax::CTypeID type, cons
             ChannelContextChanged();
     });
     return EffectParameters::NotificationReceived(type, data, size);
+}
+
+// --- The editor view ---
+
+void YAudioPluginAAXAdapter::TouchAutomation(int32_t index, int32_t kind) {
+    GuardBorder("YAudioPluginAAXAdapter::TouchAutomation", [&] {
+        aax::IViewContainer* container = registeredView ? registeredView->GetContainer() : nullptr;
+        YPluginEditorWindow* window = registeredView ? registeredView->GetWindow() : nullptr;
+        YAudioPlugin* p = GetPlugin();
+        bool inTable = false;
+        if (p && container && window && window->Exists() && kind >= 0 && kind <= 5) {
+            YCriticalSection& lock = p->Locks().GetParameterLock();
+            if (lock.Acquire(false)) {
+                inTable = index >= 0 && index < p->GetHostTable().GetHostParameterCount();
+                lock.Release();
+            }
+        }
+        if (inTable && kind != YTouchGesture::kMenuRequest) {
+            uint32_t modifiers = 0;
+            container->GetModifiers(&modifiers);
+            const std::string id = RowId(index);
+            const bool secondary = kind == 1 || kind == 2 || kind == 4 || kind == 5;
+            if (secondary) modifiers |= aax::kModifierSecondaryButton;
+            if (kind <= 2)
+                container->HandleParameterMouseDown(id.c_str(), modifiers);
+            else
+                container->HandleParameterMouseUp(id.c_str(), modifiers);
+        }
+        YAudioPluginInterface::TouchAutomation(index, kind);
+    });
+}
+
+bool YAudioPluginAAXAdapter::OpenHostParameterMenu(int32_t index, const YTouchGesture&) {
+    return GuardBorder("YAudioPluginAAXAdapter::OpenHostParameterMenu", false, [&] {
+        aax::IViewContainer* container = registeredView ? registeredView->GetContainer() : nullptr;
+        YAudioPlugin* p = GetPlugin();
+        if (!container || !p || index < 0) return false;
+        {
+            YScopedLock hold(p->Locks().GetParameterLock());
+            if (index >= p->GetHostTable().GetHostParameterCount()) return false;
+        }
+        uint32_t modifiers = 0;
+        container->GetModifiers(&modifiers);
+        return container->HandleParameterMouseDown(
+                   RowId(index).c_str(), modifiers | aax::kModifierSecondaryButton) == aax::AAX_SUCCESS;
+    });
+}
+
+bool YAudioPluginAAXAdapter::ChangeEditorSize(int32_t width, int32_t height) {
+    return GuardBorder("YAudioPluginAAXAdapter::ChangeEditorSize", false, [&] {
+        aax::IViewContainer* container = registeredView ? registeredView->GetContainer() : nullptr;
+        YPluginEditorWindow* window = registeredView ? registeredView->GetWindow() : nullptr;
+        if (!container || !window || !window->Exists()) return false;
+        YBusyFlagGuard guard(resizeGuard);
+        if (!guard.Taken()) return false;
+        return container->SetViewSize(aax::Point{float(height), float(width)}) == aax::AAX_SUCCESS;
+    });
 }

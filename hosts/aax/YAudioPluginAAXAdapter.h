@@ -8,6 +8,7 @@
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/core/YOutgoingMIDIQueue.h"
 
+class YAAXGUI;
 class YAudioPlugin;
 class YAudioPluginAAXAdapter;
 
@@ -96,6 +97,31 @@ public:
     // drops the message and counts it).
     void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override;
     void ReportLatency(int32_t samples) override;
+    // A gesture of the editor: kinds 0 (press), 1 and 2 (press of another
+    // button), 3 (release), 4 and 5 (release of another button) reach the
+    // registered view's container as parameter clicks with the modifier
+    // keys it reports, the other buttons with the secondary bit. Kind 4 is
+    // the framework's menu request, whose press reaches the container
+    // through OpenHostParameterMenu, so it passes nothing here. Every kind
+    // then goes to the base's gesture handling. Never waits for the
+    // parameter lock: while it is busy the container hears nothing.
+    void TouchAutomation(int32_t index, int32_t kind) override;
+    // A press of another button on a parameter's control: the container's
+    // parameter click with the secondary bit; true when the host took it.
+    bool OpenHostParameterMenu(int32_t index, const YTouchGesture& gesture) override;
+    // Asks the registered view's container for the size; false without a
+    // view or contents, or while the view is embedded.
+    bool ChangeEditorSize(int32_t width, int32_t height) override;
+
+    // The editor view the host shows: the view registers when it gets its
+    // adapter and unregisters when it goes. One view at a time.
+    void RegisterView(YAAXGUI* view) noexcept { registeredView = view; }
+    void UnregisterView(YAAXGUI* view) noexcept {
+        if (registeredView == view) registeredView = nullptr;
+    }
+    YAAXGUI* GetView() const noexcept { return registeredView; }
+    // Held while the view is embedded or a size request runs.
+    std::atomic<int32_t>& ResizeGuard() noexcept { return resizeGuard; }
 
     // One host block. Audio thread: never allocates, waits or throws.
     void Process(YAAXContext& context) noexcept;
@@ -125,6 +151,8 @@ private:
     int32_t outputChannels = 2;
     bool constructed = false;
     std::atomic<std::thread::id> audioThread{};
+    YAAXGUI* registeredView = nullptr;
+    std::atomic<int32_t> resizeGuard{0};
     YOutgoingMIDIQueue outgoingMIDI;
 };
 

@@ -15,6 +15,8 @@ struct YTouchGesture {
     static constexpr int32_t kBegin = 0;
     static constexpr int32_t kEnd = 3;
     static constexpr int32_t kMenuRequest = 4;
+    // The release of the button whose press was a handled menu request.
+    static constexpr int32_t kMenuRelease = 5;
     static constexpr int32_t kHandled = -1;
     static constexpr uint8_t kControl = 0x10;
     static constexpr uint8_t kAlt = 0x20;

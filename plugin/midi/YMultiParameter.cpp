@@ -7,6 +7,7 @@
 #include "core/YRandom.h"
 #include "core/YValueText.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YEntryPanelMaker.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YParameterLookup.h"
@@ -49,6 +50,8 @@ YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList*
     : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), controls(this), texts(*this) {
     DefineParameters();
     controls.GetValueParameter().changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+    for (YValueBarPainter& bar : editorControls.meterBars)
+        bar.SetValue(&controls.GetValueParameter().GetCurrentCell());
     // Whether the plug-in runs the per-block movement follows these three
     // at once, on the thread that changes them.
     controls.GetEnabledParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
@@ -387,6 +390,19 @@ void YMultiParameter::UpdateMeter() {
     if (usable && link->expressionPostProcess) v = ClampToUnit(link->EvaluateExpressionLocked(v));
     controls.AssignValue(v);
     controls.GetValueParameter().PostChange();
+}
+
+void YMultiParameter::CreateHelperPanel(YControl* parent) {
+    switch (texts.GetValueEntryPanel()) {
+    case ValueEntryPanel::kTime:
+        YEntryPanelMaker::AddTimePanelFor(parent);
+        break;
+    case ValueEntryPanel::kPiano:
+        YEntryPanelMaker::AddFrequencyPanelFor(parent, 20, 20000);
+        break;
+    case ValueEntryPanel::kNone:
+        break;
+    }
 }
 
 void YMultiParameter::Refresh() {

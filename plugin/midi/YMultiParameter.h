@@ -128,7 +128,10 @@ public:
     // --- The value parameter's texts and names (see YMultiParameterTexts) ---
     YString GetValueText(double x) const override { return texts.GetValueText(x); }
     double SetValueFromText(const YString& text) override { return texts.TextToNormalized(text); }
-    void CreateHelperPanel(YControl*) override {}
+    // The entry panel its value text's unit asks for: a note length for
+    // "ms", a piano keyboard over 20 .. 20000 Hz for "kHz" and for "Hz"
+    // above 19.
+    void CreateHelperPanel(YControl* parent) override;
     int32_t GetValueStepCount() const override { return texts.GetValueStepCount(); }
     bool HasName() const override { return !name.IsEmpty(); }
     YString GetGroupedName(bool full) const override { return texts.GetGroupedName(full); }

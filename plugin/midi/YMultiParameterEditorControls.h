@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/controls/YValueBarPainter.h"
+
 class YControl;
 class YMultiParameter;
 
@@ -38,6 +40,11 @@ struct YMultiParameterEditorControls {
     // The preset lock that an editor's lock switch of this multiparameter
     // sets; the multiparameters it lists keep presets away while it is on.
     bool presetLock = false;
+    // The value as the editor's meters draw it, with the colours their
+    // description gives: the first bar for most meters, the second (hanging
+    // from the top) for the "Meter down" modes. Both read the Value
+    // parameter's current value, which the Meter kind moves on the audio thread.
+    YValueBarPainter meterBars[2] = {YValueBarPainter(8.0 / 9.0), YValueBarPainter(0.5, true)};
 
     // The selector's item for a value: for banks, nearest(span x value)
     // brought into 0 .. bankCount - 1 (span is the bank count when cyclic,

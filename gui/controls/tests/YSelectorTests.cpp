@@ -116,3 +116,24 @@ TEST_F(YSelectorTests, ARestoredSelectionIsHeldToTheItemsEvenUnclamped) {
 }
 
 } // namespace SelectorTests
+
+namespace SelectorTests {
+
+// Loading the steps of a value into a window that is laid out already: while
+// the items are fewer than the value's step, the selection is held to the
+// last item, which is no change to lay out again.
+TEST_F(YSelectorTests, AValuesStepsLoadIntoALaidOutWindow) {
+    window->ShowWindow();
+    window->Relayout();
+    ASSERT_TRUE(window->Has(YControlFlag::LaidOut));
+    static const char* const kNames[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    static const char* const* names = kNames;
+    int32_t index = 6;
+    YChoiceValue choice(YValueCell<int32_t>::Refer(index), &names, 8);
+    auto* s = new YSelector(window, YString::Static("choice"), &choice, false, true);
+    EXPECT_EQ(s->GetItemCount(), 8);
+    EXPECT_EQ(s->GetSelected(), 6);
+    delete s;
+}
+
+} // namespace SelectorTests

@@ -145,8 +145,9 @@ TEST(YAAXDescriptionsTests, TheProductsEffect) {
     EXPECT_EQ(collection.version, 0x20800u);
     EXPECT_EQ(effect.name, "OstrelCompressor");
     EXPECT_EQ(effect.category, 2u);
-    ASSERT_EQ(effect.procs.size(), 1u);
+    ASSERT_EQ(effect.procs.size(), 2u);
     EXPECT_EQ(effect.procs[0].first, 0);
+    EXPECT_EQ(effect.procs[1].first, 1);
     Effect expected;
     YAAXDescribeComponents(expected, info);
     EXPECT_EQ(effect.components.size(), expected.components.size());
@@ -157,6 +158,13 @@ TEST(YAAXDescriptionsTests, TheProductsEffect) {
     std::unique_ptr<aax::EffectParameters> model(create());
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(static_cast<YAudioPluginAAXAdapter&>(*model).Constructed());
+    // The GUI callback makes a view that has no size before it has its effect.
+    auto createGUI = reinterpret_cast<aax::CreateGUIProc>(effect.procs[1].second);
+    std::unique_ptr<aax::EffectGUI> view(createGUI());
+    ASSERT_NE(view, nullptr);
+    aax::Point size{-1, -1};
+    EXPECT_EQ(view->GetViewSize(&size), aax::AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(size.horz, -1);
 
     Collection refusing;
     refusing.refuse = true;

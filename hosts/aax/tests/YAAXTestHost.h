@@ -11,7 +11,8 @@
 
 // A fake AAX host for the adapter's tests: the controller, transport and
 // MIDI nodes an AAX host hands to a plug-in, an algorithm context over
-// buffers of its own, and a collection that records the descriptions.
+// buffers of its own, a collection that records the descriptions, and the
+// view container of an editor window.
 // The audio-thread parts (transport, nodes, context) never allocate once made.
 namespace YAAXTestHost {
 
@@ -294,6 +295,40 @@ struct Collection final : aax::ICollection {
     std::string effectId, manufacturer, package;
     uint32_t version = 0;
     bool refuse = false;
+};
+
+// The view container of a host's editor window: an X window of the test's,
+// the modifier keys the host reports, and a log of the parameter clicks and
+// size requests it gets ("down 3 16", "up 3 0", "size 900x190").
+class ViewContainer final : public aax::IViewContainer {
+public:
+    explicit ViewContainer(unsigned long x11Window, int32_t containerType = 3)
+        : window(x11Window), type(containerType) {}
+    int32_t GetType() override { return type; }
+    void* GetPtr() override { return reinterpret_cast<void*>(uintptr_t(window)); }
+    aax::Result GetModifiers(uint32_t* value) override {
+        *value = modifiers;
+        return aax::AAX_SUCCESS;
+    }
+    aax::Result SetViewSize(const aax::Point& size) override {
+        log.push_back("size " + std::to_string(int32_t(size.horz)) + "x" +
+                      std::to_string(int32_t(size.vert)));
+        return answer;
+    }
+    aax::Result HandleParameterMouseDown(aax::ParamID id, uint32_t held) override {
+        log.push_back("down " + std::string(id) + " " + std::to_string(held));
+        return answer;
+    }
+    aax::Result HandleParameterMouseUp(aax::ParamID id, uint32_t held) override {
+        log.push_back("up " + std::string(id) + " " + std::to_string(held));
+        return answer;
+    }
+
+    unsigned long window;
+    int32_t type;
+    uint32_t modifiers = 0;
+    aax::Result answer = aax::AAX_SUCCESS;
+    std::vector<std::string> log;
 };
 
 // A chunk record with room for size data bytes.
