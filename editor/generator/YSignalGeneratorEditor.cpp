@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/generator/YCustomShapeEditor.h"
 #include "editor/generator/YGeneratorAdvancedPanel.h"
+#include "editor/generator/YHarmonicsGeneratorWindow.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -69,7 +71,9 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 
 YSignalGeneratorEditor::~YSignalGeneratorEditor() {
     SignalTypeMenu.reset();
+    HarmonicsWindow.reset();
     StepWindow.reset();
+    CustomShapeWindow.reset();
     AdvancedWindow.reset();
     // The bar graphs are members: their editors (children) forget them first.
     if (HarmonicGraphs.magnitudesEditor)
@@ -160,9 +164,20 @@ void YSignalGeneratorEditor::Build(bool compact) {
         inner = panel;
         innerRow = new YSideLayout(panel, 2);
     }
-    CustomKnob = YKnob::Create(inner, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
+    // The Custom panel: its knob over the custom shape editor's Edit button.
+    auto* customPanel = new YPanel(inner, YString::Static("Custom"), false);
+    innerRow->Add(*customPanel);
+    CustomKnob = YKnob::Create(customPanel, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
                                &customValue, false);
-    innerRow->Add(*CustomKnob);
+    customPanel->SetClientLayoutControl(CustomKnob);
+    YLabelRef editShape(YString::Static("Edit"), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(editShape).SetIcon(126);
+    CustomEditButton = YButton::ConstructWithHandler(
+        customPanel, YString::Static("edit"), editShape,
+        std::make_shared<std::function<void()>>([this] { OnEditCustomShape(); }));
+    CustomEditButton->SetHelp(
+        YString::FromUtf8("<name><img icon=graph> Edit</name> button shows the custom shape editor."));
+    (new YSideLayout(customPanel, 3))->Add(*CustomEditButton);
     // The Step panel: its knob over the step sequencer's Edit button.
     auto* stepPanel = new YPanel(inner, YString::Static("Step"), false);
     innerRow->Add(*stepPanel);
@@ -205,6 +220,26 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
     side->Add(*count);
     HarmonicCountButton = count;
+    GeneratorButton = YButton::ConstructWithHandler(
+        HarmonicsPage, YString::Static("Generator"), Text("Generator"),
+        std::make_shared<std::function<void()>>([this] { OnHarmonicsGeneratorButton(); }));
+    GeneratorButton->minimalClientSize.x = 32;
+    GeneratorButton->SetHelp(
+        YString::FromUtf8("<name>Generator</name> button shows a powerful harmonics generator, which can "
+                          "create unlimited number "
+                          "of various timbres and even analyze a sample and extract harmonics from it."));
+    side->Add(*GeneratorButton);
+    YLabelRef dice(YString(), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(dice).SetIcon(112);
+    RandomButton =
+        YButton::ConstructWithHandler(HarmonicsPage, YString::Static("Random"), dice,
+                                      std::make_shared<std::function<void()>>([this] { OnRandomize(); }));
+    RandomButton->SetHelp(YString::FromUtf8(
+        "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
+        "generator, so you can use it to get a random sound character instantly. Hold "
+        "<control>Ctrl</control> "
+        "to slightly modify existing generator settings instead of completely changing them."));
+    side->Add(*RandomButton);
 
     auto* stack = new YObjectLayout(HarmonicsPage, 1);
     struct Bars {
@@ -248,13 +283,53 @@ void YSignalGeneratorEditor::OnEditSteps() {
     StepWindow->ShowWindow();
 }
 
+void YSignalGeneratorEditor::ToggleToolWindow(YControl& window) {
+    const YPoint size = window.GetEffectiveSize();
+    if (size.x <= 0 || size.y <= 0 || !window.IsVisibleInTree())
+        window.ShowWindow();
+    else
+        window.HideWindow();
+}
+
+void YSignalGeneratorEditor::OnEditCustomShape() {
+    const bool showing = CustomShapeWindow && CustomShapeWindow->IsVisibleInTree();
+    if (CustomShapeWindow) CustomShapeWindow->HideWindow();
+    CustomShapeWindow.reset();
+    if (showing) return;
+    CustomShapeWindow = std::make_unique<YCustomShapeEditor>(this, *generator);
+    CustomShapeWindow->controlEvents[kChangeEvent].ConnectMethod(
+        this, &YSignalGeneratorEditor::OnToolWindowChanged);
+    CustomShapeWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnHarmonicsGeneratorButton() {
+    if (HarmonicsWindow) {
+        ToggleToolWindow(*HarmonicsWindow);
+        return;
+    }
+    HarmonicsWindow = std::make_unique<YHarmonicsGeneratorWindow>(*generator, *this);
+    HarmonicsWindow->controlEvents[kChangeEvent].ConnectMethod(this,
+                                                               &YSignalGeneratorEditor::OnToolWindowChanged);
+    HarmonicsWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnRandomize() {
+    generator->Randomize(GetModifierKeys() & kModifierCtrl ? 0.1 : 1.0);
+    generator->RenderHarmonicSpectrum(generator->editedSpectrum);
+    generator->CommitPending();
+    generator->renderNeeded.store(1);
+    generator->tablesRecompute.store(1);
+    YShapeChangeRecord change{nullptr, generator};
+    generator->changeEvent.PostUnlessPending(change);
+    generator->UpdateTable();
+    if (HarmonicsWindow) HarmonicsWindow->Refresh();
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}
+
 void YSignalGeneratorEditor::OnAdvanced() {
     if (AdvancedWindow) {
-        const YPoint size = AdvancedWindow->GetEffectiveSize();
-        if (size.x <= 0 || size.y <= 0 || !AdvancedWindow->IsVisibleInTree())
-            AdvancedWindow->ShowWindow();
-        else
-            AdvancedWindow->HideWindow();
+        ToggleToolWindow(*AdvancedWindow);
         return;
     }
     AdvancedWindow = std::make_unique<YGeneratorAdvancedPanel>(*generator, *this);
@@ -339,7 +414,15 @@ void YSignalGeneratorEditor::OnConvertToHarmonics() {
 }
 
 void YSignalGeneratorEditor::OnPanelChanged() {
-    Commit();
+    if (generator->owner && generator->assignable) {
+        // The owner applies the edit: tell it once until it has.
+        generator->renderNeeded.store(1);
+        generator->tablesRecompute.store(0);
+        YShapeChangeRecord record{nullptr, generator};
+        generator->deferredUpdate.PostUnlessPending(record);
+    } else {
+        Commit();
+    }
     InvalidateControl();
     ExecuteOnChange(*this);
 }

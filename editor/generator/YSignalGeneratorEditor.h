@@ -13,7 +13,9 @@
 #include "parameters/YValueScale.h"
 
 class YButton;
+class YCustomShapeEditor;
 class YGeneratorAdvancedPanel;
+class YHarmonicsGeneratorWindow;
 class YKnob;
 class YPanel;
 class YSignalGenerator;
@@ -42,6 +44,10 @@ public:
     void OnModeButton(int32_t mode);
     void OnConvertToHarmonics();
     void OnQuickShape(int32_t shape);
+    // After an edit of a knob, the viewer or a tool window: a generator with
+    // an owner and assignable on gets one deferred update (none more while
+    // one is pending), any other is committed and rendered; then one
+    // ExecuteOnChange.
     void OnPanelChanged();
     void ShowSignalTypeMenu();
     void OnSignalTypeSelected(int64_t value);
@@ -51,6 +57,15 @@ public:
     // The "Advanced" button: builds the advanced settings window on first
     // use, afterwards shows or hides it.
     void OnAdvanced();
+    // The Custom panel's "edit" button: closes a showing custom shape
+    // window, else opens a new one on the generator's custom shape.
+    void OnEditCustomShape();
+    // The "Generator" button: builds the harmonics generator window on
+    // first use, afterwards shows or hides it.
+    void OnHarmonicsGeneratorButton();
+    // The harmonics page's "Random" button: new harmonics generator
+    // settings (with Ctrl, each moved by at most 0.1 and the seed kept).
+    void OnRandomize();
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
 
@@ -77,16 +92,24 @@ public:
     std::unique_ptr<YStepSequenceEditor> StepWindow;
     YButton* AdvancedButton = nullptr;
     std::unique_ptr<YGeneratorAdvancedPanel> AdvancedWindow;
+    YButton* CustomEditButton = nullptr;
+    std::unique_ptr<YCustomShapeEditor> CustomShapeWindow;
+    YButton* GeneratorButton = nullptr;
+    YButton* RandomButton = nullptr;
+    std::unique_ptr<YHarmonicsGeneratorWindow> HarmonicsWindow;
 
 private:
     // Commits the edited settings and renders the table.
     void Commit();
+    // Shows a hidden (or never laid out) tool window, hides a showing one.
+    static void ToggleToolWindow(YControl& window);
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
+    void OnToolWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void BuildHarmonicsPage();
 
     std::unique_ptr<YSignalGenerator> ownedGenerator;

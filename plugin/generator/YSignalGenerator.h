@@ -235,6 +235,11 @@ public:
     bool interpolateShapeChanges = true;
     bool interpolate10 = true;
     bool assignable = true;
+    // The object the generator belongs to (its shape parameter), which
+    // carries out deferred updates; null for a generator of its own. With an
+    // owner and assignable on, editors post deferredUpdate instead of
+    // committing.
+    const void* owner = nullptr;
     YHarmonicSpectrum activeSpectrum;
     YHarmonicSpectrum editedSpectrum;
     static constexpr int32_t kDefaultHarmonicCount = 32;
