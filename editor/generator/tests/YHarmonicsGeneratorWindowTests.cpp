@@ -23,7 +23,7 @@
 
 namespace YHarmonicsGeneratorWindowTestsDetail {
 
-struct Changes : YEventReceiver {
+struct WindowChanges : YEventReceiver {
     void OnChange(YControlRecord*) { ++count; }
     void OnShape(YShapeChangeRecord*) { ++count; }
     int32_t count = 0;
@@ -75,7 +75,7 @@ protected:
         gui.OpenWindow(window, {100, 100}, {700, 400});
         window->Clear(YControlFlag::AutoSaveState);
         editor = new YSignalGeneratorEditor(window, YString::Static("generator"));
-        editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&editorChanges, &Changes::OnChange);
+        editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&editorChanges, &WindowChanges::OnChange);
     }
     void TearDown() override { delete window; }
     YSignalGenerator& Generator() { return editor->GetGenerator(); }
@@ -100,7 +100,7 @@ protected:
     YRecordingGUIFixture gui;
     YControl* window = nullptr;
     YSignalGeneratorEditor* editor = nullptr;
-    Changes editorChanges;
+    WindowChanges editorChanges;
 };
 
 } // namespace YHarmonicsGeneratorWindowTestsDetail
@@ -184,8 +184,8 @@ TEST_F(YHarmonicsGeneratorWindowTests, AnAssignableGeneratorKeepsKnobEditsPendin
     YSignalGenerator& g = Generator();
     const int owner = 0;
     g.owner = &owner;
-    Changes deferred;
-    g.deferredUpdate.ConnectMethod(&deferred, &Changes::OnShape);
+    WindowChanges deferred;
+    g.deferredUpdate.ConnectMethod(&deferred, &WindowChanges::OnShape);
     YHarmonicsGeneratorWindow& w = Open();
     const double activeHarmonicity = g.activeSpectrum.harmonicity;
     g.editedSpectrum.harmonicity = -0.8;
