@@ -82,6 +82,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
     PositionMark.value = &generator.sampleAnalysis.position;
     PositionMark.showLabel = false;
     PositionMark.readoutWhileDragging = true;
+    PositionMark.colourIndex = 2;
     PositionMark.alphaFactor = 0.9f;
     Marks.SetIntegerRange(-100, 100, 50);
     Build();
@@ -124,7 +125,7 @@ void YHarmonicsGeneratorWindow::Build() {
         "<name>Harmonics generator</name> is a powerful tool, that can generate various harmonics-based "
         "timbres and even analyze a sample file and extract harmonics from it."));
     // The tool window stays; Close only hides it.
-    AddCloseButton([this] { HideWindow(); });
+    CloseButton = AddCloseButton([this] { HideWindow(); });
 
     Presets.SetPresetType(this, YString::Static(kPresetType), YString());
     PresetsBar = std::make_unique<YPresetsBar>(Presets, clipboard);
@@ -420,6 +421,9 @@ void YHarmonicsGeneratorWindow::UpdateAnalyzerState() {
         control->SetVisible(loaded);
     if (loaded) ShowBuffer(SampleGraph, Analysis, analysisView);
     if (Period.GetLength() > 0) ShowBuffer(PeriodGraph, Period, periodView);
+    // Shown controls may need more room than the window has: it measures
+    // itself again and grows to its new minimal size.
+    InvalidateMinimalSize();
     UpdateLayout();
 }
 

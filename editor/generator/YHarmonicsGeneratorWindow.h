@@ -87,6 +87,7 @@ public:
     YControl* DetectionLabel = nullptr;
     YButton* SeedButton = nullptr;
     YButton* LoadButton = nullptr;
+    YButton* CloseButton = nullptr;
     YEdit* Log = nullptr;
     YGraphEditor* SampleEditor = nullptr;
     YGraphEditor* PeriodEditor = nullptr;

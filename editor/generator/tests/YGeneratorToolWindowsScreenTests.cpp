@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "editor/generator/YCustomShapeEditor.h"
+#include "editor/generator/YHarmonicsGeneratorWindow.h"
+#include "editor/generator/YSignalGeneratorEditor.h"
+#include "gui/controls/YButton.h"
+#include "gui/graph/YGraphEditor.h"
+#include "media/YAudioSampleBuffer.h"
+#include "platform/X11TestInput.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "testing/YDialogTestSupport.h"
+
+using namespace YDialogTest;
+
+namespace YGeneratorToolWindowsScreenTestsDetail {
+
+class YGeneratorToolWindowsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        window = std::make_unique<CallerWindow>(host, YPoint{640, 420});
+        editor = window->Place(new YSignalGeneratorEditor(window->root, YString::Static("generator")), {0, 0},
+                               {640, 420});
+        ASSERT_TRUE(window->Show());
+        editor->UpdateLayout();
+        host.Pump(100);
+    }
+    // A click at the middle of a control of the embedded editor.
+    void ClickInEditor(YControl& control) {
+        host.Click(control.totalPosition.x + control.size.x / 2,
+                   control.totalPosition.y + control.size.y / 2);
+    }
+    // The pointer at a point of a control of a top-level tool window.
+    void MoveInWindow(YControl& control, int32_t x, int32_t y) {
+        YControl& w = *control.GetRoot();
+        X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                             w.position.x + control.totalPosition.x + x,
+                             w.position.y + control.totalPosition.y + y);
+        host.Pump(30);
+    }
+    // A click at the middle of a control of a top-level tool window.
+    void ClickInWindow(YControl& control) {
+        MoveInWindow(control, control.size.x / 2, control.size.y / 2);
+        host.Button(1, true);
+        host.Button(1, false);
+    }
+    // Pumps until the condition holds, for at most 5 s.
+    bool Until(const std::function<bool()>& condition) {
+        host.Pump(5000, condition);
+        return condition();
+    }
+
+    YX11TestHost host{640, 420};
+    std::unique_ptr<CallerWindow> window;
+    YSignalGeneratorEditor* editor = nullptr;
+};
+
+} // namespace YGeneratorToolWindowsScreenTestsDetail
+
+using namespace YGeneratorToolWindowsScreenTestsDetail;
+
+// On the harmonics page the Generator button opens the harmonics generator
+// window; with a sample loaded its analyzer shows; Random seed clicked on
+// screen draws a new seed and the editor's bars follow; Close hides the
+// window and Generator shows the same one again (screenshot
+// HarmonicsGeneratorWindow.png).
+TEST_F(YGeneratorToolWindowsOnScreen, TheHarmonicsGeneratorWindowByMouse) {
+    ClickInEditor(*editor->HarmonicsButton);
+    ASSERT_TRUE(Until([&] { return editor->GeneratorButton->IsVisibleInTree(); }));
+    host.Pump(100);
+    ClickInEditor(*editor->GeneratorButton);
+    ASSERT_TRUE(Until([&] { return editor->HarmonicsWindow && editor->HarmonicsWindow->IsVisibleInTree(); }));
+    YHarmonicsGeneratorWindow& w = *editor->HarmonicsWindow;
+
+    // One second of a 200 Hz tone, analysed at its middle.
+    YAudioSampleBuffer tone;
+    tone.Setup(1, 48000, 48000, true);
+    float* x = tone.GetChannel(0);
+    for (int32_t i = 0; i < 48000; ++i) {
+        const double t = 2 * M_PI * 200.0 * i / 48000.0;
+        x[i] = float(0.5 * std::sin(t) + 0.25 * std::sin(2 * t) + 0.12 * std::sin(3 * t));
+    }
+    tone.name = YString::Static("tone.wav");
+    w.TakeSample(tone);
+    w.OnAnalysisChanged();
+    ASSERT_TRUE(Until([&] {
+        return w.SampleEditor->IsVisibleInTree() && w.SampleEditor->size.x >= 250 &&
+               w.SampleEditor->size.y >= 150;
+    }));
+    host.Pump(300);
+
+    // Dragging the position mark analyses the sample at the new position.
+    YSignalGenerator& g = editor->GetGenerator();
+    g.sampleAnalysis.available = false;
+    const YRect plot = w.SampleEditor->GetPlotRect();
+    const int32_t from = int32_t(std::lrint(w.PositionMark.x.ToPixel(g.sampleAnalysis.position)));
+    const int32_t to = plot.x1 + (plot.x2 - plot.x1) * 3 / 5;
+    const int32_t y = (plot.y1 + plot.y2) / 2;
+    MoveInWindow(*w.SampleEditor, from, y);
+    host.Button(1, true);
+    host.Pump(30);
+    MoveInWindow(*w.SampleEditor, (from + to) / 2, y);
+    MoveInWindow(*w.SampleEditor, to, y);
+    host.Button(1, false);
+    ASSERT_TRUE(Until([&] { return g.sampleAnalysis.available; }));
+    EXPECT_NEAR(g.sampleAnalysis.position, 0.6, 0.02);
+
+    const uint64_t seed = editor->GetGenerator().seed;
+    ClickInWindow(*w.SeedButton);
+    ASSERT_TRUE(Until([&] { return editor->GetGenerator().seed != seed; }));
+    host.Pump(300);
+    host.SaveScreenshot(CaptureWindow(host, w), "HarmonicsGeneratorWindow");
+    EXPECT_TRUE(editor->GetGenerator().sampleAnalysis.available);
+
+    ASSERT_NE(w.CloseButton, nullptr);
+    ClickInWindow(*w.CloseButton);
+    ASSERT_TRUE(Until([&] { return !w.IsVisibleInTree(); }));
+    // The server unmaps the window before the editor takes clicks again.
+    host.Pump(300);
+    ClickInEditor(*editor->GeneratorButton);
+    ASSERT_TRUE(Until([&] { return w.IsVisibleInTree(); }));
+    EXPECT_EQ(editor->HarmonicsWindow.get(), &w);
+}
+
+// The Custom panel's Edit button opens the custom shape window on screen
+// (screenshot CustomShapeEditor.png); a second click destroys it.
+TEST_F(YGeneratorToolWindowsOnScreen, TheCustomShapeWindowByMouse) {
+    ASSERT_TRUE(Until([&] { return editor->CustomEditButton->IsVisibleInTree(); }));
+    ClickInEditor(*editor->CustomEditButton);
+    ASSERT_TRUE(
+        Until([&] { return editor->CustomShapeWindow && editor->CustomShapeWindow->IsVisibleInTree(); }));
+    YCustomShapeEditor& w = *editor->CustomShapeWindow;
+    ASSERT_TRUE(Until([&] { return w.GraphEditor->size.x > 100; }));
+    host.Pump(300);
+    host.SaveScreenshot(CaptureWindow(host, w), "CustomShapeEditor");
+    ClickInEditor(*editor->CustomEditButton);
+    ASSERT_TRUE(Until([&] { return !editor->CustomShapeWindow; }));
+}
