@@ -18,6 +18,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/manual/YManualGenerator.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 
@@ -130,6 +131,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     AdvancedButton->SetHelp(YString::FromUtf8(
         "<name>Advanced</name> button shows the window with the advanced settings of the signal shape."));
     modes->Add(*AdvancedButton);
+    AdvancedButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnAdvancedManualPage);
 
     auto* pages = new YObjectLayout(this, 1);
     NormalPage = new YPanel(this, YString::Static("ModeNormal"), false);
@@ -178,6 +180,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     CustomEditButton->SetHelp(
         YString::FromUtf8("<name><img icon=graph> Edit</name> button shows the custom shape editor."));
     (new YSideLayout(customPanel, 3))->Add(*CustomEditButton);
+    CustomEditButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnCustomShapePage);
     // The Step panel: its knob over the step sequencer's Edit button.
     auto* stepPanel = new YPanel(inner, YString::Static("Step"), false);
     innerRow->Add(*stepPanel);
@@ -229,6 +232,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
                           "create unlimited number "
                           "of various timbres and even analyze a sample and extract harmonics from it."));
     side->Add(*GeneratorButton);
+    GeneratorButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnHarmonicsGeneratorPage);
     YLabelRef dice(YString(), YControlConstants::kSingleLineText);
     YLabelContent::WritableOf(dice).SetIcon(112);
     RandomButton =
@@ -311,6 +315,24 @@ void YSignalGeneratorEditor::OnHarmonicsGeneratorButton() {
     HarmonicsWindow->controlEvents[kChangeEvent].ConnectMethod(this,
                                                                &YSignalGeneratorEditor::OnToolWindowChanged);
     HarmonicsWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnHarmonicsGeneratorPage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YHarmonicsGeneratorWindow window(*generator, *this);
+    record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+void YSignalGeneratorEditor::OnCustomShapePage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YCustomShapeEditor window(this, *generator);
+    record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+void YSignalGeneratorEditor::OnAdvancedManualPage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YGeneratorAdvancedPanel window(*generator, *this);
+    record->generator->OpenSubWindow(window, YString(), -1);
 }
 
 void YSignalGeneratorEditor::OnRandomize() {

@@ -13,6 +13,7 @@
 #include "parameters/YValueScale.h"
 
 class YButton;
+struct YManualEventRecord;
 class YCustomShapeEditor;
 class YGeneratorAdvancedPanel;
 class YHarmonicsGeneratorWindow;
@@ -66,6 +67,12 @@ public:
     // The harmonics page's "Random" button: new harmonics generator
     // settings (with Ctrl, each moved by at most 0.1 and the seed kept).
     void OnRandomize();
+    // The manual generator's requests of the Generator, Custom "edit" and
+    // Advanced buttons: a temporary window of each kind, opened as a
+    // sub-window page and destroyed.
+    void OnHarmonicsGeneratorPage(YManualEventRecord* record);
+    void OnCustomShapePage(YManualEventRecord* record);
+    void OnAdvancedManualPage(YManualEventRecord* record);
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
 

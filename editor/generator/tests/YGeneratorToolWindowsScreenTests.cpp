@@ -10,10 +10,13 @@
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/manual/YManualGenerator.h"
+#include "io/streams/YMemoryStream.h"
 #include "media/YAudioSampleBuffer.h"
 #include "platform/X11TestInput.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YDialogTestSupport.h"
+#include "testing/YTemporaryFolder.h"
 
 using namespace YDialogTest;
 
@@ -140,4 +143,33 @@ TEST_F(YGeneratorToolWindowsOnScreen, TheCustomShapeWindowByMouse) {
     host.SaveScreenshot(CaptureWindow(host, w), "CustomShapeEditor");
     ClickInEditor(*editor->CustomEditButton);
     ASSERT_TRUE(Until([&] { return !editor->CustomShapeWindow; }));
+}
+
+// The manual of the editor documents each tool window from its button: the
+// advanced settings and the custom shape window on the normal page, the
+// harmonics generator on the harmonics page; each temporary window goes
+// with its page.
+TEST_F(YGeneratorToolWindowsOnScreen, TheManualDocumentsTheToolWindows) {
+    YTemporaryFolder& images = window->gui.folder;
+    YManualGenerator::Mode() = 1;
+    struct ModeOff {
+        ~ModeOff() { YManualGenerator::Mode() = 0; }
+    } modeOff;
+    auto page = [&] {
+        YMemoryStream stream;
+        YManualGenerator manual(&stream, images.Text());
+        manual.WriteSubWindowPage(*window->root, YString::Static("Editor"), 0, true);
+        return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    };
+    const std::string normal = page();
+    EXPECT_NE(normal.find("Signal generator custom shape editor"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("Normalize"), std::string::npos) << "the advanced settings' page";
+    EXPECT_EQ(normal.find("Random seed"), std::string::npos);
+
+    editor->OnModeButton(1);
+    host.Pump(100);
+    const std::string harmonics = page();
+    EXPECT_NE(harmonics.find("Random seed"), std::string::npos) << harmonics;
+    EXPECT_NE(harmonics.find("Sample analyzer panel"), std::string::npos);
+    EXPECT_EQ(editor->HarmonicsWindow, nullptr) << "the page's window was a temporary one";
 }
