@@ -3,15 +3,25 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "editor/generator/YCustomShapeEditor.h"
 #include "editor/generator/YHarmonicsGeneratorWindow.h"
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
+#include "gui/core/YDialogServices.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/manual/YManualGenerator.h"
+#include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "media/YAudioFile.h"
 #include "media/YAudioSampleBuffer.h"
 #include "platform/X11TestInput.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -172,4 +182,72 @@ TEST_F(YGeneratorToolWindowsOnScreen, TheManualDocumentsTheToolWindows) {
     EXPECT_NE(harmonics.find("Random seed"), std::string::npos) << harmonics;
     EXPECT_NE(harmonics.find("Sample analyzer panel"), std::string::npos);
     EXPECT_EQ(editor->HarmonicsWindow, nullptr) << "the page's window was a temporary one";
+}
+
+// "Load file" through the file window: a damaged file shows the error and
+// keeps the analysed sample and its path; a good one replaces both.
+TEST_F(YGeneratorToolWindowsOnScreen, LoadFileReplacesTheSampleOnlyWhenItLoads) {
+    class RecordingErrors : public YDialogServices {
+    public:
+        RecordingErrors() { previous = Install(this); }
+        ~RecordingErrors() override { Install(previous); }
+        void ShowErrorBox(YControl&, const YString& text) override { errors.push_back(text.ToUtf8()); }
+        std::vector<std::string> errors;
+        YDialogServices* previous = nullptr;
+    } errors;
+    const std::string folder = window->gui.folder.Path() + "/samples";
+    std::filesystem::create_directories(folder);
+    {
+        YAudioSampleBuffer tone;
+        tone.Setup(1, 48000, 24000, true);
+        for (int32_t i = 0; i < 24000; ++i)
+            tone.GetChannel(0)[i] = float(0.5 * std::sin(2 * M_PI * 200.0 * i / 48000.0));
+        YFileStream file(YString::FromUtf8((folder + "/tone.flac").c_str()),
+                         YFileStream::kWrite | YFileStream::kCreate);
+        YAudioFile::WriteFLAC(tone, file);
+    }
+    std::ofstream(folder + "/broken.wav", std::ios::binary) << "RIFF....WAVEdamaged";
+
+    editor->OnModeButton(1);
+    editor->OnHarmonicsGeneratorButton();
+    YHarmonicsGeneratorWindow& w = *editor->HarmonicsWindow;
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const auto layout = [](YFileSelectionWindow& f) { return f.Has(YControlFlag::LaidOut); };
+    // The folder is set directly: the file window's own tests cover typed paths.
+    const auto goToFolder = [&](YFileSelectionWindow& f) {
+        f.GoToPath(YString::FromUtf8(folder.c_str()), false);
+    };
+    const auto listed = [](YFileSelectionWindow& f) { return f.GetSelector().GetList().Count() == 2; };
+    const auto open = [&](const char* name) {
+        return [&, name](YFileSelectionWindow& f) {
+            YFileList& list = f.GetSelector().GetList();
+            host.Pump(100);
+            const YRect r = list.GetItemRect(list.FindEntry(YString::FromUtf8(name)));
+            MoveInWindow(list, (r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+            for (int32_t i = 0; i < 2; ++i) {
+                host.Button(1, true);
+                host.Button(1, false);
+            }
+        };
+    };
+    {
+        Driver driver({Driver::WaitFor(layout), goToFolder, Driver::WaitFor(listed), open("tone.flac")});
+        w.OnLoadFile();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    ASSERT_TRUE(w.IsSampleLoaded());
+    EXPECT_EQ(w.Analysis.GetLength(), 24000);
+    const std::string loadedPath = editor->GetGenerator().sampleAnalysis.filePath.ToUtf8();
+    EXPECT_EQ(loadedPath, folder + "/tone.flac");
+    EXPECT_TRUE(errors.errors.empty());
+
+    {
+        Driver driver({Driver::WaitFor(layout), goToFolder, Driver::WaitFor(listed), open("broken.wav")});
+        w.OnLoadFile();
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    EXPECT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(w.Analysis.GetLength(), 24000) << "the analysed sample stays";
+    EXPECT_EQ(editor->GetGenerator().sampleAnalysis.filePath.ToUtf8(), loadedPath);
+    EXPECT_TRUE(w.SampleEditor->Has(YControlFlag::Visible));
 }
