@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,14 +125,17 @@ TEST_F(YHarmonicsGeneratorWindowTests, TheGeneratorButtonKeepsOneWindow) {
 
 // The analyzer's controls follow the sample: none but Load file without
 // one, Sample ratio too while analysed harmonics are stored, all once a
-// sample loaded. A stored path that is missing, a folder or a device loads
-// nothing and raises no error.
+// sample loaded. A stored path that is missing, a folder, a device, a pipe
+// or a damaged file loads nothing and raises no error.
 TEST_F(YHarmonicsGeneratorWindowTests, TheAnalyzerControlsFollowTheSample) {
     TempFolder folder;
     const std::string tone = folder.File("tone.wav");
     WriteToneWav(tone, 0.5);
     const std::string damaged = folder.File("damaged.wav");
     std::ofstream(damaged) << "RIFF????WAVEnothing";
+    // Opening a pipe without a writer would wait for ever.
+    const std::string pipe = folder.File("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string path;
         bool available;
@@ -146,6 +150,7 @@ TEST_F(YHarmonicsGeneratorWindowTests, TheAnalyzerControlsFollowTheSample) {
         {folder.File("missing.wav"), false, none},
         {folder.path.string(), true, ratio},
         {"/dev/zero", false, none},
+        {pipe, false, none},
         {damaged, false, none},
         {tone, false, all},
     };
