@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/YException.h"
+#include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
 #include "core/YRandom.h"
 #include "editor/presets/YPresetWindow.h"
@@ -22,6 +23,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "io/xml/YXMLItem.h"
 #include "media/YAudioFile.h"
 #include "media/YAudioFileLoadTarget.h"
 #include "media/YGeneratorSample.h"
@@ -63,6 +65,27 @@ int32_t YDetectionModeValue::IndexOfName(const YString& text) {
     static YKeywordTable<3> names(kDetectionModeNames);
     const int32_t found = names.Find(text);
     return found < 0 ? kDefault : found;
+}
+
+void YDetectionModeValue::LoadAttributes(YXMLItem& item) {
+    YChoiceValue::LoadAttributes(item);
+    const YHashedString defaultKey("default"), valueKey("value");
+    const bool hasDefault = item.HasAttribute(defaultKey);
+    if (hasDefault) {
+        const int32_t index = IndexOfName(item.GetAttribute().GetString());
+        SetDefaultIndex(index);
+        SelectStep(index);
+    }
+    if (item.HasAttribute(valueKey)) {
+        const int32_t index = IndexOfName(item.GetAttribute().GetString());
+        if (!hasDefault) SetDefaultIndex(index);
+        SelectStep(index);
+    }
+}
+
+YString YDetectionModeValue::NormalizedToDisplayText(double x) const {
+    const double index = std::isfinite(x) ? std::rint(3 * x - 0.5) : kDefault;
+    return YString::FromUtf8(kDetectionModeNames[int32_t(std::clamp(index, 0.0, 2.0))]);
 }
 
 bool YDetectionModeValue::ParseDisplayText(const YString& text) {

@@ -32,8 +32,14 @@ public:
 
     explicit YDetectionModeValue(int32_t& variable);
 
+    // The base attributes, then "default" (a name) sets the default and the
+    // value, "value" (a name) the value, and the default too without a
+    // "default".
+    void LoadAttributes(YXMLItem& item) override;
     bool ParseDisplayText(const YString& text) override;
     double DisplayTextToNormalized(const YString& text) const override;
+    // The name of index rint(3x - 0.5), held to 0..2.
+    YString NormalizedToDisplayText(double x) const override;
     // The index of a name; kDefault for an empty or unknown one.
     static int32_t IndexOfName(const YString& text);
 };

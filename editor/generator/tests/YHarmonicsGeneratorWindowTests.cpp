@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/YHashedString.h"
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/graph/YGraphEditor.h"
+#include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "media/YAudioFile.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -324,4 +326,47 @@ TEST_F(YHarmonicsGeneratorWindowTests, PresetsKeepTheSettings) {
     EXPECT_EQ(g.seed, 1234u);
     EXPECT_EQ(g.activeSpectrum.slope, 0.25);
     EXPECT_EQ(editorChanges.count, 1);
+}
+
+// The detection mode from a description's names, and the names of
+// normalized values (index rint(3x - 0.5), held to 0..2).
+TEST(YDetectionModeValueTests, NamesFromAttributesAndNormalizedValues) {
+    struct Case {
+        const char *defaultName, *valueName;
+        int32_t value, defaultIndex;
+    };
+    for (const Case& c : {Case{"Quick", nullptr, 0, 0}, Case{nullptr, "accurate by detection", 1, 1},
+                          Case{"Quick", "Accurate by detection", 1, 0}, Case{"nonsense", nullptr, 2, 2},
+                          Case{nullptr, "", 2, 2}, Case{nullptr, nullptr, 1, 2}}) {
+        SCOPED_TRACE(std::string(c.defaultName ? c.defaultName : "-") + "/" +
+                     (c.valueName ? c.valueName : "-"));
+        int32_t mode = 1;
+        YDetectionModeValue value(mode);
+        YXMLItem item;
+        // A variant's SetText appends to a text: one variant per attribute.
+        if (c.defaultName) {
+            YVariant text;
+            text.SetText(YString::FromUtf8(c.defaultName));
+            item.SetAttribute(YHashedString("default"), text);
+        }
+        if (c.valueName) {
+            YVariant text;
+            text.SetText(YString::FromUtf8(c.valueName));
+            item.SetAttribute(YHashedString("value"), text);
+        }
+        value.LoadAttributes(item);
+        EXPECT_EQ(mode, c.value);
+        EXPECT_EQ(value.GetDefaultIndex(), c.defaultIndex);
+    }
+    int32_t mode = 0;
+    YDetectionModeValue value(mode);
+    struct Normalized {
+        double x;
+        const char* name;
+    };
+    for (const Normalized& n :
+         {Normalized{0, "Quick"}, Normalized{0.3, "Quick"}, Normalized{0.4, "Accurate by detection"},
+          Normalized{0.6, "Accurate by detection"}, Normalized{0.7, "Accurate by pitch"},
+          Normalized{2, "Accurate by pitch"}, Normalized{-1, "Quick"}})
+        EXPECT_EQ(value.NormalizedToDisplayText(n.x).ToUtf8(), n.name) << n.x;
 }
