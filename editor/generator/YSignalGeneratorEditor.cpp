@@ -227,6 +227,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         HarmonicsPage, YString::Static("Generator"), Text("Generator"),
         std::make_shared<std::function<void()>>([this] { OnHarmonicsGeneratorButton(); }));
     GeneratorButton->minimalClientSize.x = 32;
+    GeneratorButton->layoutRatio.y = 0;
     GeneratorButton->SetHelp(
         YString::FromUtf8("<name>Generator</name> button shows a powerful harmonics generator, which can "
                           "create unlimited number "
@@ -238,12 +239,15 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     RandomButton =
         YButton::ConstructWithHandler(HarmonicsPage, YString::Static("Random"), dice,
                                       std::make_shared<std::function<void()>>([this] { OnRandomize(); }));
+    RandomButton->layoutRatio.y = 0;
     RandomButton->SetHelp(YString::FromUtf8(
         "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
         "generator, so you can use it to get a random sound character instantly. Hold "
         "<control>Ctrl</control> "
         "to slightly modify existing generator settings instead of completely changing them."));
     side->Add(*RandomButton);
+    // The rest of the column stays empty, so the buttons keep their height.
+    side->Add(*new YPanel(HarmonicsPage, YString(), false));
 
     auto* stack = new YObjectLayout(HarmonicsPage, 1);
     struct Bars {
