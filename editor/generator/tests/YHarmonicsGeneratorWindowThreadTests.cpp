@@ -38,9 +38,14 @@ TEST(YHarmonicsGeneratorWindowThreadTests, TheAudioSideNeverWaitsWhileTheWindowE
                 YRealtimeEventScope realtime;
                 const uint64_t before = YLockWaitCount();
                 if (!g.UpdateTable()) ++busyBlocks;
-                const float* t = g.GetTable();
-                for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 256)
-                    bad = bad || !std::isfinite(t[i]);
+                // The table is read under a try of the lock: an editor's
+                // render on the GUI thread writes it under the lock.
+                if (g.GetLock().Acquire(false, 1, false)) {
+                    const float* t = g.GetTable();
+                    for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 256)
+                        bad = bad || !std::isfinite(t[i]);
+                    g.GetLock().Release(1);
+                }
                 audioWaits += YLockWaitCount() - before;
             }
             // A host's block period, so that the edits are not starved.
