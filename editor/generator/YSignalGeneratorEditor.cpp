@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "editor/generator/YCustomShapeEditor.h"
 #include "editor/generator/YGeneratorAdvancedPanel.h"
 #include "editor/generator/YGeneratorPresetBars.h"
+#include "editor/generator/YHarmonicsGeneratorWindow.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YLabelContent.h"
@@ -20,6 +22,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/manual/YManualGenerator.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -79,7 +82,9 @@ YSignalGeneratorEditor::~YSignalGeneratorEditor() {
     // The preset window and bar go before the generator they load into.
     Presets.reset();
     SignalTypeMenu.reset();
+    HarmonicsWindow.reset();
     StepWindow.reset();
+    CustomShapeWindow.reset();
     AdvancedWindow.reset();
     // The bar graphs are members: their editors (children) forget them first.
     if (HarmonicGraphs.magnitudesEditor)
@@ -148,6 +153,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     AdvancedButton->SetHelp(YString::FromUtf8(
         "<name>Advanced</name> button shows the window with the advanced settings of the signal shape."));
     modes->Add(*AdvancedButton);
+    AdvancedButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnAdvancedManualPage);
 
     auto* pages = new YObjectLayout(this, 1);
     NormalPage = new YPanel(this, YString::Static("ModeNormal"), false);
@@ -182,9 +188,21 @@ void YSignalGeneratorEditor::Build(bool compact) {
         inner = panel;
         innerRow = new YSideLayout(panel, 2);
     }
-    CustomKnob = YKnob::Create(inner, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
+    // The Custom panel: its knob over the custom shape editor's Edit button.
+    auto* customPanel = new YPanel(inner, YString::Static("Custom"), false);
+    innerRow->Add(*customPanel);
+    CustomKnob = YKnob::Create(customPanel, YString::Static("Custom"), YString::Static("CustomShapeDepth"),
                                &customValue, false);
-    innerRow->Add(*CustomKnob);
+    customPanel->SetClientLayoutControl(CustomKnob);
+    YLabelRef editShape(YString::Static("Edit"), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(editShape).SetIcon(126);
+    CustomEditButton = YButton::ConstructWithHandler(
+        customPanel, YString::Static("edit"), editShape,
+        std::make_shared<std::function<void()>>([this] { OnEditCustomShape(); }));
+    CustomEditButton->SetHelp(
+        YString::FromUtf8("<name><img icon=graph> Edit</name> button shows the custom shape editor."));
+    (new YSideLayout(customPanel, 3))->Add(*CustomEditButton);
+    CustomEditButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnCustomShapePage);
     // The Step panel: its knob over the step sequencer's Edit button.
     auto* stepPanel = new YPanel(inner, YString::Static("Step"), false);
     innerRow->Add(*stepPanel);
@@ -256,10 +274,35 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
     side->Add(*count);
     HarmonicCountButton = count;
+    GeneratorButton = YButton::ConstructWithHandler(
+        HarmonicsPage, YString::Static("Generator"), Text("Generator"),
+        std::make_shared<std::function<void()>>([this] { OnHarmonicsGeneratorButton(); }));
+    GeneratorButton->minimalClientSize.x = 32;
+    GeneratorButton->layoutRatio.y = 0;
+    GeneratorButton->SetHelp(
+        YString::FromUtf8("<name>Generator</name> button shows a powerful harmonics generator, which can "
+                          "create unlimited number "
+                          "of various timbres and even analyze a sample and extract harmonics from it."));
+    side->Add(*GeneratorButton);
+    GeneratorButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnHarmonicsGeneratorPage);
+    YLabelRef dice(YString(), YControlConstants::kSingleLineText);
+    YLabelContent::WritableOf(dice).SetIcon(112);
+    RandomButton =
+        YButton::ConstructWithHandler(HarmonicsPage, YString::Static("Random"), dice,
+                                      std::make_shared<std::function<void()>>([this] { OnRandomize(); }));
+    RandomButton->layoutRatio.y = 0;
+    RandomButton->SetHelp(YString::FromUtf8(
+        "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
+        "generator, so you can use it to get a random sound character instantly. Hold "
+        "<control>Ctrl</control> "
+        "to slightly modify existing generator settings instead of completely changing them."));
+    side->Add(*RandomButton);
     auto* presetRow = new YPanel(HarmonicsPage, YString(), false);
     presetRow->layoutRatio.y = 0;
     side->Add(*presetRow);
     AddPresetButtons(presetRow, *new YSideLayout(presetRow, 2), 2);
+    // The rest of the column stays empty, so the buttons keep their height.
+    side->Add(*new YPanel(HarmonicsPage, YString(), false));
 
     auto* stack = new YObjectLayout(HarmonicsPage, 1);
     struct Bars {
@@ -380,13 +423,71 @@ void YSignalGeneratorEditor::OnEditSteps() {
     StepWindow->ShowWindow();
 }
 
+void YSignalGeneratorEditor::ToggleToolWindow(YControl& window) {
+    const YPoint size = window.GetEffectiveSize();
+    if (size.x <= 0 || size.y <= 0 || !window.IsVisibleInTree())
+        window.ShowWindow();
+    else
+        window.HideWindow();
+}
+
+void YSignalGeneratorEditor::OnEditCustomShape() {
+    const bool showing = CustomShapeWindow && CustomShapeWindow->IsVisibleInTree();
+    if (CustomShapeWindow) CustomShapeWindow->HideWindow();
+    CustomShapeWindow.reset();
+    if (showing) return;
+    CustomShapeWindow = std::make_unique<YCustomShapeEditor>(this, *generator);
+    CustomShapeWindow->controlEvents[kChangeEvent].ConnectMethod(
+        this, &YSignalGeneratorEditor::OnToolWindowChanged);
+    CustomShapeWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnHarmonicsGeneratorButton() {
+    if (HarmonicsWindow) {
+        ToggleToolWindow(*HarmonicsWindow);
+        return;
+    }
+    HarmonicsWindow = std::make_unique<YHarmonicsGeneratorWindow>(*generator, *this);
+    HarmonicsWindow->controlEvents[kChangeEvent].ConnectMethod(this,
+                                                               &YSignalGeneratorEditor::OnToolWindowChanged);
+    HarmonicsWindow->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnHarmonicsGeneratorPage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YHarmonicsGeneratorWindow window(*generator, *this);
+    record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+void YSignalGeneratorEditor::OnCustomShapePage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YCustomShapeEditor window(this, *generator);
+    record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+void YSignalGeneratorEditor::OnAdvancedManualPage(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    YGeneratorAdvancedPanel window(*generator, *this);
+    record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+void YSignalGeneratorEditor::OnRandomize() {
+    generator->Randomize(GetModifierKeys() & kModifierCtrl ? 0.1 : 1.0);
+    generator->RenderHarmonicSpectrum(generator->editedSpectrum);
+    generator->CommitPending();
+    generator->renderNeeded.store(1);
+    generator->tablesRecompute.store(1);
+    YShapeChangeRecord change{nullptr, generator};
+    generator->changeEvent.PostUnlessPending(change);
+    generator->UpdateTable();
+    if (HarmonicsWindow) HarmonicsWindow->Refresh();
+    InvalidateControl();
+    ExecuteOnChange(*this);
+}
+
 void YSignalGeneratorEditor::OnAdvanced() {
     if (AdvancedWindow) {
-        const YPoint size = AdvancedWindow->GetEffectiveSize();
-        if (size.x <= 0 || size.y <= 0 || !AdvancedWindow->IsVisibleInTree())
-            AdvancedWindow->ShowWindow();
-        else
-            AdvancedWindow->HideWindow();
+        ToggleToolWindow(*AdvancedWindow);
         return;
     }
     AdvancedWindow = std::make_unique<YGeneratorAdvancedPanel>(*generator, *this);

@@ -13,8 +13,11 @@
 #include "parameters/YValueScale.h"
 
 class YButton;
+struct YManualEventRecord;
+class YCustomShapeEditor;
 class YGeneratorAdvancedPanel;
 class YGeneratorPresetBars;
+class YHarmonicsGeneratorWindow;
 class YKnob;
 class YPanel;
 class YSignalGenerator;
@@ -46,6 +49,10 @@ public:
     void OnModeButton(int32_t mode);
     void OnConvertToHarmonics();
     void OnQuickShape(int32_t shape);
+    // After an edit of a knob, the viewer or a tool window: a generator with
+    // an owner and assignable on gets one deferred update (none more while
+    // one is pending), any other is committed and rendered; then one
+    // ExecuteOnChange.
     void OnPanelChanged();
     void ShowSignalTypeMenu();
     void OnSignalTypeSelected(int64_t value);
@@ -55,6 +62,21 @@ public:
     // The "Advanced" button: builds the advanced settings window on first
     // use, afterwards shows or hides it.
     void OnAdvanced();
+    // The Custom panel's "edit" button: closes a showing custom shape
+    // window, else opens a new one on the generator's custom shape.
+    void OnEditCustomShape();
+    // The "Generator" button: builds the harmonics generator window on
+    // first use, afterwards shows or hides it.
+    void OnHarmonicsGeneratorButton();
+    // The harmonics page's "Random" button: new harmonics generator
+    // settings (with Ctrl, each moved by at most 0.1 and the seed kept).
+    void OnRandomize();
+    // The manual generator's requests of the Generator, Custom "edit" and
+    // Advanced buttons: a temporary window of each kind, opened as a
+    // sub-window page and destroyed.
+    void OnHarmonicsGeneratorPage(YManualEventRecord* record);
+    void OnCustomShapePage(YManualEventRecord* record);
+    void OnAdvancedManualPage(YManualEventRecord* record);
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();
     // After a preset of the generator was loaded: laid out and shown again.
@@ -99,17 +121,25 @@ public:
     // The Presets and Randomize buttons of the normal page, then of the
     // harmonics page.
     std::array<YButton*, 4> PresetButtons = {};
+    YButton* CustomEditButton = nullptr;
+    std::unique_ptr<YCustomShapeEditor> CustomShapeWindow;
+    YButton* GeneratorButton = nullptr;
+    YButton* RandomButton = nullptr;
+    std::unique_ptr<YHarmonicsGeneratorWindow> HarmonicsWindow;
 
 private:
     // Commits the edited settings and renders the table, or leaves that to
     // the generator's assignable owner.
     void Commit();
+    // Shows a hidden (or never laid out) tool window, hides a showing one.
+    static void ToggleToolWindow(YControl& window);
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
+    void OnToolWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void BuildHarmonicsPage();
     // The Presets and Randomize buttons into layout; the first goes at index.
     void AddPresetButtons(YControl* parent, YControlLayout& layout, size_t index);

@@ -235,6 +235,11 @@ public:
     bool interpolateShapeChanges = true;
     bool interpolate10 = true;
     bool assignable = true;
+    // The object the generator belongs to (its shape parameter), which
+    // carries out deferred updates; null for a generator of its own. With an
+    // owner and assignable on, editors post deferredUpdate instead of
+    // committing.
+    const void* owner = nullptr;
     YHarmonicSpectrum activeSpectrum;
     YHarmonicSpectrum editedSpectrum;
     static constexpr int32_t kDefaultHarmonicCount = 32;
@@ -270,10 +275,10 @@ public:
     // shared by every generator. UI thread.
     static bool& ShowHighlightPosition() noexcept;
 
-    // An editor's update after an edit: a generator whose assignable owner
-    // listens to deferredUpdate is marked for rendering and the event posted
-    // once per GUI tick (the owner commits); any other commits and renders
-    // at once. UI thread.
+    // An editor's update after an edit: a generator with an owner and
+    // assignable on is marked for rendering and deferredUpdate posted once
+    // per GUI tick to whoever listens (the owner commits); any other commits
+    // and renders at once. UI thread.
     void RequestUpdate();
     // The advanced settings window's presets: "Operations" and the custom
     // sample on the store's item, under the lock. A read decodes the sample

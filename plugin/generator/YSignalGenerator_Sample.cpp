@@ -45,12 +45,12 @@ void YSignalGenerator::SetCustomSample(const float* samples) {
 }
 
 void YSignalGenerator::RequestUpdate() {
-    if (assignable && deferredUpdate.HandlerCount() > 0) {
+    if (owner && assignable) {
         renderNeeded.store(1, std::memory_order_relaxed);
         spectrumDirty.store(false, std::memory_order_relaxed);
         YShapeChangeRecord record;
         record.generator = this;
-        deferredUpdate.PostUnlessPending(record);
+        if (deferredUpdate.HandlerCount() > 0) deferredUpdate.PostUnlessPending(record);
         return;
     }
     CommitPending();

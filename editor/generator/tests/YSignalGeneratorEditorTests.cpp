@@ -438,6 +438,7 @@ TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
         int32_t updates = 0;
     } owner;
     YSignalGenerator& g = editor->GetGenerator();
+    g.owner = &owner;
     g.deferredUpdate.ConnectMethod(&owner, &Owner::OnUpdate);
     editor->OnQuickShape(13);
     editor->OnQuickShape(11);
@@ -452,6 +453,7 @@ TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
     editor->OnQuickShape(1);
     EXPECT_EQ(g.active.shapePosition, 1) << "not assignable: at once";
     EXPECT_EQ(g.deferredUpdate.PendingCount(), 0);
+    g.owner = nullptr;
 }
 
 // The knobs carry their help; the editor's help entry is its own help with
