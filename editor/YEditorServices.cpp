@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
@@ -100,4 +101,5 @@ void InstallEditorServices() {
     else
         YValueControl::InstallValueEntryOpener(&entry);
     YEnvelopePresetBars::InstallShared();
+    YDialogPresetBars::InstallShared();
 }

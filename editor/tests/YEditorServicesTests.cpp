@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YValueControl.h"
@@ -121,4 +122,10 @@ TEST(YEditorServicesTests, TheEditorKeepsServicesInstalledBefore) {
     InstallEditorServices();
     EXPECT_NE(dynamic_cast<YEnvelopePresetBars*>(YEnvelopePresetService::Installed()), nullptr);
     YEnvelopePresetService::Install(presets);
+    // And the small editors' ("ycolor", "TunerSettings").
+    YDialogPresetService* dialogPresets = YDialogPresetService::Installed();
+    YDialogPresetService::Install(nullptr);
+    InstallEditorServices();
+    EXPECT_NE(dynamic_cast<YDialogPresetBars*>(YDialogPresetService::Installed()), nullptr);
+    YDialogPresetService::Install(dialogPresets);
 }
