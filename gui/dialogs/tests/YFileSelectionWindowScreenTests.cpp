@@ -18,6 +18,7 @@
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
+#include "gui/dialogs/YPathEditPanel.h"
 #include "gui/dialogs/YPathSelectionWindow.h"
 #include "platform/X11TestInput.h"
 #include "runtime/YFile.h"
@@ -487,6 +488,59 @@ TEST_F(YFileSelectionWindowScreenTests, QuickRootsAndTheSteppingButtonsPickAndAc
                    }),
                    [](YFileSelectionWindow& w) { w.CloseWithResult(2); }}),
               "");
+}
+
+// The path panel's "select" button chooses a file in the file window rooted
+// at the panel's base folder: the edit takes it relative to that folder and
+// the panel posts its change; Cancel changes nothing.
+TEST_F(YFileSelectionWindowScreenTests, ThePathPanelsSelectButtonWritesTheChosenFile) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    auto* panel = window->Place(new YPathEditPanel(window->root, YString::Static("panel"), Root()), {10, 10},
+                                {280, 24});
+    window->root->Relayout();
+    host.Pump(100);
+    int32_t changes = 0;
+    struct Counter : YEventReceiver {
+        int32_t* count = nullptr;
+        void OnChange(YControlRecord*) { ++*count; }
+    } counter;
+    counter.count = &changes;
+    panel->controlEvents[YControl::kChangeEvent].ConnectHandler(&counter, &Counter::OnChange);
+    std::string windowId, shownRoot;
+    // The button's click runs the window's modal loop.
+    const auto pressSelect = [&] { panel->GetSelectButton().Click(); };
+    {
+        Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&](YFileSelectionWindow& w) {
+                           windowId = w.GetId().ToUtf8();
+                           YDirectoryTree& tree = w.GetSelector().GetTree();
+                           shownRoot = tree.GetItemPath(tree.GetRootNode()).ToUtf8();
+                           w.GoToPath(YString::Static("samples"), false);
+                           YFileList& list = w.GetSelector().GetList();
+                           list.SelectIndex(RowOf(list, "kick.wav"), false);
+                           w.OnOk();
+                       }});
+        pressSelect();
+        host.Pump(10000,
+                  [&] { return driver.next == driver.steps.size() && !ShownWindow<YFileSelectionWindow>(); });
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(windowId, "File_PathEdit");
+    EXPECT_EQ(shownRoot, root);
+    EXPECT_EQ(panel->GetEdit().GetText().ToUtf8(), "samples/kick.wav");
+    EXPECT_EQ(changes, 1);
+    {
+        Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [](YFileSelectionWindow& w) { w.CloseWithResult(2); }});
+        pressSelect();
+        host.Pump(10000,
+                  [&] { return driver.next == driver.steps.size() && !ShownWindow<YFileSelectionWindow>(); });
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(panel->GetEdit().GetText().ToUtf8(), "samples/kick.wav");
+    EXPECT_EQ(changes, 1) << "Cancel changes nothing";
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail
