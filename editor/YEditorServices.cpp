@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/YValueEntryPanels.h"
 #include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
@@ -102,4 +103,8 @@ void InstallEditorServices() {
         YValueControl::InstallValueEntryOpener(&entry);
     YEnvelopePresetBars::InstallShared();
     YDialogPresetBars::InstallShared();
+    if (YControl::NotePopupFactory factory = YControl::InstallNoteToFrequencyPopup(nullptr))
+        YControl::InstallNoteToFrequencyPopup(factory);
+    else
+        YControl::InstallNoteToFrequencyPopup(&YNoteToFrequencyPopup::Create);
 }

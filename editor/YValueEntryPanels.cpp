@@ -13,6 +13,7 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/YTimerHub.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YPianoKeyboard.h"
 #include "plugin/core/YPluginTransport.h"
 
@@ -184,4 +185,19 @@ void YNotePickerPanel::Apply() {
 void YNotePickerPanel::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     Apply();
+}
+
+YNoteToFrequencyPopup::YNoteToFrequencyPopup(YControl* context, YEdit& owner)
+    : YControl(context, YString::Static("NoteToFrequencyPopup")) {
+    OpenWindow(owner.GetRoot(), YString::Static("Note"), false, {}, {}, false);
+    picker = new YNotePickerPanel(this, owner);
+    SetClientLayoutControl(picker);
+    picker->Apply();
+}
+
+YControl* YNoteToFrequencyPopup::Create(YControl& owner) {
+    auto* edit = dynamic_cast<YEdit*>(&owner);
+    YWindowsModule* module = owner.GetModule();
+    if (!edit || !module) return nullptr;
+    return new YNoteToFrequencyPopup(module->GetContextControl(), *edit);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/YValueEntryPanels.h"
 #include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YEdit.h"
@@ -128,4 +129,8 @@ TEST(YEditorServicesTests, TheEditorKeepsServicesInstalledBefore) {
     InstallEditorServices();
     EXPECT_NE(dynamic_cast<YDialogPresetBars*>(YDialogPresetService::Installed()), nullptr);
     YDialogPresetService::Install(dialogPresets);
+    // And the GUI core's note popup.
+    const YControl::NotePopupFactory notePopup = YControl::InstallNoteToFrequencyPopup(nullptr);
+    InstallEditorServices();
+    EXPECT_EQ(YControl::InstallNoteToFrequencyPopup(notePopup), &YNoteToFrequencyPopup::Create);
 }
