@@ -30,7 +30,7 @@ namespace psw = YPathSelectionWindowDetail;
 
 YPathSelectionWindow::YPathSelectionWindow(YControl* parent, const YString& windowId, const YString& rootPath,
                                            bool withOkCancel)
-    : YControl(parent, windowId) {
+    : YControl(parent, windowId), rootGiven(!rootPath.IsEmpty()) {
     tree = new YDirectoryTree(this, YString::Static("tree"), rootPath, false, false);
     tree->minimalClientSize = {300, 300};
     tree->Set(YControlFlag::EnableSaveState);
@@ -55,7 +55,7 @@ bool YPathSelectionWindow::WriteWindowState(YXMLItem& element) {
 void YPathSelectionWindow::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     if (!tree->Has(YControlFlag::EnableSaveState)) return;
-    if (const YVariant* root = YAttributeAccess::Find(element, "Root"))
+    if (const YVariant* root = YAttributeAccess::Find(element, "Root"); root && !rootGiven)
         tree->SetRoot(root->GetString(), false, false);
     if (const YVariant* path = YAttributeAccess::Find(element, "Path")) {
         tree->SelectFullPath(path->GetString(), false);

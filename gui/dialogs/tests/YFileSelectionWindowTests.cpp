@@ -251,6 +251,21 @@ TEST_F(YFileSelectionWindowTests, TheFolderWindowRemembersRootAndSelection) {
                                          Root(), true);
     again->RestoreWindowState(state);
     EXPECT_EQ(again->GetChosenPath(), folder.TextOf("Presets"));
+
+    // A stored root elsewhere (a damaged state, or the caller's folder
+    // moved) never takes the tree out of the caller's root; without a root
+    // of the caller's it is taken.
+    YXMLItem elsewhere(YString::Static("state"));
+    YVariant root;
+    root.SetText(YString::Static("/"));
+    elsewhere.SetAttribute(YHashedString("Root"), root);
+    for (const bool given : {true, false}) {
+        auto window =
+            OpenPathSelectionWindow(*caller, YString::Static("Elsewhere"), YString::Static("Select path"),
+                                    given ? Root() : YString(), true);
+        window->RestoreWindowState(elsewhere);
+        EXPECT_EQ(window->GetChosenPath(), given ? Root() : YString::Static("/")) << given;
+    }
 }
 
 } // namespace YFileSelectionWindowTestsDetail
