@@ -9,22 +9,28 @@
 #include "core/YRandom.h"
 #include "dsp/YTunerPitchAnalysis.h"
 #include "editor/presets/YPresetsBar.h"
+#include "graphics/YFont.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YColorBox.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YColorField.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/dialogs/YTunerSettingsWindow.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "presets/YPresetManager.h"
-#include "testing/YControlsTestSupport.h"
 #include "testing/YDialogTestSupport.h"
+#include "testing/YPresetTestClient.h"
+#include "testing/YX11TestHost.h"
 
 namespace YDialogPresetBarsTestsDetail {
 
-using namespace YControlsTest;
 using namespace YDialogTest;
 
 YString T(const char* text) {
@@ -54,18 +60,60 @@ YControl* FindById(YControl& control, const char* id) {
     return nullptr;
 }
 
+std::shared_ptr<YResourceLibrary> BuiltInPack() {
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(file);
+    return library;
+}
+
+// A calling window embedded in the test host, in the built-in style (whose
+// windows show the bars in their caption), with the presets in a
+// temporary home.
 struct Fixture {
     Fixture() {
         YDialogPresetService::Install(&service);
-        window = std::make_unique<YEmbeddedWindow>(host, YPoint{200, 100});
+        YFont::InitializeLibrary();
+        auto* style = new YTexturedStyle;
+        style->SetResources(BuiltInPack());
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        root = new YControl(module.GetContextControl(), T("caller"));
+        root->size = {200, 100};
+        root->Clear(YControlFlag::AutoSaveState);
     }
     ~Fixture() {
-        window.reset();
+        delete root;
         YDialogPresetService::Install(nullptr);
     }
+    bool Show() {
+        root->CreateNativeWindow(T("caller"), false, {}, root->size, nullptr, true);
+        if (!root->SetHostParent(host.Window())) return false;
+        root->ShowWindow();
+        root->Relayout();
+        host.Pump(200);
+        return true;
+    }
+    // A real click at the middle of an item's caption button; it arrives
+    // with the next events (no pumping here: inside a driver's step that
+    // would run the next steps).
+    void ClickButton(YSwitchItem* item) {
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->button, nullptr) << item->id.ToUtf8() << ": the style shows it in the caption";
+        YControl& b = *item->button;
+        YControl& w = *b.GetRoot();
+        X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                             w.position.x + b.totalPosition.x + b.size.x / 2,
+                             w.position.y + b.totalPosition.y + b.size.y / 2);
+        host.Button(1, true);
+        host.Button(1, false);
+    }
+
     YX11TestHost host{200, 100};
+    YPresetTestFolders folders;
     YDialogPresetBars service;
-    std::unique_ptr<YEmbeddedWindow> window;
+    YWindowsModule module;
+    YControl* root = nullptr;
 };
 
 // Inside the colour editor's modal loop: two colours stored as "ycolor"
@@ -75,12 +123,13 @@ struct Fixture {
 TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
     Fixture f;
     ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(f.window->Show());
-    auto* button = f.window->Place(new YColorSelectButton(f.window->root, T("colour")), {10, 10}, {60, 24});
+    ASSERT_TRUE(f.Show());
+    auto* button = new YColorSelectButton(f.root, T("colour"));
     button->SetColor(0xFF000000u);
     constexpr uint32_t kBlue = 0xFF2040C0u, kOrange = 0x80FF8000u;
     std::vector<uint32_t> randoms;
     DialogDriver<YColorBox> driver({
+        DialogDriver<YColorBox>::WaitFor([](YColorBox& box) { return box.Has(YControlFlag::LaidOut); }),
         [&](YColorBox& box) {
             YPresetManager* presets = f.service.GetCollection(box);
             ASSERT_NE(presets, nullptr);
@@ -91,8 +140,11 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
             box.SetColor(kOrange, true, false);
             ASSERT_TRUE(presets->AddPreset(T("Orange")));
             box.SetColor(0xFFFFFFFFu, true, false);
-            Click(Item(box, "Next", true));
-            EXPECT_EQ(box.GetColor(), kBlue);
+            EXPECT_NE(Item(box, "Random", false)->button, nullptr) << "the Random item is a caption button";
+            f.ClickButton(Item(box, "Next", true));
+        },
+        DialogDriver<YColorBox>::WaitFor([&](YColorBox& box) { return box.GetColor() == kBlue; }),
+        [&](YColorBox& box) {
             EXPECT_EQ(box.GetHexField().GetText().ToUtf8(), "2040c0ff");
             EXPECT_EQ(box.GetPreviousSwatch().color, 0xFF000000u) << "a load keeps the starting colour";
         },
@@ -144,7 +196,7 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
     EXPECT_EQ(button->GetColor(), randoms.back());
 
     // The presets are the type's: a second editor steps through the same two.
-    YColorBox other(f.window->root, T("other"), YValueLink<uint32_t>());
+    YColorBox other(f.root, T("other"), YValueLink<uint32_t>());
     Click(Item(other, "Next", true));
     EXPECT_EQ(other.GetColor(), kBlue);
     delete button;
@@ -157,13 +209,13 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
 TEST(YDialogPresetBarsScreenTests, TheTunerSettingsLoadClampedIntoTheAnalysisAndTheControls) {
     Fixture f;
     ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(f.window->Show());
+    ASSERT_TRUE(f.Show());
     YTunerPitchTracker tracker;
     YPolyTunerAnalyzer analyzer;
     tracker.SetSampleRate(48000);
     analyzer.SetSampleRate(48000);
-    auto* display = f.window->Place(new YTunerDisplay(f.window->root, T("Tuner"), &analyzer, &tracker),
-                                    {0, 0}, {200, 100});
+    auto* display = new YTunerDisplay(f.root, T("Tuner"), &analyzer, &tracker);
+    display->size = {200, 100};
     YPitchDetectionSettings& settings = *display->Settings;
     YInputEvent right;
     right.Type = kRightDown;
