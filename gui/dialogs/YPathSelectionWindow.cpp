@@ -9,6 +9,7 @@
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -98,7 +99,7 @@ YString YPathSelector::GetText() const {
 }
 
 void YPathSelector::SetText(const YString& text) {
-    field->SetText(text);
+    SetNameText(*field, text);
 }
 
 void YPathSelector::OnSelect() {
@@ -110,7 +111,7 @@ void YPathSelector::OnSelect() {
     tree.Clear(YControlFlag::EnableSaveState);
     if (window->ShowModal() != 1) return;
     const YString chosen = window->GetChosenPath();
-    field->SetText(rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
+    SetNameText(*field, rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
     controlEvents[kChangeEvent].Post(YControlRecord{nullptr, this, nullptr});
 }
 

@@ -506,6 +506,9 @@ TEST_F(YFileSelectionWindowScreenTests, ThePathPanelsSelectButtonWritesTheChosen
     } counter;
     counter.count = &changes;
     panel->controlEvents[YControl::kChangeEvent].ConnectHandler(&counter, &Counter::OnChange);
+    // A name that differs only by an accent is another file: the chosen
+    // one replaces it.
+    panel->GetEdit().SetText(YString::FromUtf8("samples/k\u00edck.wav"));
     std::string windowId, shownRoot;
     // The button's click runs the window's modal loop.
     const auto pressSelect = [&] { panel->GetSelectButton().Click(); };
