@@ -1,6 +1,7 @@
 #include "editor/YEditorServices.h"
 
 #include "editor/YValueEntryPanels.h"
+#include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
@@ -115,4 +116,9 @@ void InstallEditorServices() {
     else
         YEntryPanelMaker::Install(&panels);
     YEnvelopePresetBars::InstallShared();
+    YDialogPresetBars::InstallShared();
+    if (YControl::NotePopupFactory factory = YControl::InstallNoteToFrequencyPopup(nullptr))
+        YControl::InstallNoteToFrequencyPopup(factory);
+    else
+        YControl::InstallNoteToFrequencyPopup(&YNoteToFrequencyPopup::Create);
 }

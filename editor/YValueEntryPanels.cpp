@@ -13,6 +13,7 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/YTimerHub.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YPianoKeyboard.h"
 #include "gui/layouts/YGridLayout.h"
@@ -228,4 +229,19 @@ void YEditorEntryPanels::AddTimePanel(YControl& parent) {
 
 void YEditorEntryPanels::AddFrequencyPanel(YControl& parent, double lowest, double highest) {
     if (YEdit* edit = EntryFieldOf(parent)) new YTuningKeyboardPanel(&parent, *edit, lowest, highest);
+}
+
+YNoteToFrequencyPopup::YNoteToFrequencyPopup(YControl* context, YEdit& owner)
+    : YControl(context, YString::Static("NoteToFrequencyPopup")) {
+    OpenWindow(owner.GetRoot(), YString::Static("Note"), false, {}, {}, false);
+    picker = new YNotePickerPanel(this, owner);
+    SetClientLayoutControl(picker);
+    picker->Apply();
+}
+
+YControl* YNoteToFrequencyPopup::Create(YControl& owner) {
+    auto* edit = dynamic_cast<YEdit*>(&owner);
+    YWindowsModule* module = owner.GetModule();
+    if (!edit || !module) return nullptr;
+    return new YNoteToFrequencyPopup(module->GetContextControl(), *edit);
 }

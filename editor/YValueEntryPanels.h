@@ -103,3 +103,19 @@ public:
     void AddTimePanel(YControl& parent) override;
     void AddFrequencyPanel(YControl& parent, double lowest, double highest) override;
 };
+
+// The note picker as a popup of an edit field (YControl's
+// CreateNoteToFrequencyPopup): a window owned by the field's window holding
+// a note picker bound to the field, showing the field's note. Hidden until
+// the caller shows it.
+// Threads: the GUI thread.
+class YNoteToFrequencyPopup : public YControl {
+public:
+    YNoteToFrequencyPopup(YControl* context, YEdit& owner);
+
+    // The factory the editor installs: a popup for an edit field, null for
+    // any other control.
+    static YControl* Create(YControl& owner);
+
+    YNotePickerPanel* picker = nullptr;
+};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/YValueEntryPanels.h"
+#include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YSelector.h"
@@ -189,4 +190,14 @@ TEST(YEditorServicesTests, TheEditorKeepsServicesInstalledBefore) {
     InstallEditorServices();
     EXPECT_NE(dynamic_cast<YEnvelopePresetBars*>(YEnvelopePresetService::Installed()), nullptr);
     YEnvelopePresetService::Install(presets);
+    // And the small editors' ("ycolor", "TunerSettings").
+    YDialogPresetService* dialogPresets = YDialogPresetService::Installed();
+    YDialogPresetService::Install(nullptr);
+    InstallEditorServices();
+    EXPECT_NE(dynamic_cast<YDialogPresetBars*>(YDialogPresetService::Installed()), nullptr);
+    YDialogPresetService::Install(dialogPresets);
+    // And the GUI core's note popup.
+    const YControl::NotePopupFactory notePopup = YControl::InstallNoteToFrequencyPopup(nullptr);
+    InstallEditorServices();
+    EXPECT_EQ(YControl::InstallNoteToFrequencyPopup(notePopup), &YNoteToFrequencyPopup::Create);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/YWindows.h"
@@ -127,4 +129,30 @@ TEST(YValueEntryPanelsTests, PianoKeysWriteTheirFrequencyOrNoteIntoTheEditField)
         EXPECT_EQ(picker->piano->GetKey(), c.key) << c.text;
         EXPECT_FALSE(picker->piano->Has(YControlFlag::EnableSaveState)) << c.text;
     }
+}
+
+// The GUI core's note popup: without a factory there is none; the editor's
+// factory gives an edit field a popup whose piano shows the field's note
+// and writes a clicked key back, and gives no popup to other controls.
+TEST(YValueEntryPanelsTests, TheNotePopupComesFromTheInstalledFactory) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    PanelGui gui;
+    YControl content(gui.module.GetContextControl(), YString::Static("Content"));
+    auto* edit = new YEdit(&content, YString::Static("Edit"), YString::Static("64 (E4)"));
+    const YControl::NotePopupFactory before = YControl::InstallNoteToFrequencyPopup(nullptr);
+    EXPECT_EQ(YControl::CreateNoteToFrequencyPopup(*edit), nullptr);
+
+    YControl::InstallNoteToFrequencyPopup(&YNoteToFrequencyPopup::Create);
+    EXPECT_EQ(YControl::CreateNoteToFrequencyPopup(content), nullptr) << "no edit, no note";
+    std::unique_ptr<YControl> popup(YControl::CreateNoteToFrequencyPopup(*edit));
+    auto* notes = dynamic_cast<YNoteToFrequencyPopup*>(popup.get());
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(notes->picker, nullptr);
+    EXPECT_EQ(notes->picker->piano->GetKey(), 64);
+    *notes->picker->piano->Key = 48;
+    notes->picker->OnKey(nullptr);
+    EXPECT_EQ(edit->GetText().ToUtf8(), "48 (C3)");
+    popup.reset();
+    YControl::InstallNoteToFrequencyPopup(before);
 }

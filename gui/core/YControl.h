@@ -467,6 +467,15 @@ public:
     // For a child that a window state does not mention.
     virtual void RestoreDefaultState();
 
+    // The note-to-frequency popup for owner (a piano keyboard that writes
+    // the note into owner), made by the factory of the layer that owns the
+    // note picker; null without a factory or when owner takes no note. The
+    // caller owns the popup.
+    using NotePopupFactory = YControl* (*)(YControl& owner);
+    static YControl* CreateNoteToFrequencyPopup(YControl& owner);
+    // Installs the factory (null removes it); returns the one replaced.
+    static NotePopupFactory InstallNoteToFrequencyPopup(NotePopupFactory factory) noexcept;
+
     // --- Tree maintenance ---
     void SetParent(YControl* newParent);
     void PropagateRoot();

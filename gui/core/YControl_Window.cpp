@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/YException.h"
 #include "gui/core/OpenGLWindowPainter.h"
@@ -403,4 +404,18 @@ void YControl::OnCollapseButtonPress() {
     if ((modifiers & (kModifierCtrl | kModifierShift)) != (kModifierCtrl | kModifierShift)) return;
     void (*tool)(YControl&) = modifiers & kModifierAlt ? structureDumper : windowScreenshotSaver;
     if (tool) tool(*this);
+}
+
+namespace {
+
+YControl::NotePopupFactory notePopupFactory = nullptr;
+
+} // namespace
+
+YControl* YControl::CreateNoteToFrequencyPopup(YControl& owner) {
+    return notePopupFactory ? notePopupFactory(owner) : nullptr;
+}
+
+YControl::NotePopupFactory YControl::InstallNoteToFrequencyPopup(NotePopupFactory factory) noexcept {
+    return std::exchange(notePopupFactory, factory);
 }

@@ -10,8 +10,10 @@
 #include "gui/controls/YTracker.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/core/YSwitchItem.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YColorField.h"
+#include "gui/dialogs/YDialogPresets.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
@@ -33,6 +35,13 @@ YColorBox::YColorBox(YControl* parent, const YString& controlId, const YValueLin
     : YPanel(parent, controlId, true) {
     Clear(YControlFlag::SaveSubControlState);
     colour.Bind(link);
+    CreateRandomItems();
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) {
+        YDialogPresetOptions options;
+        options.clipboardBar = true;
+        options.loaded = [this] { PostChange(); };
+        presets->AttachPresets(*this, YString::Static("ycolor"), std::move(options));
+    }
     CreatePalette();
 
     field = new YColorField(this, YString::Static("field"));
@@ -63,7 +72,38 @@ YColorBox::YColorBox(YControl* parent, const YString& controlId, const YValueLin
 }
 
 YColorBox::~YColorBox() {
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) presets->DetachPresets(*this);
     modeGroup.Clear();
+}
+
+void YColorBox::CreateRandomItems() {
+    struct Item {
+        const char* id;
+        const char* caption;
+        const char* help;
+        void (YColorBox::*handler)();
+    };
+    static constexpr Item items[] = {
+        {"Random", "Random",
+         "<name><img icon=randomize> Random</name> button generates a random color, it does not change the "
+         "alpha channel.",
+         &YColorBox::OnRandom},
+        {"RandomizeWithAlpha", "Random with alpha",
+         "<name><img icon=randomize> Random</name> button generates a random color, it modifies alpha "
+         "channel "
+         "as well as all color components.",
+         &YColorBox::OnRandomWithAlpha}};
+    uint8_t orderKey = 166;
+    for (const Item& entry : items) {
+        auto* item =
+            new YSwitchItem(YString::Static(entry.id), YString::Static(entry.caption), nullptr, false);
+        item->isSwitch = false;
+        item->help = YString::Static(entry.help);
+        item->orderKey = orderKey++;
+        item->click = [this, handler = entry.handler](YSwitchItem&) { (this->*handler)(); };
+        AttachItem(item);
+    }
+    GetItem(GetItemCount() - 1)->groupEnd = true;
 }
 
 void YColorBox::CreatePalette() {
@@ -235,6 +275,18 @@ void YColorBox::OnFieldModeChanged(YControlRecord*) {
     field->UpdateStrip();
     field->UpdateArea();
     field->InvalidateControl();
+}
+
+bool YColorBox::SavePreset(YXMLItem& preset) {
+    YAttributeAccess::SetText(preset, "value", YColorButton::ToHexText(ComponentsColor()));
+    return true;
+}
+
+bool YColorBox::LoadPreset(YXMLItem& preset) {
+    const YVariant* v = YAttributeAccess::Find(preset, "value");
+    if (!v) return false;
+    SetColor(YColor::FromHexText(v->GetString()).GetValue(), true, false);
+    return true;
 }
 
 void YColorBox::ReadAttributes(YXMLItem& element) {

@@ -14,8 +14,9 @@ class YTracker;
 // The colour editing panel: a palette of 9 grey and 80 coloured buttons, the
 // hue/saturation/value field, sliders for the seven components, a hex text
 // field, a swatch of the colour and one of the colour the box started with
-// (a click on it returns there), and random colours. Every change the user
-// makes posts the box's change event; SetColor does not. Colours are
+// (a click on it returns there), random colours, and "ycolor" presets when
+// the preset library is there. Every change the user makes (a loaded
+// preset too) posts the box's change event; SetColor does not. Colours are
 // A << 24 | R << 16 | G << 8 | B.
 // Threads: the GUI thread.
 class YColorBox : public YPanel {
@@ -55,6 +56,11 @@ public:
     void OnPreviousColor(YClickRecord*);
     void OnFieldModeChanged(YControlRecord*);
 
+    // A "ycolor" preset: the colour as "value" (RRGGBBAA); loading keeps the
+    // previous swatch. False for a preset without "value".
+    bool SavePreset(YXMLItem& preset) override;
+    bool LoadPreset(YXMLItem& preset) override;
+
     void ReadAttributes(YXMLItem& element) override;
     YPoint GetPreferredSize() override;
     bool WriteWindowState(YXMLItem& element) override;
@@ -63,6 +69,7 @@ public:
 private:
     void CreatePalette();
     void CreateSliders(YControl& panel);
+    void CreateRandomItems();
     void PostChange();
 
     YValueLink<uint32_t> colour{0xFFFFFFFFu};

@@ -6,7 +6,9 @@
 #include "core/YLabelRef.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "runtime/YFile.h"
 
 namespace YPathEditPanelDetail {
 
@@ -22,9 +24,7 @@ YPathEditPanel::YPathEditPanel(YControl* parent, const YString& controlId, const
     edit->controlEvents[kChangeEvent].ConnectHandler(this, &YPathEditPanel::OnEditChanged);
     select = YButton::ConstructWithHandler(this, YString::Static("select"),
                                            YLabelRef(YString::Static("..."), d::kSingleLineText),
-                                           std::make_shared<std::function<void()>>([this] {
-                                               selectClicked.Post(YControlRecord{nullptr, this, nullptr});
-                                           }));
+                                           std::make_shared<std::function<void()>>([this] { ChooseFile(); }));
     select->layoutRatio = {0, 0};
     auto* side = new YSideLayout(this, d::kRightSide);
     side->Add(*select);
@@ -32,6 +32,18 @@ YPathEditPanel::YPathEditPanel(YControl* parent, const YString& controlId, const
 }
 
 YPathEditPanel::~YPathEditPanel() = default;
+
+bool YPathEditPanel::ChooseFile() {
+    auto window = OpenFileDialogWindow(*this, YString::Static("PathEdit"), 0, YString::Static("Select file"),
+                                       nullptr, baseFolder, 62);
+    if (window->ShowModal() != 1) return false;
+    const YString chosen = window->GetChosenPath();
+    window.reset();
+    if (chosen.IsEmpty()) return false;
+    SetNameText(*edit, baseFolder.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, baseFolder));
+    OnChanged();
+    return true;
+}
 
 void YPathEditPanel::OnEditChanged(YControlRecord*) {
     OnChanged();

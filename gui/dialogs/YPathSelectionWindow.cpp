@@ -9,6 +9,7 @@
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -30,7 +31,7 @@ namespace psw = YPathSelectionWindowDetail;
 
 YPathSelectionWindow::YPathSelectionWindow(YControl* parent, const YString& windowId, const YString& rootPath,
                                            bool withOkCancel)
-    : YControl(parent, windowId) {
+    : YControl(parent, windowId), rootGiven(!rootPath.IsEmpty()) {
     tree = new YDirectoryTree(this, YString::Static("tree"), rootPath, false, false);
     tree->minimalClientSize = {300, 300};
     tree->Set(YControlFlag::EnableSaveState);
@@ -55,7 +56,7 @@ bool YPathSelectionWindow::WriteWindowState(YXMLItem& element) {
 void YPathSelectionWindow::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     if (!tree->Has(YControlFlag::EnableSaveState)) return;
-    if (const YVariant* root = YAttributeAccess::Find(element, "Root"))
+    if (const YVariant* root = YAttributeAccess::Find(element, "Root"); root && !rootGiven)
         tree->SetRoot(root->GetString(), false, false);
     if (const YVariant* path = YAttributeAccess::Find(element, "Path")) {
         tree->SelectFullPath(path->GetString(), false);
@@ -98,7 +99,7 @@ YString YPathSelector::GetText() const {
 }
 
 void YPathSelector::SetText(const YString& text) {
-    field->SetText(text);
+    SetNameText(*field, text);
 }
 
 void YPathSelector::OnSelect() {
@@ -110,7 +111,7 @@ void YPathSelector::OnSelect() {
     tree.Clear(YControlFlag::EnableSaveState);
     if (window->ShowModal() != 1) return;
     const YString chosen = window->GetChosenPath();
-    field->SetText(rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
+    SetNameText(*field, rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
     controlEvents[kChangeEvent].Post(YControlRecord{nullptr, this, nullptr});
 }
 

@@ -10,8 +10,9 @@ class YDirectoryTree;
 class YEdit;
 
 // The folder selection window: a directory tree with its folder buttons, an
-// empty panel callers may fill, and Ok and Cancel. Root and selection are
-// remembered per window id ("Directory_" + purpose).
+// empty panel callers may fill, and Ok and Cancel. The selection is
+// remembered per window id ("Directory_" + purpose), the root too when the
+// caller gave none: a stored root never takes the tree out of the caller's.
 // Threads: the GUI thread.
 class YPathSelectionWindow : public YControl {
 public:
@@ -28,6 +29,7 @@ public:
 private:
     YDirectoryTree* tree = nullptr;
     YPanel* customPanel = nullptr;
+    bool rootGiven = false;
 };
 
 // Builds the folder window as a top-level window owned by parent's window

@@ -1,5 +1,8 @@
 #include "gui/dialogs/YSampleLevelDialog.h"
 
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "runtime/YFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,24 +124,40 @@ void YSampleLevelDialog::AttachSample() {
     SampleGraph.SetSample(Buffer.Length() > 0 ? &sampleChannels : nullptr, Buffer.sampleRate);
 }
 
-void YSampleLevelDialog::OnLoadFile() {
-    try {
-        const YLevelAudioLoader& loader = Loader();
-        if (!loader || fileStandInPath.empty()) return;
-        // A failed load keeps the audio shown before.
-        YLevelAudio loaded;
-        loader(fileStandInPath, loaded);
-        if (loaded.channels.empty() || loaded.Length() <= 0 || !(loaded.sampleRate > 0))
-            ThrowYException(YString::FromUtf8("The file holds no audio."));
-        Buffer = std::move(loaded);
-        FileName = Buffer.name;
-        AttachSample();
-        GraphEditor->InvalidateControl();
-        BuildEnvelope();
-    } catch (const YException& e) {
-        ShowErrorBox(*this, YLabelRef(e.GetMessage(), YControlConstants::kSingleLineText));
-    }
+void YSampleLevelDialog::Decode(const YString& path, YLevelAudio& into) {
+    const YLevelAudioLoader& loader = Loader();
+    if (!loader) ThrowYException(YString::FromUtf8("No audio file reader is installed."));
+    loader(path.ToUtf8(), into);
+    if (into.channels.empty() || into.Length() <= 0 || !(into.sampleRate > 0))
+        ThrowYException(YString::FromUtf8("The file holds no audio."));
+    if (into.name.IsEmpty()) into.name = YFile::GetFileName(path);
+}
+
+void YSampleLevelDialog::LoadFile(const YString& path) {
+    // Decoded into audio of its own: a failed load keeps the audio shown.
+    YLevelAudio loaded;
+    Decode(path, loaded);
+    TakeAudio(loaded);
+}
+
+void YSampleLevelDialog::TakeAudio(YLevelAudio& loaded) {
+    Buffer = std::move(loaded);
+    FileName = Buffer.name;
+    AttachSample();
+    GraphEditor->InvalidateControl();
+    BuildEnvelope();
     UpdateAfterLoad();
+}
+
+void YSampleLevelDialog::OnLoadFile() {
+    struct Target : YAudioFileTarget {
+        void Load(const YString& path) override { Decode(path, loaded); }
+        YLevelAudio loaded;
+    } target;
+    // The window reports a file that does not load and then changes nothing.
+    if (LoadAudioFileWithDialog(*this, target, YString::Static("Convert audio level into graph"),
+                                YString::Static("SampleLevelAnalyzerLoad"), nullptr, YString()))
+        TakeAudio(target.loaded);
 }
 
 void YSampleLevelDialog::OnSettingsChanged() {

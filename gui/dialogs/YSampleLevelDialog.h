@@ -25,10 +25,9 @@ struct YLevelAudio {
     int32_t Length() const noexcept { return channels.empty() ? 0 : int32_t(channels[0].size()); }
 };
 
-// Stand-in: the dialogs' audio-loading service (file selection window and
-// decoding in the media room) takes this place when it lands. Until then the
-// window loads fileStandInPath through the installed loader, which fills
-// the audio or throws YException with the reason.
+// Decodes an audio file into the level window's form, or throws YException
+// with the reason; the audio files library installs it (without one no file
+// loads). The file itself is chosen in the file selection window.
 using YLevelAudioLoader = std::function<void(const std::string& path, YLevelAudio& into)>;
 
 // The envelope menu's "Convert audio level into graph" window: an audio file
@@ -41,7 +40,12 @@ public:
     YSampleLevelDialog(YControl* parent, YEnvelopeGraph& target);
     ~YSampleLevelDialog() override;
 
+    // Asks for a file in the file selection window and shows it; a file
+    // that does not load is reported and changes nothing.
     void OnLoadFile();
+    // Shows the file at path; throws the reader's YException and then
+    // changes nothing.
+    void LoadFile(const YString& path);
     void OnSettingsChanged();
     void BuildEnvelope();
     void UpdateAfterLoad();
@@ -75,12 +79,13 @@ public:
     double StartTime = 0, EndTime = 1;
     YValue Detail;
     YKnob* DetailKnob = nullptr;
-    std::string fileStandInPath;
 
 private:
     void OnMarkChanged(YControlRecord*) { OnSettingsChanged(); }
     void OnKnobChanged(YControlRecord*) { OnSettingsChanged(); }
     void AttachSample();
+    static void Decode(const YString& path, YLevelAudio& into);
+    void TakeAudio(YLevelAudio& loaded);
 
     std::vector<const float*> channelPointers;
     YSampleChannels sampleChannels;

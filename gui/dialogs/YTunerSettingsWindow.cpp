@@ -12,9 +12,11 @@
 #include "gui/core/YWindowsModule.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YNamedValue.h"
+#include "gui/dialogs/YDialogPresets.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "parameters/YValue.h"
 
 namespace YTunerSettingsWindowDetail {
 
@@ -74,6 +76,11 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay& owner)
       display(owner) {
     using namespace YTunerSettingsWindowDetail;
     OpenWindow(owner.GetRoot(), YString::Static("Tuner settings"), false, {}, {}, false);
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) {
+        YDialogPresetOptions options;
+        options.loaded = [this] { OnSettingsLoaded(); };
+        presets->AttachPresets(*this, YString::Static("TunerSettings"), std::move(options));
+    }
     AddCloseButton(nullptr);
     YPitchDetectionSettings& settings = *display.Settings;
 
@@ -90,6 +97,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay& owner)
     auto* knob = new YKnob(top, YString::Static("BaseFrequency"), base, true);
     topGrid->Add(*CreateControlLabel(top, YString::Static("Base frequency"), knob));
     topGrid->Add(*knob);
+    valueControls.push_back(knob);
 
     YControl* tuner = SettingsPanel(*this, "Tuner settings", display.Tracker != nullptr);
     auto* grid = static_cast<YGridLayout*>(tuner->GetLastLayout());
@@ -102,6 +110,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay& owner)
     switcher->controlEvents[kChangeEvent].ConnectHandler(this, &YTunerSettingsWindow::OnDetectionChanged);
     grid->Add(*CreateControlLabel(tuner, YString::Static("Pitch detection mode"), switcher));
     grid->Add(*switcher);
+    valueControls.push_back(switcher);
     highAccuracy = new YCheckBox(tuner, YString::Static("HighAccuracy"),
                                  YLabelRef(YString::Static("High accuracy detector"), kSingleLine),
                                  YValueLink<int8_t>(settings.HighAccuracy ? 1 : 0, true));
@@ -118,10 +127,36 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay& owner)
         notes->Add(
             *CreateControlLabel(poly, YString::FromUtf8(("Note " + std::to_string(i)).c_str()), button));
         notes->Add(*button);
+        valueControls.push_back(button);
     }
 }
 
-YTunerSettingsWindow::~YTunerSettingsWindow() = default;
+YTunerSettingsWindow::~YTunerSettingsWindow() {
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) presets->DetachPresets(*this);
+}
+
+bool YTunerSettingsWindow::SavePreset(YXMLItem& preset) {
+    YXMLStore store{YXMLStore::kWriting, &preset};
+    display.Settings->Store(store);
+    return true;
+}
+
+bool YTunerSettingsWindow::LoadPreset(YXMLItem& preset) {
+    YXMLStore store{0, &preset};
+    display.Settings->Store(store);
+    return true;
+}
+
+void YTunerSettingsWindow::OnSettingsLoaded() {
+    const YPitchDetectionSettings& settings = *display.Settings;
+    if (display.Tracker) display.Tracker->ApplySettings();
+    if (display.Analyzer) display.Analyzer->ApplySettings();
+    const int32_t index = std::clamp(settings.PitchDetectionMode, 0, YPitchDetectionSettings::kModeCount - 1);
+    mode->SetText(YString::Static(YPitchDetectionSettings::kModeNames[index]));
+    highAccuracy->SetState(settings.HighAccuracy ? 1 : 0);
+    for (YValueControl* control : valueControls) control->Refresh();
+    InvalidateControl();
+}
 
 void YTunerSettingsWindow::OnDetectionChanged(YControlRecord*) {
     display.Settings->PitchDetectionMode = mode->GetIndex();

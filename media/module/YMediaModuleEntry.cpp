@@ -6,10 +6,11 @@
 #include "gui/core/YWindows.h"
 #include "media/YAudioFile.h"
 #include "media/YCustomSampleFLAC.h"
+#include "media/YLevelAudioReader.h"
 
 namespace {
 
-[[maybe_unused]] const bool codecsInstalled = (InstallCustomSampleFLAC(), true);
+[[maybe_unused]] const bool codecsInstalled = (InstallCustomSampleFLAC(), InstallLevelAudioReader(), true);
 
 bool SetDefaultSampleRoot() {
     YGlobalGUISettings& settings = YWindows::GetGlobalSettings();

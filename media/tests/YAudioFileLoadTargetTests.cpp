@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/YException.h"
+#include "gui/dialogs/YSampleLevelDialog.h"
 #include "media/YAudioFileLoadTarget.h"
 #include "media/YAudioSampleBuffer.h"
+#include "media/YLevelAudioReader.h"
 #include "media/tests/AudioFileFixtures.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -45,4 +47,32 @@ TEST(YAudioFileLoadTargetTests, OnlyAFileThatLoadsReplacesTheBuffer) {
         EXPECT_EQ(buffer.GetChannel(0)[0], first) << name;
         EXPECT_EQ(buffer.name, folder.TextOf("good.wav")) << name;
     }
+}
+
+// The level window's reader: the file's channels, rate and name; a damaged
+// file throws and leaves the audio as it was.
+TEST(YAudioFileLoadTargetTests, TheLevelWindowsReaderTakesOnlyAFileThatLoads) {
+    YTemporaryFolder folder;
+    WriteFile(folder.PathOf("good.wav"), Wave(1, 2, 44100, 16, NoiseBytes(40, 3)));
+    WriteFile(folder.PathOf("text.wav"), "not audio at all");
+    YLevelAudio audio;
+    ReadLevelAudio(folder.TextOf("good.wav"), audio);
+    ASSERT_EQ(audio.channels.size(), 2u);
+    EXPECT_EQ(audio.Length(), 10);
+    EXPECT_EQ(audio.sampleRate, 44100);
+    EXPECT_EQ(audio.name.ToUtf8(), "good.wav");
+    YAudioSampleBuffer buffer;
+    YAudioFileLoadTarget(buffer).Load(folder.TextOf("good.wav"));
+    EXPECT_EQ(audio.channels[1][9], buffer.GetChannel(1)[9]);
+    for (const char* name : {"text.wav", "missing.wav"}) {
+        EXPECT_THROW(ReadLevelAudio(folder.TextOf(name), audio), YException) << name;
+        EXPECT_EQ(audio.Length(), 10) << name;
+        EXPECT_EQ(audio.name.ToUtf8(), "good.wav") << name;
+    }
+    // Installed, the window's reader is this one.
+    InstallLevelAudioReader();
+    YLevelAudio installed;
+    YSampleLevelDialog::Loader()(folder.PathOf("good.wav"), installed);
+    EXPECT_EQ(installed.Length(), 10);
+    YSampleLevelDialog::Loader() = nullptr;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -8,8 +11,12 @@
 #include "core/YException.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/dialogs/YEnvelopeMenuDialogs.h"
 #include "gui/dialogs/YExpressionDialog.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/dialogs/YSampleLevelDialog.h"
 #include "gui/graph/YEnvelopeGraph.h"
@@ -168,12 +175,17 @@ TEST(YSampleLevelDialogLevels, OnePointPerIntervalScaledToTheLoudest) {
     }
 }
 
-// The window: hidden graph until a file loads; a load rebuilds at once, a
-// Start drag rebuilds with the first point at MinX, a failed load keeps
-// the audio and the points; a screenshot of the loaded window.
+// The window: hidden graph until a file loads; a file chosen in the file
+// window ("File_SampleLevelAnalyzerLoad") loads and rebuilds at once, a
+// Start drag rebuilds with the first point at MinX, a file that does not
+// load is reported and keeps the audio and the points; a screenshot of the
+// loaded window.
 TEST_F(YEnvelopeMenuDialogsTests, TheLevelWindowLoadsAndRebuilds) {
-    YSampleLevelDialog::Loader() = [](const std::string& path, YLevelAudio& into) {
-        if (path != "tone.wav") ThrowYException(YString::FromUtf8("Unable to open the file."));
+    const std::string folder = window->gui.folder.Path() + "/audio";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"tone.wav", "broken.wav"}) std::ofstream(folder + "/" + name) << "RIFF";
+    YSampleLevelDialog::Loader() = [folder](const std::string& path, YLevelAudio& into) {
+        if (path != folder + "/tone.wav") ThrowYException(YString::FromUtf8("Unable to open the file."));
         into.sampleRate = 48000;
         into.name = YString::FromUtf8("tone.wav");
         into.channels.assign(2, std::vector<float>(96000));
@@ -186,8 +198,21 @@ TEST_F(YEnvelopeMenuDialogsTests, TheLevelWindowLoadsAndRebuilds) {
     dialog.OnSettingsChanged();
     EXPECT_EQ(Points(), before) << "nothing is rebuilt before a file loads";
 
-    dialog.fileStandInPath = "tone.wav";
-    dialog.OnLoadFile();
+    // Chooses name in folder with Ok.
+    const auto choose = [&](const char* name) {
+        return [&, name](YFileSelectionWindow& w) {
+            EXPECT_EQ(w.GetId().ToUtf8(), "File_SampleLevelAnalyzerLoad");
+            w.GoToPath(YString::FromUtf8(folder.c_str()), false);
+            YFileList& list = w.GetSelector().GetList();
+            list.SelectIndex(list.FindEntry(YString::FromUtf8(name)), false);
+            w.OnOk();
+        };
+    };
+    {
+        DialogDriver<YFileSelectionWindow> files({choose("tone.wav")});
+        dialog.OnLoadFile();
+        EXPECT_FALSE(files.gaveUp);
+    }
     EXPECT_TRUE(dialog.GraphEditor->Has(YControlFlag::Visible));
     EXPECT_EQ(dialog.FileName.ToUtf8(), "tone.wav");
     EXPECT_EQ(dialog.StartMark.duration, 2);
@@ -206,9 +231,20 @@ TEST_F(YEnvelopeMenuDialogsTests, TheLevelWindowLoadsAndRebuilds) {
     EXPECT_EQ(points[0].first, 0);
     EXPECT_EQ(lastIndex, -1);
 
-    dialog.fileStandInPath = "missing.wav";
-    DialogDriver<YMessageWindow> closeBox({[](YMessageWindow& box) { box.CloseWithResult(1); }});
-    dialog.OnLoadFile();
+    std::string reported;
+    YDialogServices* previousServices = InstallMessageBoxServices();
+    {
+        DialogDriver<YFileSelectionWindow> files({choose("broken.wav")});
+        DialogDriver<YMessageWindow> closeBox({[&](YMessageWindow& box) {
+            reported = box.GetMessageControl()->GetLabelRef()->GetText().ToUtf8();
+            box.CloseWithResult(1);
+        }});
+        dialog.OnLoadFile();
+        EXPECT_FALSE(files.gaveUp);
+        EXPECT_FALSE(closeBox.gaveUp);
+    }
+    YDialogServices::Install(previousServices);
+    EXPECT_NE(reported.find("Error loading file"), std::string::npos) << reported;
     EXPECT_EQ(Points(), points);
     EXPECT_EQ(dialog.Buffer.Length(), 96000);
 

@@ -50,8 +50,7 @@ TEST(YEnvelopeMenuDialogsThreadTests, TheAudioSideNeverWaitsWhileTheWindowsRebui
     {
         YExpressionDialog expression(gui.Context(), graph);
         YSampleLevelDialog level(gui.Context(), graph);
-        level.fileStandInPath = "tone.wav";
-        level.OnLoadFile();
+        level.LoadFile(YString::Static("tone.wav"));
         const char* const formulas[] = {"x", "x-", "sin(x*6)", "0/0", "x*x"};
         for (int32_t round = 0; round < 60; ++round) {
             expression.GetEditor()->SetText(YString::FromUtf8(formulas[round % 5]));

@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YRandom.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/dialogs/YDirectoryOperations.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
+#include "gui/dialogs/YPathEditPanel.h"
 #include "gui/dialogs/YPathSelectionWindow.h"
 #include "platform/X11TestInput.h"
 #include "runtime/YFile.h"
@@ -377,6 +380,170 @@ TEST_F(YFileSelectionWindowScreenTests, ADroppedFileSelectsItsFolderAndTheFile) 
     EXPECT_EQ(folderShown, "other");
     EXPECT_EQ(fileShown, "my kick.wav");
     EXPECT_EQ(pathField, "other");
+}
+
+// A window of the whole machine with the stepping buttons: a quick root
+// re-roots the tree and lists that folder (the root is kept under the
+// window's id), and Previous, Random (seeded) and Next pick a file of the
+// list and accept it, stopping at the ends.
+TEST_F(YFileSelectionWindowScreenTests, QuickRootsAndTheSteppingButtonsPickAndAcceptAFile) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const std::string home = window->gui.users.Home();
+    for (const char* name : {"take 10.wav", "take 2.wav", "take 1.wav"})
+        std::ofstream(home + "/" + name, std::ios::binary) << "RIFF";
+    const auto laidOut = [](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); };
+    const auto click = [&](const char* id) {
+        return [&, id](YFileSelectionWindow& w) {
+            host.Pump(100);
+            YControl* button = FindById(w, id);
+            ASSERT_NE(button, nullptr) << id;
+            PointAt(*button, {0, 0, button->size.x - 1, button->size.y - 1});
+            Press();
+        };
+    };
+    // The tree rooted at path and its list holding that many files.
+    const auto rootIs = [](const std::string& path, int32_t files) {
+        return [path, files](YFileSelectionWindow& w) {
+            YDirectoryTree& tree = w.GetSelector().GetTree();
+            YFileList& list = w.GetSelector().GetList();
+            int32_t listed = 0;
+            for (int32_t i = 0; i < list.Count(); ++i) listed += list.GetEntry(i)->IsDirectory() ? 0 : 1;
+            return tree.GetItemPath(tree.GetRootNode()).ToUtf8() == path && listed == files;
+        };
+    };
+    constexpr uint16_t kFlags = 62 | YFileSelector::kStepButtons;
+    // Opens the window, runs the steps and gives the accepted file's name
+    // (empty when the window was not accepted).
+    const auto run = [&](std::vector<Driver::Step> steps) {
+        Driver driver(std::move(steps));
+        auto w = OpenFileDialogWindow(*window->root, YString::Static("Steps"), 0, YString::Static("Files"),
+                                      &GetAudioFileFilterList(), YString(), kFlags);
+        const int32_t result = w->ShowModal();
+        EXPECT_FALSE(driver.gaveUp);
+        const std::string chosen = w->GetChosenPath().ToUtf8();
+        return result == 1 && chosen.rfind(home + "/", 0) == 0 ? chosen.substr(home.size() + 1)
+                                                               : std::string();
+    };
+
+    const std::string documents = YDirectoryOperations::GetQuickRootPath(3).ToUtf8();
+    ASSERT_EQ(documents.rfind(home + "/", 0), 0u);
+    fs::create_directories(documents);
+    std::ofstream(documents + "/score.wav", std::ios::binary) << "RIFF";
+    std::string pathField = "unset";
+    int32_t current = -1;
+    EXPECT_EQ(run({Driver::WaitFor(laidOut),
+                   [&](YFileSelectionWindow& w) {
+                       const YStringArray& roots = w.GetSelector().GetTree().GetQuickRootPaths();
+                       ASSERT_EQ(roots.Count(), 5);
+                       EXPECT_EQ(roots[1].ToUtf8(), home);
+                   },
+                   click("Documents"), Driver::WaitFor(rootIs(documents, 1)), click("Home"),
+                   Driver::WaitFor(rootIs(home, 3)),
+                   [&](YFileSelectionWindow& w) {
+                       pathField = w.GetPathField().GetText().ToUtf8();
+                       current = w.GetSelector().GetList().GetCurrentIndex();
+                       host.Pump(200);
+                       host.SaveScreenshot(CaptureWindow(host, w), "FileSelectionWindow-quickroots");
+                   },
+                   click("Next")}),
+              "take 2.wav")
+        << "a new listing starts on its first file (natural order, files first)";
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(pathField, "") << "the new root itself is shown";
+    // The root came back with the window; each run starts at the file it
+    // accepted.
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)), click("Next")}),
+              "take 10.wav");
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)), click("Next")}), "take 10.wav")
+        << "Next stays on the last entry";
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)), click("Previous")}),
+              "take 2.wav");
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)), click("Previous")}),
+              "take 1.wav");
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)), click("Previous")}),
+              "take 1.wav")
+        << "Previous stays on the first entry";
+    // Random: a seed whose pick is one of the three files (listed before
+    // the folders).
+    const char* names[] = {"take 1.wav", "take 2.wav", "take 10.wav"};
+    uint32_t pick = 0;
+    const std::string picked = run({Driver::WaitFor(laidOut), Driver::WaitFor(rootIs(home, 3)),
+                                    [&](YFileSelectionWindow& w) {
+                                        const uint32_t n = uint32_t(w.GetSelector().GetList().Count());
+                                        for (uint64_t seed = 1;; ++seed) {
+                                            YRandom copy;
+                                            copy.Seed(seed);
+                                            pick = copy.NextRaw() % n;
+                                            if (pick >= 3) continue;
+                                            GlobalRandom.Seed(seed);
+                                            break;
+                                        }
+                                    },
+                                    click("Random")});
+    EXPECT_EQ(picked, names[pick]);
+    // Back to the whole machine: the quick root "Root".
+    EXPECT_EQ(run({Driver::WaitFor(laidOut), click("Root"), Driver::WaitFor([](YFileSelectionWindow& w) {
+                       YDirectoryTree& tree = w.GetSelector().GetTree();
+                       return tree.GetItemPath(tree.GetRootNode()).IsEmpty();
+                   }),
+                   [](YFileSelectionWindow& w) { w.CloseWithResult(2); }}),
+              "");
+}
+
+// The path panel's "select" button chooses a file in the file window rooted
+// at the panel's base folder: the edit takes it relative to that folder and
+// the panel posts its change; Cancel changes nothing.
+TEST_F(YFileSelectionWindowScreenTests, ThePathPanelsSelectButtonWritesTheChosenFile) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    auto* panel = window->Place(new YPathEditPanel(window->root, YString::Static("panel"), Root()), {10, 10},
+                                {280, 24});
+    window->root->Relayout();
+    host.Pump(100);
+    int32_t changes = 0;
+    struct Counter : YEventReceiver {
+        int32_t* count = nullptr;
+        void OnChange(YControlRecord*) { ++*count; }
+    } counter;
+    counter.count = &changes;
+    panel->controlEvents[YControl::kChangeEvent].ConnectHandler(&counter, &Counter::OnChange);
+    // A name that differs only by an accent is another file: the chosen
+    // one replaces it.
+    panel->GetEdit().SetText(YString::FromUtf8("samples/k\u00edck.wav"));
+    std::string windowId, shownRoot;
+    // The button's click runs the window's modal loop.
+    const auto pressSelect = [&] { panel->GetSelectButton().Click(); };
+    {
+        Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&](YFileSelectionWindow& w) {
+                           windowId = w.GetId().ToUtf8();
+                           YDirectoryTree& tree = w.GetSelector().GetTree();
+                           shownRoot = tree.GetItemPath(tree.GetRootNode()).ToUtf8();
+                           w.GoToPath(YString::Static("samples"), false);
+                           YFileList& list = w.GetSelector().GetList();
+                           list.SelectIndex(RowOf(list, "kick.wav"), false);
+                           w.OnOk();
+                       }});
+        pressSelect();
+        host.Pump(10000,
+                  [&] { return driver.next == driver.steps.size() && !ShownWindow<YFileSelectionWindow>(); });
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(windowId, "File_PathEdit");
+    EXPECT_EQ(shownRoot, root);
+    EXPECT_EQ(panel->GetEdit().GetText().ToUtf8(), "samples/kick.wav");
+    EXPECT_EQ(changes, 1);
+    {
+        Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [](YFileSelectionWindow& w) { w.CloseWithResult(2); }});
+        pressSelect();
+        host.Pump(10000,
+                  [&] { return driver.next == driver.steps.size() && !ShownWindow<YFileSelectionWindow>(); });
+        EXPECT_FALSE(driver.gaveUp);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(panel->GetEdit().GetText().ToUtf8(), "samples/kick.wav");
+    EXPECT_EQ(changes, 1) << "Cancel changes nothing";
 }
 
 } // namespace YFileSelectionWindowScreenTestsDetail

@@ -137,6 +137,14 @@ TEST_F(YFileSelectionWindowTests, ChoosingAFileFillsTheNameWithoutTheFiltersExte
     window->SelectFileName(YString::Static("a.XML"), false);
     EXPECT_EQ(window->GetFileNameField()->GetText().ToUtf8(), "a");
     EXPECT_EQ(window->GetFileName().ToUtf8(), "a.xml");
+    // Linux names differ by accents alone: the field takes the chosen name
+    // exactly, else Ok would save under the other name.
+    folder.WriteFile("Presets/caf\u00e9.xml", "x");
+    window->GoToPath(YString::Static("Presets"), false);
+    Type(*window, "cafe");
+    window->SelectFileName(YString::FromUtf8("caf\u00e9.xml"), false);
+    EXPECT_EQ(window->GetFileNameField()->GetText().ToUtf8(), "caf\u00e9");
+    EXPECT_EQ(window->GetFileName().ToUtf8(), "caf\u00e9.xml");
     EXPECT_EQ(YFileSelectionWindow::RemoveExtension(YString::Static("x.tar.gz")).ToUtf8(), "x.tar");
     EXPECT_EQ(YFileSelectionWindow::RemoveExtension(YString::Static("plain")).ToUtf8(), "plain");
 }
@@ -251,6 +259,21 @@ TEST_F(YFileSelectionWindowTests, TheFolderWindowRemembersRootAndSelection) {
                                          Root(), true);
     again->RestoreWindowState(state);
     EXPECT_EQ(again->GetChosenPath(), folder.TextOf("Presets"));
+
+    // A stored root elsewhere (a damaged state, or the caller's folder
+    // moved) never takes the tree out of the caller's root; without a root
+    // of the caller's it is taken.
+    YXMLItem elsewhere(YString::Static("state"));
+    YVariant root;
+    root.SetText(YString::Static("/"));
+    elsewhere.SetAttribute(YHashedString("Root"), root);
+    for (const bool given : {true, false}) {
+        auto window =
+            OpenPathSelectionWindow(*caller, YString::Static("Elsewhere"), YString::Static("Select path"),
+                                    given ? Root() : YString(), true);
+        window->RestoreWindowState(elsewhere);
+        EXPECT_EQ(window->GetChosenPath(), given ? Root() : YString::Static("/")) << given;
+    }
 }
 
 } // namespace YFileSelectionWindowTestsDetail
