@@ -26,6 +26,12 @@ void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
                      const std::function<YString(bool save)>& choosePath,
                      const std::function<void()>& copySlot);
 
+// The settings menu's "Save screenshot": the editor window's image, taken
+// before the save window asks for the path ("Save screenshot", "PNG
+// files"); a name without an extension gets ".png". Cancelled, nothing is
+// written; a failure throws a YException.
+void SaveScreenshot(YControl& panel);
+
 // The description's "www", and the help page "wwwhelp" falling back to
 // "www"; empty when absent.
 YString WebsiteAddress(const YXMLItem* description);
