@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/YPluginDialogServices.h"
 #include "editor/presets/YEnvelopePresetBars.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
@@ -80,6 +81,12 @@ void YEditorDialogServices::ShowErrorBox(YControl& parent, const YString& text) 
     if (boxes) boxes->ShowErrorBox(parent, text);
 }
 
+YString YEditorDialogServices::ChooseFile(YControl& parent, const YString& id, bool save,
+                                          const YString& title, const YFileTypeFilterList* filters,
+                                          const std::function<void(YControl&)>& fillCustom) {
+    return boxes ? boxes->ChooseFile(parent, id, save, title, filters, fillCustom) : YString();
+}
+
 int32_t YEditorDialogServices::ShowHelpMenu(YControl& control) {
     return ShowHelpMenuAtPointer(control);
 }
@@ -100,4 +107,5 @@ void InstallEditorServices() {
     else
         YValueControl::InstallValueEntryOpener(&entry);
     YEnvelopePresetBars::InstallShared();
+    InstallPluginDialogs();
 }

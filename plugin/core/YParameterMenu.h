@@ -81,8 +81,9 @@ public:
     virtual YString& GetReplacementLog() = 0;
 };
 
-// Stand-in: the pop-up menu, the information box and the multi-line text
-// dialog; the GUI's own replace it. The default shows nothing and chooses
+// The pop-up menu, the information box and the multi-line text dialog. The
+// editor installs the GUI's own (editor/YPluginDialogServices); the default,
+// for a plug-in that never opened its editor, shows nothing and chooses
 // nothing: its boxes become one warning line on standard error.
 class YPluginDialogs {
 public:
