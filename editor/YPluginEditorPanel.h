@@ -19,6 +19,7 @@ class YValueBase;
 class YSpectrumAnalyzer;
 class YXMLItem;
 struct YParameterEventRecord;
+struct YPluginEventRecord;
 
 // What the editor needs of its plug-in: its images and its remembered
 // editor size.
@@ -176,6 +177,8 @@ public:
 private:
     void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
     void OnBackgroundRightClick(YClickRecord* record);
+    // The plug-in's settings changed (a renamed module, say): repaint.
+    void OnPluginSettingsChanged(YPluginEventRecord*);
 
     struct ControlRecord {
         YControl* control;

@@ -255,3 +255,39 @@ TEST(CustomPluginEditorTests, SettingsFilesAndTheScreenshotAskThroughTheFileWind
     }
     window.Detach();
 }
+
+// A module renamed while the editor is open: the owner's settings update on
+// the UI thread repaints the whole editor.
+TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    ASSERT_GT(plugin->GetEntryCount(), 0);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YControl& root = *window.GetRoot();
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return !root.repaintPending;
+    });
+    plugin->ProcessUpdate();
+    ASSERT_FALSE(root.repaintPending);
+
+    YAudioPlugin& member = *plugin->GetEntry(0).plugin;
+    member.GetMembership().ReportNameChanged(member);
+    plugin->ProcessUpdate();
+    EXPECT_TRUE(root.repaintPending);
+    window.Detach();
+}
