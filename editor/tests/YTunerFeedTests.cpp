@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "gui/dialogs/YTunerDisplay.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -22,7 +24,7 @@ namespace YTunerFeedTestsDetail {
 
 constexpr int32_t kSlot = 2;
 
-void RegisterBackground(const char* name) {
+void RegisterTunerBackground(const char* name) {
     static YMemoryStream kept;
     YBitmap bitmap(400, 200);
     const uint32_t dark = 0xFF20242Au;
@@ -42,6 +44,16 @@ public:
             capture->Capture(kSlot, inputs, configuration.processingChannelCount, n);
     }
 };
+
+const char* const kTunerDescription = R"(<plugin Background="tunerfeed">
+    <control type="tuner" source="3" pos="10,10" size="200,100"/></plugin>)";
+
+void FillWithA4(YTestHostAdapter& adapter, int32_t block) {
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < 512; ++i)
+            adapter.Input(c)[size_t(i)] =
+                0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(block * 512 + i) / 48000.0));
+}
 
 class TunerSource : public YPluginEditorSource {
 public:
@@ -70,14 +82,12 @@ using namespace YTunerFeedTestsDetail;
 // holder are free again once the editor goes.
 TEST(YTunerFeedTests, ADescriptionsTunerShowsTheNoteItsSourceCaptures) {
     YTestGUIFixture gui;
-    RegisterBackground("tunerfeed");
+    RegisterTunerBackground("tunerfeed");
     auto* plugin = new CapturingPlugin;
     YTestHostAdapter adapter;
     ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 512));
     YAnalyzerHolder& holder = plugin->GetAnalyzers();
-    TunerSource source(R"(<plugin Background="tunerfeed">
-        <control type="tuner" source="3" pos="10,10" size="200,100"/></plugin>)",
-                       plugin);
+    TunerSource source(kTunerDescription, plugin);
     auto panel = std::make_unique<YPluginEditorPanel>(gui.module.GetContextControl(),
                                                       YString::Static("Editor"), source);
     panel->LoadGUIDescription();
@@ -90,10 +100,7 @@ TEST(YTunerFeedTests, ADescriptionsTunerShowsTheNoteItsSourceCaptures) {
 
     // One second of A4 (440 Hz) on both channels.
     for (int32_t block = 0; block < 94; ++block) {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < 512; ++i)
-                adapter.Input(c)[size_t(i)] =
-                    0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(block * 512 + i) / 48000.0));
+        FillWithA4(adapter, block);
         adapter.Process(512);
     }
     double frequency = 0.0, deviation = 0.0;
@@ -115,4 +122,35 @@ TEST(YTunerFeedTests, ADescriptionsTunerShowsTheNoteItsSourceCaptures) {
     EXPECT_EQ(holder.GetSlot(kSlot).tuner, nullptr);
     EXPECT_FALSE(holder.IsActive());
     adapter.Process(512);
+}
+
+// The editor opens and closes its tuner 20 times while an audio thread
+// processes: the audio thread never waits for a lock, and nothing is left
+// registered.
+TEST(YTunerFeedTests, OpeningAndClosingWhileAudioRunsNeverMakesTheAudioWait) {
+    YTestGUIFixture gui;
+    RegisterTunerBackground("tunerfeed");
+    auto* plugin = new CapturingPlugin;
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 512));
+    FillWithA4(adapter, 0);
+    std::atomic<uint64_t> waits{0};
+    YAudioThread audio([&](int32_t) {
+        const uint64_t before = YLockWaitCount();
+        adapter.Process(512);
+        waits += YLockWaitCount() - before;
+    });
+    TunerSource source(kTunerDescription, plugin);
+    for (int32_t round = 0; round < 20; ++round) {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        auto* tuner = dynamic_cast<YTunerControl*>(panel.GetRecordedControl(0));
+        ASSERT_NE(tuner, nullptr);
+        audio.WaitForBlocks(4);
+        tuner->GetFeed()->OnTimer();
+    }
+    audio.Stop();
+    EXPECT_EQ(waits.load(), 0u);
+    EXPECT_EQ(plugin->GetAnalyzers().GetSlot(kSlot).tuner, nullptr);
+    EXPECT_FALSE(plugin->GetAnalyzers().IsActive());
 }
