@@ -23,12 +23,17 @@ YTunerFeed::YTunerFeed(YAudioPluginBase& plugin, int32_t slot, YTunerDisplay& di
     : plugin(plugin), slot(slot), display(display), analysis(display.Tracker, display.Analyzer) {
     ApplySwitches();
     YAnalyzerHolder& holder = plugin.GetAnalyzers();
-    {
+    // A feed that cannot be made (the buffers, the analyses' frames) leaves
+    // no slot pointing at it.
+    holder.SetActive(true);
+    try {
         YScopedLock hold(holder.GetLock());
         SetUp(plugin.GetConfiguration().processingSampleRate);
         holder.GetSlot(slot).tuner = &analysis;
+    } catch (...) {
+        if (!HolderInUse(holder)) holder.SetActive(false);
+        throw;
     }
-    holder.SetActive(true);
     Start(kTickMilliseconds);
 }
 
