@@ -10,7 +10,8 @@ class YXMLItem;
 
 // The editor's commands that need no more than the plug-in and its GUI
 // description (root element "plugin"): the copy action with its settings
-// files, the web page, the help page and the support mail.
+// files, the web page, the help page and the support mail; and the editor's
+// screenshot.
 // Threads: the GUI thread.
 namespace YEditorCommands {
 
