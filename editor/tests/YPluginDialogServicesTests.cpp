@@ -109,16 +109,25 @@ TEST(YPluginDialogServicesTests, AWarningOnTheGUIThreadIsAMessageBox) {
     other.join();
     EXPECT_EQ(ShownWindow<YMessageWindow>(), nullptr);
 
+    // The box paints while it is open, though the GUI tick pauses then.
     std::string title, message;
-    DialogDriver<YMessageWindow> driver({[&](YMessageWindow& w) {
-        title = w.GetCaptionLabel().GetText().ToUtf8();
-        message = MessageOf(w);
-        w.CloseWithResult(1);
-    }});
+    int32_t ticks = 0, inked = 0;
+    using Driver = DialogDriver<YMessageWindow>;
+    Driver driver({Driver::WaitFor([&](YMessageWindow&) { return ++ticks > 10; }), [&](YMessageWindow& w) {
+                       title = w.GetCaptionLabel().GetText().ToUtf8();
+                       message = MessageOf(w);
+                       const YBitmap shot = CaptureWindow(host, w);
+                       host.SaveScreenshot(shot, "PluginWarningBox");
+                       for (int32_t y = 0; y < shot.GetHeight(); ++y)
+                           for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                               inked += shot.At(x, y) != shot.At(0, 0);
+                       w.CloseWithResult(1);
+                   }});
     ShowWarningBox(YString::Static("The preset could not be read."));
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(title, "Warning");
     EXPECT_EQ(message, "The preset could not be read.");
+    EXPECT_GT(inked, 100) << "an empty box";
     SetWarningBoxHook(previous);
 }
 
