@@ -17,11 +17,17 @@ namespace YPluginDialogServicesDetail {
 
 std::atomic<std::thread::id> guiThread{};
 
+// Modal loops run on the GUI thread only: a load on another thread of the
+// host leaves its boxes as lines.
+YControl* ParentOnGUIThread() noexcept {
+    return std::this_thread::get_id() == guiThread.load() ? FindDialogParent() : nullptr;
+}
+
 class GUIPluginDialogs final : public YPluginDialogs {
 public:
     // The menu opens at the pointer, where the click that asked for it was.
     int32_t ShowPopupMenu(const YArray<YParameterMenuItem>& items, int32_t, int32_t) override {
-        YControl* parent = FindDialogParent();
+        YControl* parent = ParentOnGUIThread();
         if (!parent) return 0;
         YMenu menu(parent, YString::Static("ParameterMenu"));
         for (int32_t i = 0; i < items.Count(); ++i) {
@@ -35,24 +41,21 @@ public:
         return menu.resultId > 0 ? int32_t(menu.resultId) : 0;
     }
     void ShowInformationBox(const YString& title, const YString& text, const void*) override {
-        if (YControl* parent = FindDialogParent())
+        if (YControl* parent = ParentOnGUIThread())
             ::ShowInformationBox(*parent, YLabelRef(text, 8), title);
         else
             WriteWarningLine(JoinWithDash(title, text));
     }
     void RunEditDialogMultiLine(const YString& title, const YString& text, const void*) override {
-        if (YControl* parent = FindDialogParent())
+        if (YControl* parent = ParentOnGUIThread())
             ShowInformationViewer(*parent, YLabelRef(text, 8), title, false);
         else
             WriteWarningLine(JoinWithDash(title, text));
     }
 };
 
-// A box only on the GUI thread: another thread's warning must not run a
-// modal loop there.
 void ShowWarningInBox(const YString& text) {
-    YControl* parent = std::this_thread::get_id() == guiThread.load() ? FindDialogParent() : nullptr;
-    if (parent)
+    if (YControl* parent = ParentOnGUIThread())
         ShowErrorBox(*parent, YLabelRef(text, 8), YString::Static("Warning"));
     else
         WriteWarningLine(text);

@@ -113,8 +113,8 @@ void LogParameterReplacement(YPluginEditorServices& plugin, bool show, const YSt
     }
     if (log.IsEmpty()) return;
     const YPluginEditorState& editor = plugin.GetEditorState();
-    if ((show || gShowReplacementLog.load() != 0) && editor.HasEditor() && plugin.IsEditorShown() &&
-        plugin.MayShowReplacementLog())
+    const bool editorShown = editor.guiShown.load() || (editor.HasEditor() && plugin.IsEditorShown());
+    if ((show || gShowReplacementLog.load() != 0) && editorShown && plugin.MayShowReplacementLog())
         GetPluginDialogs().RunEditDialogMultiLine(YString("Parameter replacement log"), log,
                                                   editor.DialogOwner());
     log = YString();

@@ -63,6 +63,10 @@ struct YPluginEditorState {
     int32_t pendingWidth = 0;
     int32_t pendingHeight = 0;
     uint8_t resizePending = 0;
+    // The GUI's editor window is open in the host; it counts as an editor
+    // that is shown. Set and cleared by the editor on the UI thread; read
+    // by loads on any thread.
+    std::atomic<bool> guiShown{false};
 
     bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
     // What owns the dialogs: the window, or the control when there is none.

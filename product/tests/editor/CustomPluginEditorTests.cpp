@@ -291,3 +291,40 @@ TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
     EXPECT_TRUE(root.repaintPending);
     window.Detach();
 }
+
+// The parameter replacement log of a load shows in the text viewer while
+// the editor is open in the host, and only then.
+TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    const YString replaced = T("Gain -> Input gain\n");
+    const auto logShows = [&] {
+        std::string title;
+        YDialogTest::DialogDriver<YControl> driver({[&](YControl& w) {
+            title = w.GetCaptionLabel().GetText().ToUtf8();
+            w.CloseWithResult(1);
+        }});
+        plugin->GetEditor().LogParameterReplacement(true, &replaced);
+        EXPECT_TRUE(plugin->GetHostTable().GetReplacementLog().IsEmpty()) << "cleared either way";
+        return title;
+    };
+    EXPECT_EQ(logShows(), "") << "not before the editor opens";
+    ASSERT_TRUE(window.Attach(host.Window()));
+    EXPECT_EQ(logShows(), "Parameter replacement log");
+    window.Detach();
+    EXPECT_EQ(logShows(), "") << "not after it closed";
+}
