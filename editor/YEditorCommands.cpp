@@ -4,8 +4,15 @@
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
 #include "editor/YSettingsFiles.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YPNGImage.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -42,6 +49,27 @@ void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
     } catch (const YException& failure) {
         ShowErrorBox(parent, YLabelRef(failure.GetMessage(), 8));
     }
+}
+
+void SaveScreenshot(YControl& panel) {
+    YBitmap image;
+    bool captured = false;
+    {
+        struct WaitCursor {
+            WaitCursor() { BeginWaitCursor(); }
+            ~WaitCursor() { EndWaitCursor(); }
+        } waiting;
+        YControl& root = panel.GetRoot() ? *panel.GetRoot() : panel;
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        captured = system && system->GetScreenShot(root, image);
+    }
+    if (!captured) ThrowYException(YString::Static("The editor's image could not be read."));
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("PNG files"), YString::Static("png"));
+    YString path = ShowNativeFileDialog(panel, true, YString::Static("Save screenshot"), &filters);
+    if (path.IsEmpty()) return;
+    if (YFile::GetExtension(path).IsEmpty()) path.Append(YString::Static(".png"));
+    SaveBitmapAsPNG(image, path);
 }
 
 YString WebsiteAddress(const YXMLItem* description) {

@@ -10,7 +10,8 @@ class YXMLItem;
 
 // The editor's commands that need no more than the plug-in and its GUI
 // description (root element "plugin"): the copy action with its settings
-// files, the web page, the help page and the support mail.
+// files, the web page, the help page and the support mail; and the editor's
+// screenshot.
 // Threads: the GUI thread.
 namespace YEditorCommands {
 
@@ -25,6 +26,12 @@ constexpr const char* kProductSupportAddress = "support@ostrel-audio.example";
 void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
                      const std::function<YString(bool save)>& choosePath,
                      const std::function<void()>& copySlot);
+
+// The settings menu's "Save screenshot": the editor window's image, taken
+// before the save window asks for the path ("Save screenshot", "PNG
+// files"); a name without an extension gets ".png". Cancelled, nothing is
+// written; a failure throws a YException.
+void SaveScreenshot(YControl& panel);
 
 // The description's "www", and the help page "wwwhelp" falling back to
 // "www"; empty when absent.

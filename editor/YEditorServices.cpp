@@ -1,5 +1,6 @@
 #include "editor/YEditorServices.h"
 
+#include "editor/YPluginDialogServices.h"
 #include "editor/YValueEntryPanels.h"
 #include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
@@ -91,6 +92,12 @@ void YEditorDialogServices::ShowErrorBox(YControl& parent, const YString& text) 
     if (boxes) boxes->ShowErrorBox(parent, text);
 }
 
+YString YEditorDialogServices::ChooseFile(YControl& parent, const YString& id, bool save,
+                                          const YString& title, const YFileTypeFilterList* filters,
+                                          const std::function<void(YControl&)>& fillCustom) {
+    return boxes ? boxes->ChooseFile(parent, id, save, title, filters, fillCustom) : YString();
+}
+
 int32_t YEditorDialogServices::ShowHelpMenu(YControl& control) {
     return ShowHelpMenuAtPointer(control);
 }
@@ -121,4 +128,5 @@ void InstallEditorServices() {
         YControl::InstallNoteToFrequencyPopup(factory);
     else
         YControl::InstallNoteToFrequencyPopup(&YNoteToFrequencyPopup::Create);
+    InstallPluginDialogs();
 }

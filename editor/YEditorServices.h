@@ -26,16 +26,21 @@ private:
     YControl* owner = nullptr;
 };
 
-// The message boxes of the dialogs, and the help menu as a real menu.
+// The message boxes and the file window of the dialogs, and the help menu as
+// a real menu.
 class YEditorDialogServices : public YDialogServices {
 public:
     void ShowInformationBox(YControl& parent, const YString& markup, const YString& title) override;
     bool ShowQuestionBox(YControl& parent, const YString& text, int32_t defaultChoice) override;
     void ShowErrorBox(YControl& parent, const YString& text) override;
     int32_t ShowHelpMenu(YControl& control) override;
+    YString ChooseFile(YControl& parent, const YString& id, bool save, const YString& title,
+                       const YFileTypeFilterList* filters,
+                       const std::function<void(YControl&)>& fillCustom) override;
     YDialogServices* boxes = nullptr;
 };
 
-// Installs both, and the envelope editors' presets bars, at the editor's start, each only where nothing else
+// Installs both, the envelope editors' presets bars and the plug-in core's
+// dialogs (YPluginDialogServices), at the editor's start, each only where nothing else
 // is installed (a host or test that brings its own keeps them). Idempotent.
 void InstallEditorServices();

@@ -10,6 +10,7 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/dialogs/YEnvelopeMenuDialogs.h"
+#include "plugin/core/YAudioPlugin.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPlu
     // the settings menu: a description need not have a menu button.
     clickEvents[kRightClick].ConnectHandler(this, &YPluginEditorPanel::OnBackgroundRightClick);
     source.AttachEditorMeters(this);
+    if (YAudioPlugin* plugin = source.GetEditorPlugin())
+        plugin->Events().settingsChanged.ConnectHandler(this, &YPluginEditorPanel::OnPluginSettingsChanged);
+}
+
+void YPluginEditorPanel::OnPluginSettingsChanged(YPluginEventRecord*) {
+    InvalidateAll();
 }
 
 void YPluginEditorPanel::OnBackgroundRightClick(YClickRecord* record) {

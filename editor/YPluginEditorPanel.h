@@ -19,6 +19,7 @@ class YValueBase;
 class YSpectrumAnalyzer;
 class YXMLItem;
 struct YParameterEventRecord;
+struct YPluginEventRecord;
 
 // What the editor needs of its plug-in: its images and its remembered
 // editor size.
@@ -71,7 +72,8 @@ public:
     // Runs a command button of the description that belongs to the plug-in
     // ("a", "b", "copyab", "random", "presetprev", "presetnext", "www",
     // "help", "email"); modifiers are the input event's bits, presetID the
-    // button's "presetid".
+    // button's "presetid". With Ctrl or Alt, "copyab" is the panel's own
+    // (settings files) when the source has a plug-in core.
     virtual void RunEditorCommand(const YString&, uint8_t /*modifiers*/, const YString& /*presetID*/) {}
     // The oversampling switch chose a new value.
     virtual void OnEditorOversamplingChanged() {}
@@ -176,6 +178,8 @@ public:
 private:
     void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
     void OnBackgroundRightClick(YClickRecord* record);
+    // The plug-in's settings changed (a renamed module, say): repaint.
+    void OnPluginSettingsChanged(YPluginEventRecord*);
 
     struct ControlRecord {
         YControl* control;

@@ -7,6 +7,7 @@
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 
 void YPluginEditorPanel::AnalyzerDeleter::operator()(YSpectrumAnalyzer* analyzer) const noexcept {
@@ -46,9 +47,8 @@ YControl* YPluginEditorPanel::CreateTunerControl(YXMLItem& element) {
     const YXMLAttribute* attribute = element.FindAttribute(YHashedString("source"));
     const int32_t slot = attribute ? attribute->GetValue().GetInt() : 0;
     if (slot < 1 || slot > 16) ThrowYException(YString::FromUtf8("Tuner has invalid source."), 0);
-    // Stand-in: the audio side's tuner slots that feed it come with the
-    // description's shared slots; until then the tuner shows no note.
     auto* tuner = new YTunerControl(this, YString::Static("Tuner"));
     tuner->ReadTunerAttributes(element);
+    if (YAudioPlugin* plugin = source.GetEditorPlugin()) tuner->FeedFrom(*plugin, slot - 1);
     return tuner;
 }

@@ -4,7 +4,9 @@
 
 #include "core/YException.h"
 #include "editor/YDescriptionAttributes.h"
+#include "editor/YEditorCommands.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/YSettingsFiles.h"
 #include "editor/presets/YPluginPresetHost.h"
 #include "editor/presets/YPresetNameControl.h"
 #include "graphics/YImageEntry.h"
@@ -562,6 +564,13 @@ void YPluginEditorPanel::RunCommand(const std::string& name, uint8_t modifiers, 
         record.control = this;
         menuRequested.Post(record);
         return;
+    } else if (name == "copyab" && plugin) {
+        // Ctrl saves the settings to a file, Alt loads them; a plain click
+        // leaves the slot copy to the plug-in.
+        YEditorCommands::RunCopyABAction(
+            *this, *plugin, modifiers,
+            [this](bool save) { return YSettingsFiles::ChooseSettingsFile(*this, save); },
+            [&] { source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID); });
     } else {
         source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID);
     }

@@ -13,6 +13,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
+#include "plugin/core/YAudioPlugin.h"
 
 namespace {
 
@@ -113,14 +114,21 @@ bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
     if (!root->SetHostParent(hostWindow)) return false;
     attached = true;
     root->ShowWindow();
+    MarkShown(true);
     RunGUI();
     return true;
+}
+
+void YPluginEditorWindow::MarkShown(bool shown) noexcept {
+    if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr)
+        plugin->GetEditor().GetEditorState().guiShown.store(shown);
 }
 
 void YPluginEditorWindow::Detach() {
     X11ServerLossScope serverLoss;
     if (!root) return;
     attached = false;
+    MarkShown(false);
     if (root->Has(YControlFlag::HasNativeWindow)) {
         root->HideWindow();
         root->SetHostParent(0);

@@ -109,6 +109,10 @@ public:
     static int GetConnectionFd();
 
 private:
+    // Tells the plug-in whether its editor is open (its dialogs, such as
+    // the parameter replacement log, show only then).
+    void MarkShown(bool shown) noexcept;
+
     YWindowsModule* module;
     YPluginEditorSource* source;
     std::unique_ptr<YControl> root;

@@ -5,6 +5,7 @@
 
 #include "core/YHashedString.h"
 #include "dsp/YTunerPitchAnalysis.h"
+#include "editor/YTunerFeed.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -18,9 +19,16 @@ YTunerControl::YTunerControl(YControl* parent, const YString& id)
     SetClientLayoutControl(display);
 }
 
-// The display goes with the children, before the analyses it reads.
+// The feed leaves its slot first; the display goes with the children,
+// before the analyses it reads.
 YTunerControl::~YTunerControl() {
+    feed.reset();
     delete display;
+}
+
+void YTunerControl::FeedFrom(YAudioPluginBase& plugin, int32_t slot) {
+    feed.reset();
+    feed = std::make_unique<YTunerFeed>(plugin, slot, *display);
 }
 
 void YTunerControl::ReadTunerAttributes(YXMLItem& element) {

@@ -4,8 +4,10 @@
 
 #include "gui/core/YControl.h"
 
+class YAudioPluginBase;
 class YPolyTunerAnalyzer;
 class YTunerDisplay;
+class YTunerFeed;
 class YTunerPitchTracker;
 class YXMLItem;
 
@@ -23,6 +25,12 @@ public:
     // the display to the single note.
     void ReadTunerAttributes(YXMLItem& element);
 
+    // Fed from the plug-in's capture of source slot + 1 from now on; a
+    // second call moves the feed.
+    void FeedFrom(YAudioPluginBase& plugin, int32_t slot);
+    // Null while nothing feeds the tuner.
+    YTunerFeed* GetFeed() const noexcept { return feed.get(); }
+
     YTunerDisplay& GetDisplay() const noexcept { return *display; }
     YTunerPitchTracker& GetTracker() const noexcept { return *tracker; }
     YPolyTunerAnalyzer& GetAnalyzer() const noexcept { return *analyzer; }
@@ -32,4 +40,6 @@ private:
     std::unique_ptr<YTunerPitchTracker> tracker;
     std::unique_ptr<YPolyTunerAnalyzer> analyzer;
     YTunerDisplay* display = nullptr;
+    // Gone before the display and the analyses it registered.
+    std::unique_ptr<YTunerFeed> feed;
 };

@@ -554,9 +554,7 @@ void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, cons
     if (is("a") || is("b")) {
         ToggleCompareSlot();
     } else if (is("copyab")) {
-        // Stand-in: the file selection window asks for the settings file's
-        // path once it lands; until then Ctrl and Alt find no path and do
-        // nothing.
+        // With Ctrl or Alt the editor saves or loads a settings file itself.
         if (!(modifiers & (kModifierCtrl | kModifierAlt))) CopyCompareSlot();
     } else if (is("random")) {
         RandomizePresetID(YString(), (modifiers & kModifierCtrl) != 0);
@@ -571,7 +569,7 @@ void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, cons
     }
 }
 
-void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel&) {
+void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
     const YString vendorPage = [this] {
         YString page = YString::FromUtf8(YProductIdentity::kVendorUrl);
         page.Append(YString::Static("/"));
@@ -608,9 +606,10 @@ void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel&) {
     case 221:
         YSettingsFiles::PasteSettingsFromClipboard(*this);
         return;
+    case 210:
+        YEditorCommands::SaveScreenshot(panel);
+        return;
     default:
-        // Stand-in: the screenshot (210) asks for its path through the
-        // native file dialog, which lands with the file selection window.
         return;
     }
 }

@@ -10,9 +10,10 @@ class YFileTypeFilterList;
 // The dialogs that the control tree opens: the information box that shows a
 // control's help page, the question box of a close that asks first, the
 // error box, and a control's right-click menu with its "Help" entry. The
-// dialogs and menus install their implementation; tests install their own.
-// Stand-in: until the dialogs exist nothing is shown, a question answers yes
-// and the menu is dismissed.
+// dialogs and menus install their implementation (InstallMessageBoxServices,
+// and the editor's InstallEditorServices); tests install their own. Before
+// that nothing is shown, a question answers yes, the menu is dismissed and
+// no file is chosen.
 // Threads: the GUI thread; the boxes are modal.
 class YDialogServices {
 public:
@@ -35,6 +36,6 @@ public:
     }
 
     static YDialogServices& Get() noexcept;
-    // Installs services (null: the stand-in); returns the previous ones.
+    // Installs services (null: the silent default); returns the previous ones.
     static YDialogServices* Install(YDialogServices* services) noexcept;
 };

@@ -15,7 +15,6 @@ namespace YWarningBoxDetail {
 constinit std::atomic<int32_t> openBoxes{0};
 constinit std::atomic<YWarningBoxHook> hook{nullptr};
 
-// Stand-in: the GUI's message box, which replaces it.
 // Line breaks become single spaces so that each box is one line.
 void WriteLine(const YString& text) {
     std::string line;
@@ -52,6 +51,10 @@ void ShowWarningBox(const YString& text) noexcept {
 
 void ShowWarningBoxRef(const YString& text) noexcept {
     ShowWarningBox(text);
+}
+
+void WriteWarningLine(const YString& text) noexcept {
+    GuardBorder("WriteWarningLine", [&] { YWarningBoxDetail::WriteLine(text); });
 }
 
 bool WarningBoxOpen() noexcept {

@@ -13,15 +13,19 @@ using YWarningBoxHook = void (*)(const YString& text);
 void ShowWarningBox(const YString& text) noexcept;
 // A second entry that behaves as ShowWarningBox.
 void ShowWarningBoxRef(const YString& text) noexcept;
+// The box as one line on standard error (line breaks become spaces): what
+// a box without a window to show it in leaves.
+void WriteWarningLine(const YString& text) noexcept;
 // True while a warning box is shown on any thread.
 bool WarningBoxOpen() noexcept;
 // Replaces the way a box is shown (null: the line on standard error); the
-// hook runs while WarningBoxOpen is true. Returns the previous hook.
+// hook runs while WarningBoxOpen is true. Returns the previous hook. The
+// editor installs the GUI's message box (editor/YPluginDialogServices).
 YWarningBoxHook SetWarningBoxHook(YWarningBoxHook hook) noexcept;
 
-// Stand-in: the GUI tick below the GUI. YWindows::OnTimer (gui/) exists now
-// and runs the same queue under the same lock for the windows; it replaces
-// this once the hosts' timers call it.
+// The GUI tick for code below the GUI. The hosts' timers run YWindows::OnTimer
+// (gui/, through the editor's RunGUI), which runs the same queue under the
+// same lock and pauses while a box is open as this does.
 // Runs the global pending-event queue once under the GUI lock of the library
 // globals, or returns at once while a warning box is open.
 // Threads: the UI thread.

@@ -119,7 +119,12 @@ void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
     road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     if (events.updateRequests.TakeParameters()) OnParametersChanged();
-    if (events.updateRequests.TakeSettings()) OnSettingsChanged();
+    if (events.updateRequests.TakeSettings()) {
+        OnSettingsChanged();
+        YPluginEventRecord record;
+        record.plugin = this;
+        events.settingsChanged.ExecuteImmediately(record);
+    }
 }
 
 // --- Parameter menu and editor (UI thread) ---

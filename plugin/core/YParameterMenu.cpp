@@ -19,8 +19,8 @@ constexpr char kKeyboardHost[] = "Reason";
 // Shown by "Help" for a row outside the host table.
 constexpr char kNoHelpText[] = "No information is available for this parameter.";
 
-// Stand-in: the GUI's dialogs, which replace it: no menu choice, and boxes become warning lines.
-class StandInDialogs final : public YPluginDialogs {
+// Before the editor installs the GUI's dialogs: no menu choice, and boxes become warning lines.
+class LineDialogs final : public YPluginDialogs {
 public:
     int32_t ShowPopupMenu(const YArray<YParameterMenuItem>&, int32_t, int32_t) override { return 0; }
     void ShowInformationBox(const YString& title, const YString& text, const void*) override {
@@ -31,9 +31,9 @@ public:
     }
 };
 
-YLibraryGlobal<StandInDialogs> standInDialogsHolder;
-StandInDialogs& standInDialogs = standInDialogsHolder.Get();
-std::atomic<YPluginDialogs*> dialogs{&standInDialogs};
+YLibraryGlobal<LineDialogs> lineDialogsHolder;
+LineDialogs& lineDialogs = lineDialogsHolder.Get();
+std::atomic<YPluginDialogs*> dialogs{&lineDialogs};
 
 bool InTable(const YParameterMenuTable& table, int32_t index) {
     return index >= 0 && index < table.GetParameterCount() && table.GetParameter(index) != nullptr;
@@ -61,7 +61,7 @@ YPluginDialogs& GetPluginDialogs() noexcept {
 
 YPluginDialogs* SetPluginDialogs(YPluginDialogs* replacement) noexcept {
     return YParameterMenuDetail::dialogs.exchange(replacement ? replacement
-                                                              : &YParameterMenuDetail::standInDialogs);
+                                                              : &YParameterMenuDetail::lineDialogs);
 }
 
 void GetParameterMenuItems(const YParameterMenuTable& table, int32_t index,
@@ -113,8 +113,8 @@ void LogParameterReplacement(YPluginEditorServices& plugin, bool show, const YSt
     }
     if (log.IsEmpty()) return;
     const YPluginEditorState& editor = plugin.GetEditorState();
-    if ((show || gShowReplacementLog.load() != 0) && editor.HasEditor() && plugin.IsEditorShown() &&
-        plugin.MayShowReplacementLog())
+    const bool editorShown = editor.guiShown.load() || (editor.HasEditor() && plugin.IsEditorShown());
+    if ((show || gShowReplacementLog.load() != 0) && editorShown && plugin.MayShowReplacementLog())
         GetPluginDialogs().RunEditDialogMultiLine(YString("Parameter replacement log"), log,
                                                   editor.DialogOwner());
     log = YString();

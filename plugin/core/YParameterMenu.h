@@ -63,6 +63,10 @@ struct YPluginEditorState {
     int32_t pendingWidth = 0;
     int32_t pendingHeight = 0;
     uint8_t resizePending = 0;
+    // The GUI's editor window is open in the host; it counts as an editor
+    // that is shown. Set and cleared by the editor on the UI thread; read
+    // by loads on any thread.
+    std::atomic<bool> guiShown{false};
 
     bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
     // What owns the dialogs: the window, or the control when there is none.
@@ -81,8 +85,9 @@ public:
     virtual YString& GetReplacementLog() = 0;
 };
 
-// Stand-in: the pop-up menu, the information box and the multi-line text
-// dialog; the GUI's own replace it. The default shows nothing and chooses
+// The pop-up menu, the information box and the multi-line text dialog. The
+// editor installs the GUI's own (editor/YPluginDialogServices); the default,
+// for a plug-in that never opened its editor, shows nothing and chooses
 // nothing: its boxes become one warning line on standard error.
 class YPluginDialogs {
 public:

@@ -48,6 +48,10 @@ public:
     // display connects to it, and the module measures the level only while
     // something listens.
     YEvent<YPluginEventRecord> levelChanged;
+    // The plug-in's settings changed: ProcessUpdate took a settings request
+    // and ran OnSettingsChanged; an open editor repaints. Runs at once on
+    // the UI thread.
+    YEvent<YPluginEventRecord> settingsChanged;
     // A parameter was touched (OnParameterTouched); runs at once.
     YEvent<YPluginTouchRecord> parameterTouched;
     // What the next ProcessUpdate on the UI thread has to do.

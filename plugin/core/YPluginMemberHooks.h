@@ -31,9 +31,9 @@ public:
     // plug-in with a MIDI part of its own makes theirs its receivers. Runs
     // with the processing lock held. UI thread.
     virtual void OnMIDIReceiversChanged() {}
-    // Stand-in: the plug-in's own gain outputs for the editor come with the
-    // editor; until then the gains only go on to the parent, with this
-    // plug-in as child. gains holds channelCount pointers (a null array or
+    // Passes a module's gains on to the parent, with this plug-in as child;
+    // the editor's gain-reduction meter is the module's own (YMeters), fed
+    // beside this call. gains holds channelCount pointers (a null array or
     // pointer: none).
     virtual void PublishGainReduction(YAudioPlugin* child, const float* const* gains, int32_t sampleCount,
                                       int32_t channelCount);

@@ -247,8 +247,7 @@ bool YAudioPluginWithFX::FX::IsActive() {
 
 void YAudioPluginWithFX::FX::OnNameChanged(YPluginEventRecord*) {
     nameChanged = true;
-    // Stand-in: an open editor refreshes once the editor exists; until then
-    // the owner's settings-changed update carries the change.
+    // The owner's settings-changed update refreshes an open editor.
     owner->Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 

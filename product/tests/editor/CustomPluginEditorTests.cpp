@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,15 @@
 #include "editor/YPluginEditorWindow.h"
 #include "editor/YSettingsFiles.h"
 #include "editor/presets/YPresetNameControl.h"
+#include "graphics/YPNGImage.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "io/module/YWarningBox.h"
+#include "platform/X11TestInput.h"
 #include "product/CustomPlugin.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -133,4 +141,190 @@ TEST(CustomPluginEditorTests, PresetArrowsStepThroughTheFilesAndClipboardSetting
 
     window.Detach();
     CustomPlugin::SetMachinePresetRoot(T("/usr/local/share"));
+}
+
+// The copy button with Ctrl saves the settings to a file chosen in the file
+// window, with Alt loads them back; the settings menu's screenshot asks for
+// its path there too.
+TEST(CustomPluginEditorTests, SettingsFilesAndTheScreenshotAskThroughTheFileWindow) {
+    using Driver = YDialogTest::DialogDriver<YFileSelectionWindow>;
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    YMultiParameter& first = *plugin->GetMultiParameters().Get(0);
+    const auto set = [&](double v) {
+        first.GetValueParameter().Member().SetValue(v);
+        first.GetValueParameter().SetCurrentValue(v);
+        first.Refresh();
+    };
+    const auto value = [&] { return first.GetValueParameter().GetNormalized(); };
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YPluginEditorPanel& panel = *window.GetPanel();
+    YControl* copy = FindChild(panel, "copyab");
+    ASSERT_NE(copy, nullptr);
+    host.Pump(1000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    const YString shown = folder.TextOf("");
+    const auto laidOut =
+        Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); });
+    // Ctrl (Control_L) or Alt (Alt_L) held over a click of the copy button,
+    // until the file window's choice has run.
+    const auto clickWith = [&](unsigned long key, Driver& driver, const std::function<bool()>& done) {
+        X11TestInput::Key(host.Display(), key, true);
+        host.Pump(2000, [&] {
+            YPluginEditorWindow::RunGUI();
+            return panel.GetModifierKeys() != 0;
+        });
+        host.Click(copy->totalPosition.x + copy->size.x / 2, copy->totalPosition.y + copy->size.y / 2);
+        host.Pump(10000, [&] {
+            YPluginEditorWindow::RunGUI();
+            return driver.next == driver.steps.size() && done();
+        });
+        X11TestInput::Key(host.Display(), key, false);
+        host.Pump(100, [&] {
+            YPluginEditorWindow::RunGUI();
+            return false;
+        });
+        EXPECT_FALSE(driver.gaveUp);
+    };
+
+    set(0.7);
+    const double saved = value();
+    const std::string file = folder.PathOf("mix.settings");
+    {
+        Driver driver({laidOut, [&](YFileSelectionWindow& w) {
+                           w.GoToPath(shown, false);
+                           w.GetFileNameField()->SetText(T("mix"));
+                           w.GetOkButton().Click();
+                       }});
+        clickWith(0xffe3, driver, [&] { return std::ifstream(file).good(); });
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(text.str().front(), '$');
+    EXPECT_EQ(text.str().find("\r\n"), text.str().size() - 2) << "one line";
+
+    set(0.1);
+    ASSERT_NE(value(), saved);
+    {
+        Driver driver({laidOut, [&](YFileSelectionWindow& w) {
+                           w.GoToPath(shown, false);
+                           w.SelectFileName(T("mix.settings"), false);
+                           w.GetOkButton().Click();
+                       }});
+        clickWith(0xffe9, driver, [&] { return value() == saved; });
+    }
+    EXPECT_DOUBLE_EQ(value(), saved);
+
+    // The screenshot, written as PNG whatever the name ends in; the window
+    // adds ".png" where the name lacks it.
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (const Case& c : {Case{"shot", "shot.png"}, Case{"shot.jpg", "shot.jpg.png"}}) {
+        SCOPED_TRACE(c.typed);
+        Driver driver({laidOut, [&](YFileSelectionWindow& w) {
+                           w.GoToPath(shown, false);
+                           w.GetFileNameField()->SetText(T(c.typed));
+                           w.GetOkButton().Click();
+                       }});
+        plugin->RunEditorCommand(210, panel);
+        EXPECT_FALSE(driver.gaveUp);
+        YBitmap image;
+        LoadPNGFile(image, folder.TextOf(c.written));
+        EXPECT_EQ(image.GetWidth(), panel.size.x);
+        EXPECT_EQ(image.GetHeight(), panel.size.y);
+    }
+    window.Detach();
+}
+
+// A module renamed while the editor is open: the owner's settings update on
+// the UI thread repaints the whole editor.
+TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    ASSERT_GT(plugin->GetEntryCount(), 0);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YControl& root = *window.GetRoot();
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return !root.repaintPending;
+    });
+    plugin->ProcessUpdate();
+    ASSERT_FALSE(root.repaintPending);
+
+    YAudioPlugin& member = *plugin->GetEntry(0).plugin;
+    member.GetMembership().ReportNameChanged(member);
+    plugin->ProcessUpdate();
+    EXPECT_TRUE(root.repaintPending);
+    window.Detach();
+}
+
+// The parameter replacement log of a load shows in the text viewer while
+// the editor is open in the host, and only then.
+TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    const YString replaced = T("Gain -> Input gain\n");
+    const auto logShows = [&] {
+        std::string title;
+        YDialogTest::DialogDriver<YControl> driver({[&](YControl& w) {
+            title = w.GetCaptionLabel().GetText().ToUtf8();
+            w.CloseWithResult(1);
+        }});
+        plugin->GetEditor().LogParameterReplacement(true, &replaced);
+        EXPECT_TRUE(plugin->GetHostTable().GetReplacementLog().IsEmpty()) << "cleared either way";
+        return title;
+    };
+    EXPECT_EQ(logShows(), "") << "not before the editor opens";
+    ASSERT_TRUE(window.Attach(host.Window()));
+    EXPECT_EQ(logShows(), "Parameter replacement log");
+    window.Detach();
+    EXPECT_EQ(logShows(), "") << "not after it closed";
 }
