@@ -5,13 +5,18 @@
 #include "core/YException.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YCharacterFilter.h"
+#include "gui/controls/YControlConstants.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YClipboard.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 
@@ -57,9 +62,23 @@ struct Measure {
     }
 };
 
+// The keyboard button's icon, 19 x 11: a frame, two rows of keys and a
+// space bar.
+void DrawKeyboardIcon(YAlphaMask& mask) {
+    constexpr int32_t kWidth = 19, kHeight = 11;
+    mask.Create(kWidth, kHeight);
+    mask.Fill(0);
+    for (int32_t x = 0; x < kWidth; ++x) mask.At(x, 0) = mask.At(x, kHeight - 1) = 255;
+    for (int32_t y = 0; y < kHeight; ++y) mask.At(0, y) = mask.At(kWidth - 1, y) = 255;
+    for (int32_t y : {2, 4})
+        for (int32_t x = 2 + (y == 4 ? 1 : 0); x < kWidth - 2; x += 3)
+            mask.At(x, y) = mask.At(x + 1, y) = 255;
+    for (int32_t x = 5; x < kWidth - 5; ++x) mask.At(x, 7) = 255;
+}
+
 } // namespace YEditDetail
 
-YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialText)
+YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialText, bool withKeyboardButton)
     : YControl(parent, controlId), text(initialText), filter(&YCharacterFilter::Any()) {
     controlType = 17;
     verticalBar = new YScrollBar(this, YString::Static("VScrollBar"), 2, 0, 100, 0, 10);
@@ -71,9 +90,20 @@ YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialT
     for (YScrollBar* bar : {verticalBar, horizontalBar})
         bar->controlEvents[kChangeEvent].ConnectHandler(this, &YEdit::OnScrollBarChanged);
     layoutRatio.y = 0;
+    if (withKeyboardButton) {
+        YEditDetail::DrawKeyboardIcon(keyboardIcon);
+        YLabelRef icon(YString(), YControlConstants::kSingleLineText);
+        YLabelContent::WritableOf(icon).SetAlphaMask(&keyboardIcon, 0);
+        keyboardButton = new YButton(this, YString::Static("Key"), icon);
+        keyboardButton->controlType = 1;
+        keyboardButton->Clear(YControlFlag::TabStop);
+        keyboardButton->clickEvent.AddMethodHandler(this, &YEdit::OnKeyButton);
+        (new YSideLayout(this, 1))->Add(*keyboardButton);
+    }
 }
 
 YEdit::~YEdit() {
+    keyboardWindow.reset();
     contextMenu.reset();
     caretTimer.Stop();
 }
@@ -94,6 +124,7 @@ void YEdit::SetText(const YString& newText) {
 
 void YEdit::SetReadOnly(bool on) {
     options = on ? uint8_t(options | kReadOnly) : uint8_t(options & ~kReadOnly);
+    if (keyboardButton) keyboardButton->SetVisible(!on);
 }
 
 void YEdit::SetMultiLine(bool on) {
@@ -659,7 +690,7 @@ void YEdit::ReadAttributes(YXMLItem& e) {
         MeasureLines();
         InvalidateControl();
     }
-    bit("readonly", kReadOnly);
+    if (const YVariant* v = YAttributeAccess::Find(e, "readonly")) SetReadOnly(v->GetBool());
     bit("multiline", kMultiLine);
     bit("centertext", kCenterText);
     if (const YVariant* v = YAttributeAccess::Find(e, "maxlength")) SetMaxLength(v->GetInt());
@@ -860,4 +891,48 @@ void YEdit::OnContextMenuResult(YControlRecord* record) {
     default:
         break;
     }
+}
+
+// --- Keyboard window ---
+
+void YEdit::OnKeyButton(YClickRecord*) {
+    ShowKeyboard();
+}
+
+void YEdit::ShowKeyboard() {
+    keyboardEdit = nullptr;
+    keyboardWindow.reset();
+    YWindowsModule* module = GetModule();
+    const bool multi = options & kMultiLine;
+    auto window = std::make_unique<YOnScreenKeyboard>(module ? module->GetContextControl() : nullptr,
+                                                      YString::Static("Keyboard"), filter, multi);
+    window->controlType = 2;
+    auto* inner = new YEdit(window.get(), YString::Static("Edit"), text, false);
+    inner->fontIndex = 4;
+    inner->layoutRatio.y = multi ? 100 : 0;
+    CopySettingsTo(*inner);
+    inner->fontIndex = 4;
+    window->editLayout->Add(*inner);
+    window->target = inner;
+    YButton* close = YButton::ConstructStandard(window.get(), YString::Static("Close"), YButton::kClose);
+    close->Clear(YControlFlag::TabStop);
+    window->buttonLayout->Add(*close);
+    window->OpenWindow(GetRoot(), YString::Static("Keyboard"), false, {0, 0}, {1, 1}, false);
+    window->PlaceNearControl(*this, true);
+    window->controlEvents[kCloseEvent].ConnectMethod(this, &YEdit::OnKeyboardClosed);
+    keyboardEdit = inner;
+    keyboardWindow = std::move(window);
+    keyboardEdit->SetFocus();
+    keyboardWindow->ShowModeless();
+}
+
+void YEdit::OnKeyboardClosed(YControlRecord* record) {
+    if (!keyboardWindow || !keyboardEdit || !record || record->control != keyboardWindow.get()) return;
+    const int32_t font = fontIndex;
+    keyboardEdit->CopySettingsTo(*this);
+    fontIndex = font;
+    MeasureLines();
+    InvalidateControl();
+    PostChange();
+    commitEvent.Post(YControlRecord{nullptr, this, nullptr});
 }
