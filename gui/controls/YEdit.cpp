@@ -238,7 +238,8 @@ void YEdit::DeleteSelection() {
 }
 
 void YEdit::CopyToClipboard() {
-    if (!HasSelection()) return;
+    // A masked text stays in the field.
+    if (!HasSelection() || IsMasked()) return;
     const int32_t first = std::min(selectionAnchor, selectionEnd);
     const int32_t last = std::max(selectionAnchor, selectionEnd);
     try {
@@ -850,10 +851,10 @@ void YEdit::ShowContextMenu() {
         row->enabled = enabled;
         menu->AddItem(row);
     };
-    add("Copy", kIconCopy, kCopy, clipboard && HasSelection());
+    add("Copy", kIconCopy, kCopy, clipboard && HasSelection() && !IsMasked());
     if (!(options & kReadOnly)) {
         add("Paste", kIconPaste, kPaste, clipboard);
-        add("Cut", kIconCut, kCut, HasSelection());
+        add("Cut", kIconCut, kCut, HasSelection() && !IsMasked());
         add("Clear", kIconClear, kClear, !text.IsEmpty());
     }
     add("Select all", kIconSelectAll, kSelectAll, true);
