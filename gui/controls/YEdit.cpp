@@ -18,6 +18,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YEditDetail {
@@ -741,17 +742,24 @@ void YEdit::RestoreWindowState(YXMLItem& element) {
 
 // --- Painting ---
 
-void YEdit::PaintFrame(YDrawer& drawer) {
+bool YEdit::PaintFrame(YDrawer& drawer) {
+    // The style's edit element is the frame wherever a textured style paints.
+    if (dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) return false;
     constexpr uint32_t kFace = 0xFF1C2026, kFrame = 0xFF5A6270, kFocusFrame = 0xFF8AA4C8;
     const YPoint shown = GetEffectiveSize();
     drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, kFace, YMixingMode::Copy);
     drawer.Rectangle({0, 0, shown.x - 1, shown.y - 1}, HasFocus() ? kFocusFrame : kFrame, YMixingMode::Copy);
+    return true;
 }
 
 void YEdit::Paint(YDrawer& drawer) {
-    constexpr uint32_t kText = 0xFFE8E8E8, kPlaceholder = 0xFF8A909A, kSelection = 0x805A8AD0,
-                       kCaret = 0xFFF0F0F0;
-    PaintFrame(drawer);
+    // On the plain frame light text; on the style's element its text colour.
+    const bool plain = PaintFrame(drawer);
+    const uint32_t styled = drawer.GetColor(textColor);
+    const uint32_t inkText = plain ? 0xFFE8E8E8 : styled,
+                   inkPlaceholder = plain ? 0xFF8A909A : (styled & 0x00FFFFFFu) | 0x90000000u,
+                   inkSelection = plain ? 0x805A8AD0 : (styled & 0x00FFFFFFu) | 0x50000000u,
+                   inkCaret = plain ? 0xFFF0F0F0 : styled;
     const YString shown = DisplayedText();
     if (shown.IsEmpty()) {
         selectionEnd = -1;
@@ -766,18 +774,18 @@ void YEdit::Paint(YDrawer& drawer) {
     const bool showCaret = caretVisible && !(options & kReadOnly);
     if (shown.IsEmpty() && !HasFocus()) {
         if (YFont* italic = drawer.GetFont(2); italic && !placeholder.IsEmpty())
-            drawer.AlignedTextOut(*italic, area, placeholder, uint8_t(0x18 | centre), kPlaceholder,
+            drawer.AlignedTextOut(*italic, area, placeholder, uint8_t(0x18 | centre), inkPlaceholder,
                                   YMixingMode::AlphaBlend);
         return;
     }
     int32_t first = 0, last = -1;
     if (HasSelection()) GetSelection(first, last);
-    // Selections as a translucent highlight and the caret as a bar, until the
-    // style paints edits.
+    // Selections as a translucent highlight and the caret as a bar: an
+    // inversion would be unreadable on the style's textured faces.
     auto invert = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         if (x2 < x1) return;
         const bool bar = x1 == x2;
-        drawer.FillRectangle({x1, y1, x2, y2}, bar ? kCaret : kSelection, YMixingMode::AlphaBlend);
+        drawer.FillRectangle({x1, y1, x2, y2}, bar ? inkCaret : inkSelection, YMixingMode::AlphaBlend);
     };
     if (options & kMultiLine) {
         const int32_t left = area.x1 - horizontalOffset;
@@ -786,7 +794,7 @@ void YEdit::Paint(YDrawer& drawer) {
             const Line& l = lines[size_t(i)];
             YRect r{left, top, area.x2, top + lineHeight - 1};
             if (font)
-                drawer.AlignedTextOut(*font, r, shown.Mid(l.start, l.length), uint8_t(0x10 | centre), kText,
+                drawer.AlignedTextOut(*font, r, shown.Mid(l.start, l.length), uint8_t(0x10 | centre), inkText,
                                       YMixingMode::AlphaBlend);
             const int32_t from = std::max(first - l.start, 0), to = std::min(last - l.start, l.length - 1);
             if (last >= 0 && from <= to) {
@@ -816,7 +824,7 @@ void YEdit::Paint(YDrawer& drawer) {
     const YString visible = shown.Mid(horizontalOffset, shown.Length() - horizontalOffset);
     if (font) {
         YRect r = area; // the drawer moves the rectangle it is given
-        drawer.AlignedTextOut(*font, r, visible, uint8_t(0x18 | centre), kText, YMixingMode::AlphaBlend);
+        drawer.AlignedTextOut(*font, r, visible, uint8_t(0x18 | centre), inkText, YMixingMode::AlphaBlend);
     }
     if (last >= 0) {
         const int32_t from = std::max(first - horizontalOffset, 0), to = last - horizontalOffset;

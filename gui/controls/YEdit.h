@@ -148,8 +148,9 @@ private:
     YString DisplayedText() const;
     YFont* GetMeasureFont();
     YRect GetTextArea();
-    // Stand-in for the style's edit frame.
-    void PaintFrame(YDrawer& drawer);
+    // A plain face and frame where the style has no edit element; whether
+    // it painted them.
+    bool PaintFrame(YDrawer& drawer);
 
     CaretTimer caretTimer{*this};
     std::vector<Line> lines;

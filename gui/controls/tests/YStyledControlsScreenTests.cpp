@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/YMenu.h"
+#include "gui/controls/YMenuBar.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YX11TestHost.h"
+
+namespace YStyledControlsScreenTestsDetail {
+
+// A module painting with the built-in textured style, in software or GL.
+struct BuiltInStyleGUI {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    YTexturedStyle* style = new YTexturedStyle;
+    int32_t savedEnable;
+    explicit BuiltInStyleGUI(int32_t enable) {
+        YFont::InitializeLibrary();
+        auto library = std::make_shared<YResourceLibrary>();
+        YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+        library->Load(pack);
+        style->SetResources(std::move(library));
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~BuiltInStyleGUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
+};
+
+template <typename C> C* Place(C* control, YRect r) {
+    control->position = {r.x1, r.y1};
+    control->size = {r.x2, r.y2};
+    control->Clear(YControlFlag::GrowToMinimal);
+    return control;
+}
+
+// Whether the plain painters' colours cover a twentieth of the screen
+// rectangle (x, y, width, height) or more: they fill what they paint, while
+// a style's antialiased edges meet them now and then.
+bool PaintedPlainly(const YBitmap& shot, YRect r, std::initializer_list<uint32_t> colours) {
+    int32_t found = 0;
+    for (int32_t y = r.y1; y < r.y1 + r.y2; ++y)
+        for (int32_t x = r.x1; x < r.x1 + r.x2; ++x)
+            for (uint32_t c : colours)
+                if ((shot.At(x, y) | 0xFF000000u) == c) ++found;
+    return found >= r.x2 * r.y2 / 20;
+}
+
+YRect ScreenRect(const YControl& c) {
+    const YControl& window = *c.GetRoot();
+    const YPoint shown = c.GetEffectiveSize();
+    const YPoint origin = window.Has(YControlFlag::ShownAsWindow) ? window.position : YPoint{0, 0};
+    return {origin.x + c.totalPosition.x, origin.y + c.totalPosition.y, shown.x, shown.y};
+}
+
+} // namespace YStyledControlsScreenTestsDetail
+
+using namespace YStyledControlsScreenTestsDetail;
+
+// Under the built-in style the edit, its scroll bar, a scroll bar, a menu
+// bar and an open menu paint through the style's elements, not the plain
+// faces kept for windows without a textured style; the bar's mouse handling
+// and sizes are the style's. Software and GL windows.
+TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheBuiltInStyle) {
+    const struct {
+        int32_t enable;
+        const char* name;
+    } cases[] = {{0, "StyledControlsNeon"}, {1, "StyledControlsNeonOpenGL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YX11TestHost host(440, 300);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        BuiltInStyleGUI gui(c.enable);
+        auto* window =
+            Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 440, 300});
+        window->controlType = 2;
+        auto* line =
+            Place(new YEdit(window, YString("line"), YString("Threshold -18 dB"), true), {10, 40, 260, 28});
+        line->SetSelection(10, 13);
+        auto* multi = Place(new YEdit(window, YString("multi"), YString()), {10, 78, 260, 92});
+        multi->SetMultiLine(true);
+        multi->SetText(
+            YString("The release follows the programme: short after transients, longer on sustained "
+                    "notes, so that the gain recovers without pumping.\nKnee 6 dB\nRatio 4:1\n"
+                    "Attack 10 ms\nRelease auto"));
+        auto* bar = Place(new YScrollBar(window, YString("bar"), 1, 0, 1000, 300, 100), {10, 180, 260, 16});
+        auto* menuBar = Place(new YMenuBar(window, YString("menubar")), {0, 0, 440, 24});
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("File"), 24), nullptr, false, true));
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("Edit"), 24), nullptr, false, true));
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("Help"), 24), nullptr, false, false));
+        window->CreateNativeWindow(YString("styled"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        host.Pump(500);
+        menuBar->SelectEntry(1);
+
+        // The bar's sizes are the style's.
+        EXPECT_EQ(bar->GetArrowLength(), gui.style->hscrollBar.arrowSize.x);
+        EXPECT_EQ(bar->GetMinimalThumb(), gui.style->hscrollBar.locatorMinimum.x);
+
+        auto* menu = new YMenu(window, YString("menu"));
+        menu->AddItem(YListItem::FromTextAndIcon(YString("Copy settings"), -1, 1, false));
+        menu->AddItem(YListItem::FromTextAndIcon(YString("Paste settings"), -1, 2, false));
+        menu->AddSeparator();
+        YListItem* checked = YListItem::FromTextAndIcon(YString("Linked stereo"), -1, 3, false);
+        checked->checkState = 1;
+        menu->AddItem(checked);
+        YListItem* off = YListItem::FromTextAndIcon(YString("Oversampling"), -1, 4, false);
+        off->enabled = false;
+        menu->AddItem(off);
+        host.MoveTo(290, 60);
+        menu->ShowModeless();
+        menu->SetCurrent(1);
+        host.Pump(3000, [&] { return menu->IsWindowVisible(); });
+        ASSERT_TRUE(menu->IsWindowVisible());
+        host.Pump(500);
+        window->RepaintNow();
+        menu->RepaintNow();
+        host.Pump(300);
+
+        YBitmap shot;
+        shot.Create(440, 300);
+        X11Window::ReadPixels(host.Display(), host.Display().Root(), 0, 0, 440, 300, shot.GetPixels());
+        host.SaveScreenshot(shot, c.name);
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*line), {0xFF1C2026u, 0xFF5A6270u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*multi), {0xFF1C2026u, 0xFF5A6270u}));
+        ASSERT_TRUE(multi->GetVerticalBar()->IsVisibleInTree());
+        for (const YControl* b :
+             {static_cast<const YControl*>(bar), static_cast<const YControl*>(multi->GetVerticalBar())})
+            EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*b), {0xFF22262Cu, 0xFF6C7686u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*menuBar), {0xFF2A303Au, 0xFFE4E4E4u, 0xFF3070C0u}));
+        EXPECT_FALSE(
+            PaintedPlainly(shot, ScreenRect(*menu), {0xFF1E232Cu, 0xFFF2F2F2u, 0xFF3070C0u, 0xFF808080u}));
+        menu->CloseWithResult(2);
+        host.Pump(300);
+        delete menu;
+
+        // A press on the track after the thumb pages on through the style.
+        const int32_t position = bar->GetPosition();
+        host.Click(10 + bar->GetThumbLast() + 20, 188);
+        host.Pump(1000, [&] { return bar->GetPosition() != position; });
+        EXPECT_EQ(bar->GetPosition(), position + bar->GetPageSize());
+        delete window;
+    }
+}
