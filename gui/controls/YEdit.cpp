@@ -937,9 +937,13 @@ void YEdit::ShowKeyboard() {
 
 void YEdit::OnKeyboardClosed(YControlRecord* record) {
     if (!keyboardWindow || !keyboardEdit || !record || record->control != keyboardWindow.get()) return;
+    // The field keeps its own font and mask: the copy shows the text large,
+    // and a password field's "Show" switch may have changed while it was open.
     const int32_t font = fontIndex;
+    const char16_t mask = maskCharacter;
     keyboardEdit->CopySettingsTo(*this);
     fontIndex = font;
+    maskCharacter = mask;
     MeasureLines();
     InvalidateControl();
     PostChange();

@@ -83,8 +83,8 @@ public:
     // below the field: an on-screen keyboard typing into its own copy of
     // the field. Replaces the previous one.
     void ShowKeyboard();
-    // The window closed: the copy's text and settings come back, then the
-    // change and the commit event are posted.
+    // The window closed: the copy's text and settings (but for font and
+    // mask) come back, then the change and the commit event are posted.
     void OnKeyboardClosed(YControlRecord* record);
     YButton* GetKeyboardButton() const noexcept { return keyboardButton; }
     YOnScreenKeyboard* GetKeyboardWindow() const noexcept { return keyboardWindow.get(); }

@@ -103,3 +103,25 @@ TEST(YPasswordEditTests, TheClearTextNeverReachesTheClipboardOrTheWindowState) {
     edit->WriteWindowState(state);
     EXPECT_EQ(state.FindAttribute(YHashedString("text")), nullptr);
 }
+
+// The "Show" switch turned on while the keyboard window is open stays in
+// force when the window gives the text back.
+TEST(YPasswordEditTests, TheKeyboardWindowKeepsTheShowSwitchsChoice) {
+    YX11TestHost host(320, 50);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEmbeddedWindow window(host, {320, 50});
+    auto* edit = window.Place(
+        new YPasswordEdit(window.root, YString::Static("password"), YString::Static("s3cret"), true),
+        {10, 10}, {300, 28});
+    ASSERT_TRUE(window.Show());
+    edit->ShowKeyboard();
+    ASSERT_NE(edit->GetKeyboardEdit(), nullptr);
+    EXPECT_EQ(edit->GetKeyboardEdit()->maskCharacter, u'#');
+    edit->GetKeyboardEdit()->SetText(YString::Static("s3cret!"));
+    edit->showText = true;
+    edit->OnShowSwitch(nullptr);
+    edit->GetKeyboardWindow()->CloseWithResult(2);
+    host.Pump(2000, [&] { return edit->GetText().Length() == 7; });
+    EXPECT_EQ(edit->GetText(), YString::Static("s3cret!"));
+    EXPECT_EQ(edit->maskCharacter, 0);
+}
