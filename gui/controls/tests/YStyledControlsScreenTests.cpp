@@ -8,6 +8,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
+#include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -157,6 +158,29 @@ TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheB
         host.Click(10 + bar->GetThumbLast() + 20, 188);
         host.Pump(1000, [&] { return bar->GetPosition() != position; });
         EXPECT_EQ(bar->GetPosition(), position + bar->GetPageSize());
+
+        // The field's keyboard window in the style.
+        const YRect key = ScreenRect(*line->GetKeyboardButton());
+        host.Click(key.x1 + key.x2 / 2, key.y1 + key.y2 / 2);
+        host.Pump(3000,
+                  [&] { return line->GetKeyboardWindow() && line->GetKeyboardWindow()->IsWindowVisible(); });
+        YOnScreenKeyboard* keyboard = line->GetKeyboardWindow();
+        ASSERT_NE(keyboard, nullptr);
+        host.Pump(500);
+        keyboard->RepaintNow();
+        host.Pump(300);
+        const YPoint extent = keyboard->GetEffectiveSize();
+        YBitmap keys;
+        keys.Create(extent.x, extent.y);
+        X11Window::ReadPixels(host.Display(), host.Display().Root(), keyboard->position.x,
+                              keyboard->position.y, extent.x, extent.y, keys.GetPixels());
+        host.SaveScreenshot(keys, std::string(c.name) + "Keyboard");
+        const YRect inner = ScreenRect(*line->GetKeyboardEdit());
+        EXPECT_FALSE(PaintedPlainly(
+            keys, {inner.x1 - keyboard->position.x, inner.y1 - keyboard->position.y, inner.x2, inner.y2},
+            {0xFF1C2026u, 0xFF5A6270u}));
+        keyboard->CloseWithResult(2);
+        host.Pump(300);
         delete window;
     }
 }
