@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YTextListItem.h"
+#include "gui/controls/YTreeControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YTexturedStyle.h"
@@ -69,6 +73,17 @@ YRect ScreenRect(const YControl& c) {
     const YPoint shown = c.GetEffectiveSize();
     const YPoint origin = window.Has(YControlFlag::ShownAsWindow) ? window.position : YPoint{0, 0};
     return {origin.x + c.totalPosition.x, origin.y + c.totalPosition.y, shown.x, shown.y};
+}
+
+// Whether a pixel is the plain painters' translucent highlight (0x803070C0)
+// over the unhighlighted pixel, within rounding.
+bool PlainHighlight(uint32_t shown, uint32_t under) {
+    for (int32_t shift : {0, 8, 16}) {
+        const int32_t blend =
+            (int32_t((under >> shift) & 0xFF) * 127 + int32_t((0x3070C0u >> shift) & 0xFF) * 128) >> 8;
+        if (std::abs(int32_t((shown >> shift) & 0xFF) - blend) > 2) return false;
+    }
+    return true;
 }
 
 } // namespace YStyledControlsScreenTestsDetail
@@ -181,6 +196,74 @@ TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheB
             {0xFF1C2026u, 0xFF5A6270u}));
         keyboard->CloseWithResult(2);
         host.Pump(300);
+        delete window;
+    }
+}
+
+// Under the built-in style the current rows of a list and a tree, their
+// check boxes, the tree's lines and expanders paint through the style's
+// list painters, not the plain highlight. Software and GL windows.
+TEST(YStyledControlsScreenTests, ListAndTreeRowsPaintThroughTheBuiltInStyle) {
+    const struct {
+        int32_t enable;
+        const char* name;
+    } cases[] = {{0, "StyledListsNeon"}, {1, "StyledListsNeonOpenGL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YX11TestHost host(440, 200);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        BuiltInStyleGUI gui(c.enable);
+        auto* window =
+            Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 440, 200});
+        window->controlType = 2;
+        auto* list = Place(new YListControl(window, YString("list")), {10, 10, 200, 180});
+        auto* entries = new YArray<YListItemInterface*>;
+        for (const char* name : {"Kick", "Snare", "Room kit", "Sub bass", "Lead vocal", "Gentle glue"})
+            entries->Add(new YTextListItem(YString::FromUtf8(name)));
+        list->itemSource = new YListInterfaceArray(entries, true);
+        list->listFlags |= YListBox::kItemChecks;
+        auto* tree = Place(new YTreeControl(window, YString("tree")), {220, 10, 210, 180});
+        tree->listFlags |= YListBox::kItemChecks;
+        YTreeNode* top = tree->MakeRoot();
+        top->label.SetText(YString("Presets"));
+        const auto node = [](YTreeNode* parent, const char* text, bool open, int32_t check) {
+            auto* made = new YTreeNode;
+            made->label.SetText(YString::FromUtf8(text));
+            made->SetOpen(open);
+            made->SetCheckState(check);
+            return parent->AddChild(made);
+        };
+        YTreeNode* factory = node(top, "Factory", true, 0);
+        node(factory, "Drums", false, 1);
+        node(node(factory, "Vocals", false, 0), "Soft", false, 0);
+        node(top, "User", false, 2);
+        window->CreateNativeWindow(YString("lists"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        host.Pump(500);
+
+        // XTest clicks make a list row and a tree node current.
+        const YRect row = list->GetItemRect(2);
+        host.Click(list->totalPosition.x + (row.x1 + row.x2) / 2,
+                   list->totalPosition.y + (row.y1 + row.y2) / 2);
+        host.Pump(1000, [&] { return list->GetCurrentIndex() == 2; });
+        ASSERT_EQ(list->GetCurrentIndex(), 2);
+        const int32_t treeRow =
+            tree->totalPosition.y + tree->clientRect.y1 + 2 * tree->rowHeight + tree->rowHeight / 2;
+        host.Click(tree->totalPosition.x + tree->clientRect.x2 - 30, treeRow);
+        host.Pump(500);
+        window->RepaintNow();
+        host.Pump(300);
+        const YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, c.name);
+
+        const int32_t x = list->totalPosition.x + row.x2 - 8;
+        const int32_t y = list->totalPosition.y + (row.y1 + row.y2) / 2;
+        const YRect other = list->GetItemRect(4);
+        EXPECT_FALSE(
+            PlainHighlight(shot.At(x, y), shot.At(x, list->totalPosition.y + (other.y1 + other.y2) / 2)));
+        const int32_t tx = tree->totalPosition.x + tree->clientRect.x2 - 8;
+        EXPECT_FALSE(PlainHighlight(shot.At(tx, treeRow), shot.At(tx, treeRow + 2 * tree->rowHeight)));
         delete window;
     }
 }
