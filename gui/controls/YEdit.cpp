@@ -904,6 +904,12 @@ void YEdit::OnContextMenuResult(YControlRecord* record) {
 
 // --- Keyboard window ---
 
+YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* parent) {
+    auto* keyboard = new YOnScreenKeyboard(parent, YString::Static("Keyboard"), filter, options & kMultiLine);
+    keyboard->target = this;
+    return keyboard;
+}
+
 void YEdit::OnKeyButton(YClickRecord*) {
     ShowKeyboard();
 }

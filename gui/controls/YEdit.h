@@ -86,6 +86,9 @@ public:
     // The window closed: the copy's text and settings (but for font and
     // mask) come back, then the change and the commit event are posted.
     void OnKeyboardClosed(YControlRecord* record);
+    // An on-screen keyboard for this field's filter and lines, typing into
+    // it; the caller places it (edit dialogs embed one).
+    YOnScreenKeyboard* CreateKeyboard(YControl* parent);
     YButton* GetKeyboardButton() const noexcept { return keyboardButton; }
     YOnScreenKeyboard* GetKeyboardWindow() const noexcept { return keyboardWindow.get(); }
     YEdit* GetKeyboardEdit() const noexcept { return keyboardEdit; }
