@@ -112,9 +112,7 @@ YEdit::~YEdit() {
 // --- Text, caret and selection ---
 
 void YEdit::SetText(const YString& newText) {
-    // A text that differs only in accents is the same entry.
-    if (newText.Length() == text.Length() && newText.CompareIgnoreAccents(0, text, 0, text.Length()) == 0)
-        return;
+    if (newText == text) return;
     text = newText;
     modified = true;
     SetCursorPos(caret);

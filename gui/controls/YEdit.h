@@ -40,8 +40,8 @@ public:
 
     YString GetText() const { return text; }
     // Replaces the text (no change event) and marks the field modified,
-    // keeping the caret inside and dropping the selection; a text equal to
-    // the present one but for accents changes nothing.
+    // keeping the caret inside and dropping the selection; the same text
+    // changes nothing.
     void SetText(const YString& newText);
     bool modified = false;
     // The keyboard button shows only while the field is not read-only.

@@ -320,18 +320,21 @@ TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
     EXPECT_EQ(to.options, uint8_t(YEdit::kMultiLine | YEdit::kCenterText | YEdit::kClipboard));
 }
 
-TEST_F(YEditTests, SettingTheSameTextOrOneDifferingInAccentsLeavesTheFieldUnmodified) {
+// Only the same text leaves the field unmodified: one that differs in an
+// accent is another text (a name the user corrected to "Caf\u00e9").
+TEST_F(YEditTests, SettingTheSameTextLeavesTheFieldUnmodifiedAndAnAccentIsAChange) {
     YEdit* edit = Edit("Caf\u00e9");
     struct Case {
         const char* text;
         bool modifies;
     };
     for (const Case& c :
-         {Case{"Caf\u00e9", false}, Case{"Cafe", false}, Case{"CAFE", true}, Case{"Cafes", true}}) {
+         {Case{"Caf\u00e9", false}, Case{"Cafe", true}, Case{"CAFE", true}, Case{"Cafes", true}}) {
         edit->SetText(YString::FromUtf8("Caf\u00e9"));
         edit->modified = false;
         edit->SetText(YString::FromUtf8(c.text));
         EXPECT_EQ(edit->modified, c.modifies) << c.text;
+        EXPECT_EQ(edit->GetText().ToUtf8(), c.text);
     }
 }
 
