@@ -931,6 +931,8 @@ void YEdit::ShowKeyboard() {
     close->Clear(YControlFlag::TabStop);
     window->buttonLayout->Add(*close);
     window->OpenWindow(GetRoot(), YString::Static("Keyboard"), false, {0, 0}, {1, 1}, false);
+    // Like a menu it goes when the focus leaves it; the text comes back then.
+    window->Set(YControlFlag::CloseOnDeactivate);
     window->PlaceNearControl(*this, true);
     window->controlEvents[kCloseEvent].ConnectMethod(this, &YEdit::OnKeyboardClosed);
     keyboardEdit = inner;

@@ -6,6 +6,8 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YOnScreenKeyboard.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "testing/YControlsTestSupport.h"
@@ -153,4 +155,37 @@ TEST(YEditKeyboardScreenTests, ReadOnlyFieldHidesTheKeyButton) {
     SetText(element, "readonly", "0");
     edit->ReadAttributes(element);
     EXPECT_TRUE(edit->GetKeyboardButton()->Has(YControlFlag::Visible));
+}
+
+// The keyboard window closes when the focus leaves it, as a menu does, and
+// gives its text back then, also a letter with an accent typed into it.
+TEST(YEditKeyboardScreenTests, TheKeyboardWindowClosesOnFocusLossAndGivesItsTextBack) {
+    YX11TestHost host(300, 60);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEmbeddedWindow window(host, {300, 60});
+    auto* edit = window.Place(new YEdit(window.root, YString::Static("edit"), YString::Static("Cafe"), true),
+                              {10, 10}, {280, 28});
+    Counter counter;
+    edit->commitEvent.ConnectHandler(&counter, &Counter::Committed);
+    ASSERT_TRUE(window.Show());
+    edit->ShowKeyboard();
+    YOnScreenKeyboard* keyboard = edit->GetKeyboardWindow();
+    ASSERT_NE(keyboard, nullptr);
+    host.Pump(2000, [&] { return keyboard->IsWindowVisible() && edit->GetKeyboardEdit()->HasFocus(); });
+    ASSERT_TRUE(keyboard->IsWindowVisible());
+    YEdit& inner = *edit->GetKeyboardEdit();
+    inner.SetCursorPos(4);
+    YInputEvent back;
+    back.Type = kKeyDown;
+    back.KeyCode = 8;
+    inner.OnEvent(back);
+    YInputEvent accented;
+    accented.Type = kChar;
+    accented.Character = u'\u00e9';
+    inner.OnEvent(accented);
+    YGUIBasics::InstalledWindowSystem()->Focus(*window.root);
+    host.Pump(3000, [&] { return counter.commits == 1; });
+    EXPECT_FALSE(keyboard->IsWindowVisible());
+    EXPECT_EQ(counter.commits, 1);
+    EXPECT_EQ(edit->GetText().ToUtf8(), "Caf\u00e9");
 }
