@@ -736,6 +736,9 @@ bool YEdit::WriteWindowState(YXMLItem& element) {
 void YEdit::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     if (const YVariant* v = YAttributeAccess::Find(element, "text")) SetText(v->GetString());
+    // Owners refresh what follows the text (a list filtered by it) at once.
+    YControlRecord record{nullptr, this, nullptr};
+    controlEvents[kStateEvent].ExecuteImmediately(record);
 }
 
 // --- Painting ---

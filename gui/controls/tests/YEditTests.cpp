@@ -390,4 +390,29 @@ TEST_F(YEditTests, TheContextMenuOffersWhatCanActAndCarriesItOut) {
     EXPECT_EQ(rows(), (Rows{{0, false}, {4, true}}));
 }
 
+// A restored window state gives the field its text, then runs the state
+// event at once (owners refresh what depends on the text); a state without
+// a text keeps the text and still tells.
+TEST_F(YEditTests, RestoringTheWindowStateSetsTheTextAndRunsTheStateEvent) {
+    YEdit* edit = Edit("before");
+    struct Seen : YEventReceiver {
+        YEdit* edit = nullptr;
+        std::vector<std::string> texts;
+        void Restored(YControlRecord* record) {
+            ASSERT_EQ(record->control, edit);
+            texts.push_back(edit->GetText().ToUtf8());
+        }
+    } seen;
+    seen.edit = edit;
+    edit->controlEvents[YControl::kStateEvent].ConnectHandler(&seen, &Seen::Restored);
+    YXMLItem state;
+    EXPECT_TRUE(edit->WriteWindowState(state));
+    edit->SetText(YString::Static("typed"));
+    edit->RestoreWindowState(state);
+    YXMLItem empty;
+    edit->RestoreWindowState(empty);
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"before", "before"}));
+    EXPECT_EQ(listener.changes, 0);
+}
+
 } // namespace YEditTestsDetail
