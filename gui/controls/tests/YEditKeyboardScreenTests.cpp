@@ -189,3 +189,44 @@ TEST(YEditKeyboardScreenTests, TheKeyboardWindowClosesOnFocusLossAndGivesItsText
     EXPECT_EQ(counter.commits, 1);
     EXPECT_EQ(edit->GetText().ToUtf8(), "Caf\u00e9");
 }
+
+// A multi-line field's keyboard window has a multi-line copy and the Tab and
+// Enter keys; Enter clicked there starts a new line.
+TEST(YEditKeyboardScreenTests, AMultiLineFieldsKeyboardWindowTypesLineFeeds) {
+    YX11TestHost host(300, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEmbeddedWindow window(host, {300, 120});
+    auto* edit =
+        window.Place(new YEdit(window.root, YString::Static("notes"), YString::Static("Verse"), true),
+                     {10, 10}, {280, 100});
+    // As the "multilineedit" element makes it.
+    edit->SetMultiLine(true);
+    edit->rowCount = 5;
+    ASSERT_TRUE(window.Show());
+    edit->ShowKeyboard();
+    YOnScreenKeyboard* keyboard = edit->GetKeyboardWindow();
+    ASSERT_NE(keyboard, nullptr);
+    host.Pump(2000, [&] { return keyboard->IsWindowVisible(); });
+    YEdit& inner = *edit->GetKeyboardEdit();
+    EXPECT_TRUE(inner.options & YEdit::kMultiLine);
+    EXPECT_NE(Find(*keyboard, "Tab"), nullptr);
+    YControl* enter = Find(*keyboard, "Enter");
+    ASSERT_NE(enter, nullptr);
+    inner.SetCursorPos(5);
+    const YPoint at = CentreOnScreen(*enter);
+    host.Click(at.x, at.y);
+    host.Pump(1000, [&] { return inner.GetText().Length() == 6; });
+    EXPECT_EQ(inner.GetText().ToUtf8(), "Verse\n");
+    host.Pump(300);
+    keyboard->RepaintNow();
+    host.Pump(200);
+    const YPoint extent = keyboard->GetEffectiveSize();
+    YBitmap shot;
+    shot.Create(extent.x, extent.y);
+    X11Window::ReadPixels(host.Display(), host.Display().Root(), keyboard->position.x, keyboard->position.y,
+                          extent.x, extent.y, shot.GetPixels());
+    host.SaveScreenshot(shot, "EditKeyboardWindowMultiLine");
+    keyboard->CloseWithResult(2);
+    host.Pump(2000, [&] { return edit->GetText().Length() == 6; });
+    EXPECT_EQ(edit->GetText().ToUtf8(), "Verse\n");
+}
