@@ -924,9 +924,9 @@ void YEdit::ShowKeyboard() {
                                                       YString::Static("Keyboard"), filter, multi);
     window->controlType = 2;
     auto* inner = new YEdit(window.get(), YString::Static("Edit"), text, false);
-    inner->fontIndex = 4;
     inner->layoutRatio.y = multi ? 100 : 0;
     CopySettingsTo(*inner);
+    // The copy shows the text large.
     inner->fontIndex = 4;
     window->editLayout->Add(*inner);
     window->target = inner;
