@@ -6,6 +6,7 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
@@ -117,6 +118,8 @@ TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheB
                     "notes, so that the gain recovers without pumping.\nKnee 6 dB\nRatio 4:1\n"
                     "Attack 10 ms\nRelease auto"));
         auto* bar = Place(new YScrollBar(window, YString("bar"), 1, 0, 1000, 300, 100), {10, 180, 260, 16});
+        auto* combo = Place(new YComboEdit(window, YString("combo"), YString("Program")), {10, 206, 260, 28});
+        combo->SetItems({YString("Program"), YString("Peak"), YString("RMS")});
         auto* menuBar = Place(new YMenuBar(window, YString("menubar")), {0, 0, 440, 24});
         menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("File"), 24), nullptr, false, true));
         menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("Edit"), 24), nullptr, false, true));
@@ -156,6 +159,7 @@ TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheB
         X11Window::ReadPixels(host.Display(), host.Display().Root(), 0, 0, 440, 300, shot.GetPixels());
         host.SaveScreenshot(shot, c.name);
         EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*line), {0xFF1C2026u, 0xFF5A6270u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*combo), {0xFF1C2026u, 0xFF5A6270u}));
         EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*multi), {0xFF1C2026u, 0xFF5A6270u}));
         ASSERT_TRUE(multi->GetVerticalBar()->IsVisibleInTree());
         for (const YControl* b :
