@@ -574,7 +574,12 @@ void YMenu::Paint(YDrawer& drawer) {
         const YRect saved = drawer.GetClipRect();
         drawer.SetClipRect({std::max(labelBox.x1, saved.x1), std::max(labelBox.y1, saved.y1),
                             std::min(labelBox.x2, saved.x2), std::min(labelBox.y2, saved.y2)});
+        // A rich-text row takes its colour from the drawer: a disabled row
+        // paints in the disabled state, which dims it.
+        const uint8_t savedState = drawer.GetState();
+        if (!item->enabled) drawer.SetState(uint8_t(savedState & ~0x01));
         YLabelContent::WritableOf(item->label).Paint(drawer, labelBox, nullptr, alpha);
+        drawer.SetState(savedState);
         drawer.SetClipRect(saved);
     }
 }

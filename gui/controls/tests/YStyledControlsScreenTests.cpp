@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -168,6 +169,18 @@ TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheB
         EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*menuBar), {0xFF2A303Au, 0xFFE4E4E4u, 0xFF3070C0u}));
         EXPECT_FALSE(
             PaintedPlainly(shot, ScreenRect(*menu), {0xFF1E232Cu, 0xFFF2F2F2u, 0xFF3070C0u, 0xFF808080u}));
+        // The disabled row's text is dimmer than an enabled row's.
+        const auto brightest = [&](int32_t row) {
+            const YRect r = menu->GetItemRect(row);
+            int32_t most = 0;
+            for (int32_t y = r.y1; y <= r.y2; ++y)
+                for (int32_t x = r.x1 + 40; x <= r.x2 - 4; ++x) {
+                    const uint32_t p = shot.At(menu->position.x + x, menu->position.y + y);
+                    most = std::max(most, int32_t((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)));
+                }
+            return most;
+        };
+        EXPECT_LT(brightest(4), brightest(3) - 60);
         menu->CloseWithResult(2);
         host.Pump(300);
         delete menu;
