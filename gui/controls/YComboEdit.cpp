@@ -20,7 +20,7 @@ YComboEditItem::YComboEditItem(const YString& itemText, int64_t itemValue)
     : YListItem(itemText, YString(), -1, itemValue), text(itemText) {}
 
 YComboEdit::YComboEdit(YControl* parent, const YString& controlId, const YString& initialText)
-    : YEdit(parent, controlId, initialText) {
+    : YEdit(parent, controlId, initialText, true) {
     CreateMenuButton();
 }
 

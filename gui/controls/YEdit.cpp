@@ -5,14 +5,20 @@
 #include "core/YException.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
+#include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YCharacterFilter.h"
+#include "gui/controls/YControlConstants.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YClipboard.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YEditDetail {
@@ -57,9 +63,23 @@ struct Measure {
     }
 };
 
+// The keyboard button's icon, 19 x 11: a frame, two rows of keys and a
+// space bar.
+void DrawKeyboardIcon(YAlphaMask& mask) {
+    constexpr int32_t kWidth = 19, kHeight = 11;
+    mask.Create(kWidth, kHeight);
+    mask.Fill(0);
+    for (int32_t x = 0; x < kWidth; ++x) mask.At(x, 0) = mask.At(x, kHeight - 1) = 255;
+    for (int32_t y = 0; y < kHeight; ++y) mask.At(0, y) = mask.At(kWidth - 1, y) = 255;
+    for (int32_t y : {2, 4})
+        for (int32_t x = 2 + (y == 4 ? 1 : 0); x < kWidth - 2; x += 3)
+            mask.At(x, y) = mask.At(x + 1, y) = 255;
+    for (int32_t x = 5; x < kWidth - 5; ++x) mask.At(x, 7) = 255;
+}
+
 } // namespace YEditDetail
 
-YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialText)
+YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialText, bool withKeyboardButton)
     : YControl(parent, controlId), text(initialText), filter(&YCharacterFilter::Any()) {
     controlType = 17;
     verticalBar = new YScrollBar(this, YString::Static("VScrollBar"), 2, 0, 100, 0, 10);
@@ -71,9 +91,20 @@ YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialT
     for (YScrollBar* bar : {verticalBar, horizontalBar})
         bar->controlEvents[kChangeEvent].ConnectHandler(this, &YEdit::OnScrollBarChanged);
     layoutRatio.y = 0;
+    if (withKeyboardButton) {
+        YEditDetail::DrawKeyboardIcon(keyboardIcon);
+        YLabelRef icon(YString(), YControlConstants::kSingleLineText);
+        YLabelContent::WritableOf(icon).SetAlphaMask(&keyboardIcon, 0);
+        keyboardButton = new YButton(this, YString::Static("Key"), icon);
+        keyboardButton->controlType = 1;
+        keyboardButton->Clear(YControlFlag::TabStop);
+        keyboardButton->clickEvent.AddMethodHandler(this, &YEdit::OnKeyButton);
+        (new YSideLayout(this, 1))->Add(*keyboardButton);
+    }
 }
 
 YEdit::~YEdit() {
+    keyboardWindow.reset();
     contextMenu.reset();
     caretTimer.Stop();
 }
@@ -81,9 +112,7 @@ YEdit::~YEdit() {
 // --- Text, caret and selection ---
 
 void YEdit::SetText(const YString& newText) {
-    // A text that differs only in accents is the same entry.
-    if (newText.Length() == text.Length() && newText.CompareIgnoreAccents(0, text, 0, text.Length()) == 0)
-        return;
+    if (newText == text) return;
     text = newText;
     modified = true;
     SetCursorPos(caret);
@@ -94,6 +123,7 @@ void YEdit::SetText(const YString& newText) {
 
 void YEdit::SetReadOnly(bool on) {
     options = on ? uint8_t(options | kReadOnly) : uint8_t(options & ~kReadOnly);
+    if (keyboardButton) keyboardButton->SetVisible(!on);
 }
 
 void YEdit::SetMultiLine(bool on) {
@@ -207,7 +237,8 @@ void YEdit::DeleteSelection() {
 }
 
 void YEdit::CopyToClipboard() {
-    if (!HasSelection()) return;
+    // A masked text stays in the field.
+    if (!HasSelection() || IsMasked()) return;
     const int32_t first = std::min(selectionAnchor, selectionEnd);
     const int32_t last = std::max(selectionAnchor, selectionEnd);
     try {
@@ -659,7 +690,7 @@ void YEdit::ReadAttributes(YXMLItem& e) {
         MeasureLines();
         InvalidateControl();
     }
-    bit("readonly", kReadOnly);
+    if (const YVariant* v = YAttributeAccess::Find(e, "readonly")) SetReadOnly(v->GetBool());
     bit("multiline", kMultiLine);
     bit("centertext", kCenterText);
     if (const YVariant* v = YAttributeAccess::Find(e, "maxlength")) SetMaxLength(v->GetInt());
@@ -705,21 +736,31 @@ bool YEdit::WriteWindowState(YXMLItem& element) {
 void YEdit::RestoreWindowState(YXMLItem& element) {
     YControl::RestoreWindowState(element);
     if (const YVariant* v = YAttributeAccess::Find(element, "text")) SetText(v->GetString());
+    // Owners refresh what follows the text (a list filtered by it) at once.
+    YControlRecord record{nullptr, this, nullptr};
+    controlEvents[kStateEvent].ExecuteImmediately(record);
 }
 
 // --- Painting ---
 
-void YEdit::PaintFrame(YDrawer& drawer) {
+bool YEdit::PaintFrame(YDrawer& drawer) {
+    // The style's edit element is the frame wherever a textured style paints.
+    if (dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) return false;
     constexpr uint32_t kFace = 0xFF1C2026, kFrame = 0xFF5A6270, kFocusFrame = 0xFF8AA4C8;
     const YPoint shown = GetEffectiveSize();
     drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, kFace, YMixingMode::Copy);
     drawer.Rectangle({0, 0, shown.x - 1, shown.y - 1}, HasFocus() ? kFocusFrame : kFrame, YMixingMode::Copy);
+    return true;
 }
 
 void YEdit::Paint(YDrawer& drawer) {
-    constexpr uint32_t kText = 0xFFE8E8E8, kPlaceholder = 0xFF8A909A, kSelection = 0x805A8AD0,
-                       kCaret = 0xFFF0F0F0;
-    PaintFrame(drawer);
+    // On the plain frame light text; on the style's element its text colour.
+    const bool plain = PaintFrame(drawer);
+    const uint32_t styled = drawer.GetColor(textColor);
+    const uint32_t inkText = plain ? 0xFFE8E8E8 : styled,
+                   inkPlaceholder = plain ? 0xFF8A909A : (styled & 0x00FFFFFFu) | 0x90000000u,
+                   inkSelection = plain ? 0x805A8AD0 : (styled & 0x00FFFFFFu) | 0x50000000u,
+                   inkCaret = plain ? 0xFFF0F0F0 : styled;
     const YString shown = DisplayedText();
     if (shown.IsEmpty()) {
         selectionEnd = -1;
@@ -734,18 +775,18 @@ void YEdit::Paint(YDrawer& drawer) {
     const bool showCaret = caretVisible && !(options & kReadOnly);
     if (shown.IsEmpty() && !HasFocus()) {
         if (YFont* italic = drawer.GetFont(2); italic && !placeholder.IsEmpty())
-            drawer.AlignedTextOut(*italic, area, placeholder, uint8_t(0x18 | centre), kPlaceholder,
+            drawer.AlignedTextOut(*italic, area, placeholder, uint8_t(0x18 | centre), inkPlaceholder,
                                   YMixingMode::AlphaBlend);
         return;
     }
     int32_t first = 0, last = -1;
     if (HasSelection()) GetSelection(first, last);
-    // Selections as a translucent highlight and the caret as a bar, until the
-    // style paints edits.
+    // Selections as a translucent highlight and the caret as a bar: an
+    // inversion would be unreadable on the style's textured faces.
     auto invert = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         if (x2 < x1) return;
         const bool bar = x1 == x2;
-        drawer.FillRectangle({x1, y1, x2, y2}, bar ? kCaret : kSelection, YMixingMode::AlphaBlend);
+        drawer.FillRectangle({x1, y1, x2, y2}, bar ? inkCaret : inkSelection, YMixingMode::AlphaBlend);
     };
     if (options & kMultiLine) {
         const int32_t left = area.x1 - horizontalOffset;
@@ -754,7 +795,7 @@ void YEdit::Paint(YDrawer& drawer) {
             const Line& l = lines[size_t(i)];
             YRect r{left, top, area.x2, top + lineHeight - 1};
             if (font)
-                drawer.AlignedTextOut(*font, r, shown.Mid(l.start, l.length), uint8_t(0x10 | centre), kText,
+                drawer.AlignedTextOut(*font, r, shown.Mid(l.start, l.length), uint8_t(0x10 | centre), inkText,
                                       YMixingMode::AlphaBlend);
             const int32_t from = std::max(first - l.start, 0), to = std::min(last - l.start, l.length - 1);
             if (last >= 0 && from <= to) {
@@ -784,7 +825,7 @@ void YEdit::Paint(YDrawer& drawer) {
     const YString visible = shown.Mid(horizontalOffset, shown.Length() - horizontalOffset);
     if (font) {
         YRect r = area; // the drawer moves the rectangle it is given
-        drawer.AlignedTextOut(*font, r, visible, uint8_t(0x18 | centre), kText, YMixingMode::AlphaBlend);
+        drawer.AlignedTextOut(*font, r, visible, uint8_t(0x18 | centre), inkText, YMixingMode::AlphaBlend);
     }
     if (last >= 0) {
         const int32_t from = std::max(first - horizontalOffset, 0), to = last - horizontalOffset;
@@ -819,10 +860,10 @@ void YEdit::ShowContextMenu() {
         row->enabled = enabled;
         menu->AddItem(row);
     };
-    add("Copy", kIconCopy, kCopy, clipboard && HasSelection());
+    add("Copy", kIconCopy, kCopy, clipboard && HasSelection() && !IsMasked());
     if (!(options & kReadOnly)) {
         add("Paste", kIconPaste, kPaste, clipboard);
-        add("Cut", kIconCut, kCut, HasSelection());
+        add("Cut", kIconCut, kCut, HasSelection() && !IsMasked());
         add("Clear", kIconClear, kClear, !text.IsEmpty());
     }
     add("Select all", kIconSelectAll, kSelectAll, true);
@@ -860,4 +901,60 @@ void YEdit::OnContextMenuResult(YControlRecord* record) {
     default:
         break;
     }
+}
+
+// --- Keyboard window ---
+
+YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* parent) {
+    auto* keyboard = new YOnScreenKeyboard(parent, YString::Static("Keyboard"), filter, options & kMultiLine);
+    keyboard->target = this;
+    return keyboard;
+}
+
+void YEdit::OnKeyButton(YClickRecord*) {
+    ShowKeyboard();
+}
+
+void YEdit::ShowKeyboard() {
+    keyboardEdit = nullptr;
+    keyboardWindow.reset();
+    YWindowsModule* module = GetModule();
+    const bool multi = options & kMultiLine;
+    auto window = std::make_unique<YOnScreenKeyboard>(module ? module->GetContextControl() : nullptr,
+                                                      YString::Static("Keyboard"), filter, multi);
+    window->controlType = 2;
+    auto* inner = new YEdit(window.get(), YString::Static("Edit"), text, false);
+    inner->layoutRatio.y = multi ? 100 : 0;
+    CopySettingsTo(*inner);
+    // The copy shows the text large.
+    inner->fontIndex = 4;
+    window->editLayout->Add(*inner);
+    window->target = inner;
+    YButton* close = YButton::ConstructStandard(window.get(), YString::Static("Close"), YButton::kClose);
+    close->Clear(YControlFlag::TabStop);
+    window->buttonLayout->Add(*close);
+    window->OpenWindow(GetRoot(), YString::Static("Keyboard"), false, {0, 0}, {1, 1}, false);
+    // Like a menu it goes when the focus leaves it; the text comes back then.
+    window->Set(YControlFlag::CloseOnDeactivate);
+    window->PlaceNearControl(*this, true);
+    window->controlEvents[kCloseEvent].ConnectMethod(this, &YEdit::OnKeyboardClosed);
+    keyboardEdit = inner;
+    keyboardWindow = std::move(window);
+    keyboardEdit->SetFocus();
+    keyboardWindow->ShowModeless();
+}
+
+void YEdit::OnKeyboardClosed(YControlRecord* record) {
+    if (!keyboardWindow || !keyboardEdit || !record || record->control != keyboardWindow.get()) return;
+    // The field keeps its own font and mask: the copy shows the text large,
+    // and a password field's "Show" switch may have changed while it was open.
+    const int32_t font = fontIndex;
+    const char16_t mask = maskCharacter;
+    keyboardEdit->CopySettingsTo(*this);
+    fontIndex = font;
+    maskCharacter = mask;
+    MeasureLines();
+    InvalidateControl();
+    PostChange();
+    commitEvent.Post(YControlRecord{nullptr, this, nullptr});
 }

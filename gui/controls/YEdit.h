@@ -3,19 +3,25 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/YAlphaMask.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 
+class YButton;
 class YCharacterFilter;
 class YFont;
 class YMenu;
+class YOnScreenKeyboard;
 class YScrollBar;
+struct YClickRecord;
 
 // The text field: single-line, or multi-line with optional wrapping. Caret
 // and selection by keys and mouse, the system clipboard, a character filter,
 // a length limit, a mask character and a placeholder. Every edit the user
 // makes posts the change event; Enter in a single-line field posts the
-// commit event. Positions and lengths count UTF-16 units.
+// commit event. Positions and lengths count UTF-16 units. With the keyboard
+// button, a "Key" button at the right edge opens an on-screen keyboard
+// window that edits a copy of the field and gives it back when it closes.
 // Threads: the GUI thread.
 class YEdit : public YControl {
 public:
@@ -29,15 +35,16 @@ public:
         int32_t start = 0, length = 0;
     };
 
-    YEdit(YControl* parent, const YString& id, const YString& text);
+    YEdit(YControl* parent, const YString& id, const YString& text, bool withKeyboardButton = false);
     ~YEdit() override;
 
     YString GetText() const { return text; }
     // Replaces the text (no change event) and marks the field modified,
-    // keeping the caret inside and dropping the selection; a text equal to
-    // the present one but for accents changes nothing.
+    // keeping the caret inside and dropping the selection; the same text
+    // changes nothing.
     void SetText(const YString& newText);
     bool modified = false;
+    // The keyboard button shows only while the field is not read-only.
     void SetReadOnly(bool on);
     // Cuts a longer text.
     void SetMaxLength(int32_t length);
@@ -72,6 +79,22 @@ public:
     // each enabled only when it can act. Replaces the previous one.
     void ShowContextMenu();
     YMenu* GetContextMenu() const noexcept { return contextMenu.get(); }
+    // The keyboard window (the "Key" button's click), modeless and placed
+    // below the field: an on-screen keyboard typing into its own copy of
+    // the field. Replaces the previous one.
+    void ShowKeyboard();
+    // The window closed: the copy's text and settings (but for font and
+    // mask) come back, then the change and the commit event are posted.
+    void OnKeyboardClosed(YControlRecord* record);
+    // An on-screen keyboard for this field's filter and lines, typing into
+    // it; the caller places it (edit dialogs embed one).
+    YOnScreenKeyboard* CreateKeyboard(YControl* parent);
+    YButton* GetKeyboardButton() const noexcept { return keyboardButton; }
+    YOnScreenKeyboard* GetKeyboardWindow() const noexcept { return keyboardWindow.get(); }
+    YEdit* GetKeyboardEdit() const noexcept { return keyboardEdit; }
+    // Whether the text shows as mask characters (a single-line field with a
+    // mask); such a text never goes to the clipboard.
+    bool IsMasked() const noexcept { return maskCharacter && !(options & kMultiLine); }
 
     const std::vector<Line>& GetLines() const noexcept { return lines; }
     int32_t GetCaretLine() const noexcept;
@@ -128,8 +151,9 @@ private:
     YString DisplayedText() const;
     YFont* GetMeasureFont();
     YRect GetTextArea();
-    // Stand-in for the style's edit frame.
-    void PaintFrame(YDrawer& drawer);
+    // A plain face and frame where the style has no edit element; whether
+    // it painted them.
+    bool PaintFrame(YDrawer& drawer);
 
     CaretTimer caretTimer{*this};
     std::vector<Line> lines;
@@ -147,6 +171,12 @@ private:
     const YCharacterFilter* filter;
     bool dragSelecting = false;
     void OnContextMenuResult(YControlRecord* record);
-    // Last, so that it goes before the rest of the edit.
+    void OnKeyButton(YClickRecord* record);
+    YAlphaMask keyboardIcon;
+    YButton* keyboardButton = nullptr;
+    // Windows of their own (children of the module's context); last, so
+    // that they go before the rest of the edit.
     std::unique_ptr<YMenu> contextMenu;
+    std::unique_ptr<YOnScreenKeyboard> keyboardWindow;
+    YEdit* keyboardEdit = nullptr;
 };

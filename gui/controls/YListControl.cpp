@@ -11,6 +11,7 @@
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowPainter.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YListControlDetail {
@@ -408,6 +409,10 @@ void YListControl::Paint(YDrawer& drawer) {
 }
 
 void YListControl::PaintCheckBox(YDrawer& drawer, const YRect& cell, uint8_t state) {
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
+        textured->PaintCheckIcon(*this, drawer, state & 0x03, cell);
+        return;
+    }
     const uint32_t text = GetStyleInstance().GetColor(0, *this, drawer.GetState());
     drawer.Rectangle(cell, text, YMixingMode::AlphaBlend);
     const int32_t check = state & 0x03;
@@ -433,6 +438,10 @@ void YListControl::PaintRow(YDrawer& drawer, const YRect& r, int32_t index) {
     if (row->GetRowColors(*this, s, r, fill, frame)) {
         if (fill >> 24) drawer.FillRectangle(r, fill, YMixingMode::AlphaBlend);
         if (frame >> 24) drawer.Rectangle(r, frame, YMixingMode::AlphaBlend);
+    } else if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
+        textured->PaintItemBackground(
+            *this, drawer, r, uint8_t((e & 0x01 ? 0x04 : 0x00) | (s & ylc::kStateSelected ? 0x08 : 0x00)),
+            index == GetCurrentIndex());
     } else if (s & ylc::kStateSelected) {
         drawer.FillRectangle(r, ylc::kHighlight, YMixingMode::AlphaBlend);
     }

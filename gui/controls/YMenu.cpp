@@ -11,6 +11,7 @@
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YMenuDetail {
@@ -20,8 +21,8 @@ constexpr int32_t kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, k
 constexpr int32_t kMinimalWidth = 100, kMinimalRowHeight = 20, kCheckColumn = 18, kLabelInset = 4,
                   kMarkWidth = 6, kFrame = 1;
 constexpr int32_t kCursorLink = 4, kCursorNo = 5;
-// Stand-in faces until the style paints menus: one that the style's text
-// colour reads on, dark under light text and light under dark text.
+// Plain faces where no textured style paints menus: one that the style's
+// text colour reads on, dark under light text and light under dark text.
 constexpr uint32_t kDarkFace = 0xFF1E232Cu, kLightFace = 0xFFF2F2F2u, kFrameColour = 0xFF808080u,
                    kCurrent = 0xFF3070C0u;
 
@@ -520,23 +521,31 @@ void YMenu::ShowModeless() {
 void YMenu::Paint(YDrawer& drawer) {
     const YRect r = clientRect;
     const uint32_t text = GetStyleInstance().GetColor(0, *this, 0);
-    drawer.FillRectangle(r, YMenuDetail::IsLight(text) ? YMenuDetail::kDarkFace : YMenuDetail::kLightFace,
-                         YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y1, r.x2, r.y1}, YMenuDetail::kFrameColour, YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y2, r.x2, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
-    drawer.FillRectangle({r.x1, r.y1, r.x1, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
-    drawer.FillRectangle({r.x2, r.y1, r.x2, r.y2}, YMenuDetail::kFrameColour, YMixingMode::Copy);
+    // A textured style painted the menu's element with the decoration and
+    // paints the rows' highlight and check marks.
+    auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+    const uint32_t line = textured ? (text & 0x00FFFFFFu) | 0x60000000u : YMenuDetail::kFrameColour;
+    if (!textured) {
+        drawer.FillRectangle(r, YMenuDetail::IsLight(text) ? YMenuDetail::kDarkFace : YMenuDetail::kLightFace,
+                             YMixingMode::Copy);
+        drawer.FillRectangle({r.x1, r.y1, r.x2, r.y1}, line, YMixingMode::Copy);
+        drawer.FillRectangle({r.x1, r.y2, r.x2, r.y2}, line, YMixingMode::Copy);
+        drawer.FillRectangle({r.x1, r.y1, r.x1, r.y2}, line, YMixingMode::Copy);
+        drawer.FillRectangle({r.x2, r.y1, r.x2, r.y2}, line, YMixingMode::Copy);
+    }
     const int32_t mark = MarkColumnWidth();
     for (int32_t i = 0; i < Count(); ++i) {
         YListItem* item = (*items)[i];
         YRect row = GetItemRect(i);
         if (IsSeparator(i)) {
             const int32_t y = (row.y1 + row.y2) / 2;
-            drawer.FillRectangle({row.x1 + 4, y, row.x2 - 4, y}, YMenuDetail::kFrameColour,
-                                 YMixingMode::Copy);
+            drawer.FillRectangle({row.x1 + 4, y, row.x2 - 4, y}, line, YMixingMode::AlphaBlend);
             continue;
         }
-        if (i == current) drawer.FillRectangle(row, YMenuDetail::kCurrent, YMixingMode::Copy);
+        if (textured)
+            textured->PaintItemBackground(*this, drawer, row, item->enabled ? 0x04 : 0x00, i == current);
+        else if (i == current)
+            drawer.FillRectangle(row, YMenuDetail::kCurrent, YMixingMode::Copy);
         const uint8_t alpha = item->enabled ? 255 : 128;
         if (mark > 0) {
             if (item->submenu) {
@@ -547,7 +556,11 @@ void YMenu::Paint(YDrawer& drawer) {
             }
             row.x2 -= mark;
         }
-        if (item->checkState != 0) {
+        if (item->checkState != 0 && textured) {
+            textured->PaintCheckIcon(
+                *this, drawer, item->checkState,
+                {row.x1 + 1, row.y1 + 2, row.x1 + YMenuDetail::kCheckColumn - 1, row.y2 - 2});
+        } else if (item->checkState != 0) {
             // A check mark: two strokes of a tick in the check column.
             const int32_t cx = row.x1 + 5, cy = (row.y1 + row.y2) / 2;
             for (int32_t k = 0; k < 3; ++k)
@@ -561,7 +574,12 @@ void YMenu::Paint(YDrawer& drawer) {
         const YRect saved = drawer.GetClipRect();
         drawer.SetClipRect({std::max(labelBox.x1, saved.x1), std::max(labelBox.y1, saved.y1),
                             std::min(labelBox.x2, saved.x2), std::min(labelBox.y2, saved.y2)});
+        // A rich-text row takes its colour from the drawer: a disabled row
+        // paints in the disabled state, which dims it.
+        const uint8_t savedState = drawer.GetState();
+        if (!item->enabled) drawer.SetState(uint8_t(savedState & ~0x01));
         YLabelContent::WritableOf(item->label).Paint(drawer, labelBox, nullptr, alpha);
+        drawer.SetState(savedState);
         drawer.SetClipRect(saved);
     }
 }

@@ -10,6 +10,7 @@
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YMenuBarDetail {
@@ -18,7 +19,7 @@ constexpr uint32_t kLinkTag = MakeServiceTag("YbIC");
 constexpr int32_t kMetricLeft = 15, kMetricRight = 16, kMetricOverlap = 17;
 constexpr int32_t kVkReturn = 13, kVkLeft = 37, kVkRight = 39;
 constexpr int32_t kCursorLink = 4;
-// Stand-in faces until the style paints menu bar entries.
+// Plain faces where no textured style paints menu bar entries.
 constexpr uint32_t kDarkFace = 0xFF2A303A, kLightFace = 0xFFE4E4E4, kCurrent = 0xFF3070C0u;
 
 int32_t IconNumber(const YString& name) {
@@ -275,8 +276,12 @@ void YMenuBar::Paint(YDrawer& drawer) {
     const uint32_t text = GetStyleInstance().GetColor(0, *this, 0);
     const bool light = std::max({(text >> 16) & 0xFFu, (text >> 8) & 0xFFu, text & 0xFFu}) >= 128;
     const YPoint shown = GetEffectiveSize();
-    drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1},
-                         light ? YMenuBarDetail::kDarkFace : YMenuBarDetail::kLightFace, YMixingMode::Copy);
+    // A textured style painted the bar with the decoration and paints its entries.
+    auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+    if (!textured)
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1},
+                             light ? YMenuBarDetail::kDarkFace : YMenuBarDetail::kLightFace,
+                             YMixingMode::Copy);
     const int32_t l = Metric(YMenuBarDetail::kMetricLeft), r = Metric(YMenuBarDetail::kMetricRight);
     const bool barEnabled = GetEffectiveEnabled() & 0x01;
     const YRect clip = drawer.GetClipRect();
@@ -285,8 +290,12 @@ void YMenuBar::Paint(YDrawer& drawer) {
         const YRect box = GetEntryRect(i);
         const YRect whole{box.x1, 0, box.x2, shown.y - 1};
         if (whole.x2 < clip.x1 || whole.x1 > clip.x2) return;
-        if (i == currentEntry) drawer.FillRectangle(whole, YMenuBarDetail::kCurrent, YMixingMode::Copy);
-        const uint8_t alpha = barEnabled && entries[i]->IsEnabled() ? 255 : 128;
+        const bool enabled = barEnabled && entries[i]->IsEnabled();
+        if (textured)
+            textured->PaintMenuBarItem(*this, drawer, whole, i == currentEntry, enabled);
+        else if (i == currentEntry)
+            drawer.FillRectangle(whole, YMenuBarDetail::kCurrent, YMixingMode::Copy);
+        const uint8_t alpha = enabled ? 255 : 128;
         YLabelContent::WritableOf(entries[i]->label)
             .Paint(drawer, {box.x1 + l, box.y1, box.x2 - r, box.y2}, nullptr, alpha);
     };

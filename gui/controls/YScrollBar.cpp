@@ -7,6 +7,7 @@
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YScrollBarDetail {
@@ -60,12 +61,20 @@ int32_t YScrollBar::GetLength() const noexcept {
     return std::max(0, IsHorizontal() ? shown.x : shown.y);
 }
 
+YTexturedStyle* YScrollBar::TexturedStyle() const {
+    return dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+}
+
 int32_t YScrollBar::GetArrowLength() const {
+    if (const YTexturedStyle* textured = TexturedStyle())
+        return IsHorizontal() ? textured->hscrollBar.arrowSize.x : textured->vscrollBar.arrowSize.y;
     YStyleBase& s = GetStyleInstance();
     return IsHorizontal() ? s.ScaleX(kArrowLength) : s.ScaleY(kArrowLength);
 }
 
 int32_t YScrollBar::GetMinimalThumb() const {
+    if (const YTexturedStyle* textured = TexturedStyle())
+        return IsHorizontal() ? textured->hscrollBar.locatorMinimum.x : textured->vscrollBar.locatorMinimum.y;
     YStyleBase& s = GetStyleInstance();
     return IsHorizontal() ? s.ScaleX(kMinimalThumb) : s.ScaleY(kMinimalThumb);
 }
@@ -213,7 +222,10 @@ int32_t YScrollBar::OnEvent(YInputEvent& event) {
     case kLeftDown:
     case kLeftUp:
         UpdateThumb(GetArrowLength(), GetMinimalThumb());
-        HandleMouse(GetArrowLength(), event);
+        if (YTexturedStyle* textured = TexturedStyle())
+            textured->HandleScrollBarMouse(*this, event);
+        else
+            HandleMouse(GetArrowLength(), event);
         return 1;
     case kMouseWheel: {
         const int32_t w = event.WheelDelta;
@@ -259,6 +271,7 @@ int32_t YScrollBar::GetMouseCursor(YPoint at, const YBitmap*&) {
     const int32_t a = GetArrowLength();
     const int32_t n = GetLength();
     UpdateThumb(a, GetMinimalThumb());
+    if (const YTexturedStyle* textured = TexturedStyle()) return textured->GetScrollBarCursor(*this, at);
     const int32_t c = IsHorizontal() ? at.x : at.y;
     if (dragging || (c >= thumbFirst && c <= thumbLast)) return kCursorMove;
     if (c < a || c > n - a) return kCursorLink;
@@ -304,6 +317,8 @@ void YScrollBar::RestoreWindowState(YXMLItem& element) {
 // --- Painting ---
 
 void YScrollBar::Paint(YDrawer& drawer) {
+    // A textured style painted track and thumb with the decoration.
+    if (TexturedStyle()) return;
     UpdateThumb(GetArrowLength(), GetMinimalThumb());
     PaintPlain(drawer);
 }

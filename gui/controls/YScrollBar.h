@@ -2,6 +2,9 @@
 #include <cstdint>
 
 #include "gui/core/YControl.h"
+#include "gui/style/YStyledControl.h"
+
+class YTexturedStyle;
 
 // A horizontal or vertical scroll bar over an integer range: min .. max
 // inclusive, of which a page of units starting at the position is visible.
@@ -9,9 +12,11 @@
 // (a page), the thumb, the wheel and the keys; every such move that changes
 // the position runs the change event at once. Owners set range and page with
 // SetValues and read the position back; the bar is enabled exactly when the
-// range holds more than one page.
+// range holds more than one page. A textured style paints the track and
+// thumb and gives the arrow and smallest thumb sizes; without one the bar
+// paints itself plainly.
 // Threads: the GUI thread.
-class YScrollBar : public YControl {
+class YScrollBar : public YControl, public YStyledControl {
 public:
     // orientation 1: horizontal; any other value: vertical. The position is
     // clamped, the rest stored as given.
@@ -68,6 +73,16 @@ public:
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
 
+    // What the style's painter and mouse handling ask.
+    void UpdateLocatorSpan(int32_t arrowLength, int32_t minimalThumb) override {
+        UpdateThumb(arrowLength, minimalThumb);
+    }
+    YPoint GetLocatorSpan() const override { return {thumbFirst, thumbLast}; }
+    bool IsLocatorDragged() const override { return dragging; }
+    void HandleScrollMouse(int32_t arrowLength, YInputEvent& event) override {
+        HandleMouse(arrowLength, event);
+    }
+
     // Kept for owners (list controls); the bar does not use it.
     int32_t rememberedPosition = -1;
 
@@ -76,7 +91,7 @@ private:
     static constexpr int32_t kVkPageUp = 33, kVkPageDown = 34, kVkEnd = 35, kVkHome = 36, kVkLeft = 37,
                              kVkUp = 38, kVkRight = 39, kVkDown = 40;
     static constexpr int32_t kCursorArrow = 0, kCursorLink = 4, kCursorMove = 9;
-    // Unscaled lengths until the style supplies the bar's metrics.
+    // Unscaled lengths where no textured style gives the bar's sizes.
     static constexpr int32_t kArrowLength = 16, kMinimalThumb = 12, kThickness = 16;
 
     void SetOrientation(bool horizontal);
@@ -84,7 +99,9 @@ private:
     bool Step(int32_t target, bool notify);
     // The pointer's coordinate along the axis, 0 .. length - 1.
     int32_t AxisCoordinate(const YInputEvent& event) const noexcept;
-    // Stand-in for the style's scroll bar painter.
+    // The window's textured style; null when it has another.
+    YTexturedStyle* TexturedStyle() const;
+    // Track, arrows and thumb where no textured style paints them.
     void PaintPlain(YDrawer& drawer);
 
     int32_t rangeMin = 0, rangeMax = 0, pageSize = 1, scrollPosition = 0;

@@ -10,6 +10,7 @@
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YTreeControlDetail {
@@ -367,7 +368,15 @@ void YTreeControl::Paint(YDrawer& drawer) {
     drawer.SetClipRect(saved);
 }
 
+YTexturedStyle* YTreeControl::TexturedStyle() const {
+    return dynamic_cast<YTexturedStyle*>(&GetStyleInstance());
+}
+
 void YTreeControl::PaintLine(YDrawer& drawer, YPoint from, YPoint to) {
+    if (YTexturedStyle* textured = TexturedStyle()) {
+        textured->PaintTreeLine(*this, drawer, from, to);
+        return;
+    }
     const uint32_t text = GetStyleInstance().GetColor(0, *this, drawer.GetState());
     const uint32_t colour = (text & 0x00FFFFFFu) | ((text >> 25) << 24);
     drawer.FillRectangle(
@@ -379,6 +388,10 @@ void YTreeControl::PaintExpander(YDrawer& drawer, YPoint c, bool open) {
     const uint32_t text = GetStyleInstance().GetColor(0, *this, drawer.GetState());
     const int32_t h = expanderSize / 2;
     const YRect box{c.x - h, c.y - h, c.x - h + expanderSize - 1, c.y - h + expanderSize - 1};
+    if (YTexturedStyle* textured = TexturedStyle()) {
+        textured->PaintTreeExpander(*this, drawer, box, c.x, c.y, open);
+        return;
+    }
     drawer.FillRectangle(box, 0xFF000000u | (~text & 0x00FFFFFFu), YMixingMode::AlphaBlend);
     drawer.Rectangle(box, text, YMixingMode::AlphaBlend);
     drawer.FillRectangle({box.x1 + 2, c.y, box.x2 - 2, c.y}, text, YMixingMode::AlphaBlend);
@@ -386,6 +399,10 @@ void YTreeControl::PaintExpander(YDrawer& drawer, YPoint c, bool open) {
 }
 
 void YTreeControl::PaintCheckBox(YDrawer& drawer, const YRect& cell, uint8_t nodeFlags) {
+    if (YTexturedStyle* textured = TexturedStyle()) {
+        textured->PaintCheckIcon(*this, drawer, nodeFlags & 0x03, cell);
+        return;
+    }
     const uint32_t text = GetStyleInstance().GetColor(0, *this, drawer.GetState());
     drawer.Rectangle(cell, text, YMixingMode::AlphaBlend);
     const int32_t check = nodeFlags & 0x03;
@@ -402,7 +419,13 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& r, const YRect&, int32
     uint8_t e = GetEffectiveEnabled();
     if (!node->IsEnabled()) e = uint8_t(e & ~0x01);
     drawer.SetState(e);
-    if (node == currentNode) drawer.FillRectangle(r, ytc::kHighlight, YMixingMode::AlphaBlend);
+    // The style shows the enabled current node as selected.
+    if (YTexturedStyle* textured = TexturedStyle())
+        textured->PaintItemBackground(*this, drawer, r,
+                                      uint8_t((e & 0x01) ? (node == currentNode ? 0x0C : 0x04) : 0x00),
+                                      node == currentNode);
+    else if (node == currentNode)
+        drawer.FillRectangle(r, ytc::kHighlight, YMixingMode::AlphaBlend);
     const int32_t middle = r.y1 + rowHeight / 2;
     const int32_t labelX = LabelX(node);
     if (showLines) {

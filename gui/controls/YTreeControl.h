@@ -7,6 +7,7 @@
 #include "gui/controls/YListControl.h"
 
 class YDrawer;
+class YTexturedStyle;
 class YTreeNode;
 
 // The children of a node, owned, in display order.
@@ -164,6 +165,8 @@ private:
     bool InExpanderZone(const YTreeNode* node, YPoint at) const noexcept;
     int32_t OnKeyDown(YInputEvent& event);
     void ClearStates(YTreeNode* node) noexcept;
+    // The textured style's painters where the window has one, else plain ones.
+    YTexturedStyle* TexturedStyle() const;
     void PaintLine(YDrawer& drawer, YPoint from, YPoint to);
     void PaintExpander(YDrawer& drawer, YPoint centre, bool open);
     void PaintCheckBox(YDrawer& drawer, const YRect& cell, uint8_t flags);

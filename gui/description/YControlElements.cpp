@@ -161,12 +161,11 @@ YControl* Splitter(YControl& parent) {
 
 // --- Text entry, lists and menus ---
 
-// The on-screen keyboard button comes with the keyboard.
 YControl* Edit(YControl& parent) {
-    return new YEdit(&parent, YString(), YString());
+    return new YEdit(&parent, YString(), YString(), true);
 }
 YControl* MultilineEdit(YControl& parent) {
-    auto* control = new YEdit(&parent, YString(), YString());
+    auto* control = new YEdit(&parent, YString(), YString(), true);
     control->options |= YEdit::kMultiLine;
     control->layoutRatio.y = 100;
     control->rowCount = 5;

@@ -24,14 +24,6 @@ void ForwardChanges(YEdit& edit, YControl& dialog) {
     edit.controlEvents[YControl::kChangeEvent].ConnectEvent(&dialog.controlEvents[YControl::kChangeEvent]);
 }
 
-// The keyboard of a dialog, typing into target.
-YOnScreenKeyboard* MakeKeyboard(YControl& parent, YEdit& target, const YCharacterFilter& filter,
-                                bool multiLine) {
-    auto* keyboard = new YOnScreenKeyboard(&parent, YString::Static("Keyboard"), &filter, multiLine);
-    keyboard->target = &target;
-    return keyboard;
-}
-
 // The handler of a modeless dialog.
 class AcceptedHandler : public YControlService {
 public:
@@ -84,7 +76,7 @@ YEditorDialog::YEditorDialog(YControl* parent, const YString& id, const YString&
         editor->layoutBorder = {5, 5};
         editor->SetFilter(inputFilter);
         ForwardChanges(*editor, *this);
-        keyboard = MakeKeyboard(*this, *editor, inputFilter, false);
+        keyboard = editor->CreateKeyboard(this);
         SetClientLayoutControl(keyboard);
         (new YSideLayout(this, 3))->Add(*panel);
         (new YSideLayout(this, 2))->Add(*editor);
@@ -113,7 +105,7 @@ YEditorDialog::YEditorDialog(YControl* parent, const YString& id, const YString&
         ForwardChanges(*editor, *this);
         if (!readOnly) {
             editor->SetFilter(inputFilter);
-            keyboard = MakeKeyboard(*this, *editor, inputFilter, kind == kMultiLine);
+            keyboard = editor->CreateKeyboard(this);
             keyboard->layoutRatio.y = 0;
             stack->Add(*keyboard);
         }

@@ -320,18 +320,21 @@ TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
     EXPECT_EQ(to.options, uint8_t(YEdit::kMultiLine | YEdit::kCenterText | YEdit::kClipboard));
 }
 
-TEST_F(YEditTests, SettingTheSameTextOrOneDifferingInAccentsLeavesTheFieldUnmodified) {
+// Only the same text leaves the field unmodified: one that differs in an
+// accent is another text (a name the user corrected to "Caf\u00e9").
+TEST_F(YEditTests, SettingTheSameTextLeavesTheFieldUnmodifiedAndAnAccentIsAChange) {
     YEdit* edit = Edit("Caf\u00e9");
     struct Case {
         const char* text;
         bool modifies;
     };
     for (const Case& c :
-         {Case{"Caf\u00e9", false}, Case{"Cafe", false}, Case{"CAFE", true}, Case{"Cafes", true}}) {
+         {Case{"Caf\u00e9", false}, Case{"Cafe", true}, Case{"CAFE", true}, Case{"Cafes", true}}) {
         edit->SetText(YString::FromUtf8("Caf\u00e9"));
         edit->modified = false;
         edit->SetText(YString::FromUtf8(c.text));
         EXPECT_EQ(edit->modified, c.modifies) << c.text;
+        EXPECT_EQ(edit->GetText().ToUtf8(), c.text);
     }
 }
 
@@ -385,6 +388,31 @@ TEST_F(YEditTests, TheContextMenuOffersWhatCanActAndCarriesItOut) {
     edit->options |= YEdit::kReadOnly;
     edit->ShowContextMenu();
     EXPECT_EQ(rows(), (Rows{{0, false}, {4, true}}));
+}
+
+// A restored window state gives the field its text, then runs the state
+// event at once (owners refresh what depends on the text); a state without
+// a text keeps the text and still tells.
+TEST_F(YEditTests, RestoringTheWindowStateSetsTheTextAndRunsTheStateEvent) {
+    YEdit* edit = Edit("before");
+    struct Seen : YEventReceiver {
+        YEdit* edit = nullptr;
+        std::vector<std::string> texts;
+        void Restored(YControlRecord* record) {
+            ASSERT_EQ(record->control, edit);
+            texts.push_back(edit->GetText().ToUtf8());
+        }
+    } seen;
+    seen.edit = edit;
+    edit->controlEvents[YControl::kStateEvent].ConnectHandler(&seen, &Seen::Restored);
+    YXMLItem state;
+    EXPECT_TRUE(edit->WriteWindowState(state));
+    edit->SetText(YString::Static("typed"));
+    edit->RestoreWindowState(state);
+    YXMLItem empty;
+    edit->RestoreWindowState(empty);
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"before", "before"}));
+    EXPECT_EQ(listener.changes, 0);
 }
 
 } // namespace YEditTestsDetail

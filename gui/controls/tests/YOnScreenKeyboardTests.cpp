@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "gui/controls/YButton.h"
@@ -142,4 +143,21 @@ TEST(YOnScreenKeyboardTests, SpecialKeysEditTheTargetAndNoTargetGetsNothing) {
     edit.SetCursorPos(0);
     Press(keyboard, *Find(keyboard, "Delete"), true);
     EXPECT_EQ(edit.GetText().ToUtf8(), "b\t\n");
+}
+
+// An edit's own keyboard follows its filter and lines and types into it.
+TEST(YOnScreenKeyboardTests, AnEditsKeyboardFollowsItsFilterAndLines) {
+    YTestGUIFixture gui;
+    YEdit edit(gui.module.GetContextControl(), YString::Static("edit"), YString::Static("12"));
+    edit.SetFilter(YCharacterFilter::Integer());
+    edit.SetMultiLine(true);
+    std::unique_ptr<YOnScreenKeyboard> keyboard(edit.CreateKeyboard(gui.module.GetContextControl()));
+    EXPECT_EQ(keyboard->GetId().ToUtf8(), "Keyboard");
+    EXPECT_EQ(keyboard->target, &edit);
+    EXPECT_EQ(Find(*keyboard, "Letters"), nullptr);
+    EXPECT_NE(Find(*keyboard, "Tab"), nullptr);
+    EXPECT_FALSE(Key(*keyboard, u'.')->Has(YControlFlag::Enabled));
+    edit.SetCursorPos(2);
+    Press(*keyboard, *Key(*keyboard, u'7'), false);
+    EXPECT_EQ(edit.GetText().ToUtf8(), "127");
 }

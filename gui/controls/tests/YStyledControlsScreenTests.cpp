@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "gui/controls/YComboEdit.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/YListControl.h"
+#include "gui/controls/YMenu.h"
+#include "gui/controls/YMenuBar.h"
+#include "gui/controls/YOnScreenKeyboard.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YTextListItem.h"
+#include "gui/controls/YTreeControl.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YX11TestHost.h"
+
+namespace YStyledControlsScreenTestsDetail {
+
+// A module painting with the built-in textured style, in software or GL.
+struct BuiltInStyleGUI {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    YTexturedStyle* style = new YTexturedStyle;
+    int32_t savedEnable;
+    explicit BuiltInStyleGUI(int32_t enable) {
+        YFont::InitializeLibrary();
+        auto library = std::make_shared<YResourceLibrary>();
+        YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+        library->Load(pack);
+        style->SetResources(std::move(library));
+        style->LoadSettings(YXMLItem());
+        module.InitializeGUI(nullptr, style);
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~BuiltInStyleGUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
+};
+
+template <typename C> C* Place(C* control, YRect r) {
+    control->position = {r.x1, r.y1};
+    control->size = {r.x2, r.y2};
+    control->Clear(YControlFlag::GrowToMinimal);
+    return control;
+}
+
+// Whether the plain painters' colours cover a twentieth of the screen
+// rectangle (x, y, width, height) or more: they fill what they paint, while
+// a style's antialiased edges meet them now and then.
+bool PaintedPlainly(const YBitmap& shot, YRect r, std::initializer_list<uint32_t> colours) {
+    int32_t found = 0;
+    for (int32_t y = r.y1; y < r.y1 + r.y2; ++y)
+        for (int32_t x = r.x1; x < r.x1 + r.x2; ++x)
+            for (uint32_t c : colours)
+                if ((shot.At(x, y) | 0xFF000000u) == c) ++found;
+    return found >= r.x2 * r.y2 / 20;
+}
+
+YRect ScreenRect(const YControl& c) {
+    const YControl& window = *c.GetRoot();
+    const YPoint shown = c.GetEffectiveSize();
+    const YPoint origin = window.Has(YControlFlag::ShownAsWindow) ? window.position : YPoint{0, 0};
+    return {origin.x + c.totalPosition.x, origin.y + c.totalPosition.y, shown.x, shown.y};
+}
+
+// Whether a pixel is the plain painters' translucent highlight (0x803070C0)
+// over the unhighlighted pixel, within rounding.
+bool PlainHighlight(uint32_t shown, uint32_t under) {
+    for (int32_t shift : {0, 8, 16}) {
+        const int32_t blend =
+            (int32_t((under >> shift) & 0xFF) * 127 + int32_t((0x3070C0u >> shift) & 0xFF) * 128) >> 8;
+        if (std::abs(int32_t((shown >> shift) & 0xFF) - blend) > 2) return false;
+    }
+    return true;
+}
+
+} // namespace YStyledControlsScreenTestsDetail
+
+using namespace YStyledControlsScreenTestsDetail;
+
+// Under the built-in style the edit, its scroll bar, a scroll bar, a menu
+// bar and an open menu paint through the style's elements, not the plain
+// faces kept for windows without a textured style; the bar's mouse handling
+// and sizes are the style's. Software and GL windows.
+TEST(YStyledControlsScreenTests, EditsScrollBarsMenusAndMenuBarsPaintThroughTheBuiltInStyle) {
+    const struct {
+        int32_t enable;
+        const char* name;
+    } cases[] = {{0, "StyledControlsNeon"}, {1, "StyledControlsNeonOpenGL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YX11TestHost host(440, 300);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        BuiltInStyleGUI gui(c.enable);
+        auto* window =
+            Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 440, 300});
+        window->controlType = 2;
+        auto* line =
+            Place(new YEdit(window, YString("line"), YString("Threshold -18 dB"), true), {10, 40, 260, 28});
+        line->SetSelection(10, 13);
+        auto* multi = Place(new YEdit(window, YString("multi"), YString()), {10, 78, 260, 92});
+        multi->SetMultiLine(true);
+        multi->SetText(
+            YString("The release follows the programme: short after transients, longer on sustained "
+                    "notes, so that the gain recovers without pumping.\nKnee 6 dB\nRatio 4:1\n"
+                    "Attack 10 ms\nRelease auto"));
+        auto* bar = Place(new YScrollBar(window, YString("bar"), 1, 0, 1000, 300, 100), {10, 180, 260, 16});
+        auto* combo = Place(new YComboEdit(window, YString("combo"), YString("Program")), {10, 206, 260, 28});
+        combo->SetItems({YString("Program"), YString("Peak"), YString("RMS")});
+        auto* menuBar = Place(new YMenuBar(window, YString("menubar")), {0, 0, 440, 24});
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("File"), 24), nullptr, false, true));
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("Edit"), 24), nullptr, false, true));
+        menuBar->AddEntry(new YMenuBarEntry(YLabelRef(YString("Help"), 24), nullptr, false, false));
+        window->CreateNativeWindow(YString("styled"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        host.Pump(500);
+        menuBar->SelectEntry(1);
+
+        // The bar's sizes are the style's.
+        EXPECT_EQ(bar->GetArrowLength(), gui.style->hscrollBar.arrowSize.x);
+        EXPECT_EQ(bar->GetMinimalThumb(), gui.style->hscrollBar.locatorMinimum.x);
+
+        auto* menu = new YMenu(window, YString("menu"));
+        menu->AddItem(YListItem::FromTextAndIcon(YString("Copy settings"), -1, 1, false));
+        menu->AddItem(YListItem::FromTextAndIcon(YString("Paste settings"), -1, 2, false));
+        menu->AddSeparator();
+        YListItem* checked = YListItem::FromTextAndIcon(YString("Linked stereo"), -1, 3, false);
+        checked->checkState = 1;
+        menu->AddItem(checked);
+        YListItem* off = YListItem::FromTextAndIcon(YString("Oversampling"), -1, 4, false);
+        off->enabled = false;
+        menu->AddItem(off);
+        host.MoveTo(290, 60);
+        menu->ShowModeless();
+        menu->SetCurrent(1);
+        host.Pump(3000, [&] { return menu->IsWindowVisible(); });
+        ASSERT_TRUE(menu->IsWindowVisible());
+        host.Pump(500);
+        window->RepaintNow();
+        menu->RepaintNow();
+        host.Pump(300);
+
+        YBitmap shot;
+        shot.Create(440, 300);
+        X11Window::ReadPixels(host.Display(), host.Display().Root(), 0, 0, 440, 300, shot.GetPixels());
+        host.SaveScreenshot(shot, c.name);
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*line), {0xFF1C2026u, 0xFF5A6270u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*combo), {0xFF1C2026u, 0xFF5A6270u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*multi), {0xFF1C2026u, 0xFF5A6270u}));
+        ASSERT_TRUE(multi->GetVerticalBar()->IsVisibleInTree());
+        for (const YControl* b :
+             {static_cast<const YControl*>(bar), static_cast<const YControl*>(multi->GetVerticalBar())})
+            EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*b), {0xFF22262Cu, 0xFF6C7686u}));
+        EXPECT_FALSE(PaintedPlainly(shot, ScreenRect(*menuBar), {0xFF2A303Au, 0xFFE4E4E4u, 0xFF3070C0u}));
+        EXPECT_FALSE(
+            PaintedPlainly(shot, ScreenRect(*menu), {0xFF1E232Cu, 0xFFF2F2F2u, 0xFF3070C0u, 0xFF808080u}));
+        // The disabled row's text is dimmer than an enabled row's.
+        const auto brightest = [&](int32_t row) {
+            const YRect r = menu->GetItemRect(row);
+            int32_t most = 0;
+            for (int32_t y = r.y1; y <= r.y2; ++y)
+                for (int32_t x = r.x1 + 40; x <= r.x2 - 4; ++x) {
+                    const uint32_t p = shot.At(menu->position.x + x, menu->position.y + y);
+                    most = std::max(most, int32_t((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)));
+                }
+            return most;
+        };
+        EXPECT_LT(brightest(4), brightest(3) - 60);
+        menu->CloseWithResult(2);
+        host.Pump(300);
+        delete menu;
+
+        // A press on the track after the thumb pages on through the style.
+        const int32_t position = bar->GetPosition();
+        host.Click(10 + bar->GetThumbLast() + 20, 188);
+        host.Pump(1000, [&] { return bar->GetPosition() != position; });
+        EXPECT_EQ(bar->GetPosition(), position + bar->GetPageSize());
+
+        // The field's keyboard window in the style.
+        const YRect key = ScreenRect(*line->GetKeyboardButton());
+        host.Click(key.x1 + key.x2 / 2, key.y1 + key.y2 / 2);
+        host.Pump(3000,
+                  [&] { return line->GetKeyboardWindow() && line->GetKeyboardWindow()->IsWindowVisible(); });
+        YOnScreenKeyboard* keyboard = line->GetKeyboardWindow();
+        ASSERT_NE(keyboard, nullptr);
+        host.Pump(500);
+        keyboard->RepaintNow();
+        host.Pump(300);
+        const YPoint extent = keyboard->GetEffectiveSize();
+        YBitmap keys;
+        keys.Create(extent.x, extent.y);
+        X11Window::ReadPixels(host.Display(), host.Display().Root(), keyboard->position.x,
+                              keyboard->position.y, extent.x, extent.y, keys.GetPixels());
+        host.SaveScreenshot(keys, std::string(c.name) + "Keyboard");
+        const YRect inner = ScreenRect(*line->GetKeyboardEdit());
+        EXPECT_FALSE(PaintedPlainly(
+            keys, {inner.x1 - keyboard->position.x, inner.y1 - keyboard->position.y, inner.x2, inner.y2},
+            {0xFF1C2026u, 0xFF5A6270u}));
+        keyboard->CloseWithResult(2);
+        host.Pump(300);
+        delete window;
+    }
+}
+
+// Under the built-in style the current rows of a list and a tree, their
+// check boxes, the tree's lines and expanders paint through the style's
+// list painters, not the plain highlight. Software and GL windows.
+TEST(YStyledControlsScreenTests, ListAndTreeRowsPaintThroughTheBuiltInStyle) {
+    const struct {
+        int32_t enable;
+        const char* name;
+    } cases[] = {{0, "StyledListsNeon"}, {1, "StyledListsNeonOpenGL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YX11TestHost host(440, 200);
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        BuiltInStyleGUI gui(c.enable);
+        auto* window =
+            Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 440, 200});
+        window->controlType = 2;
+        auto* list = Place(new YListControl(window, YString("list")), {10, 10, 200, 180});
+        auto* entries = new YArray<YListItemInterface*>;
+        for (const char* name : {"Kick", "Snare", "Room kit", "Sub bass", "Lead vocal", "Gentle glue"})
+            entries->Add(new YTextListItem(YString::FromUtf8(name)));
+        list->itemSource = new YListInterfaceArray(entries, true);
+        list->listFlags |= YListBox::kItemChecks;
+        auto* tree = Place(new YTreeControl(window, YString("tree")), {220, 10, 210, 180});
+        tree->listFlags |= YListBox::kItemChecks;
+        YTreeNode* top = tree->MakeRoot();
+        top->label.SetText(YString("Presets"));
+        const auto node = [](YTreeNode* parent, const char* text, bool open, int32_t check) {
+            auto* made = new YTreeNode;
+            made->label.SetText(YString::FromUtf8(text));
+            made->SetOpen(open);
+            made->SetCheckState(check);
+            return parent->AddChild(made);
+        };
+        YTreeNode* factory = node(top, "Factory", true, 0);
+        node(factory, "Drums", false, 1);
+        node(node(factory, "Vocals", false, 0), "Soft", false, 0);
+        node(top, "User", false, 2);
+        window->CreateNativeWindow(YString("lists"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        host.Pump(500);
+
+        // XTest clicks make a list row and a tree node current.
+        const YRect row = list->GetItemRect(2);
+        host.Click(list->totalPosition.x + (row.x1 + row.x2) / 2,
+                   list->totalPosition.y + (row.y1 + row.y2) / 2);
+        host.Pump(1000, [&] { return list->GetCurrentIndex() == 2; });
+        ASSERT_EQ(list->GetCurrentIndex(), 2);
+        const int32_t treeRow =
+            tree->totalPosition.y + tree->clientRect.y1 + 2 * tree->rowHeight + tree->rowHeight / 2;
+        host.Click(tree->totalPosition.x + tree->clientRect.x2 - 30, treeRow);
+        host.Pump(500);
+        window->RepaintNow();
+        host.Pump(300);
+        const YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, c.name);
+
+        const int32_t x = list->totalPosition.x + row.x2 - 8;
+        const int32_t y = list->totalPosition.y + (row.y1 + row.y2) / 2;
+        const YRect other = list->GetItemRect(4);
+        EXPECT_FALSE(
+            PlainHighlight(shot.At(x, y), shot.At(x, list->totalPosition.y + (other.y1 + other.y2) / 2)));
+        const int32_t tx = tree->totalPosition.x + tree->clientRect.x2 - 8;
+        EXPECT_FALSE(PlainHighlight(shot.At(tx, treeRow), shot.At(tx, treeRow + 2 * tree->rowHeight)));
+        delete window;
+    }
+}
