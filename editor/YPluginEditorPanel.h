@@ -6,6 +6,7 @@
 
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 #include "gui/skin/YSkinSetValue.h"
 #include "gui/skin/YValueBinding.h"
@@ -88,6 +89,9 @@ public:
     // closing (they let go of it before it is deleted).
     virtual void AttachEditorMeters(YControl* /*container*/) {}
     virtual void DetachEditorMeters() noexcept {}
+    // The GUI tick while the editor is open: the meters take their
+    // sources' current values and repaint.
+    virtual void UpdateEditorMeters() {}
 };
 
 // One entry of the settings menu: its id, text and standard icon (-1:
@@ -176,6 +180,7 @@ public:
 private:
     void OnMenuRequested(YControlRecord*) { ShowSettingsMenu(); }
     void OnBackgroundRightClick(YClickRecord* record);
+    void OnGUITick(YTimerRecord*) { source.UpdateEditorMeters(); }
 
     struct ControlRecord {
         YControl* control;

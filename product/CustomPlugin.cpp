@@ -225,6 +225,13 @@ void CustomPlugin::DetachEditorMeters() noexcept {
             }
 }
 
+void CustomPlugin::UpdateEditorMeters() {
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get()))
+                module->Meters().Meters().Update();
+}
+
 void CustomPlugin::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {

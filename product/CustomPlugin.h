@@ -150,6 +150,7 @@ public:
     // Every dynamics module's level meters get their panels in the editor.
     void AttachEditorMeters(YControl* container) override;
     void DetachEditorMeters() noexcept override;
+    void UpdateEditorMeters() override;
 
 private:
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;

@@ -61,7 +61,7 @@ void YLevelMeter::BuildPanel(const YString& panelName) {
 
 void YLevelMeter::UpdateVisibility() {
     if (!panel) return;
-    panel->SetVisible(shown);
+    panel->SetVisible(IsShown());
     const bool horizontal = Flags() & YLevelMeterHost::kHorizontal;
     const int32_t sourceChannels = source ? source->GetChannelCount() : 0;
     const int32_t visible =

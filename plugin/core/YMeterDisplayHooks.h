@@ -6,13 +6,13 @@
 
 #include "core/YString.h"
 #include "dsp/YDSPUnit.h"
+#include "dsp/YMeterFeedTarget.h"
 #include "runtime/YEvent.h"
 
 // The little of the editor's meters, graphs
 // and displays that the meter sources need, as stand-ins: each keeps the
 // fields and operations the meter sources use, nothing more.
 
-class YMeters;
 struct YXMLStore;
 class YMeterDisplayStandIn;
 
@@ -28,8 +28,8 @@ struct YMeterDisplayEventRecord {
 // The released event runs, immediately, when the meters let go of the display
 // (the editor closes), before the display is deleted.
 // Threads: settings on the UI thread; the visibility bytes and the meters are
-// also read on the audio thread, so they are atomics.
-class YMeterDisplayStandIn {
+// also read on the audio thread (YMeterFeedTarget).
+class YMeterDisplayStandIn : public YMeterFeedTarget {
 public:
     explicit YMeterDisplayStandIn(const YString& displayName = YString()) : name(displayName) {}
     YMeterDisplayStandIn(const YMeterDisplayStandIn&) = delete;
@@ -47,14 +47,6 @@ public:
     virtual void Store(YXMLStore& /*store*/) {}
     virtual void RestoreDefaults() {}
 
-    void SetVisibility(bool flag) noexcept {
-        shown.store(flag, std::memory_order_relaxed);
-        enabled.store(flag, std::memory_order_relaxed);
-    }
-    bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
-    bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
-    YMeters* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
-
     YDSPUnit* source = nullptr;
     int32_t rangeSetting[2] = {0, 0};
     int32_t mode = 0;
@@ -63,12 +55,6 @@ public:
     YString caption;
     double value = 0;
     YEvent<YMeterDisplayEventRecord> released;
-
-private:
-    friend class YMeters;
-    std::atomic<bool> shown{false};
-    std::atomic<bool> enabled{false};
-    std::atomic<YMeters*> meters{nullptr};
 };
 
 // Stand-in: the editor's level display (YLevelDisplay), which replaces it.

@@ -9,6 +9,8 @@
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterValueDisplay.h"
 
+class YMeters;
+
 // Peak detector of the level meters, shown on a linear scale: per channel a
 // decaying squared peak, a held peak and the maximum since the last read.
 // The time constant T is in samples: the squared peak decays by exp(-10 / T)
