@@ -205,6 +205,9 @@ void CustomPlugin::Initialize() {
 }
 
 void CustomPlugin::AttachEditorMeters(YControl* container) {
+    // The editor's meter multiparameters read the meters: blocks follow
+    // them while it is open.
+    GetMeterSignals().AttachReader();
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
@@ -216,6 +219,7 @@ void CustomPlugin::AttachEditorMeters(YControl* container) {
 }
 
 void CustomPlugin::DetachEditorMeters() noexcept {
+    GetMeterSignals().DetachReader();
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {

@@ -1,0 +1,116 @@
+// The product's level meters in its editor on a real X server: audio of a
+// known level through the product, the GUI tick moving the bars.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/displays/YLevelMeter.h"
+#include "io/module/YWarningBox.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/core/YMeters.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YParameterLink.h"
+#include "product/CustomPlugin.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YTestHostAdapter.h"
+#include "testing/YX11TestHost.h"
+
+namespace CustomPluginEditorLevelMeterTestsDetail {
+
+constexpr int32_t kBlock = 512;
+
+void IgnoreWarning(const YString&) {}
+
+YLevelMeter* FindMeter(YMeters& meters, const char* name) {
+    for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
+        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
+    return nullptr;
+}
+
+} // namespace CustomPluginEditorLevelMeterTestsDetail
+
+using namespace CustomPluginEditorLevelMeterTestsDetail;
+
+// A square wave of 0.5 on the left and 0.25 on the right: the dynamics
+// module's input meter settles at those peaks (its unit shows peaks
+// linearly) within a deadline of GUI ticks, and the product's own meter
+// multiparameters (IN and OUT, -80..0 dB) follow their meters; when the
+// audio stops all of them go back to silence.
+TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUITick) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
+    SetWarningBoxHook(previous);
+    auto& dynamics =
+        dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    YMeters& meters = dynamics.Meters().Meters();
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YLevelMeter* input = FindMeter(meters, "Input");
+    ASSERT_NE(input, nullptr);
+    ASSERT_GE(input->GetChannelControlCount(), 2);
+
+    const auto feed = [&](float left, float right) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const float sign = i % 2 ? -1.0f : 1.0f;
+            adapter.Input(0)[size_t(i)] = sign * left;
+            adapter.Input(1)[size_t(i)] = sign * right;
+        }
+        adapter.Process(kBlock);
+    };
+    // The product's IN and OUT bars and the meters they read.
+    const auto shown = [&](int32_t number) {
+        return plugin->GetMultiParameters().Get(number - 1)->GetValueParameter().GetNormalized();
+    };
+    const auto read = [&](int32_t number) {
+        YAutomatable* target = plugin->GetMultiParameters().Get(number - 1)->GetParameterLink(0)->GetTarget();
+        return target ? target->GetNormalized() : -1.0;
+    };
+    const auto settle = [&](float left, float right) {
+        host.Pump(10000, [&] {
+            feed(left, right);
+            YPluginEditorWindow::RunGUI();
+            return std::fabs(input->GetChannelControl(0)->level - left) < 0.01 &&
+                   std::fabs(input->GetChannelControl(1)->level - right) < 0.01 &&
+                   std::fabs(shown(11) - read(11)) < 0.02 && std::fabs(shown(12) - read(12)) < 0.02 &&
+                   (left > 0 ? shown(12) > 0.8 : shown(11) < 0.05 && shown(12) < 0.05);
+        });
+        EXPECT_NEAR(input->GetChannelControl(0)->level, left, 0.01);
+        EXPECT_NEAR(input->GetChannelControl(1)->level, right, 0.01);
+        for (int32_t number : {11, 12}) EXPECT_NEAR(shown(number), read(number), 0.02) << number;
+        // A 0.5 peak is -6 dB: 0.92 of the range.
+        if (left > 0) {
+            EXPECT_NEAR(shown(12), 74.0 / 80.0, 0.02);
+        }
+    };
+    settle(0.5f, 0.25f);
+    EXPECT_GE(input->GetChannelControl(0)->peak, input->GetChannelControl(0)->level);
+    host.Pump(200, [&] {
+        feed(0.5f, 0.25f);
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    host.SaveScreenshot(host.Capture(), "ProductEditorLevelMeters");
+    settle(0.0f, 0.0f);
+
+    window.Detach();
+}
