@@ -93,6 +93,8 @@ public:
     static constexpr int32_t kPixelsPerChannel = 50, kShortestPanel = 100;
 
     explicit YLevelMeter(const YString& name);
+    // A meter that goes while its container stays takes its panel with it.
+    ~YLevelMeter() override;
 
     // A panel named by the meter's name in container, built and remembered.
     YControl* CreateControl(YControl* container) override;
@@ -118,6 +120,7 @@ public:
 
 private:
     void OnContentClick(YClickRecord*);
+    void OnPanelDestroyed(YControlRecord* record);
     uint8_t Flags() const { return meters ? meters->GetDisplayFlags() : YLevelMeterHost::kContentButton; }
 
     YPanel* panel = nullptr;
