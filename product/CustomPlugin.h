@@ -153,6 +153,10 @@ public:
     void UpdateEditorMeters() override;
 
 private:
+    // The dynamics modules' meters not yet in the editor's holder join it.
+    void AttachModuleMeters();
+    // The hidden holder of the modules' meter panels in the open editor.
+    YControl* editorMeters = nullptr;
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.

@@ -59,6 +59,7 @@ public:
     // it. Closing: the panels go with the container, the meters stay.
     void AttachContainer(YControl* container);
     void DetachContainer() noexcept;
+    YControl* GetContainer() const noexcept { return container; }
     int32_t GetLevelMeterCount() const noexcept { return int32_t(levelMeters.size()); }
     YLevelMeter& GetLevelMeter(int32_t index) { return *levelMeters[size_t(index)]; }
 

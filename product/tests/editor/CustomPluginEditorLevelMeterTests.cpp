@@ -9,6 +9,7 @@
 
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/displays/YLevelMeter.h"
 #include "io/module/YWarningBox.h"
@@ -112,5 +113,72 @@ TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUI
     host.SaveScreenshot(host.Capture(), "ProductEditorLevelMeters");
     settle(0.0f, 0.0f);
 
+    window.Detach();
+}
+
+// A load of the engine's contents rebuilds the chain while the editor is open: the new dynamics
+// module's meters get their panels in the editor at the next GUI pass and
+// are fed, and the old module's panels went with it.
+TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsItsMeterPanels) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
+    SetWarningBoxHook(previous);
+    const auto dynamics = [&] {
+        return &dynamic_cast<YZestraComp&>(
+            *plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    };
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YControl* holder = FindMeter(dynamics()->Meters().Meters(), "Input")->GetPanel()->GetParent();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetChildCount(), 4);
+
+    // The modular engine's whole contents, read back.
+    YXMLItem contents(YString::ConstructAnsi("YXXXsettings"));
+    {
+        YXMLStore store{YXMLStore::kWriting, &contents};
+        ASSERT_TRUE(plugin->StoreContentsLock(store));
+    }
+    {
+        YXMLStore store{0, &contents};
+        ASSERT_TRUE(plugin->StoreContentsLock(store));
+    }
+    // The new module (which may sit where the old one was) has no panels yet.
+    ASSERT_EQ(dynamics()->Meters().Meters().GetContainer(), nullptr) << "the load made a new module";
+    EXPECT_EQ(holder->GetChildCount(), 0) << "the old module's panels went with it";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return dynamics()->Meters().Meters().GetContainer() != nullptr;
+    });
+    YMeters& meters = dynamics()->Meters().Meters();
+    EXPECT_EQ(meters.GetContainer(), holder);
+    EXPECT_TRUE(meters.IsActive());
+    EXPECT_EQ(holder->GetChildCount(), 4);
+    for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
+        EXPECT_EQ(meters.GetLevelMeter(i).GetPanel() ? meters.GetLevelMeter(i).GetPanel()->GetParent()
+                                                     : nullptr,
+                  holder)
+            << i;
+    YLevelMeter* input = FindMeter(meters, "Input");
+    host.Pump(5000, [&] {
+        for (int32_t i = 0; i < kBlock; ++i) adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f;
+        adapter.Process(kBlock);
+        YPluginEditorWindow::RunGUI();
+        return input->GetChannelControl(0)->level > 0.4;
+    });
+    EXPECT_NEAR(input->GetChannelControl(0)->level, 0.5, 0.01) << "the new meters are fed";
     window.Detach();
 }
