@@ -1,17 +1,15 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "core/YString.h"
 #include "dsp/YDSPUnit.h"
 #include "dsp/YMeterFeedTarget.h"
 #include "runtime/YEvent.h"
 
-// The little of the editor's meters, graphs
-// and displays that the meter sources need, as stand-ins: each keeps the
-// fields and operations the meter sources use, nothing more.
+// The little of the editor's meter displays that the meter sources need, as
+// stand-ins: each keeps the fields and operations the meter sources use,
+// nothing more. The audio side reads them only as YMeterFeedTarget.
 
 struct YXMLStore;
 class YMeterDisplayStandIn;
@@ -62,41 +60,4 @@ public:
 class YLevelDisplayStandIn : public YMeterDisplayStandIn {
 public:
     using YMeterDisplayStandIn::YMeterDisplayStandIn;
-};
-
-// Stand-in: the editor's YGraph, which replaces it.
-// Graph base: value-to-position mapping, its inverse and the value text are
-// what derived graphs replace. The draw data are the two curves a graph editor
-// draws (level and peak), not owned.
-// Threads: UI.
-class YGraphStandIn {
-public:
-    YGraphStandIn() = default;
-    YGraphStandIn(const YGraphStandIn&) = delete;
-    YGraphStandIn& operator=(const YGraphStandIn&) = delete;
-    virtual ~YGraphStandIn() = default;
-
-    virtual double ValueToPosition(double value) const { return value; }
-    virtual double PositionToValue(double position) const { return position; }
-    // The shared value text of graphs: the value with one decimal.
-    virtual YString ValueText(double value) const { return YString::FromReal(value, 1); }
-
-    // Redraws from the draw data; counts refreshes.
-    void Refresh() noexcept { refreshCount++; }
-
-    const float* drawData[2] = {nullptr, nullptr};
-    int32_t drawCount = 0;
-    int32_t refreshCount = 0;
-};
-
-// Stand-in: the editor's YGraphEditor, which replaces it.
-// The graph editor a graph is drawn and refreshed in.
-// Threads: UI.
-class YGraphEditorStandIn {
-public:
-    void AddGraph(YGraphStandIn* graph, bool flag);
-    const std::vector<YGraphStandIn*>& GetGraphs() const noexcept { return graphs; }
-
-private:
-    std::vector<YGraphStandIn*> graphs;
 };
