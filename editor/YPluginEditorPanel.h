@@ -85,6 +85,9 @@ public:
     // moves it out; one that does not leaves it to the panel, which keeps
     // it for as long as the panel lives.
     virtual void TakeDescriptionAnalyzer(int32_t, std::unique_ptr<YSpectrumAnalyzer>&) {}
+    // The editor's description goes (the editor closes or switches its GUI):
+    // the analyzers it gave are deleted.
+    virtual void ReleaseDescriptionAnalyzers() {}
     // The panel opening (its meters' displays go into container) and
     // closing (they let go of it before it is deleted).
     virtual void AttachEditorMeters(YControl* /*container*/) {}

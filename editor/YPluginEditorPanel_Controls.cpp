@@ -175,6 +175,7 @@ template <typename Control> Control* ReadPlainSkinOrDelete(Control* control, YXM
 
 YPluginEditorPanel::~YPluginEditorPanel() {
     if (YWindows* windows = YWindows::Get()) windows->timerEvent.Disconnect(this);
+    source.ReleaseDescriptionAnalyzers();
     source.DetachEditorMeters();
     DetachMultiParameters();
 }

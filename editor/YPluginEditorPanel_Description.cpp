@@ -83,6 +83,7 @@ void YPluginEditorPanel::ClearControls() {
     previousControl = nullptr;
     // Analyzers detach from their editors, which go next.
     keptAnalyzers.clear();
+    source.ReleaseDescriptionAnalyzers();
     DeleteChildren(0);
     setTargets.clear();
 }

@@ -252,6 +252,13 @@ void CustomPlugin::UpdateEditorMeters() {
                 module->Meters().Meters().Update();
 }
 
+void CustomPlugin::TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) {
+    if (!analyzer || slot < 0 || slot >= YAnalyzerHolder::kSlotCount) return;
+    analyzer->ownerLock = &Locks().GetProcessingLock();
+    analyzer->Setup(GetConfiguration().processingSampleRate, true);
+    GetAnalyzers().TakeAnalyzer(slot, std::move(analyzer));
+}
+
 void CustomPlugin::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {

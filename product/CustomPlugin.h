@@ -151,6 +151,8 @@ public:
     void AttachEditorMeters(YControl* container) override;
     void DetachEditorMeters() noexcept override;
     void UpdateEditorMeters() override;
+    void TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) override;
+    void ReleaseDescriptionAnalyzers() override { GetAnalyzers().ReleaseOwnedAnalyzers(); }
 
 private:
     // The dynamics modules' meters not yet in the editor's holder join it.
