@@ -116,9 +116,10 @@ TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUI
     window.Detach();
 }
 
-// A load of the engine's contents rebuilds the chain while the editor is open: the new dynamics
-// module's meters get their panels in the editor at the next GUI pass and
-// are fed, and the old module's panels went with it.
+// A load of the engine's contents rebuilds the chain while the editor is
+// open: the new dynamics module's meters get their panels in the editor at
+// the next GUI pass and are fed, and the old module's panels went with it;
+// a GUI switch keeps them.
 TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsItsMeterPanels) {
     YX11TestHost host(1600, 420);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -180,5 +181,18 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
         return input->GetChannelControl(0)->level > 0.4;
     });
     EXPECT_NEAR(input->GetChannelControl(0)->level, 0.5, 0.01) << "the new meters are fed";
+
+    // A GUI switch deletes every control of the panel, the holder with
+    // them: the meters get a new one and keep their panels.
+    window.GetPanel()->ReloadGUI();
+    ASSERT_NE(input->GetPanel(), nullptr);
+    YControl* newHolder = input->GetPanel()->GetParent();
+    EXPECT_EQ(meters.GetContainer(), newHolder);
+    EXPECT_EQ(newHolder->GetParent(), window.GetPanel());
+    host.Pump(200, [&] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    EXPECT_EQ(newHolder->GetChildCount(), 4);
     window.Detach();
 }
