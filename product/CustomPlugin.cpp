@@ -243,13 +243,21 @@ void CustomPlugin::DetachEditorMeters() noexcept {
 }
 
 void CustomPlugin::UpdateEditorMeters() {
+    // A load on another thread rebuilds the chain holding the processing
+    // lock: that tick leaves the modules alone. Blocks share the lock.
+    YTriedLock modules(Locks().GetProcessingLock(), 0);
+    if (!modules.Holds()) return;
     // A module made since (a state or preset that rebuilt the chain) gets
     // its panels now.
     AttachModuleMeters();
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
-            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get()))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
+                // Blocks feed the meters under a try of this lock: they skip
+                // the meters while the tick reads them.
+                YScopedLock reading(module->Locks().GetEditorLock());
                 module->Meters().Meters().Update();
+            }
 }
 
 void CustomPlugin::TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) {
