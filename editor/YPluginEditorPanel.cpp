@@ -9,6 +9,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
 #include "gui/dialogs/YEnvelopeMenuDialogs.h"
 #include "plugin/core/YAudioPlugin.h"
 
@@ -36,6 +37,8 @@ YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPlu
     // the settings menu: a description need not have a menu button.
     clickEvents[kRightClick].ConnectHandler(this, &YPluginEditorPanel::OnBackgroundRightClick);
     source.AttachEditorMeters(this);
+    if (YWindows* windows = YWindows::Get())
+        windows->timerEvent.ConnectHandler(this, &YPluginEditorPanel::OnGUITick);
     if (YAudioPlugin* plugin = source.GetEditorPlugin())
         plugin->Events().settingsChanged.ConnectHandler(this, &YPluginEditorPanel::OnPluginSettingsChanged);
 }

@@ -6,6 +6,7 @@
 
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 #include "gui/skin/YSkinSetValue.h"
 #include "gui/skin/YValueBinding.h"
@@ -86,10 +87,16 @@ public:
     // moves it out; one that does not leaves it to the panel, which keeps
     // it for as long as the panel lives.
     virtual void TakeDescriptionAnalyzer(int32_t, std::unique_ptr<YSpectrumAnalyzer>&) {}
+    // The editor's description goes (the editor closes or switches its GUI):
+    // the analyzers it gave are deleted.
+    virtual void ReleaseDescriptionAnalyzers() {}
     // The panel opening (its meters' displays go into container) and
     // closing (they let go of it before it is deleted).
     virtual void AttachEditorMeters(YControl* /*container*/) {}
     virtual void DetachEditorMeters() noexcept {}
+    // The GUI tick while the editor is open: the meters take their
+    // sources' current values and repaint.
+    virtual void UpdateEditorMeters() {}
 };
 
 // One entry of the settings menu: its id, text and standard icon (-1:
@@ -180,6 +187,7 @@ private:
     void OnBackgroundRightClick(YClickRecord* record);
     // The plug-in's settings changed (a renamed module, say): repaint.
     void OnPluginSettingsChanged(YPluginEventRecord*);
+    void OnGUITick(YTimerRecord*) { source.UpdateEditorMeters(); }
 
     struct ControlRecord {
         YControl* control;

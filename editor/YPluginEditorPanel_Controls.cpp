@@ -14,6 +14,7 @@
 #include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YWindows.h"
 #include "gui/skin/YSkinCategorySelector.h"
 #include "gui/skin/YSkinImage.h"
 #include "gui/skin/YSkinImageButton.h"
@@ -193,6 +194,8 @@ template <typename Control> Control* ReadPlainSkinOrDelete(Control* control, YXM
 } // namespace
 
 YPluginEditorPanel::~YPluginEditorPanel() {
+    if (YWindows* windows = YWindows::Get()) windows->timerEvent.Disconnect(this);
+    source.ReleaseDescriptionAnalyzers();
     source.DetachEditorMeters();
     DetachMultiParameters();
 }

@@ -96,7 +96,12 @@ void YPluginEditorPanel::ClearControls() {
     previousControl = nullptr;
     // Analyzers detach from their editors, which go next.
     keptAnalyzers.clear();
+    source.ReleaseDescriptionAnalyzers();
+    // The meters let go of their holder, which goes with the children, and
+    // get a new one.
+    source.DetachEditorMeters();
     DeleteChildren(0);
+    source.AttachEditorMeters(this);
     setTargets.clear();
 }
 

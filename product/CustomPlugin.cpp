@@ -12,6 +12,7 @@
 #include "core/YTextCompare.h"
 #include "editor/YEditorCommands.h"
 #include "editor/YSettingsFiles.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/core/YInputEvent.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
@@ -205,17 +206,31 @@ void CustomPlugin::Initialize() {
 }
 
 void CustomPlugin::AttachEditorMeters(YControl* container) {
+    // The editor's meter multiparameters read the meters: blocks follow
+    // them while it is open.
+    GetMeterSignals().AttachReader();
+    // The description places no module meters: their panels stay in a
+    // hidden holder, where they cover none of the product's controls.
+    editorMeters = container ? new YPanel(container, YString::Static("ModuleMeters"), false) : nullptr;
+    if (editorMeters) editorMeters->SetVisible(false);
+    AttachModuleMeters();
+}
+
+void CustomPlugin::AttachModuleMeters() {
+    if (!editorMeters) return;
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
                 YMeters& meters = module->Meters().Meters();
-                meters.AttachContainer(container);
+                if (meters.GetContainer() == editorMeters) continue;
+                meters.AttachContainer(editorMeters);
                 // Fed only while an editor shows them.
                 meters.SetActive(true);
             }
 }
 
 void CustomPlugin::DetachEditorMeters() noexcept {
+    GetMeterSignals().DetachReader();
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
@@ -223,6 +238,33 @@ void CustomPlugin::DetachEditorMeters() noexcept {
                 meters.SetActive(false);
                 meters.DetachContainer();
             }
+    // The holder goes with the editor.
+    editorMeters = nullptr;
+}
+
+void CustomPlugin::UpdateEditorMeters() {
+    // A load on another thread rebuilds the chain holding the processing
+    // lock: that tick leaves the modules alone. Blocks share the lock.
+    YTriedLock modules(Locks().GetProcessingLock(), 0);
+    if (!modules.Holds()) return;
+    // A module made since (a state or preset that rebuilt the chain) gets
+    // its panels now.
+    AttachModuleMeters();
+    for (int32_t i = 0; i < GetProcessorCount(); i++)
+        if (Processor* processor = GetProcessor(i))
+            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
+                // Blocks feed the meters under a try of this lock: they skip
+                // the meters while the tick reads them.
+                YScopedLock reading(module->Locks().GetEditorLock());
+                module->Meters().Meters().Update();
+            }
+}
+
+void CustomPlugin::TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) {
+    if (!analyzer || slot < 0 || slot >= YAnalyzerHolder::kSlotCount) return;
+    analyzer->ownerLock = &Locks().GetProcessingLock();
+    analyzer->Setup(GetConfiguration().processingSampleRate, true);
+    GetAnalyzers().TakeAnalyzer(slot, std::move(analyzer));
 }
 
 void CustomPlugin::LoadStoredModules() {

@@ -150,8 +150,15 @@ public:
     // Every dynamics module's level meters get their panels in the editor.
     void AttachEditorMeters(YControl* container) override;
     void DetachEditorMeters() noexcept override;
+    void UpdateEditorMeters() override;
+    void TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) override;
+    void ReleaseDescriptionAnalyzers() override { GetAnalyzers().ReleaseOwnedAnalyzers(); }
 
 private:
+    // The dynamics modules' meters not yet in the editor's holder join it.
+    void AttachModuleMeters();
+    // The hidden holder of the modules' meter panels in the open editor.
+    YControl* editorMeters = nullptr;
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.

@@ -35,9 +35,20 @@ int32_t YLevelMeterChannel::OnEvent(YInputEvent& event) {
 
 YLevelMeter::YLevelMeter(const YString& meterName) : YMeterGraph(meterName) {}
 
+YLevelMeter::~YLevelMeter() {
+    // Its channels and button call back into this meter.
+    if (YPanel* own = panel) {
+        own->controlEvents[YControl::kDestroyedEvent].Disconnect(this);
+        ForgetControls();
+        delete own;
+    }
+}
+
 YControl* YLevelMeter::CreateControl(YControl* container) {
     if (!container) return nullptr;
     panel = new YPanel(container, name, false);
+    // The container may go first (the editor closes): the meter lets go.
+    panel->controlEvents[YControl::kDestroyedEvent].ConnectMethod(this, &YLevelMeter::OnPanelDestroyed);
     BuildPanel(name);
     UpdateVisibility();
     return panel;
@@ -61,7 +72,7 @@ void YLevelMeter::BuildPanel(const YString& panelName) {
 
 void YLevelMeter::UpdateVisibility() {
     if (!panel) return;
-    panel->SetVisible(shown);
+    panel->SetVisible(IsShown());
     const bool horizontal = Flags() & YLevelMeterHost::kHorizontal;
     const int32_t sourceChannels = source ? source->GetChannelCount() : 0;
     const int32_t visible =
@@ -99,6 +110,11 @@ void YLevelMeter::UpdateVisibility() {
             c->SetSize(std::max(w - 2, 1), std::max(panel->size.y - offset, 1));
         }
     }
+}
+
+void YLevelMeter::OnPanelDestroyed(YControlRecord* record) {
+    // A panel of an earlier container may go after this one is made.
+    if (record && record->control == panel) ForgetControls();
 }
 
 void YLevelMeter::ForgetControls() noexcept {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "dsp/YMeterFeedTarget.h"
 #include "gui/controls/YBarMeter.h"
 #include "runtime/YEvent.h"
 
@@ -45,11 +46,13 @@ public:
     virtual int32_t GetMaxShownChannels() const { return 8; }
 };
 
-// The base of meter graphs: what the meters set up, reset and update.
-// Threads: the GUI thread.
-class YMeterGraph : public YEventReceiver {
+// The base of meter graphs: what the meters set up, reset and update. Shown
+// and enabled from the start; the owner feeds the graph's source while its
+// meters say so (YMeterFeedTarget).
+// Threads: the GUI thread; the feed switches also on the audio thread.
+class YMeterGraph : public YEventReceiver, public YMeterFeedTarget {
 public:
-    explicit YMeterGraph(const YString& name) : name(name) {}
+    explicit YMeterGraph(const YString& name) : YMeterFeedTarget(true), name(name) {}
     ~YMeterGraph() override = default;
 
     virtual void Reset() {}
@@ -62,8 +65,6 @@ public:
     YLevelMeterValues* source = nullptr;
     YString name;
     int32_t channelsToShow = 2;
-    bool shown = true;
-    bool enabled = true;
     bool defaultEnabled = true;
     // Which of the source's two values the texts show.
     bool secondKind = false;
@@ -92,6 +93,8 @@ public:
     static constexpr int32_t kPixelsPerChannel = 50, kShortestPanel = 100;
 
     explicit YLevelMeter(const YString& name);
+    // A meter that goes while its container stays takes its panel with it.
+    ~YLevelMeter() override;
 
     // A panel named by the meter's name in container, built and remembered.
     YControl* CreateControl(YControl* container) override;
@@ -117,6 +120,7 @@ public:
 
 private:
     void OnContentClick(YClickRecord*);
+    void OnPanelDestroyed(YControlRecord* record);
     uint8_t Flags() const { return meters ? meters->GetDisplayFlags() : YLevelMeterHost::kContentButton; }
 
     YPanel* panel = nullptr;

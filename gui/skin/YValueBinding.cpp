@@ -7,6 +7,7 @@
 YValueBinding::YValueBinding(YAutomatable& source, YControl& target) : parameter(source), control(target) {
     parameter.changed.ConnectHandler(this, &YValueBinding::OnChanged);
     control.controlEvents[YControl::kChangeEvent].ConnectHandler(this, &YValueBinding::OnEdited);
+    repaint.ConnectHandler(this, &YValueBinding::OnRepaint);
 }
 
 YValueBinding::~YValueBinding() {
@@ -14,6 +15,17 @@ YValueBinding::~YValueBinding() {
 }
 
 void YValueBinding::OnChanged(YParameterEventRecord*) {
+    // The control's paint state and the paint lock are the GUI thread's.
+    if (YIsRealtimeEventThread()) {
+        YParameterEventRecord record;
+        record.parameter = &parameter;
+        repaint.PostUnlessPending(record);
+        return;
+    }
+    control.InvalidateControl();
+}
+
+void YValueBinding::OnRepaint(YParameterEventRecord*) {
     control.InvalidateControl();
 }
 

@@ -2,12 +2,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "parameters/YAutomatable.h"
 #include "runtime/YEvent.h"
 
-class YAutomatable;
 class YControl;
 struct YControlRecord;
-struct YParameterEventRecord;
 
 // Keeps a control and a parameter in step: every change of the parameter,
 // from the host or from another control, repaints the control, and every
@@ -16,7 +15,8 @@ struct YParameterEventRecord;
 // its service data ('PARA'), where FindAttachedValue finds it. The binding
 // disconnects itself and clears that record when it is destroyed; its owner
 // destroys it before the control.
-// Threads: the GUI thread.
+// Threads: the GUI thread; a change on the audio thread (a modulator moving
+// the parameter) repaints at the next GUI tick.
 class YValueBinding : public YEventReceiver {
 public:
     static constexpr uint32_t kServiceTag = 0x41524150u; // 'PARA'
@@ -29,9 +29,13 @@ public:
 private:
     void OnChanged(YParameterEventRecord* record);
     void OnEdited(YControlRecord* record);
+    void OnRepaint(YParameterEventRecord*);
 
     YAutomatable& parameter;
     YControl& control;
+    // Carries an audio-thread change to the GUI tick, one call however many
+    // changes come before it.
+    YEvent<YParameterEventRecord> repaint;
 };
 
 // Binds the control to the parameter's change events and records the

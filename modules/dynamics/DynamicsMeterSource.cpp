@@ -19,7 +19,9 @@ void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> ne
     YDSPUnit* made = newUnit.release();
     meters.AddTimeGraph(made);
     // The editor's bars for the unit; they get their panel when it opens.
-    meters.AddLevelMeter(std::make_unique<YUnitLevelMeter>(name, *made));
+    auto bars = std::make_unique<YUnitLevelMeter>(name, *made);
+    levelMeter.store(bars.get(), std::memory_order_release);
+    meters.AddLevelMeter(std::move(bars));
     unit.store(made, std::memory_order_release);
     graph.store(first.get(), std::memory_order_release);
     meters.AddGraph(first.release());
@@ -42,14 +44,16 @@ void DynamicsMeterSource::Measure(YDSPUnit* target, const YMeters& meters, const
 
 void DynamicsMeterSource::Feed(const YMeters& meters, const float* const* blocks, int32_t n,
                                int32_t channels) noexcept {
-    if (!IsEnabled() || !meters.ShouldProcessGraph(GetGraph())) return;
-    Measure(GetUnit(), meters, blocks, n, channels);
+    if (!IsEnabled()) return;
+    if (meters.ShouldProcessShownGraph(GetLevelMeter()) || meters.ShouldProcessGraph(GetGraph()))
+        Measure(GetUnit(), meters, blocks, n, channels);
 }
 
 void DynamicsMeterSource::FeedShown(const YMeters& meters, const float* const* blocks, int32_t n,
                                     int32_t channels) noexcept {
     if (!IsEnabled()) return;
-    if (meters.ShouldProcessShownGraph(GetGraph()) || meters.ShouldProcessGraph(GetSecondGraph()))
+    if (meters.ShouldProcessShownGraph(GetGraph()) || meters.ShouldProcessGraph(GetSecondGraph()) ||
+        meters.ShouldProcessShownGraph(GetLevelMeter()))
         Measure(GetUnit(), meters, blocks, n, channels);
 }
 
@@ -58,5 +62,6 @@ void DynamicsMeterSource::OnGraphReleased(YMeterDisplayEventRecord* record) {
     // The meters delete the unit with its graphs.
     graph.store(nullptr, std::memory_order_release);
     secondGraph.store(nullptr, std::memory_order_release);
+    levelMeter.store(nullptr, std::memory_order_release);
     unit.store(nullptr, std::memory_order_release);
 }

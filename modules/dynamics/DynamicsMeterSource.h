@@ -33,11 +33,13 @@ public:
     void Setup(int32_t channelCount, double time);
 
     // Audio thread: the unit measures the blocks when the source is enabled
-    // and its graph is to be processed (ShouldProcessGraph).
+    // and its level meter shows (ShouldProcessShownGraph) or its graph is to
+    // be processed (ShouldProcessGraph).
     void Feed(const YMeters& meters, const float* const* blocks, int32_t n, int32_t channels) noexcept;
     // Audio thread: as Feed, but the first graph is asked with
     // ShouldProcessShownGraph and, when it declines, the second graph with
-    // ShouldProcessGraph (the gain-reduction meter's rule).
+    // ShouldProcessGraph (the gain-reduction meter's rule); a shown level
+    // meter feeds too.
     void FeedShown(const YMeters& meters, const float* const* blocks, int32_t n, int32_t channels) noexcept;
 
     void SetEnabled(bool on) noexcept { enabled.store(on, std::memory_order_relaxed); }
@@ -47,6 +49,8 @@ public:
     YMeterDisplayStandIn* GetSecondGraph() const noexcept {
         return secondGraph.load(std::memory_order_acquire);
     }
+    // The editor's bars of the unit, owned by the meters.
+    YMeterFeedTarget* GetLevelMeter() const noexcept { return levelMeter.load(std::memory_order_acquire); }
 
 private:
     void Measure(YDSPUnit* target, const YMeters& meters, const float* const* blocks, int32_t n,
@@ -57,4 +61,5 @@ private:
     std::atomic<YDSPUnit*> unit{nullptr};
     std::atomic<YMeterDisplayStandIn*> graph{nullptr};
     std::atomic<YMeterDisplayStandIn*> secondGraph{nullptr};
+    std::atomic<YMeterFeedTarget*> levelMeter{nullptr};
 };

@@ -125,6 +125,9 @@ void YAudioPluginBase::Setup_Locked() {
     if (&context == &contexts.own)
         context.capture->SetSize(configuration.processingChannelCount, GetProcessingBlockLimit());
     analyzers.UseCapture(context.capture.get());
+    // The analyzers of the editor's description follow the rate; blocks
+    // feed them under the processing lock, which guards their set-up.
+    analyzers.SetupOwnedAnalyzers(&Locks().GetProcessingLock(), configuration.processingSampleRate);
     // The feedback channels of the modular engine; every plug-in of the
     // instance may send into them, so each set-up grows them to its size.
     if (!context.feedback) context.feedback = std::make_unique<YFeedbackChannels>();

@@ -1,18 +1,16 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "core/YString.h"
 #include "dsp/YDSPUnit.h"
+#include "dsp/YMeterFeedTarget.h"
 #include "runtime/YEvent.h"
 
-// The little of the editor's meters, graphs
-// and displays that the meter sources need, as stand-ins: each keeps the
-// fields and operations the meter sources use, nothing more.
+// The little of the editor's meter displays that the meter sources need, as
+// stand-ins: each keeps the fields and operations the meter sources use,
+// nothing more. The audio side reads them only as YMeterFeedTarget.
 
-class YMeters;
 struct YXMLStore;
 class YMeterDisplayStandIn;
 
@@ -28,8 +26,8 @@ struct YMeterDisplayEventRecord {
 // The released event runs, immediately, when the meters let go of the display
 // (the editor closes), before the display is deleted.
 // Threads: settings on the UI thread; the visibility bytes and the meters are
-// also read on the audio thread, so they are atomics.
-class YMeterDisplayStandIn {
+// also read on the audio thread (YMeterFeedTarget).
+class YMeterDisplayStandIn : public YMeterFeedTarget {
 public:
     explicit YMeterDisplayStandIn(const YString& displayName = YString()) : name(displayName) {}
     YMeterDisplayStandIn(const YMeterDisplayStandIn&) = delete;
@@ -47,14 +45,6 @@ public:
     virtual void Store(YXMLStore& /*store*/) {}
     virtual void RestoreDefaults() {}
 
-    void SetVisibility(bool flag) noexcept {
-        shown.store(flag, std::memory_order_relaxed);
-        enabled.store(flag, std::memory_order_relaxed);
-    }
-    bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
-    bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
-    YMeters* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
-
     YDSPUnit* source = nullptr;
     int32_t rangeSetting[2] = {0, 0};
     int32_t mode = 0;
@@ -63,12 +53,6 @@ public:
     YString caption;
     double value = 0;
     YEvent<YMeterDisplayEventRecord> released;
-
-private:
-    friend class YMeters;
-    std::atomic<bool> shown{false};
-    std::atomic<bool> enabled{false};
-    std::atomic<YMeters*> meters{nullptr};
 };
 
 // Stand-in: the editor's level display (YLevelDisplay), which replaces it.
@@ -76,41 +60,4 @@ private:
 class YLevelDisplayStandIn : public YMeterDisplayStandIn {
 public:
     using YMeterDisplayStandIn::YMeterDisplayStandIn;
-};
-
-// Stand-in: the editor's YGraph, which replaces it.
-// Graph base: value-to-position mapping, its inverse and the value text are
-// what derived graphs replace. The draw data are the two curves a graph editor
-// draws (level and peak), not owned.
-// Threads: UI.
-class YGraphStandIn {
-public:
-    YGraphStandIn() = default;
-    YGraphStandIn(const YGraphStandIn&) = delete;
-    YGraphStandIn& operator=(const YGraphStandIn&) = delete;
-    virtual ~YGraphStandIn() = default;
-
-    virtual double ValueToPosition(double value) const { return value; }
-    virtual double PositionToValue(double position) const { return position; }
-    // The shared value text of graphs: the value with one decimal.
-    virtual YString ValueText(double value) const { return YString::FromReal(value, 1); }
-
-    // Redraws from the draw data; counts refreshes.
-    void Refresh() noexcept { refreshCount++; }
-
-    const float* drawData[2] = {nullptr, nullptr};
-    int32_t drawCount = 0;
-    int32_t refreshCount = 0;
-};
-
-// Stand-in: the editor's YGraphEditor, which replaces it.
-// The graph editor a graph is drawn and refreshed in.
-// Threads: UI.
-class YGraphEditorStandIn {
-public:
-    void AddGraph(YGraphStandIn* graph, bool flag);
-    const std::vector<YGraphStandIn*>& GetGraphs() const noexcept { return graphs; }
-
-private:
-    std::vector<YGraphStandIn*> graphs;
 };

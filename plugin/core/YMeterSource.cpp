@@ -1,5 +1,6 @@
 #include "plugin/core/YMeterSource.h"
 
+#include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YMeters.h"
 
 #include <algorithm>
@@ -322,7 +323,7 @@ YHistoryDisplay::YHistoryDisplay(const YString& name, YLevelHistory* history)
     }
 }
 
-void YHistoryDisplay::AttachToEditor(YGraphEditorStandIn& editor) {
+void YHistoryDisplay::AttachToEditor(YGraphEditor& editor) {
     graph.drawData[0] = levelBuffer.Data();
     graph.drawData[1] = peakBuffer.Data();
     graph.drawCount = levelBuffer.Count();

@@ -6,8 +6,12 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "gui/displays/YMeterHistoryGraph.h"
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterValueDisplay.h"
+
+class YGraphEditor;
+class YMeters;
 
 // Peak detector of the level meters, shown on a linear scale: per channel a
 // decaying squared peak, a held peak and the maximum since the last read.
@@ -158,13 +162,13 @@ public:
 
     // Points the graph's draw data at the two buffers and registers the graph
     // with the editor.
-    void AttachToEditor(YGraphEditorStandIn& editor);
+    void AttachToEditor(YGraphEditor& editor);
     // Takes the detector's current value, copies both histories into the
     // buffers, then refreshes the graph.
     void Update() override;
 
     bool IsAttached() const noexcept { return attached; }
-    YGraphStandIn& GetGraph() noexcept { return graph; }
+    YMeterHistoryGraph& GetGraph() noexcept { return graph; }
     const float* GetLevelBuffer() const noexcept { return levelBuffer.Data(); }
     const float* GetPeakBuffer() const noexcept { return peakBuffer.Data(); }
     int32_t GetBufferSize() const noexcept { return levelBuffer.Count(); }
@@ -178,11 +182,11 @@ private:
     int32_t levelPosition = 0;
     int32_t peakPosition = 0;
     bool attached = false;
-    YGraphStandIn graph;
+    YMeterHistoryGraph graph;
 };
 
 // The modulators' level graph: decibels -80..0 at positions 0..1.
-class YLevelGraph : public YGraphStandIn {
+class YLevelGraph : public YMeterHistoryGraph {
 public:
     double ValueToPosition(double value) const override { return value * 0.0125 + 1; }
     double PositionToValue(double position) const override { return position * 80 - 80; }

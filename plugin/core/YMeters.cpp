@@ -39,19 +39,20 @@ void YMeters::AddTimeGraph(YDSPUnit* source) {
 void YMeters::AddGraph(YMeterDisplayStandIn* graph) {
     if (!graph) return;
     graphs.emplace_back(graph);
-    graph->meters.store(this, std::memory_order_release);
+    graph->SetFeedHost(this);
     if (sampleRate >= 1.0) graph->Setup(channels, sampleRate);
 }
 
 void YMeters::AddDisplay(YMeterDisplayStandIn* display) {
     if (!display) return;
     displays.emplace_back(display);
-    display->meters.store(this, std::memory_order_release);
+    display->SetFeedHost(this);
 }
 
 void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
     if (!meter) return;
     meter->meters = this;
+    meter->SetFeedHost(this);
     levelMeters.push_back(std::move(meter));
     // A holder registering while the editor is open gets its panel now;
     // one registered before waits for AttachContainer.
@@ -144,13 +145,13 @@ void YMeters::Update() {
     Invalidate();
 }
 
-bool YMeters::ShouldProcessShownGraph(const YMeterDisplayStandIn* graph) const noexcept {
+bool YMeters::ShouldProcessShownGraph(const YMeterFeedTarget* graph) const noexcept {
     if (!graph || !gate.IsOpen()) return false;
     if (modeControl && *mode.load(std::memory_order_relaxed) != 0) return false;
     return graph->IsShown();
 }
 
-bool YMeters::ShouldProcessGraph(const YMeterDisplayStandIn* display) const noexcept {
+bool YMeters::ShouldProcessGraph(const YMeterFeedTarget* display) const noexcept {
     if (!display || !gate.IsOpen()) return false;
     if (gate.ProcessesHidden()) return true;
     if (*mode.load(std::memory_order_relaxed) != 0 || !modeControl)
@@ -158,12 +159,14 @@ bool YMeters::ShouldProcessGraph(const YMeterDisplayStandIn* display) const noex
     return false;
 }
 
-bool YMeters::ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept {
+bool YMeters::ShouldFeed(const YMeterFeedTarget* graph, const YMeterFeedTarget* display) noexcept {
     if (graph)
-        if (const YMeters* meters = graph->GetMeters(); meters && meters->ShouldProcessShownGraph(graph))
+        if (const YMeterFeedHost* meters = graph->GetFeedHost();
+            meters && meters->ShouldProcessShownGraph(graph))
             return true;
     if (display)
-        if (const YMeters* meters = display->GetMeters(); meters && meters->ShouldProcessGraph(display))
+        if (const YMeterFeedHost* meters = display->GetFeedHost();
+            meters && meters->ShouldProcessGraph(display))
             return true;
     return false;
 }

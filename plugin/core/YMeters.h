@@ -35,7 +35,7 @@ public:
 // Threads: registration, Setup, Store and Update on the UI thread (Update in
 // the owner's update step); Reset takes the owner's lock, waiting; the two
 // processing conditions on the audio thread read atomics only.
-class YMeters : public YLevelMeterHost {
+class YMeters : public YLevelMeterHost, public YMeterFeedHost {
 public:
     // Capability flags.
     static constexpr uint8_t kOffersDetectSecondsPerPixel = 0x01;
@@ -59,6 +59,7 @@ public:
     // it. Closing: the panels go with the container, the meters stay.
     void AttachContainer(YControl* container);
     void DetachContainer() noexcept;
+    YControl* GetContainer() const noexcept { return container; }
     int32_t GetLevelMeterCount() const noexcept { return int32_t(levelMeters.size()); }
     YLevelMeter& GetLevelMeter(int32_t index) { return *levelMeters[size_t(index)]; }
 
@@ -76,11 +77,11 @@ public:
     void Reset();
     void Update();
     // Audio thread.
-    bool ShouldProcessShownGraph(const YMeterDisplayStandIn* graph) const noexcept;
-    bool ShouldProcessGraph(const YMeterDisplayStandIn* display) const noexcept;
+    bool ShouldProcessShownGraph(const YMeterFeedTarget* graph) const noexcept override;
+    bool ShouldProcessGraph(const YMeterFeedTarget* display) const noexcept override;
     // Audio thread: whether a meter source's level graph or value display
     // makes it feed now (the meters of each found through its link).
-    static bool ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept;
+    static bool ShouldFeed(const YMeterFeedTarget* graph, const YMeterFeedTarget* display) noexcept;
     // Audio thread: whether any graph or display may be fed now; false lets
     // a block skip the meters and their lock altogether.
     bool IsFeeding() const noexcept { return gate.IsOpen(); }

@@ -117,6 +117,33 @@ void YAnalyzerHolder::ReadFrom(YSignalCapture* target) {
     reading = target;
 }
 
+void YAnalyzerHolder::TakeAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer> analyzer) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    std::unique_ptr<YSpectrumAnalyzer> old;
+    bool any = false;
+    {
+        YScopedLock hold(lock);
+        old = std::move(owned[slot]);
+        owned[slot] = std::move(analyzer);
+        slots[slot].analyzer = owned[slot].get();
+        for (const Slot& each : slots) any = any || each.analyzer || each.tuner;
+    }
+    SetActive(any);
+}
+
+void YAnalyzerHolder::ReleaseOwnedAnalyzers() {
+    for (int32_t i = 0; i < kSlotCount; i++)
+        if (owned[i]) TakeAnalyzer(i, nullptr);
+}
+
+void YAnalyzerHolder::SetupOwnedAnalyzers(YLock* ownerLock, double rate) {
+    for (const std::unique_ptr<YSpectrumAnalyzer>& analyzer : owned)
+        if (analyzer) {
+            analyzer->ownerLock = ownerLock;
+            analyzer->Setup(rate, true);
+        }
+}
+
 bool YAnalyzerHolder::FeedAnalyzers(YSignalCapture& capture, int32_t channelCount) noexcept {
     YCriticalSection& buffers = capture.GetBufferLock();
     if (!buffers.Acquire(false, 1)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/YArray.h"
 #include "dsp/YFrameProcessor.h"
@@ -146,6 +147,21 @@ public:
     // Under the lock.
     Slot& GetSlot(int32_t slot) noexcept { return slots[slot]; }
 
+    // The analyzers the holder owns, one per slot: a GUI description's
+    // "analyzer" elements give theirs. Taking one replaces the slot's
+    // analyzer (deleted after the lock, so that a block waits on no
+    // deletion); null empties the slot. The holder is on while a slot holds
+    // an analyzer or a tuner. UI thread.
+    void TakeAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer> analyzer);
+    YSpectrumAnalyzer* GetOwnedAnalyzer(int32_t slot) const noexcept {
+        return slot >= 0 && slot < kSlotCount ? owned[slot].get() : nullptr;
+    }
+    // Deletes every owned analyzer.
+    void ReleaseOwnedAnalyzers();
+    // Sets up every owned analyzer: OwnerLock = ownerLock, then Setup (rate,
+    // true). UI thread, at the plug-in's set-up (which may hold ownerLock).
+    void SetupOwnedAnalyzers(YLock* ownerLock, double rate);
+
     // After each processed sub-block: hands every slot's captured block to
     // the slot's analyzer and tuner and empties the capture slots. The locks
     // are only tried; when the editor holds the holder's lock the captured
@@ -161,6 +177,7 @@ private:
     std::atomic<bool> active{false};
     YCriticalSection lock;
     Slot slots[kSlotCount];
+    std::unique_ptr<YSpectrumAnalyzer> owned[kSlotCount];
     // The capture given by the set-up and the one the holder counts as a
     // reader of; UI thread.
     YSignalCapture* source = nullptr;

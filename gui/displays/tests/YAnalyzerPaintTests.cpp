@@ -7,6 +7,7 @@
 #include "dsp/YSpectrumAnalyzerCore.h"
 #include "graphics/YBitmap.h"
 #include "gui/displays/YMeterCursorGraph.h"
+#include "gui/displays/YMeterHistoryGraph.h"
 #include "gui/displays/YSonogram.h"
 #include "gui/displays/YSpectrumCurveGraph.h"
 #include "gui/graph/YGraphEditor.h"
@@ -308,4 +309,33 @@ TEST(YAnalyzerPaintTests, TheMeterCursorFadesInUpToItsColumn) {
     EXPECT_NE(f.bitmap.At(40, 10), 0u);
     EXPECT_GT(f.bitmap.At(40, 0) & 0xFF, f.bitmap.At(36, 0) & 0xFF);
     EXPECT_EQ(f.bitmap.At(40, 0), f.bitmap.At(40, 19)) << "over the full height";
+}
+
+// A meter history paints its level as a line across the plot, a value of v
+// at the row v up from the bottom; a curve that cannot be placed (NaN, out of
+// range) sits on the plot's edge and never outside it.
+TEST(YAnalyzerPaintTests, AMeterHistoryDrawsItsLevelAtItsRows) {
+    PlotFixture f(101, 51);
+    YMeterHistoryGraph graph;
+    graph.ownColour = 0xFFFFFFFFu;
+    const float level[3] = {0.5f, 0.5f, 0.5f};
+    const float wild[3] = {std::nanf(""), 7.0f, -3.0f};
+    graph.drawData[0] = level;
+    graph.drawCount = 3;
+    f.Clear();
+    f.Paint(graph);
+    const int32_t row = 50 - 25;
+    for (int32_t x : {2, 50, 98}) {
+        EXPECT_NE(f.bitmap.At(x, row), 0u) << x;
+        EXPECT_EQ(f.bitmap.At(x, row - 3), 0u) << x;
+        EXPECT_EQ(f.bitmap.At(x, row + 3), 0u) << x;
+    }
+    graph.drawData[0] = wild;
+    f.Clear();
+    f.Paint(graph);
+    EXPECT_GT(f.CountNonClear(), 0);
+    graph.drawCount = 1;
+    f.Clear();
+    f.Paint(graph);
+    EXPECT_EQ(f.CountNonClear(), 0) << "one point is no line";
 }

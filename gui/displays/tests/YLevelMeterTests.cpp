@@ -117,6 +117,37 @@ TEST(YLevelMeterTests, AClickResetsEveryMeterAndACtrlClickOnlyItsOwn) {
     delete container;
 }
 
+// Whichever goes first, the meter or its container, nothing is left that
+// points at the other: a meter takes its panel with it, a container that
+// goes leaves the meter without controls, and a panel of an earlier
+// container going later does not take the new one's.
+TEST(YLevelMeterTests, AMeterAndItsContainerLetGoOfEachOther) {
+    YTestGUIFixture gui;
+    Values values(2);
+    YControl* container = new YControl(gui.module.GetContextControl(), YString::FromUtf8("meters"));
+    {
+        YLevelMeter meter(YString::FromUtf8("Input"));
+        meter.source = &values;
+        meter.CreateControl(container);
+        EXPECT_EQ(container->GetChildCount(), 1);
+    }
+    EXPECT_EQ(container->GetChildCount(), 0) << "the meter took its panel";
+
+    YLevelMeter meter(YString::FromUtf8("Output"));
+    meter.source = &values;
+    meter.CreateControl(container);
+    YControl* second = new YControl(gui.module.GetContextControl(), YString::FromUtf8("second"));
+    meter.ForgetControls();
+    meter.CreateControl(second);
+    delete container;
+    ASSERT_NE(meter.GetPanel(), nullptr) << "the earlier panel went, not the new one";
+    EXPECT_EQ(meter.GetChannelControlCount(), 8);
+    delete second;
+    EXPECT_EQ(meter.GetPanel(), nullptr);
+    EXPECT_EQ(meter.GetChannelControlCount(), 0);
+    meter.Update();
+}
+
 TEST(YLevelMeterTests, ScreenshotOfTwoAndTwelveChannelMeters) {
     YX11TestHost host(560, 160);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "gui/core/YControl.h"
 #include "gui/skin/YValueBinding.h"
@@ -32,4 +33,45 @@ TEST(YValueBindingTests, TheControlRecordsItsParameterInOneServiceEntry) {
     for (uint32_t tag = 1; tag <= 16; ++tag) ASSERT_GE(full.InsertService(tag, 1, &full), 0);
     EXPECT_EQ(AttachValueToControl(first, full), nullptr);
     EXPECT_EQ(FindAttachedValue(full), nullptr);
+}
+
+namespace YValueBindingTestsDetail {
+
+// A control that counts its repaint requests and the threads they came on.
+class CountingControl : public YControl {
+public:
+    using YControl::YControl;
+    void InvalidateControl() override {
+        ++requests;
+        if (std::this_thread::get_id() != gui) ++offThread;
+        YControl::InvalidateControl();
+    }
+    std::thread::id gui = std::this_thread::get_id();
+    int32_t requests = 0;
+    int32_t offThread = 0;
+};
+
+} // namespace YValueBindingTestsDetail
+
+// A change made on the audio thread (a modulator moving the parameter) never
+// touches the control there: its changes fold into one repaint at the next
+// GUI tick. A change on the GUI thread repaints at once.
+TEST(YValueBindingTests, AudioThreadChangesRepaintOnTheGUITick) {
+    using YValueBindingTestsDetail::CountingControl;
+    YTestGUIFixture gui;
+    CountingControl control(gui.module.GetContextControl(), YString::Static("knob"));
+    YRangedParameter parameter;
+    auto binding = AttachValueToControl(parameter, control);
+    ASSERT_NE(binding, nullptr);
+    std::thread audio([&] {
+        YRealtimeEventScope block;
+        for (int32_t i = 0; i < 10; ++i) parameter.SetNormalized(0.1 * i);
+    });
+    audio.join();
+    EXPECT_EQ(control.requests, 0);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(control.requests, 1) << "ten changes, one repaint";
+    EXPECT_EQ(control.offThread, 0);
+    parameter.SetNormalized(0.95);
+    EXPECT_EQ(control.requests, 2);
 }

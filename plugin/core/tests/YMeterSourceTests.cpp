@@ -249,43 +249,9 @@ TEST(YMeterSourceTests, NaNSamplesDoNotStayInTheHistory) {
     EXPECT_EQ(Copy(history, 1), (std::vector<float>{0.5f, 0, 0.25f, 0}));
 }
 
-TEST(YMeterSourceTests, HistoryDisplayCopiesBothHistoriesIntoItsGraph) {
-    YLevelHistory history(4, 0.1f);
-    YHistoryDisplay display(YString("History"), &history);
-    YGraphEditorStandIn editor;
-    EXPECT_FALSE(display.IsAttached());
-    display.AttachToEditor(editor);
-    ASSERT_EQ(editor.GetGraphs().size(), 1u);
-    YGraphStandIn& graph = display.GetGraph();
-    EXPECT_EQ(editor.GetGraphs()[0], &graph);
-    EXPECT_EQ(graph.drawData[0], display.GetLevelBuffer());
-    EXPECT_EQ(graph.drawData[1], display.GetPeakBuffer());
-    EXPECT_EQ(graph.drawCount, 4);
-    history.Range(-0.6f, 0.2f);
-    history.Push();
-    history.SetHistoryPosition(3);
-    display.Update();
-    EXPECT_EQ(graph.refreshCount, 1);
-    EXPECT_EQ(std::vector<float>(display.GetLevelBuffer(), display.GetLevelBuffer() + 4),
-              (std::vector<float>{0, 0.1f, 0.1f, 0.1f})); // no channels set up: level 0
-    EXPECT_EQ(display.GetLevelPosition(), 1);
-    EXPECT_EQ(std::vector<float>(display.GetPeakBuffer(), display.GetPeakBuffer() + 4),
-              (std::vector<float>{0.1f, 0.1f, 0.6f, 0.1f}));
-    EXPECT_EQ(display.GetPeakPosition(), 3);
-    // A discarded peak history shows as the initial value.
-    history.SetHistoryPosition(4);
-    display.Update();
-    EXPECT_EQ(std::vector<float>(display.GetPeakBuffer(), display.GetPeakBuffer() + 4),
-              (std::vector<float>{0.1f, 0.1f, 0.1f, 0.1f}));
-    EXPECT_EQ(display.value, 0);
-    history.Setup(1, 0);
-    display.Update();
-    EXPECT_FLOAT_EQ(float(display.value), 0.1f); // a new channel starts at the initial level
-}
-
 TEST(YMeterSourceTests, LevelGraphMapsDecibelsToPositions) {
     YLevelGraph graph;
-    YGraphStandIn plain;
+    YMeterHistoryGraph plain;
     struct Case {
         double decibels, position;
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -12,8 +13,10 @@
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YWindows.h"
 #include "gui/displays/YLevelMeter.h"
 #include "io/module/YWarningBox.h"
+#include "io/xml/YXMLItem.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "plugin/core/YMeters.h"
 #include "product/CustomPlugin.h"
@@ -82,5 +85,60 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
     while (audio.GetBlockCount() < 20 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(audio.Stop(), 20);
+    SetWarningBoxHook(previous);
+}
+
+// Loads that rebuild the chain on another thread while the editor's GUI
+// ticks update and attach the meters and a host thread runs blocks: a tick
+// never walks the modules of a chain being rebuilt, and after the last load
+// the new module's meters are in the editor.
+TEST(CustomPluginEditorMetersTests, GUITicksStayOffAChainThatALoadRebuilds) {
+    YTestGUIFixture gui;
+    const YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter host;
+    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, kBlock));
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = 0.3f * float(std::sin(0.05 * i + c));
+    YXMLItem contents(YString::ConstructAnsi("YXXXsettings"));
+    {
+        YXMLStore store{YXMLStore::kWriting, &contents};
+        ASSERT_TRUE(plugin->StoreContentsLock(store));
+    }
+    YPluginEditorWindow window(&gui.module, plugin);
+    ASSERT_TRUE(window.Create());
+
+    YAudioThread audio([&](int32_t) {
+        host.Process(kBlock);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+        for (int32_t round = 0; round < 10; ++round) {
+            YXMLStore store{0, &contents};
+            plugin->StoreContentsLock(store);
+        }
+        loaded = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loaded && std::chrono::steady_clock::now() < deadline) {
+        YWindows::Get()->OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loader.join();
+    EXPECT_TRUE(loaded.load());
+    YWindows::Get()->OnTimer();
+    auto& dynamics =
+        dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    YMeters& meters = dynamics.Meters().Meters();
+    EXPECT_TRUE(meters.IsActive());
+    for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
+        ASSERT_NE(meters.GetLevelMeter(i).GetPanel(), nullptr) << i;
+        EXPECT_TRUE(IsInside(meters.GetLevelMeter(i).GetPanel(), window.GetRoot())) << i;
+    }
+    EXPECT_GE(audio.Stop(), 1);
     SetWarningBoxHook(previous);
 }

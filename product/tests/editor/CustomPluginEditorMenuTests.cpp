@@ -19,7 +19,7 @@
 
 namespace CustomPluginEditorMenuTestsDetail {
 
-void IgnoreWarning(const YString&) {}
+void IgnoreMenuTestWarning(const YString&) {}
 
 // Inside the menu's modal loop: once the window's first menu shows, takes
 // a picture of the screen under it and cancels it; cancels at the deadline.
@@ -71,7 +71,7 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyle) {
     YScopedUserFolders user{folder};
     user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
     CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
-    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
+    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreMenuTestWarning);
     YPluginCreationInfo info;
     info.productName = YString::ConstructAnsi("OstrelCompressor");
     info.category = YString::ConstructAnsi("Dynamics");

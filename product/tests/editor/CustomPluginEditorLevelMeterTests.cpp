@@ -1,0 +1,198 @@
+// The product's level meters in its editor on a real X server: audio of a
+// known level through the product, the GUI tick moving the bars.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/displays/YLevelMeter.h"
+#include "io/module/YWarningBox.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/core/YMeters.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YParameterLink.h"
+#include "product/CustomPlugin.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YTestHostAdapter.h"
+#include "testing/YX11TestHost.h"
+
+namespace CustomPluginEditorLevelMeterTestsDetail {
+
+constexpr int32_t kBlock = 512;
+
+void IgnoreWarning(const YString&) {}
+
+YLevelMeter* FindMeter(YMeters& meters, const char* name) {
+    for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
+        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
+    return nullptr;
+}
+
+} // namespace CustomPluginEditorLevelMeterTestsDetail
+
+using namespace CustomPluginEditorLevelMeterTestsDetail;
+
+// A square wave of 0.5 on the left and 0.25 on the right: the dynamics
+// module's input meter settles at those peaks (its unit shows peaks
+// linearly) within a deadline of GUI ticks, and the product's own meter
+// multiparameters (IN and OUT, -80..0 dB) follow their meters; when the
+// audio stops all of them go back to silence.
+TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUITick) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
+    SetWarningBoxHook(previous);
+    auto& dynamics =
+        dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    YMeters& meters = dynamics.Meters().Meters();
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YLevelMeter* input = FindMeter(meters, "Input");
+    ASSERT_NE(input, nullptr);
+    ASSERT_GE(input->GetChannelControlCount(), 2);
+
+    const auto feed = [&](float left, float right) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const float sign = i % 2 ? -1.0f : 1.0f;
+            adapter.Input(0)[size_t(i)] = sign * left;
+            adapter.Input(1)[size_t(i)] = sign * right;
+        }
+        adapter.Process(kBlock);
+    };
+    // The product's IN and OUT bars and the meters they read.
+    const auto shown = [&](int32_t number) {
+        return plugin->GetMultiParameters().Get(number - 1)->GetValueParameter().GetNormalized();
+    };
+    const auto read = [&](int32_t number) {
+        YAutomatable* target = plugin->GetMultiParameters().Get(number - 1)->GetParameterLink(0)->GetTarget();
+        return target ? target->GetNormalized() : -1.0;
+    };
+    const auto settle = [&](float left, float right) {
+        host.Pump(10000, [&] {
+            feed(left, right);
+            YPluginEditorWindow::RunGUI();
+            return std::fabs(input->GetChannelControl(0)->level - left) < 0.01 &&
+                   std::fabs(input->GetChannelControl(1)->level - right) < 0.01 &&
+                   std::fabs(shown(11) - read(11)) < 0.02 && std::fabs(shown(12) - read(12)) < 0.02 &&
+                   (left > 0 ? shown(12) > 0.8 : shown(11) < 0.05 && shown(12) < 0.05);
+        });
+        EXPECT_NEAR(input->GetChannelControl(0)->level, left, 0.01);
+        EXPECT_NEAR(input->GetChannelControl(1)->level, right, 0.01);
+        for (int32_t number : {11, 12}) EXPECT_NEAR(shown(number), read(number), 0.02) << number;
+        // A 0.5 peak is -6 dB: 0.92 of the range.
+        if (left > 0) {
+            EXPECT_NEAR(shown(12), 74.0 / 80.0, 0.02);
+        }
+    };
+    settle(0.5f, 0.25f);
+    EXPECT_GE(input->GetChannelControl(0)->peak, input->GetChannelControl(0)->level);
+    host.Pump(200, [&] {
+        feed(0.5f, 0.25f);
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    host.SaveScreenshot(host.Capture(), "ProductEditorLevelMeters");
+    settle(0.0f, 0.0f);
+
+    window.Detach();
+}
+
+// A load of the engine's contents rebuilds the chain while the editor is
+// open: the new dynamics module's meters get their panels in the editor at
+// the next GUI pass and are fed, and the old module's panels went with it;
+// a GUI switch keeps them.
+TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsItsMeterPanels) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
+    SetWarningBoxHook(previous);
+    const auto dynamics = [&] {
+        return &dynamic_cast<YZestraComp&>(
+            *plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
+    };
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YControl* holder = FindMeter(dynamics()->Meters().Meters(), "Input")->GetPanel()->GetParent();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetChildCount(), 4);
+
+    // The modular engine's whole contents, read back.
+    YXMLItem contents(YString::ConstructAnsi("YXXXsettings"));
+    {
+        YXMLStore store{YXMLStore::kWriting, &contents};
+        ASSERT_TRUE(plugin->StoreContentsLock(store));
+    }
+    {
+        YXMLStore store{0, &contents};
+        ASSERT_TRUE(plugin->StoreContentsLock(store));
+    }
+    // The new module (which may sit where the old one was) has no panels yet.
+    ASSERT_EQ(dynamics()->Meters().Meters().GetContainer(), nullptr) << "the load made a new module";
+    EXPECT_EQ(holder->GetChildCount(), 0) << "the old module's panels went with it";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return dynamics()->Meters().Meters().GetContainer() != nullptr;
+    });
+    YMeters& meters = dynamics()->Meters().Meters();
+    EXPECT_EQ(meters.GetContainer(), holder);
+    EXPECT_TRUE(meters.IsActive());
+    EXPECT_EQ(holder->GetChildCount(), 4);
+    for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
+        EXPECT_EQ(meters.GetLevelMeter(i).GetPanel() ? meters.GetLevelMeter(i).GetPanel()->GetParent()
+                                                     : nullptr,
+                  holder)
+            << i;
+    YLevelMeter* input = FindMeter(meters, "Input");
+    host.Pump(5000, [&] {
+        for (int32_t i = 0; i < kBlock; ++i) adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f;
+        adapter.Process(kBlock);
+        YPluginEditorWindow::RunGUI();
+        return input->GetChannelControl(0)->level > 0.4;
+    });
+    EXPECT_NEAR(input->GetChannelControl(0)->level, 0.5, 0.01) << "the new meters are fed";
+
+    // A GUI switch deletes every control of the panel, the holder with
+    // them: the meters get a new one and keep their panels.
+    window.GetPanel()->ReloadGUI();
+    ASSERT_NE(input->GetPanel(), nullptr);
+    YControl* newHolder = input->GetPanel()->GetParent();
+    EXPECT_EQ(meters.GetContainer(), newHolder);
+    EXPECT_EQ(newHolder->GetParent(), window.GetPanel());
+    host.Pump(200, [&] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    EXPECT_EQ(newHolder->GetChildCount(), 4);
+    window.Detach();
+}
