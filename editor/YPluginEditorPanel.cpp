@@ -119,6 +119,12 @@ void YPluginEditorPanel::Arrange() {
     }
 }
 
+void YPluginEditorPanel::OnSizeChanged(YPoint, YPoint now) {
+    if (now == reportedSize) return;
+    reportedSize = now;
+    if (sizeChanged) sizeChanged(now);
+}
+
 void YPluginEditorPanel::Paint(YDrawer& drawer) {
     const YPoint shown = GetEffectiveSize();
     if (images.Count() == 0) {

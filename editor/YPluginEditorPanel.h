@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,12 @@ public:
     YControl* GetRecordedControl(int32_t index) const noexcept { return records[size_t(index)].control; }
 
     void Arrange() override;
+    // Passes each new window size to sizeChanged.
+    void OnSizeChanged(YPoint before, YPoint now) override;
+    // Called with the window's new size when it changes (a zoom from the
+    // settings menu, the host's own resize): the editor window's host view
+    // asks its host to fit the view to it.
+    std::function<void(YPoint)> sizeChanged;
     // The image, its bottom band stretched over the height it does not
     // cover ("BottomStretch"), else the bottom colour there.
     void Paint(YDrawer& drawer) override;
@@ -268,4 +275,6 @@ private:
     double zoomX = 0, zoomY = 0;
     double controlZoom = 1.0;
     YRect imageRect;
+    // The size sizeChanged was told of last.
+    YPoint reportedSize;
 };

@@ -1,6 +1,7 @@
 #include "editor/YPluginEditorWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/YException.h"
 #include "editor/YEditorServices.h"
@@ -85,7 +86,10 @@ bool YPluginEditorWindow::Create() {
         root = std::move(made);
         // Sized before its native window is made, so that every drawing
         // path starts at the editor's size.
-        if (YPluginEditorPanel* panel = GetPanel()) panel->ApplyFirstSize();
+        if (YPluginEditorPanel* panel = GetPanel()) {
+            panel->sizeChanged = sizeChanged;
+            panel->ApplyFirstSize();
+        }
         return ShowEditorWindow(false);
     });
 }
@@ -127,6 +131,11 @@ void YPluginEditorWindow::Detach() {
         root->DestroyNativeWindow();
     }
     RunGUI();
+}
+
+void YPluginEditorWindow::SetSizeChangedHandler(std::function<void(YPoint)> handler) {
+    sizeChanged = std::move(handler);
+    if (YPluginEditorPanel* panel = GetPanel()) panel->sizeChanged = sizeChanged;
 }
 
 YPoint YPluginEditorWindow::GetHostSize() const noexcept {

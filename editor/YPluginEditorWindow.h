@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graphics/YGeometry.h"
@@ -90,6 +91,9 @@ public:
     // at the background image's aspect).
     YPoint ConstrainSize(YPoint proposed) const noexcept;
     void SetSize(int32_t width, int32_t height);
+    // Called with the panel's new size whenever it takes one (for the view
+    // that shows the window to ask its host to follow); null for none.
+    void SetSizeChangedHandler(std::function<void(YPoint)> handler);
     // The host's content scale (1.0 = 96 DPI).
     void SetContentScale(double factor);
 
@@ -113,4 +117,5 @@ private:
     YPluginEditorSource* source;
     std::unique_ptr<YControl> root;
     bool attached = false;
+    std::function<void(YPoint)> sizeChanged;
 };

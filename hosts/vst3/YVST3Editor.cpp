@@ -47,6 +47,7 @@ void YVST3EditorView::Orphan() noexcept {
 
 void YVST3EditorView::Close() noexcept {
     UnregisterFromRunLoop();
+    if (window) window->SetSizeChangedHandler(nullptr);
     if (window && window->IsAttached())
         GuardBorder("YAudioPluginVST3Adapter::YEditor::release", [&] { window->Detach(); });
     SetFrame(nullptr);
@@ -93,6 +94,8 @@ vst3::tresult YVST3EditorView::attached(void* parent, vst3::FIDString type) {
         editor->GetAdapter().RequestLatencyReport();
         RegisterOnRunLoop();
         editor->GetAdapter().StartTimer(frame);
+        // The editor's own size changes (its zoom) reach this view's host.
+        window->SetSizeChangedHandler([this](YPoint size) { RequestSize(size.x, size.y); });
         return vst3::kResultOk;
     });
 }
@@ -102,6 +105,7 @@ vst3::tresult YVST3EditorView::removed() {
         if (!editor) return vst3::kResultFalse;
         UnregisterFromRunLoop();
         editor->RestartAdapterTimer(this);
+        window->SetSizeChangedHandler(nullptr);
         if (window->Exists()) window->Detach();
         return vst3::kResultOk;
     });
