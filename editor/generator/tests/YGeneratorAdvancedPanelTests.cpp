@@ -9,9 +9,12 @@
 
 #include "core/YColor.h"
 #include "editor/generator/YSignalGeneratorEditor.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
@@ -216,6 +219,20 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
                           std::abs(p.GetBlue() - text.GetBlue()) <= 0x20;
         }
     EXPECT_GT(textPixels, 20) << std::hex << text.GetValue();
+    // The style's knob element paints each knob whole; the knob's own
+    // drawing, meant for styles without one, adds nothing (it drew a second
+    // knob beside the style's, over the caption).
+    auto* phase = dynamic_cast<YKnob*>(FindById(panel, "Phase"));
+    ASSERT_NE(phase, nullptr);
+    YBitmap own(phase->size.x, phase->size.y);
+    const uint32_t black = 0xFF000000u;
+    own.Fill(&black);
+    {
+        YDrawerToYBitmap target(&own);
+        PaintContextDrawer drawer(&target, phase, {}, phase->size.x, phase->size.y);
+        phase->Paint(drawer);
+    }
+    EXPECT_FALSE(YControlsTest::Differs(own, {0, 0, own.GetWidth() - 1, own.GetHeight() - 1}, black));
     delete editor->AdvancedWindow.release();
     delete root;
 }
