@@ -12,6 +12,7 @@
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -74,8 +75,14 @@ int32_t YKnob::KnobSide() const {
 }
 
 YPoint YKnob::GetPreferredSize() {
-    // The square knob, and right of it the caption over the value text.
     UpdateValueText();
+    // The style's knob element measures the texts and adds its knob.
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
+        int32_t width = 0, height = 0;
+        textured->MeasureKnobTexts(*this, width, height);
+        return {width, height};
+    }
+    // The square knob, and right of it the caption over the value text.
     PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
     YScopedLock hold(lock);
     int32_t captionWidth = 0, captionHeight = 0, valueWidth = 0, valueHeight = 0;
@@ -85,8 +92,8 @@ YPoint YKnob::GetPreferredSize() {
         YLabelRef shown = label;
         YLabelContent::WritableOf(shown).Measure(measuring, valueWidth, valueHeight);
     }
-    const int32_t side = std::max(KnobSide(), captionHeight + valueHeight);
     const int32_t text = std::max(captionWidth, valueWidth);
+    const int32_t side = std::max(KnobSide(), captionHeight + valueHeight);
     return {side + (text > 0 ? GetStyleInstance().ScaleX(kKnobGap) + text : 0), side};
 }
 
@@ -96,9 +103,24 @@ bool YKnob::IsTextEntryPoint(YPoint at) {
     return at.x > height && at.x < extent.x && at.y >= 0 && at.y < extent.y;
 }
 
+YString YKnob::GetKnobCaption() const {
+    YScopedLock hold(lock);
+    return captionLabel.GetText();
+}
+
+YString YKnob::GetKnobValueText() const {
+    if (!showValueText) return {};
+    YScopedLock hold(lock);
+    return label.GetText();
+}
+
+bool YKnob::StylePaintsKnob() const {
+    return dynamic_cast<const YTexturedStyle*>(&GetStyleInstance()) != nullptr;
+}
+
 void YKnob::Paint(YDrawer& drawer) {
     UpdateValueText();
-    PaintKnob(drawer);
+    if (!StylePaintsKnob()) PaintKnob(drawer);
 }
 
 void YKnob::PaintKnob(YDrawer& drawer) {

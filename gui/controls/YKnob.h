@@ -3,12 +3,15 @@
 
 #include "gui/controls/YButton.h"
 #include "gui/controls/YDragValueControl.h"
+#include "gui/style/YStyledControl.h"
 
 // The round knob with its caption and value text ("knob", and "rotator" in
 // the large font): a drag value control whose square knob sits at the left;
-// a press right of it asks for text entry.
+// a press right of it asks for text entry. Under a style with a knob
+// element (the textured style) the style paints the whole knob with its
+// texts; under one without, the knob draws itself.
 // Threads: the GUI thread.
-class YKnob : public YDragValueControl {
+class YKnob : public YDragValueControl, public YStyledControl {
 public:
     YKnob(YControl* parent, const YString& id, YValueBase* value, bool ownValue);
     // A knob captioned with the text.
@@ -28,12 +31,18 @@ public:
     void GetHelpEntry(YXMLItem& item) override;
     bool IsTextEntryPoint(YPoint at) override;
 
+    // What the style's knob element paints.
+    YValueBase* GetStyleValue() const override { return value; }
+    YString GetKnobCaption() const override;
+    YString GetKnobValueText() const override;
+
     // Whether the value text shows beside the knob.
     bool showValueText = true;
 
 private:
-    // The knob, its arc and its texts, until the style paints knobs.
+    // The knob, its arc and its texts, for a style that paints no knobs.
     void PaintKnob(YDrawer& drawer);
+    bool StylePaintsKnob() const;
     int32_t KnobSide() const;
 
     YLabelRef captionLabel{nullptr};

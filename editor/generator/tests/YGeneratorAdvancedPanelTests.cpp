@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/YColor.h"
 #include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalGeneratorEditor.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YSwitchItem.h"
@@ -21,6 +28,8 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/streams/YFileStream.h"
 #include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -206,26 +215,93 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
     }
 }
 
-// The window on screen (screenshot GeneratorAdvancedPanel.png).
-TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanels) {
+// The window as a user sees it beside an editor whose window has the
+// product's built-in style of its own: the tool window takes its owner's
+// style, so its background is the editor window's and its labels are in the
+// style's text colour (screenshot GeneratorAdvancedPanel.png).
+TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) {
     using namespace YDialogTest;
     YX11TestHost host{900, 600};
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    CallerWindow window(host, YPoint{640, 420});
-    auto* editor = window.Place(new YSignalGeneratorEditor(window.root, YString::Static("generator")), {0, 0},
-                                {640, 420});
+    YControlsTest::YStyledGUI gui;
+    auto* neon = new YTexturedStyle;
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(pack);
+    neon->SetResources(std::move(library));
+    neon->LoadSettings(YXMLItem());
+    neon->LoadDefinition(&gui.module);
+    std::unique_ptr<YStyleBase> owned(neon);
+
+    auto* root = new YControl(gui.module.GetContextControl(), YString::Static("window"));
+    root->OpenWindow(nullptr, YString::Static("editor"), false, {}, {640, 420}, true);
+    root->SetStyle(neon);
+    root->size = {640, 420};
+    auto* editor = new YSignalGeneratorEditor(root, YString::Static("generator"));
+    editor->size = {640, 420};
+    editor->Clear(YControlFlag::GrowToMinimal);
     editor->GetGenerator().shapeTransformEnable = true;
-    ASSERT_TRUE(window.Show());
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(300);
     editor->OnAdvanced();
     ASSERT_NE(editor->AdvancedWindow, nullptr);
     YGeneratorAdvancedPanel& panel = *editor->AdvancedWindow;
     panel.UpdateLayout();
     panel.InvalidateControl();
     host.Pump(300);
+    EXPECT_EQ(panel.GetStyle(), neon) << "the owner's style, not the module's";
     EXPECT_GT(panel.size.x, 299);
     EXPECT_NE(FindById(panel, "PostProcessing"), nullptr);
     EXPECT_GT(panel.TransformGraph->size.y, 100) << "the open Transformations panel shows its graphs";
-    host.SaveScreenshot(CaptureWindow(host, panel), "GeneratorAdvancedPanel");
+    const YBitmap editorPicture = CaptureWindow(host, *root);
+    const YBitmap picture = CaptureWindow(host, panel);
+    host.SaveScreenshot(editorPicture, "GeneratorAdvancedPanelOwner");
+    host.SaveScreenshot(picture, "GeneratorAdvancedPanel");
+    // Both windows wear the style's window frame, and the panels fill the
+    // tool window with the style's dark background, not an unpainted white.
+    EXPECT_EQ(picture.At(1, picture.GetHeight() - 2), editorPicture.At(1, editorPicture.GetHeight() - 2));
+    std::map<uint32_t, int64_t> counts;
+    for (int32_t y = 0; y < picture.GetHeight(); ++y)
+        for (int32_t x = 0; x < picture.GetWidth(); ++x) ++counts[picture.At(x, y) | 0xFF000000u];
+    const YColor background(std::max_element(counts.begin(), counts.end(), [](const auto& x, const auto& y) {
+                                return x.second < y.second;
+                            })->first);
+    EXPECT_LT(std::max({background.GetRed(), background.GetGreen(), background.GetBlue()}), 0x60)
+        << std::hex << background.GetValue();
+    // A switch's label is drawn in the style's text colour (anti-aliased,
+    // so its strokes come within a small distance of it).
+    YControl* label = FindById(panel, "Normalize");
+    ASSERT_NE(label, nullptr);
+    YPoint at{};
+    for (const YControl* c = label; c && c != &panel; c = c->GetParent())
+        at = {at.x + c->position.x, at.y + c->position.y};
+    const YColor text(panel.GetStyleInstance().GetColor(0, *label, 0));
+    int32_t textPixels = 0;
+    for (int32_t y = at.y; y < at.y + label->size.y; ++y)
+        for (int32_t x = at.x; x < at.x + label->size.x; ++x) {
+            const YColor p(picture.At(x, y));
+            textPixels += std::abs(p.GetRed() - text.GetRed()) <= 0x20 &&
+                          std::abs(p.GetGreen() - text.GetGreen()) <= 0x20 &&
+                          std::abs(p.GetBlue() - text.GetBlue()) <= 0x20;
+        }
+    EXPECT_GT(textPixels, 20) << std::hex << text.GetValue();
+    // The style's knob element paints each knob whole; the knob's own
+    // drawing, meant for styles without one, adds nothing (it drew a second
+    // knob beside the style's, over the caption).
+    auto* phase = dynamic_cast<YKnob*>(FindById(panel, "Phase"));
+    ASSERT_NE(phase, nullptr);
+    YBitmap own(phase->size.x, phase->size.y);
+    const uint32_t black = 0xFF000000u;
+    own.Fill(&black);
+    {
+        YDrawerToYBitmap target(&own);
+        PaintContextDrawer drawer(&target, phase, {}, phase->size.x, phase->size.y);
+        phase->Paint(drawer);
+    }
+    EXPECT_FALSE(YControlsTest::Differs(own, {0, 0, own.GetWidth() - 1, own.GetHeight() - 1}, black));
+    delete editor->AdvancedWindow.release();
+    delete root;
 }
 
 // With both transformations off the Transformations panel starts collapsed;

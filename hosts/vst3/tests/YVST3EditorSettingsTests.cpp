@@ -18,6 +18,7 @@
 
 #include "core/YException.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/core/YClipboard.h"
 #include "gui/core/YInputEvent.h"
@@ -131,6 +132,36 @@ TEST(YVST3EditorSettingsTests, CopyAndPasteOfTheSettingsRestoreEveryParameter) {
         CopyStringToClipboard(YString::FromUtf8(k.text.c_str()));
         EXPECT_THROW(e.panel->RunSettingsCommand(221, {}), YException) << k.what;
         EXPECT_EQ(e.Values(knobs), copied) << k.what;
+    }
+}
+
+// Each zoom entry of the settings menu sizes the editor and asks the host to
+// fit its view to the new size (the editor host's window kept its size and
+// showed the zoomed editor in a corner of black).
+TEST(YVST3EditorSettingsTests, EachZoomEntryAsksTheHostForTheNewSize) {
+    OpenEditor e;
+    ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(e.attached);
+    ASSERT_NE(e.panel, nullptr);
+    const YPoint image = e.panel->GetImageSize();
+    ASSERT_GT(image.x, 0);
+    struct Case {
+        int32_t entry, percent;
+    };
+    for (const Case& c : {Case{0, 50}, Case{1, 75}, Case{3, 150}, Case{4, 200}, Case{2, 100}}) {
+        e.frame.resizes.clear();
+        e.panel->RunSettingsCommand(c.entry, {});
+        YPluginEditorWindow::RunGUI();
+        const YPoint expected{int32_t(std::rint(image.x * c.percent * 0.005)),
+                              int32_t(std::rint(image.y * c.percent * 0.005))};
+        EXPECT_EQ(e.panel->GetEffectiveSize(), expected) << c.percent;
+        ASSERT_FALSE(e.frame.resizes.empty()) << c.percent << "%: the host was not asked";
+        const vst3::ViewRect& asked = e.frame.resizes.back();
+        EXPECT_EQ(asked.right - asked.left, expected.x) << c.percent;
+        EXPECT_EQ(asked.bottom - asked.top, expected.y) << c.percent;
+        vst3::ViewRect offered{};
+        ASSERT_EQ(e.view->getSize(&offered), vst3::kResultOk);
+        EXPECT_EQ(offered.right - offered.left, expected.x) << c.percent;
     }
 }
 
