@@ -108,6 +108,9 @@ public:
     void Reset() override { ++resets; }
     // The container went (the editor closed) and took the panel with it.
     void ForgetControls() noexcept;
+    // GUI tick: the feed follows whether the panel can be seen (a panel in a
+    // hidden holder is not fed); without a panel the flag stays as it is.
+    void FollowPanelOnScreen();
     void OnClick(bool ctrl);
     virtual void SetChannelValues(int32_t channel, double level, double peak);
 

@@ -56,14 +56,20 @@ void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
     levelMeters.push_back(std::move(meter));
     // A holder registering while the editor is open gets its panel now;
     // one registered before waits for AttachContainer.
-    if (container) levelMeters.back()->CreateControl(container);
+    if (container) {
+        levelMeters.back()->CreateControl(container);
+        levelMeters.back()->FollowPanelOnScreen();
+    }
 }
 
 void YMeters::AttachContainer(YControl* control) {
     DetachContainer();
     container = control;
     if (!container) return;
-    for (auto& meter : levelMeters) meter->CreateControl(container);
+    for (auto& meter : levelMeters) {
+        meter->CreateControl(container);
+        meter->FollowPanelOnScreen();
+    }
 }
 
 void YMeters::DetachContainer() noexcept {
@@ -131,6 +137,8 @@ void YMeters::SetActive(bool on) {
 void YMeters::Update() {
     if (sampleRate < 1.0) return;
     if (modeControl) gate.SetShown(modeControl->IsShownNow());
+    // Before the gate: a holder shown since opens the feed of its meters.
+    for (auto& meter : levelMeters) meter->FollowPanelOnScreen();
     if (!gate.IsOpen()) return;
     if (!modeControl) {
         for (auto& display : displays) display->Update();
@@ -148,14 +156,14 @@ void YMeters::Update() {
 bool YMeters::ShouldProcessShownGraph(const YMeterFeedTarget* graph) const noexcept {
     if (!graph || !gate.IsOpen()) return false;
     if (modeControl && *mode.load(std::memory_order_relaxed) != 0) return false;
-    return graph->IsShown();
+    return graph->IsShown() && graph->IsOnScreen();
 }
 
 bool YMeters::ShouldProcessGraph(const YMeterFeedTarget* display) const noexcept {
     if (!display || !gate.IsOpen()) return false;
     if (gate.ProcessesHidden()) return true;
     if (*mode.load(std::memory_order_relaxed) != 0 || !modeControl)
-        return display->IsShown() && display->IsEnabled();
+        return display->IsShown() && display->IsEnabled() && display->IsOnScreen();
     return false;
 }
 
