@@ -83,6 +83,10 @@ void YMeters::ReleaseAll() {
             YMeterDisplayEventRecord record{nullptr, object.get()};
             object->released.ExecuteImmediately(record);
         }
+    for (auto& meter : levelMeters) {
+        YMeterGraphEventRecord record{nullptr, meter.get()};
+        meter->released.ExecuteImmediately(record);
+    }
     // Graphs and displays refer to the level sources, so they go first.
     graphs.clear();
     displays.clear();
