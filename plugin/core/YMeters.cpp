@@ -36,14 +36,14 @@ void YMeters::AddTimeGraph(YDSPUnit* source) {
     source->SetHost(&host);
 }
 
-void YMeters::AddGraph(YMeterDisplayStandIn* graph) {
+void YMeters::AddGraph(YMeterDisplay* graph) {
     if (!graph) return;
     graphs.emplace_back(graph);
     graph->SetFeedHost(this);
     if (sampleRate >= 1.0) graph->Setup(channels, sampleRate);
 }
 
-void YMeters::AddDisplay(YMeterDisplayStandIn* display) {
+void YMeters::AddDisplay(YMeterDisplay* display) {
     if (!display) return;
     displays.emplace_back(display);
     display->SetFeedHost(this);
