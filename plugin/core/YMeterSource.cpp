@@ -421,8 +421,6 @@ void YMeterSource::Show(bool flag) {
     ForEachDisplay([flag](YMeterDisplay& display) { display.SetVisibility(flag); });
 }
 
-// The level meter shows levels only: range, mode, caption and style are the
-// value display's.
 void YMeterSource::SetDisplayRange(int32_t range) {
     ForEachDisplay(
         [range](YMeterDisplay& display) { display.rangeSetting[0] = display.rangeSetting[1] = range; });

@@ -218,7 +218,9 @@ public:
     // Clears active and the pointers; objects not yet registered are deleted.
     virtual void ForgetDisplays();
     virtual void Show(bool flag);
-    // Writes the range into both of each display's range settings.
+    // Writes the range into both of the value display's range settings (the
+    // level meter shows levels only: range, mode, style and caption are the
+    // value display's; the name and Show reach both).
     virtual void SetDisplayRange(int32_t range);
     virtual void SetDisplayMode(int32_t mode);
     virtual void SetName(const YString& name);
@@ -243,7 +245,7 @@ protected:
     // registers them; either display may be null. Forgets the old ones first.
     void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YLevelMeter> newLevelDisplay,
                  std::unique_ptr<YMeterValueDisplay> newMeterValue);
-    // Installs the detector with a level display for the name and a meter
+    // Installs the detector with a level meter for the name and a meter
     // value for the caption, both showing it.
     void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
 
@@ -265,7 +267,7 @@ private:
     std::atomic<int32_t> feeding{0};
 };
 
-// A level meter on the decibel scale: a level display for the name and a
+// A level meter on the decibel scale: a level meter for the name and a
 // meter value for the caption, both showing a YDecibelDetector.
 class YLevelMeterSource : public YMeterSource {
 public:
