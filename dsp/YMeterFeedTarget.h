@@ -34,6 +34,11 @@ public:
     void SetEnabled(bool flag) noexcept { enabled.store(flag, std::memory_order_relaxed); }
     bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
     bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
+    // Whether a control of it can be seen now: one in a hidden holder is not,
+    // and is not fed however its own setting shows it. True until the GUI
+    // says otherwise.
+    void SetOnScreen(bool flag) noexcept { onScreen.store(flag, std::memory_order_relaxed); }
+    bool IsOnScreen() const noexcept { return onScreen.load(std::memory_order_relaxed); }
 
     // Set by the meters when they take the object, cleared when they let go.
     void SetFeedHost(const YMeterFeedHost* host) noexcept { feedHost.store(host, std::memory_order_release); }
@@ -45,5 +50,6 @@ protected:
 private:
     std::atomic<bool> shown;
     std::atomic<bool> enabled;
+    std::atomic<bool> onScreen{true};
     std::atomic<const YMeterFeedHost*> feedHost{nullptr};
 };

@@ -117,6 +117,10 @@ void YLevelMeter::OnPanelDestroyed(YControlRecord* record) {
     if (record && record->control == panel) ForgetControls();
 }
 
+void YLevelMeter::FollowPanelOnScreen() {
+    if (panel) SetOnScreen(panel->IsVisibleInTree());
+}
+
 void YLevelMeter::ForgetControls() noexcept {
     panel = nullptr;
     nameControl = nullptr;

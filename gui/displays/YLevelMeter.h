@@ -10,6 +10,7 @@
 class YButton;
 class YControl;
 class YLevelMeter;
+class YMeterGraph;
 class YPanel;
 class YStatic;
 
@@ -46,6 +47,12 @@ public:
     virtual int32_t GetMaxShownChannels() const { return 8; }
 };
 
+// The argument record of a meter graph's released event.
+struct YMeterGraphEventRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YMeterGraph* graph = nullptr;
+};
+
 // The base of meter graphs: what the meters set up, reset and update. Shown
 // and enabled from the start; the owner feeds the graph's source while its
 // meters say so (YMeterFeedTarget).
@@ -61,6 +68,9 @@ public:
     virtual void UpdateVisibility() {}
     virtual void Update() {}
 
+    // Runs, immediately, when the meters let go of the graph, before they
+    // delete it: whoever feeds its source forgets both.
+    YEvent<YMeterGraphEventRecord> released;
     YLevelMeterHost* meters = nullptr;
     YLevelMeterValues* source = nullptr;
     YString name;
@@ -108,6 +118,9 @@ public:
     void Reset() override { ++resets; }
     // The container went (the editor closed) and took the panel with it.
     void ForgetControls() noexcept;
+    // GUI tick: the feed follows whether the panel can be seen (a panel in a
+    // hidden holder is not fed); without a panel the flag stays as it is.
+    void FollowPanelOnScreen();
     void OnClick(bool ctrl);
     virtual void SetChannelValues(int32_t channel, double level, double peak);
 

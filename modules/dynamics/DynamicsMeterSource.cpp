@@ -5,30 +5,16 @@
 #include "plugin/core/YMeters.h"
 #include "plugin/core/YUnitLevelMeter.h"
 
-void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name,
-                                   bool withSecondGraph) {
+void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name) {
     if (GetUnit() || !newUnit) return;
-    auto first = std::make_unique<YLevelDisplayStandIn>(name);
-    std::unique_ptr<YLevelDisplayStandIn> second;
-    if (withSecondGraph) second = std::make_unique<YLevelDisplayStandIn>(name);
-    for (YLevelDisplayStandIn* display : {first.get(), second.get()})
-        if (display) {
-            display->source = newUnit.get();
-            display->released.ConnectMethod(this, &DynamicsMeterSource::OnGraphReleased);
-        }
     YDSPUnit* made = newUnit.release();
     meters.AddTimeGraph(made);
     // The editor's bars for the unit; they get their panel when it opens.
     auto bars = std::make_unique<YUnitLevelMeter>(name, *made);
+    bars->released.ConnectMethod(this, &DynamicsMeterSource::OnLevelMeterReleased);
     levelMeter.store(bars.get(), std::memory_order_release);
     meters.AddLevelMeter(std::move(bars));
     unit.store(made, std::memory_order_release);
-    graph.store(first.get(), std::memory_order_release);
-    meters.AddGraph(first.release());
-    if (second) {
-        secondGraph.store(second.get(), std::memory_order_release);
-        meters.AddGraph(second.release());
-    }
 }
 
 void DynamicsMeterSource::Setup(int32_t channelCount, double time) {
@@ -45,23 +31,14 @@ void DynamicsMeterSource::Measure(YDSPUnit* target, const YMeters& meters, const
 void DynamicsMeterSource::Feed(const YMeters& meters, const float* const* blocks, int32_t n,
                                int32_t channels) noexcept {
     if (!IsEnabled()) return;
-    if (meters.ShouldProcessShownGraph(GetLevelMeter()) || meters.ShouldProcessGraph(GetGraph()))
+    const YMeterFeedTarget* bars = GetLevelMeter();
+    if (meters.ShouldProcessShownGraph(bars) || meters.ShouldProcessGraph(bars))
         Measure(GetUnit(), meters, blocks, n, channels);
 }
 
-void DynamicsMeterSource::FeedShown(const YMeters& meters, const float* const* blocks, int32_t n,
-                                    int32_t channels) noexcept {
-    if (!IsEnabled()) return;
-    if (meters.ShouldProcessShownGraph(GetGraph()) || meters.ShouldProcessGraph(GetSecondGraph()) ||
-        meters.ShouldProcessShownGraph(GetLevelMeter()))
-        Measure(GetUnit(), meters, blocks, n, channels);
-}
-
-void DynamicsMeterSource::OnGraphReleased(YMeterDisplayEventRecord* record) {
-    if (!record || (record->display != GetGraph() && record->display != GetSecondGraph())) return;
-    // The meters delete the unit with its graphs.
-    graph.store(nullptr, std::memory_order_release);
-    secondGraph.store(nullptr, std::memory_order_release);
+void DynamicsMeterSource::OnLevelMeterReleased(YMeterGraphEventRecord* record) {
+    if (!record || record->graph != GetLevelMeter()) return;
+    // The meters delete the unit with its level meter.
     levelMeter.store(nullptr, std::memory_order_release);
     unit.store(nullptr, std::memory_order_release);
 }

@@ -5,20 +5,22 @@
 
 #include "core/YString.h"
 #include "dsp/YDSPUnit.h"
-#include "plugin/core/YMeterDisplayHooks.h"
+#include "dsp/YMeterFeedTarget.h"
+#include "gui/displays/YLevelMeter.h"
 #include "runtime/YEvent.h"
 
 class YMeters;
 
 // One meter of the dynamics engine (input, side-chain, output or gain
-// reduction): the time-graph unit it feeds and the graph (for the gain
-// reduction also a second graph) that show it, all owned by the engine's
-// meters once registered. Feeding asks the meters whether a graph is to be
-// processed now, so nothing is measured while no display needs it.
+// reduction): the time-graph unit it feeds and the level meter that shows
+// it, both owned by the engine's meters once registered. Feeding asks the
+// meters whether the level meter is to be processed now, so nothing is
+// measured while no display shows it.
 // Threads: Register and Setup on the UI thread while no block runs; Feed on
 // the audio thread with the plug-in's editor lock held (tried), where it never
-// allocates, waits or throws. The meters' release of a graph (the editor lock
-// held exclusively) clears the pointers, so a later block feeds nothing.
+// allocates, waits or throws. The meters' release of the level meter (the
+// editor lock held exclusively) clears the pointers, so a later block feeds
+// nothing.
 // The editor reads the unit's values holding the editor lock.
 class DynamicsMeterSource : public YEventReceiver {
 public:
@@ -26,40 +28,29 @@ public:
     DynamicsMeterSource(const DynamicsMeterSource&) = delete;
     DynamicsMeterSource& operator=(const DynamicsMeterSource&) = delete;
 
-    // Hands the unit and a graph named name (and with secondGraph a second
-    // one) to the meters. Once only; a second call changes nothing.
-    void Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name, bool secondGraph);
+    // Hands the unit and a level meter named name to the meters. Once only;
+    // a second call changes nothing.
+    void Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name);
     // Sizes the unit for the channels; time in samples (YDSPUnit).
     void Setup(int32_t channelCount, double time);
 
     // Audio thread: the unit measures the blocks when the source is enabled
-    // and its level meter shows (ShouldProcessShownGraph) or its graph is to
-    // be processed (ShouldProcessGraph).
+    // and its level meter shows (ShouldProcessShownGraph) or is to be
+    // processed however shown (ShouldProcessGraph).
     void Feed(const YMeters& meters, const float* const* blocks, int32_t n, int32_t channels) noexcept;
-    // Audio thread: as Feed, but the first graph is asked with
-    // ShouldProcessShownGraph and, when it declines, the second graph with
-    // ShouldProcessGraph (the gain-reduction meter's rule); a shown level
-    // meter feeds too.
-    void FeedShown(const YMeters& meters, const float* const* blocks, int32_t n, int32_t channels) noexcept;
 
     void SetEnabled(bool on) noexcept { enabled.store(on, std::memory_order_relaxed); }
     bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
     YDSPUnit* GetUnit() const noexcept { return unit.load(std::memory_order_acquire); }
-    YMeterDisplayStandIn* GetGraph() const noexcept { return graph.load(std::memory_order_acquire); }
-    YMeterDisplayStandIn* GetSecondGraph() const noexcept {
-        return secondGraph.load(std::memory_order_acquire);
-    }
     // The editor's bars of the unit, owned by the meters.
     YMeterFeedTarget* GetLevelMeter() const noexcept { return levelMeter.load(std::memory_order_acquire); }
 
 private:
     void Measure(YDSPUnit* target, const YMeters& meters, const float* const* blocks, int32_t n,
                  int32_t channels) noexcept;
-    void OnGraphReleased(YMeterDisplayEventRecord* record);
+    void OnLevelMeterReleased(YMeterGraphEventRecord* record);
 
     std::atomic<bool> enabled{true};
     std::atomic<YDSPUnit*> unit{nullptr};
-    std::atomic<YMeterDisplayStandIn*> graph{nullptr};
-    std::atomic<YMeterDisplayStandIn*> secondGraph{nullptr};
     std::atomic<YMeterFeedTarget*> levelMeter{nullptr};
 };

@@ -15,11 +15,10 @@ YString Text(const char* text) {
 
 DynamicsMeters::DynamicsMeters() {
     using DynamicsMetersDetail::Text;
-    gainReduction.Register(meters, std::make_unique<YGainReductionMeterSource>(), Text("Gain reduction"),
-                           true);
-    input.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Input"), false);
-    sideChain.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Side-chain"), false);
-    output.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Output"), false);
+    gainReduction.Register(meters, std::make_unique<YGainReductionMeterSource>(), Text("Gain reduction"));
+    input.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Input"));
+    sideChain.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Side-chain"));
+    output.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Output"));
 }
 
 void DynamicsMeters::Prepare(YLock& editorLock, int32_t channels, double rate) {

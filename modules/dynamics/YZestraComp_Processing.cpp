@@ -155,7 +155,7 @@ void YZestraComp::PublishChunk(int32_t n, int32_t channels) {
     }
     if (meters.Meters().IsFeeding()) {
         YTriedLock held(display);
-        if (held.Holds()) meters.GainReduction().FeedShown(meters.Meters(), reduction, n, channels);
+        if (held.Holds()) meters.GainReduction().Feed(meters.Meters(), reduction, n, channels);
     }
     if (options & YPluginMembership::Options::kGainReductionOutput)
         PublishGainReduction(this, reduction, n, channels);

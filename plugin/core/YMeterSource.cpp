@@ -2,6 +2,7 @@
 
 #include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YMeters.h"
+#include "plugin/core/YUnitLevelMeter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,20 +361,20 @@ YMeterSource::~YMeterSource() {
 void YMeterSource::CreateDisplays(const YString&, const YString&) {}
 
 void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
-                           std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
+                           std::unique_ptr<YLevelMeter> newLevelDisplay,
                            std::unique_ptr<YMeterValueDisplay> newMeterValue) {
     ForgetDisplays();
     detector.store(newDetector.release(), std::memory_order_relaxed);
     levelDisplay.store(newLevelDisplay.release(), std::memory_order_relaxed);
     meterValue.store(newMeterValue.release(), std::memory_order_relaxed);
     ownsObjects = true;
-    ForEachDisplay([this](YMeterDisplayStandIn& display) {
-        display.released.ConnectMethod(this, &YMeterSource::OnDisplayReleased);
-    });
+    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed))
+        meter->released.ConnectMethod(this, &YMeterSource::OnLevelMeterReleased);
+    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed))
+        display->released.ConnectMethod(this, &YMeterSource::OnDisplayReleased);
 }
 
 template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
-    if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed)) apply(*display);
     if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
 }
 
@@ -381,8 +382,8 @@ void YMeterSource::Register(YMeters& meters) {
     YDSPUnit* unit = detector.load(std::memory_order_relaxed);
     if (!ownsObjects || !unit) return;
     meters.AddTimeGraph(unit);
-    if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed))
-        meters.AddGraph(display);
+    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed))
+        meters.AddLevelMeter(std::unique_ptr<YLevelMeter>(meter));
     if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
     ownsObjects = false;
     active.store(true, std::memory_order_release);
@@ -395,12 +396,12 @@ void YMeterSource::ForgetDisplays() {
     active.store(false);
     while (feeding.load() != 0) std::this_thread::yield();
     YDSPUnit* unit = detector.exchange(nullptr, std::memory_order_relaxed);
-    YMeterDisplayStandIn* display = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
+    YLevelMeter* meter = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
     YMeterValueDisplay* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
-    if (display) display->released.Disconnect(this);
+    if (meter) meter->released.Disconnect(this);
     if (value) value->released.Disconnect(this);
     if (ownsObjects) {
-        delete display;
+        delete meter;
         delete value;
         delete unit;
         ownsObjects = false;
@@ -408,35 +409,38 @@ void YMeterSource::ForgetDisplays() {
 }
 
 void YMeterSource::OnDisplayReleased(YMeterDisplayEventRecord* record) {
-    if (record->display == levelDisplay.load(std::memory_order_relaxed) ||
-        record->display == meterValue.load(std::memory_order_relaxed))
-        ForgetDisplays();
+    if (record->display == meterValue.load(std::memory_order_relaxed)) ForgetDisplays();
+}
+
+void YMeterSource::OnLevelMeterReleased(YMeterGraphEventRecord* record) {
+    if (record->graph == levelDisplay.load(std::memory_order_relaxed)) ForgetDisplays();
 }
 
 void YMeterSource::Show(bool flag) {
-    ForEachDisplay([flag](YMeterDisplayStandIn& display) { display.SetVisibility(flag); });
+    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed)) meter->SetVisibility(flag);
+    ForEachDisplay([flag](YMeterDisplay& display) { display.SetVisibility(flag); });
 }
 
 void YMeterSource::SetDisplayRange(int32_t range) {
-    ForEachDisplay([range](YMeterDisplayStandIn& display) {
-        display.rangeSetting[0] = display.rangeSetting[1] = range;
-    });
+    ForEachDisplay(
+        [range](YMeterDisplay& display) { display.rangeSetting[0] = display.rangeSetting[1] = range; });
 }
 
 void YMeterSource::SetDisplayMode(int32_t mode) {
-    ForEachDisplay([mode](YMeterDisplayStandIn& display) { display.mode = mode; });
+    ForEachDisplay([mode](YMeterDisplay& display) { display.mode = mode; });
 }
 
 void YMeterSource::SetName(const YString& name) {
-    ForEachDisplay([&name](YMeterDisplayStandIn& display) { display.name = name; });
+    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed)) meter->name = name;
+    ForEachDisplay([&name](YMeterDisplay& display) { display.name = name; });
 }
 
 void YMeterSource::SetCaption(const YString& caption) {
-    ForEachDisplay([&caption](YMeterDisplayStandIn& display) { display.caption = caption; });
+    ForEachDisplay([&caption](YMeterDisplay& display) { display.caption = caption; });
 }
 
 void YMeterSource::SetDisplayStyle(int32_t style) {
-    ForEachDisplay([style](YMeterDisplayStandIn& display) { display.style = style; });
+    ForEachDisplay([style](YMeterDisplay& display) { display.style = style; });
 }
 
 YDSPUnit* YMeterSource::DetectorToFeed() const noexcept {
@@ -468,9 +472,11 @@ void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noex
 
 void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name,
                                         const YString& caption) {
-    auto display = std::make_unique<YLevelDisplayStandIn>(name);
+    auto display = std::make_unique<YUnitLevelMeter>(name, *unit);
+    // Hidden until the owner shows the source, as the value display.
+    display->SetVisibility(false);
     auto value = std::make_unique<YMeterValueDisplay>(caption);
-    display->source = value->source = unit.get();
+    value->source = unit.get();
     Install(std::move(unit), std::move(display), std::move(value));
 }
 

@@ -6,8 +6,9 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "gui/displays/YLevelMeter.h"
 #include "gui/displays/YMeterHistoryGraph.h"
-#include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterValueDisplay.h"
 
 class YGraphEditor;
@@ -217,7 +218,9 @@ public:
     // Clears active and the pointers; objects not yet registered are deleted.
     virtual void ForgetDisplays();
     virtual void Show(bool flag);
-    // Writes the range into both of each display's range settings.
+    // Writes the range into both of the value display's range settings (the
+    // level meter shows levels only: range, mode, style and caption are the
+    // value display's; the name and Show reach both).
     virtual void SetDisplayRange(int32_t range);
     virtual void SetDisplayMode(int32_t mode);
     virtual void SetName(const YString& name);
@@ -231,9 +234,8 @@ public:
 
     bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
     YDSPUnit* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
-    YMeterDisplayStandIn* GetLevelDisplay() const noexcept {
-        return levelDisplay.load(std::memory_order_relaxed);
-    }
+    // The level meter that shows the detector's level, or null.
+    YLevelMeter* GetLevelDisplay() const noexcept { return levelDisplay.load(std::memory_order_relaxed); }
     YMeterValueDisplay* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
 
 protected:
@@ -241,9 +243,9 @@ protected:
 
     // Installs a new detector and displays, owned by the source until it
     // registers them; either display may be null. Forgets the old ones first.
-    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
+    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YLevelMeter> newLevelDisplay,
                  std::unique_ptr<YMeterValueDisplay> newMeterValue);
-    // Installs the detector with a level display for the name and a meter
+    // Installs the detector with a level meter for the name and a meter
     // value for the caption, both showing it.
     void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
 
@@ -255,16 +257,17 @@ private:
     // it is to be processed now, else null.
     YDSPUnit* DetectorToFeed() const noexcept;
     void OnDisplayReleased(YMeterDisplayEventRecord* record);
+    void OnLevelMeterReleased(YMeterGraphEventRecord* record);
 
     std::atomic<bool> active{false};
     std::atomic<YDSPUnit*> detector{nullptr};
-    std::atomic<YMeterDisplayStandIn*> levelDisplay{nullptr};
+    std::atomic<YLevelMeter*> levelDisplay{nullptr};
     std::atomic<YMeterValueDisplay*> meterValue{nullptr};
     bool ownsObjects = false;
     std::atomic<int32_t> feeding{0};
 };
 
-// A level meter on the decibel scale: a level display for the name and a
+// A level meter on the decibel scale: a level meter for the name and a
 // meter value for the caption, both showing a YDecibelDetector.
 class YLevelMeterSource : public YMeterSource {
 public:

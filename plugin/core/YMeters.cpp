@@ -36,14 +36,14 @@ void YMeters::AddTimeGraph(YDSPUnit* source) {
     source->SetHost(&host);
 }
 
-void YMeters::AddGraph(YMeterDisplayStandIn* graph) {
+void YMeters::AddGraph(YMeterDisplay* graph) {
     if (!graph) return;
     graphs.emplace_back(graph);
     graph->SetFeedHost(this);
     if (sampleRate >= 1.0) graph->Setup(channels, sampleRate);
 }
 
-void YMeters::AddDisplay(YMeterDisplayStandIn* display) {
+void YMeters::AddDisplay(YMeterDisplay* display) {
     if (!display) return;
     displays.emplace_back(display);
     display->SetFeedHost(this);
@@ -56,14 +56,20 @@ void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
     levelMeters.push_back(std::move(meter));
     // A holder registering while the editor is open gets its panel now;
     // one registered before waits for AttachContainer.
-    if (container) levelMeters.back()->CreateControl(container);
+    if (container) {
+        levelMeters.back()->CreateControl(container);
+        levelMeters.back()->FollowPanelOnScreen();
+    }
 }
 
 void YMeters::AttachContainer(YControl* control) {
     DetachContainer();
     container = control;
     if (!container) return;
-    for (auto& meter : levelMeters) meter->CreateControl(container);
+    for (auto& meter : levelMeters) {
+        meter->CreateControl(container);
+        meter->FollowPanelOnScreen();
+    }
 }
 
 void YMeters::DetachContainer() noexcept {
@@ -77,6 +83,10 @@ void YMeters::ReleaseAll() {
             YMeterDisplayEventRecord record{nullptr, object.get()};
             object->released.ExecuteImmediately(record);
         }
+    for (auto& meter : levelMeters) {
+        YMeterGraphEventRecord record{nullptr, meter.get()};
+        meter->released.ExecuteImmediately(record);
+    }
     // Graphs and displays refer to the level sources, so they go first.
     graphs.clear();
     displays.clear();
@@ -131,6 +141,8 @@ void YMeters::SetActive(bool on) {
 void YMeters::Update() {
     if (sampleRate < 1.0) return;
     if (modeControl) gate.SetShown(modeControl->IsShownNow());
+    // Before the gate: a holder shown since opens the feed of its meters.
+    for (auto& meter : levelMeters) meter->FollowPanelOnScreen();
     if (!gate.IsOpen()) return;
     if (!modeControl) {
         for (auto& display : displays) display->Update();
@@ -148,14 +160,14 @@ void YMeters::Update() {
 bool YMeters::ShouldProcessShownGraph(const YMeterFeedTarget* graph) const noexcept {
     if (!graph || !gate.IsOpen()) return false;
     if (modeControl && *mode.load(std::memory_order_relaxed) != 0) return false;
-    return graph->IsShown();
+    return graph->IsShown() && graph->IsOnScreen();
 }
 
 bool YMeters::ShouldProcessGraph(const YMeterFeedTarget* display) const noexcept {
     if (!display || !gate.IsOpen()) return false;
     if (gate.ProcessesHidden()) return true;
     if (*mode.load(std::memory_order_relaxed) != 0 || !modeControl)
-        return display->IsShown() && display->IsEnabled();
+        return display->IsShown() && display->IsEnabled() && display->IsOnScreen();
     return false;
 }
 

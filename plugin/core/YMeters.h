@@ -8,7 +8,7 @@
 #include "gui/displays/YLevelMeter.h"
 #include "gui/displays/YMeterCursorGraph.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterGate.h"
 #include "plugin/core/YMeterPitch.h"
 #include "plugin/core/YMeterSettings.h"
@@ -50,8 +50,8 @@ public:
 
     // Each takes ownership; null is ignored.
     void AddTimeGraph(YDSPUnit* source);
-    void AddGraph(YMeterDisplayStandIn* graph);
-    void AddDisplay(YMeterDisplayStandIn* display);
+    void AddGraph(YMeterDisplay* graph);
+    void AddDisplay(YMeterDisplay* display);
     // Takes the level meter; it gets its control at once when a container
     // is attached, else when one is.
     void AddLevelMeter(std::unique_ptr<YLevelMeter> meter);
@@ -140,8 +140,8 @@ private:
     int32_t channels = 2;
     int32_t samplesPerPixel = 0;
     std::vector<std::unique_ptr<YDSPUnit>> levelSources;
-    std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
-    std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
+    std::vector<std::unique_ptr<YMeterDisplay>> graphs;
+    std::vector<std::unique_ptr<YMeterDisplay>> displays;
     std::vector<std::unique_ptr<YLevelMeter>> levelMeters;
     YControl* container = nullptr;
     // Settings loaded while inactive, written back unchanged.

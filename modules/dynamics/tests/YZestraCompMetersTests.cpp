@@ -49,8 +49,7 @@ void ShowMeters(YZestraComp& m) {
     m.Meters().Meters().SetActive(true);
     for (DynamicsMeterSource* source :
          {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()})
-        for (YMeterDisplayStandIn* graph : {source->GetGraph(), source->GetSecondGraph()})
-            if (graph) graph->SetVisibility(true);
+        source->GetLevelMeter()->SetVisibility(true);
 }
 
 double Peak(const DynamicsMeterSource& source, int32_t channel) {
@@ -256,8 +255,7 @@ TEST(YZestraCompMetersTests, ReleasedGraphsAreNoLongerFed) {
     for (DynamicsMeterSource* source :
          {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()}) {
         EXPECT_EQ(source->GetUnit(), nullptr);
-        EXPECT_EQ(source->GetGraph(), nullptr);
-        EXPECT_EQ(source->GetSecondGraph(), nullptr);
+        EXPECT_EQ(source->GetLevelMeter(), nullptr);
     }
     Feed(h, 256);
     h.Process(256);

@@ -8,9 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
+#include "plugin/core/YUnitLevelMeter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 #include "testing/YAudioThread.h"
@@ -337,7 +338,9 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     ASSERT_NE(dynamic_cast<YDecibelDetector*>(level.GetDetector()), nullptr);
     ASSERT_NE(dynamic_cast<YLevelHistory*>(history.GetDetector()), nullptr);
     EXPECT_EQ(linear.GetDetector()->ToGraphPosition(0.5), 0.5);
-    EXPECT_EQ(level.GetLevelDisplay()->source, level.GetDetector());
+    // The level is shown by the detector's own level meter, hidden until shown.
+    ASSERT_NE(dynamic_cast<YUnitLevelMeter*>(level.GetLevelDisplay()), nullptr);
+    EXPECT_FALSE(level.GetLevelDisplay()->IsShown());
     EXPECT_EQ(level.GetMeterValue()->source, level.GetDetector());
     EXPECT_EQ(level.GetLevelDisplay()->name, YString("Input"));
     EXPECT_EQ(level.GetMeterValue()->name, YString("Input level"));
@@ -359,7 +362,8 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     EXPECT_TRUE(level.IsActive());
     EXPECT_TRUE(history.IsActive());
     EXPECT_EQ(meters.GetTimeGraphCount(), 2);
-    EXPECT_EQ(meters.GetGraphCount(), 1);
+    EXPECT_EQ(meters.GetLevelMeterCount(), 1);
+    EXPECT_EQ(&meters.GetLevelMeter(0), level.GetLevelDisplay());
     EXPECT_EQ(meters.GetDisplayCount(), 2);
 
     for (YMeterSource* source : {static_cast<YMeterSource*>(&level), static_cast<YMeterSource*>(&history)}) {
@@ -370,9 +374,10 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
         source->SetName(YString("N"));
         source->SetCaption(YString("C"));
     }
-    for (YMeterDisplayStandIn* d :
-         {level.GetLevelDisplay(), static_cast<YMeterDisplayStandIn*>(level.GetMeterValue()),
-          static_cast<YMeterDisplayStandIn*>(display)}) {
+    EXPECT_TRUE(level.GetLevelDisplay()->IsShown());
+    EXPECT_EQ(level.GetLevelDisplay()->name, YString("N"));
+    for (YMeterDisplay* d :
+         {static_cast<YMeterDisplay*>(level.GetMeterValue()), static_cast<YMeterDisplay*>(display)}) {
         EXPECT_TRUE(d->IsShown());
         EXPECT_TRUE(d->IsEnabled());
         EXPECT_EQ(d->rangeSetting[0], 3);

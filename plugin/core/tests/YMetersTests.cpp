@@ -12,8 +12,8 @@
 namespace YMetersTestsDetail {
 
 // A display that stores one setting and counts what the meters ask of it.
-struct CountingDisplay : YMeterDisplayStandIn {
-    using YMeterDisplayStandIn::YMeterDisplayStandIn;
+struct CountingDisplay : YMeterDisplay {
+    using YMeterDisplay::YMeterDisplay;
     void Setup(int32_t, double) override { setups++; }
     void Reset() noexcept override { resets++; }
     void Update() override { updates++; }

@@ -43,7 +43,8 @@ using namespace CustomPluginEditorLevelMeterTestsDetail;
 // module's input meter settles at those peaks (its unit shows peaks
 // linearly) within a deadline of GUI ticks, and the product's own meter
 // multiparameters (IN and OUT, -80..0 dB) follow their meters; when the
-// audio stops all of them go back to silence.
+// audio stops all of them go back to silence. While the module's meters sit
+// in the editor's hidden holder, nothing feeds them.
 TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUITick) {
     YX11TestHost host(1600, 420);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -103,14 +104,25 @@ TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUI
             EXPECT_NEAR(shown(12), 74.0 / 80.0, 0.02);
         }
     };
-    settle(0.5f, 0.25f);
-    EXPECT_GE(input->GetChannelControl(0)->peak, input->GetChannelControl(0)->level);
-    host.Pump(200, [&] {
+    // The product's layout shows no module meters: their holder is hidden,
+    // and blocks leave them unfed while IN and OUT follow the audio.
+    YControl* holder = input->GetPanel()->GetParent();
+    ASSERT_FALSE(holder->IsVisibleInTree());
+    host.Pump(10000, [&] {
         feed(0.5f, 0.25f);
         YPluginEditorWindow::RunGUI();
-        return false;
+        return shown(12) > 0.8 && std::fabs(shown(11) - read(11)) < 0.02;
     });
+    EXPECT_GT(shown(12), 0.8);
+    EXPECT_FALSE(meters.ShouldProcessShownGraph(input));
+    EXPECT_EQ(input->GetChannelControl(0)->level, 0.0) << "a hidden meter is not fed";
+    EXPECT_EQ(dynamics.Meters().Input().GetUnit()->GetCurrent(), 0.0);
     host.SaveScreenshot(host.Capture(), "ProductEditorLevelMeters");
+
+    // Shown, the same meter follows from the next GUI pass.
+    holder->SetVisible(true);
+    settle(0.5f, 0.25f);
+    EXPECT_GE(input->GetChannelControl(0)->peak, input->GetChannelControl(0)->level);
     settle(0.0f, 0.0f);
 
     window.Detach();
@@ -174,6 +186,8 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
                   holder)
             << i;
     YLevelMeter* input = FindMeter(meters, "Input");
+    // The holder is hidden in the product; shown, the new meters are fed.
+    holder->SetVisible(true);
     host.Pump(5000, [&] {
         for (int32_t i = 0; i < kBlock; ++i) adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f;
         adapter.Process(kBlock);

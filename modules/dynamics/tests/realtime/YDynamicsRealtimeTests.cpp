@@ -45,8 +45,7 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     engine->Meters().Meters().SetActive(true);
     for (DynamicsMeterSource* source : {&engine->Meters().GainReduction(), &engine->Meters().Input(),
                                         &engine->Meters().SideChain(), &engine->Meters().Output()})
-        for (YMeterDisplayStandIn* graph : {source->GetGraph(), source->GetSecondGraph()})
-            if (graph) graph->SetVisibility(true);
+        source->GetLevelMeter()->SetVisibility(true);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kMaxBlock; ++i)
             host.Input(c)[size_t(i)] = float(0.8 * std::sin(0.01 * i + c) * (i % 1000 < 500 ? 1.0 : 0.05));

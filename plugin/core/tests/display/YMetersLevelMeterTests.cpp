@@ -64,3 +64,38 @@ TEST(YMetersLevelMeterTests, MetersRegisteredBeforeTheEditorGetPanelsWhenItOpens
         EXPECT_EQ(input->GetChannelControlCount(), 0);
     }
 }
+
+// A meter whose panel sits in a hidden holder (the product places no module
+// meters) is not fed, whatever its own setting; shown again, it is fed from
+// the next GUI tick. The explicit switch for hidden graphs still feeds it.
+TEST(YMetersLevelMeterTests, AMeterInAHiddenHolderIsNotFed) {
+    YTestGUIFixture gui;
+    Values stereo(2);
+    YMeters meters;
+    meters.Setup(2, 48000);
+    meters.SetActive(true);
+    auto owned = std::make_unique<YLevelMeter>(YString::FromUtf8("Input"));
+    owned->source = &stereo;
+    YLevelMeter* meter = owned.get();
+    meters.AddLevelMeter(std::move(owned));
+    YControl* holder = new YControl(gui.module.GetContextControl(), YString::FromUtf8("holder"));
+    holder->SetVisible(false);
+    meters.AttachContainer(holder);
+    ASSERT_NE(meter->GetPanel(), nullptr);
+    EXPECT_TRUE(meter->IsShown()) << "its own setting shows it";
+    EXPECT_FALSE(meters.ShouldProcessShownGraph(meter));
+    EXPECT_FALSE(meters.ShouldProcessGraph(meter));
+    EXPECT_FALSE(YMeters::ShouldFeed(meter, nullptr));
+
+    holder->SetVisible(true);
+    meters.Update();
+    EXPECT_TRUE(meters.ShouldProcessShownGraph(meter));
+    EXPECT_TRUE(meters.ShouldProcessGraph(meter));
+    holder->SetVisible(false);
+    meters.Update();
+    EXPECT_FALSE(meters.ShouldProcessShownGraph(meter));
+    meters.SetProcessHidden(true);
+    EXPECT_TRUE(meters.ShouldProcessGraph(meter));
+    meters.DetachContainer();
+    delete holder;
+}

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
 #include "testing/YAllocationCounter.h"

@@ -7,32 +7,31 @@
 #include "dsp/YMeterFeedTarget.h"
 #include "runtime/YEvent.h"
 
-// The little of the editor's meter displays that the meter sources need, as
-// stand-ins: each keeps the fields and operations the meter sources use,
-// nothing more. The audio side reads them only as YMeterFeedTarget.
+// What the meters and the meter sources hold of a meter display. The audio
+// side reads a display only as YMeterFeedTarget.
 
 struct YXMLStore;
-class YMeterDisplayStandIn;
+class YMeterDisplay;
 
 // The argument record of a display's released event.
 struct YMeterDisplayEventRecord {
     YPendingEventQueue* postedTo = nullptr;
-    YMeterDisplayStandIn* display = nullptr;
+    YMeterDisplay* display = nullptr;
 };
 
-// Stand-in: the editor's meter display base (YMeterDisplay), which replaces it.
+// The base of the meter displays the meters own (value displays, histories).
 // What every meter display holds: its source unit, two visibility bytes
 // (shown, enabled), the range, mode and style settings, a name and a caption.
 // The released event runs, immediately, when the meters let go of the display
 // (the editor closes), before the display is deleted.
 // Threads: settings on the UI thread; the visibility bytes and the meters are
 // also read on the audio thread (YMeterFeedTarget).
-class YMeterDisplayStandIn : public YMeterFeedTarget {
+class YMeterDisplay : public YMeterFeedTarget {
 public:
-    explicit YMeterDisplayStandIn(const YString& displayName = YString()) : name(displayName) {}
-    YMeterDisplayStandIn(const YMeterDisplayStandIn&) = delete;
-    YMeterDisplayStandIn& operator=(const YMeterDisplayStandIn&) = delete;
-    virtual ~YMeterDisplayStandIn() = default;
+    explicit YMeterDisplay(const YString& displayName = YString()) : name(displayName) {}
+    YMeterDisplay(const YMeterDisplay&) = delete;
+    YMeterDisplay& operator=(const YMeterDisplay&) = delete;
+    virtual ~YMeterDisplay() = default;
 
     // GUI tick: takes the source's current value.
     virtual void Update();
@@ -53,11 +52,4 @@ public:
     YString caption;
     double value = 0;
     YEvent<YMeterDisplayEventRecord> released;
-};
-
-// Stand-in: the editor's level display (YLevelDisplay), which replaces it.
-// A level display, registered with the meters as a graph.
-class YLevelDisplayStandIn : public YMeterDisplayStandIn {
-public:
-    using YMeterDisplayStandIn::YMeterDisplayStandIn;
 };

@@ -1,5 +1,0 @@
-#include "plugin/core/YMeterDisplayHooks.h"
-
-void YMeterDisplayStandIn::Update() {
-    if (source) value = source->GetCurrent();
-}
