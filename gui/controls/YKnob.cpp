@@ -76,12 +76,10 @@ int32_t YKnob::KnobSide() const {
 
 YPoint YKnob::GetPreferredSize() {
     UpdateValueText();
-    // The style's knob element measures the texts and adds its knob.
-    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
-        int32_t width = 0, height = 0;
-        textured->MeasureKnobTexts(*this, width, height);
-        return {width, height};
-    }
+    // The style's knob element: the dial with its caption above and its
+    // value text below.
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance()))
+        return textured->GetKnobLeastSize(*this);
     // The square knob, and right of it the caption over the value text.
     PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
     YScopedLock hold(lock);

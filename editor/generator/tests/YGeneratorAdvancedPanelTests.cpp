@@ -313,6 +313,28 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
                 drawn += (own.At(x, y) & 0xFFFFFFu) != 0;
         EXPECT_LT(drawn, side * side / 2) << "the control filled a box of its own";
     }
+    // Each knob's caption sits above its dial and its value text below it:
+    // no row of the knob holds both dial (accent) and text (grey) pixels.
+    for (const char* id : {"Phase", "Depth", "Offset"}) {
+        YControl* knob = FindById(panel, id);
+        ASSERT_NE(knob, nullptr) << id;
+        const YPoint k = origin(knob);
+        int32_t shared = 0, dialRows = 0, textRows = 0;
+        for (int32_t y = k.y; y < k.y + knob->size.y; ++y) {
+            bool dial = false, text = false;
+            for (int32_t x = k.x; x < k.x + knob->size.x; ++x) {
+                const YColor p(picture.At(x, y));
+                dial |= std::min(p.GetGreen(), p.GetBlue()) > p.GetRed() + 0x40;
+                text |= isText(p);
+            }
+            shared += dial && text;
+            dialRows += dial;
+            textRows += text;
+        }
+        EXPECT_GT(dialRows, 10) << id;
+        EXPECT_GT(textRows, 10) << id;
+        EXPECT_EQ(shared, 0) << id << ": the texts overlap the dial";
+    }
     // The style's knob element paints each knob whole; the knob's own
     // drawing, meant for styles without one, adds nothing (it drew a second
     // knob beside the style's, over the caption).
