@@ -313,6 +313,20 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
                 drawn += (own.At(x, y) & 0xFFFFFFu) != 0;
         EXPECT_LT(drawn, side * side / 2) << "the control filled a box of its own";
     }
+    // Load sample and Clear sample sit side by side, as wide bars, under the
+    // sample's Depth (a left band once stacked them into one square column).
+    {
+        YControl* depth = FindById(panel, "Depth");
+        YControl* load = FindById(panel, "Load");
+        YControl* clear = FindById(panel, "Clear");
+        ASSERT_TRUE(depth && load && clear);
+        EXPECT_TRUE(load->IsVisibleInTree() && clear->IsVisibleInTree());
+        const YPoint d = origin(depth), l = origin(load), c = origin(clear);
+        EXPECT_EQ(l.y, c.y);
+        EXPECT_LT(l.x + load->size.x, c.x + 1);
+        EXPECT_GE(l.y, d.y + depth->size.y);
+        for (const YControl* b : {load, clear}) EXPECT_GT(b->size.x, 2 * b->size.y);
+    }
     // Each knob's caption sits above its dial and its value text below it:
     // no row of the knob holds both dial (accent) and text (grey) pixels.
     for (const char* id : {"Phase", "Depth", "Offset"}) {
