@@ -97,6 +97,11 @@ YPoint YKnob::GetPreferredSize() {
 
 bool YKnob::IsTextEntryPoint(YPoint at) {
     const YPoint extent = GetEffectiveSize();
+    // The style draws the value text in a band below the dial.
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
+        const int32_t band = textured->GetKnobTextBands(*this).y;
+        return band > 0 && at.x >= 0 && at.x < extent.x && at.y >= extent.y - band && at.y < extent.y;
+    }
     const int32_t height = IsCollapsed() ? collapsedSize.y : extent.y;
     return at.x > height && at.x < extent.x && at.y >= 0 && at.y < extent.y;
 }

@@ -109,6 +109,9 @@ public:
     // A knob's least size: its dial, the caption band above and the value
     // band below, and at least as wide as its texts.
     YPoint GetKnobLeastSize(YControl& control);
+    // The heights of a knob's caption band above its dial and of its value
+    // band below it.
+    YPoint GetKnobTextBands(YControl& control);
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
 

@@ -363,6 +363,10 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
         phase->Paint(drawer);
     }
     EXPECT_FALSE(YControlsTest::Differs(own, {0, 0, own.GetWidth() - 1, own.GetHeight() - 1}, black));
+    // A press on the value text below the dial asks for text entry, one on
+    // the dial drags.
+    EXPECT_TRUE(phase->IsTextEntryPoint({phase->size.x / 2, phase->size.y - 2}));
+    EXPECT_FALSE(phase->IsTextEntryPoint({phase->size.x / 2, phase->size.y / 2}));
     delete editor->AdvancedWindow.release();
     delete root;
 }
