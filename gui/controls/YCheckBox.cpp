@@ -13,6 +13,7 @@
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
+#include "gui/style/YTexturedStyle.h"
 
 namespace {
 
@@ -197,8 +198,14 @@ int32_t YCheckBox::BoxSide() const {
     return const_cast<YCheckBox*>(this)->GetStyleInstance().ScaleY(kBoxSide);
 }
 
+bool YCheckBox::StylePaintsBox() const {
+    return dynamic_cast<const YTexturedStyle*>(&GetStyleInstance()) != nullptr;
+}
+
 YPoint YCheckBox::GetPreferredSize() {
     YPoint size = YStaticBase::GetPreferredSize();
+    // The style's borders hold its box beside the label.
+    if (StylePaintsBox()) return size;
     const int32_t side = BoxSide();
     const int32_t gap = GetStyleInstance().ScaleX(kBoxGap);
     if (autoSize & kAutoWidth) size.x += side + (size.x > 0 ? gap : 0);
@@ -224,6 +231,12 @@ void YCheckBox::PaintBox(YDrawer& drawer, const YRect& box, uint8_t paintState) 
 
 void YCheckBox::Paint(YDrawer& drawer) {
     const YRect r = clientRect;
+    if (StylePaintsBox() && !GetStateImage(GetState())) {
+        // The style painted the box and its mark left of the client area.
+        YScopedLock hold(lock);
+        PaintLabel(drawer, GetLabel(&drawer, {}), r);
+        return;
+    }
     const int32_t side = std::min(BoxSide(), int32_t(r.Height()));
     const int32_t top = r.y1 + (int32_t(r.Height()) - side) / 2;
     const YRect box{r.x1, top, r.x1 + side - 1, top + side - 1};

@@ -5,6 +5,7 @@
 
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YValueLink.h"
+#include "gui/style/YStyledControl.h"
 
 class YCheckBox;
 
@@ -39,9 +40,11 @@ private:
 // three-state box, grayed (2). The state lives in a char that the box owns or
 // shares with its creator through a link. A press toggles it and runs the
 // change event at once; Ctrl + right click (swapped by the GUI's right-click
-// setting) resets it to its default state.
+// setting) resets it to its default state. Under a style with a check
+// element (the textured style) the style paints the box and its mark and
+// the box draws only its label; under one without, it draws its own box.
 // Threads: the GUI thread.
-class YCheckBox : public YStaticBase {
+class YCheckBox : public YStaticBase, public YStyledControl {
 public:
     static constexpr uint8_t kRadioLook = 0x01, kThreeState = 0x02;
 
@@ -79,6 +82,10 @@ public:
     YPoint GetPreferredSize() override;
     void Paint(YDrawer& drawer) override;
 
+    // What the style's check element paints.
+    int32_t GetCheckState() const override { return GetState(); }
+    bool IsRadioButton() const override { return group || (kindFlags & kRadioLook); }
+
     uint8_t kindFlags = 0;
     int32_t defaultState = 0;
 
@@ -88,6 +95,7 @@ private:
     void UpdateGroup();
     // The box's side in pixels.
     int32_t BoxSide() const;
+    bool StylePaintsBox() const;
     // The box and its mark, until the style paints check boxes.
     void PaintBox(YDrawer& drawer, const YRect& box, uint8_t paintState);
 

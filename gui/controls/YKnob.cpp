@@ -76,12 +76,10 @@ int32_t YKnob::KnobSide() const {
 
 YPoint YKnob::GetPreferredSize() {
     UpdateValueText();
-    // The style's knob element measures the texts and adds its knob.
-    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
-        int32_t width = 0, height = 0;
-        textured->MeasureKnobTexts(*this, width, height);
-        return {width, height};
-    }
+    // The style's knob element: the dial with its caption above and its
+    // value text below.
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance()))
+        return textured->GetKnobLeastSize(*this);
     // The square knob, and right of it the caption over the value text.
     PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
     YScopedLock hold(lock);
@@ -99,6 +97,11 @@ YPoint YKnob::GetPreferredSize() {
 
 bool YKnob::IsTextEntryPoint(YPoint at) {
     const YPoint extent = GetEffectiveSize();
+    // The style draws the value text in a band below the dial.
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) {
+        const int32_t band = textured->GetKnobTextBands(*this).y;
+        return band > 0 && at.x >= 0 && at.x < extent.x && at.y >= extent.y - band && at.y < extent.y;
+    }
     const int32_t height = IsCollapsed() ? collapsedSize.y : extent.y;
     return at.x > height && at.x < extent.x && at.y >= 0 && at.y < extent.y;
 }

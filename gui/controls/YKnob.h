@@ -9,7 +9,8 @@
 // the large font): a drag value control whose square knob sits at the left;
 // a press right of it asks for text entry. Under a style with a knob
 // element (the textured style) the style paints the whole knob with its
-// texts; under one without, the knob draws itself.
+// caption above the dial and its value text below, where a press asks for
+// text entry; under one without, the knob draws itself.
 // Threads: the GUI thread.
 class YKnob : public YDragValueControl, public YStyledControl {
 public:

@@ -158,6 +158,16 @@ void YStyleKnobElement::Read(YXMLItem& item, YStyle& style, bool rotator) {
     }
 }
 
+YPoint YStyleKnobElement::TextBands(YFont* label, YFont* units, const YString& caption,
+                                    const YString& valueText) {
+    const auto band = [](YFont* font, const YString& text) {
+        int32_t width = 0, height = 0;
+        if (font && !text.IsEmpty()) font->MeasureText(text, width, height);
+        return std::max(0, height);
+    };
+    return {band(label, caption), band(units, valueText)};
+}
+
 int32_t YStyleKnobElement::GetKnobSize(const YStyle& style) const noexcept {
     const YStyleStateImage& n = face.states[YStyleElement::kNormal];
     if (n.images.GetCount() == 0) return 0;
@@ -180,8 +190,14 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
         n = std::max(1, normal.images[0].oversampling);
     }
     const int32_t H = h / n, W = w / n;
-    const int32_t S = style.ScaleY(H);
-    const int32_t top0 = (height - S) / 2;
+    // The caption above the dial and the value text below it, so that
+    // neither is drawn over the face; the dial shrinks to the band between.
+    const YPoint bands = styled ? TextBands(drawer.GetFont(labelFont), drawer.GetFont(unitsFont),
+                                            styled->GetKnobCaption(), styled->GetKnobValueText())
+                                : YPoint{0, 0};
+    const int32_t dialHeight = std::max(0, height - bands.x - bands.y);
+    const int32_t S = std::min(style.ScaleY(H), dialHeight);
+    const int32_t top0 = bands.x + (dialHeight - S) / 2;
     const int32_t cy = (2 * top0 + S - 1) / 2;
     int32_t boxLeft, boxRight;
     if (valueButtonEnabled) {
@@ -225,15 +241,14 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
         selector.Paint(control, drawer, YRect{left, ptop, left + p.x - 1, ptop + p.y - 1}, flags, true);
     }
 
-    // The texts: the name in the upper half of the content, the value below.
+    // The texts: the name in the band above the dial, the value below it.
     if (!styled) return;
     const YRect content{0, 0, width - 1, height - 1};
     const int32_t d = style.GetMetric(2);
     const uint8_t alignment = centerText ? 0x19 : 0x18;
-    const int32_t middle = (content.y1 + content.y2) / 2;
     const YColor shape(drawer.GetColor(1));
     if (YFont* font = drawer.GetFont(labelFont)) {
-        YRect r{content.x1 + d, content.y1, content.x2 - d, middle};
+        YRect r{content.x1 + d, content.y1, content.x2 - d, content.y1 + bands.x - 1};
         const uint32_t c = KnobTextColor(labelColorChange, shape, control, style).GetValue();
         drawer.AlignedTextOut(*font, r, styled->GetKnobCaption(), alignment, c, YMixingMode::AlphaBlend);
     }
@@ -246,7 +261,7 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
         }
         c = YStyleColorChange::TintOf(c, 180);
         c = KnobTextColor(unitsColorChange, c, control, style);
-        YRect r{content.x1 + d, middle, content.x2 - d, content.y2};
+        YRect r{content.x1 + d, content.y2 - bands.y + 1, content.x2 - d, content.y2};
         YClipRectGuard clip(&drawer, r, true);
         if (!clip.IsEmpty())
             drawer.AlignedTextOut(*font, r, styled->GetKnobValueText(), alignment, c.GetValue(),

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "core/YString.h"
+#include "graphics/YGeometry.h"
 #include "gui/style/YStyleColorChange.h"
 #include "gui/style/YStyleElement.h"
 
 class YControl;
 class YDrawer;
+class YFont;
 class YStyle;
 class YXMLItem;
 
@@ -49,6 +52,9 @@ struct YStyleKnobElement {
     // The face's nominal size scaled to the instance: the first image's
     // width (a strip of square frames) over its oversampling.
     int32_t GetKnobSize(const YStyle& style) const noexcept;
+    // The heights of the caption band above the dial and the value band
+    // below it: the height of each text in its font, 0 for none.
+    static YPoint TextBands(YFont* label, YFont* units, const YString& caption, const YString& valueText);
 };
 
 // A font attribute: the index of the name among the style's font and colour

@@ -689,6 +689,24 @@ int32_t YTexturedStyle::GetScrollBarCursor(const YControl& control, YPoint at) c
     return p < span.x || p > span.y ? 0 : 9;
 }
 
+YPoint YTexturedStyle::GetKnobTextBands(YControl& control) {
+    const YStyleKnobElement& k = KnobRecordOf(control);
+    const YStyledControl* styled = StyledOf(control);
+    if (!styled) return {0, 0};
+    return YStyleKnobElement::TextBands(&GetFont(k.labelFont, &control), &GetFont(k.unitsFont, &control),
+                                        styled->GetKnobCaption(), styled->GetKnobValueText());
+}
+
+YPoint YTexturedStyle::GetKnobLeastSize(YControl& control) {
+    int32_t width = 0, height = 0;
+    MeasureKnobTexts(control, width, height);
+    const YStyleKnobElement& k = KnobRecordOf(control);
+    const YPoint bands = GetKnobTextBands(control);
+    const int32_t dial = k.GetKnobSize(*this);
+    const int32_t texts = width > 0 ? width + 2 * GetMetric(2) : 0;
+    return {std::max(dial, texts), bands.x + dial + bands.y};
+}
+
 void YTexturedStyle::MeasureKnobTexts(YControl& control, int32_t& width, int32_t& height) {
     const YStyledControl* styled = StyledOf(control);
     if (!styled) return;

@@ -106,6 +106,12 @@ public:
     // Raises width and height to what a knob's or rotator's name and value
     // text need in their fonts.
     void MeasureKnobTexts(YControl& control, int32_t& width, int32_t& height);
+    // A knob's least size: its dial, the caption band above and the value
+    // band below, and at least as wide as its texts.
+    YPoint GetKnobLeastSize(YControl& control);
+    // The heights of a knob's caption band above its dial and of its value
+    // band below it.
+    YPoint GetKnobTextBands(YControl& control);
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
 

@@ -269,23 +269,86 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
                             })->first);
     EXPECT_LT(std::max({background.GetRed(), background.GetGreen(), background.GetBlue()}), 0x60)
         << std::hex << background.GetValue();
-    // A switch's label is drawn in the style's text colour (anti-aliased,
-    // so its strokes come within a small distance of it).
+    // A switch's label is drawn as light grey text on the dark panel, right
+    // of the one box the style paints. (Matching the style's text colour
+    // exactly counted the box the control drew beside the style's.)
     YControl* label = FindById(panel, "Normalize");
     ASSERT_NE(label, nullptr);
-    YPoint at{};
-    for (const YControl* c = label; c && c != &panel; c = c->GetParent())
-        at = {at.x + c->position.x, at.y + c->position.y};
-    const YColor text(panel.GetStyleInstance().GetColor(0, *label, 0));
+    const auto origin = [&](const YControl* control) {
+        YPoint at{};
+        for (const YControl* c = control; c && c != &panel; c = c->GetParent())
+            at = {at.x + c->position.x, at.y + c->position.y};
+        return at;
+    };
+    const auto isText = [](YColor p) {
+        const int32_t high = std::max({p.GetRed(), p.GetGreen(), p.GetBlue()});
+        const int32_t low = std::min({p.GetRed(), p.GetGreen(), p.GetBlue()});
+        return high >= 0x68 && high - low <= 0x18;
+    };
+    const YPoint at = origin(label);
     int32_t textPixels = 0;
     for (int32_t y = at.y; y < at.y + label->size.y; ++y)
-        for (int32_t x = at.x; x < at.x + label->size.x; ++x) {
-            const YColor p(picture.At(x, y));
-            textPixels += std::abs(p.GetRed() - text.GetRed()) <= 0x20 &&
-                          std::abs(p.GetGreen() - text.GetGreen()) <= 0x20 &&
-                          std::abs(p.GetBlue() - text.GetBlue()) <= 0x20;
+        for (int32_t x = at.x + label->clientRect.x1; x < at.x + label->size.x; ++x)
+            textPixels += isText(YColor(picture.At(x, y)));
+    EXPECT_GT(textPixels, 20);
+    // The style paints the check box's box and mark; the control's own
+    // paint draws only its label (it drew a second, filled box at the
+    // start of its client area, beside the style's).
+    auto* normalize = dynamic_cast<YCheckBox*>(label);
+    ASSERT_NE(normalize, nullptr);
+    {
+        YBitmap own(label->size.x, label->size.y);
+        const uint32_t black = 0xFF000000u;
+        own.Fill(&black);
+        {
+            YDrawerToYBitmap target(&own);
+            PaintContextDrawer drawer(&target, label, {}, label->size.x, label->size.y);
+            normalize->Paint(drawer);
         }
-    EXPECT_GT(textPixels, 20) << std::hex << text.GetValue();
+        const int32_t side = std::min(int32_t(label->clientRect.Height()), 10);
+        const int32_t top = label->clientRect.y1 + (int32_t(label->clientRect.Height()) - side) / 2;
+        int32_t drawn = 0;
+        for (int32_t y = top; y < top + side; ++y)
+            for (int32_t x = label->clientRect.x1; x < label->clientRect.x1 + side; ++x)
+                drawn += (own.At(x, y) & 0xFFFFFFu) != 0;
+        EXPECT_LT(drawn, side * side / 2) << "the control filled a box of its own";
+    }
+    // Load sample and Clear sample sit side by side, as wide bars, under the
+    // sample's Depth (a left band once stacked them into one square column).
+    {
+        YControl* depth = FindById(panel, "Depth");
+        YControl* load = FindById(panel, "Load");
+        YControl* clear = FindById(panel, "Clear");
+        ASSERT_TRUE(depth && load && clear);
+        EXPECT_TRUE(load->IsVisibleInTree() && clear->IsVisibleInTree());
+        const YPoint d = origin(depth), l = origin(load), c = origin(clear);
+        EXPECT_EQ(l.y, c.y);
+        EXPECT_LT(l.x + load->size.x, c.x + 1);
+        EXPECT_GE(l.y, d.y + depth->size.y);
+        for (const YControl* b : {load, clear}) EXPECT_GT(b->size.x, 2 * b->size.y);
+    }
+    // Each knob's caption sits above its dial and its value text below it:
+    // no row of the knob holds both dial (accent) and text (grey) pixels.
+    for (const char* id : {"Phase", "Depth", "Offset"}) {
+        YControl* knob = FindById(panel, id);
+        ASSERT_NE(knob, nullptr) << id;
+        const YPoint k = origin(knob);
+        int32_t shared = 0, dialRows = 0, textRows = 0;
+        for (int32_t y = k.y; y < k.y + knob->size.y; ++y) {
+            bool dial = false, text = false;
+            for (int32_t x = k.x; x < k.x + knob->size.x; ++x) {
+                const YColor p(picture.At(x, y));
+                dial |= std::min(p.GetGreen(), p.GetBlue()) > p.GetRed() + 0x40;
+                text |= isText(p);
+            }
+            shared += dial && text;
+            dialRows += dial;
+            textRows += text;
+        }
+        EXPECT_GT(dialRows, 10) << id;
+        EXPECT_GT(textRows, 10) << id;
+        EXPECT_EQ(shared, 0) << id << ": the texts overlap the dial";
+    }
     // The style's knob element paints each knob whole; the knob's own
     // drawing, meant for styles without one, adds nothing (it drew a second
     // knob beside the style's, over the caption).
@@ -300,6 +363,10 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
         phase->Paint(drawer);
     }
     EXPECT_FALSE(YControlsTest::Differs(own, {0, 0, own.GetWidth() - 1, own.GetHeight() - 1}, black));
+    // A press on the value text below the dial asks for text entry, one on
+    // the dial drags.
+    EXPECT_TRUE(phase->IsTextEntryPoint({phase->size.x / 2, phase->size.y - 2}));
+    EXPECT_FALSE(phase->IsTextEntryPoint({phase->size.x / 2, phase->size.y / 2}));
     delete editor->AdvancedWindow.release();
     delete root;
 }
