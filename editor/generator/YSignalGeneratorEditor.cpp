@@ -257,7 +257,12 @@ void YSignalGeneratorEditor::Build(bool compact) {
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
+    // Changes made elsewhere (windows, presets, another editor) show here.
     generator->refreshRequested.ConnectMethod(this, &YSignalGeneratorEditor::OnRefreshRequested);
+    for (auto& event : generator->changedElsewhere)
+        event.ConnectMethod(this, &YSignalGeneratorEditor::OnRefreshRequested);
+    generator->displayUpdate.ConnectMethod(this, &YSignalGeneratorEditor::OnDisplayUpdate);
+    generator->stepValuesChanged.ConnectMethod(this, &YSignalGeneratorEditor::OnStepValuesChanged);
     UpdateModeControls();
 }
 
@@ -364,7 +369,11 @@ void YSignalGeneratorEditor::AddPresetButtons(YControl* parent, YControlLayout& 
 bool YSignalGeneratorEditor::StorePreset(YXMLItem& item, bool writing) {
     YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
     generator->Store(store);
-    if (!writing) OnPresetLoaded();
+    if (!writing) {
+        NotifyStepValuesChanged();
+        generator->NotifyChangedElsewhere(YSignalGenerator::kPresetLoaded);
+        OnPresetLoaded();
+    }
     return true;
 }
 
@@ -408,7 +417,23 @@ void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
     generator->CommitPending();
     generator->UpdateTable();
     HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    NotifyStepValuesChanged();
+    generator->NotifyChangedElsewhere(YSignalGenerator::kStateRestored);
     Refresh();
+}
+
+void YSignalGeneratorEditor::NotifyStepValuesChanged() {
+    YShapeChangeRecord record;
+    record.generator = generator;
+    generator->stepValuesChanged.ExecuteImmediately(record);
+}
+
+void YSignalGeneratorEditor::OnStepValuesChanged(YShapeChangeRecord*) {
+    if (StepWindow) StepWindow->InvalidateControl();
+}
+
+void YSignalGeneratorEditor::OnDisplayUpdate(YShapeChangeRecord*) {
+    if (Viewer) Viewer->InvalidateControl();
 }
 
 void YSignalGeneratorEditor::OnEditSteps() {
@@ -480,6 +505,8 @@ void YSignalGeneratorEditor::OnRandomize() {
     YShapeChangeRecord change{nullptr, generator};
     generator->changeEvent.PostUnlessPending(change);
     generator->UpdateTable();
+    generator->NotifyHarmonicsChanged();
+    generator->NotifyChangedElsewhere(YSignalGenerator::kRandomized);
     if (HarmonicsWindow) HarmonicsWindow->Refresh();
     InvalidateControl();
     ExecuteOnChange(*this);
@@ -499,6 +526,7 @@ void YSignalGeneratorEditor::OnAdvanced() {
 void YSignalGeneratorEditor::OnHarmonicCountChanged() {
     generator->harmonicCount = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
     Commit();
+    generator->NotifyHarmonicsChanged();
     HarmonicGraphs.RebuildMarks(generator->harmonicCount);
     InvalidateControl();
     ExecuteOnChange(*this);
@@ -508,6 +536,7 @@ void YSignalGeneratorEditor::OnHarmonicEdited() {
     // The bars are rendered at once whatever owns the generator.
     generator->CommitPending();
     generator->UpdateTable();
+    generator->NotifyHarmonicsChanged();
     InvalidateControl();
     ExecuteOnChange(*this);
 }
@@ -566,6 +595,7 @@ void YSignalGeneratorEditor::OnModeButton(int32_t mode) {
 
 void YSignalGeneratorEditor::OnConvertToHarmonics() {
     generator->ConvertToHarmonics();
+    generator->NotifyHarmonicsChanged();
     HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
     UpdateModeControls();
     UpdateLayout();

@@ -137,6 +137,10 @@ private:
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    void OnStepValuesChanged(YShapeChangeRecord*);
+    void OnDisplayUpdate(YShapeChangeRecord*);
+    // Tells an open step editor that the values changed under it.
+    void NotifyStepValuesChanged();
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
     void OnToolWindowChanged(YControlRecord*) { OnPanelChanged(); }
