@@ -272,12 +272,21 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     harmonicCountValue.SetDefault(YSignalGenerator::kDefaultHarmonicCount);
     harmonicCountValue.SetIncrements(1, 10);
     auto* side = new YSideLayout(HarmonicsPage, 0);
-    auto* label = new YStatic(HarmonicsPage, YString::Static("HarmonicsLabel"), Text("Harmonics"), true);
-    side->Add(*label);
-    auto* count = new YValueButton(HarmonicsPage, YString::Static("Harmonics"), &harmonicCountValue, false);
+    // One row: the label stretches across, the count keeps its own width, so
+    // the column's buttons stay under it at their own height.
+    auto* countRow = new YPanel(HarmonicsPage, YString(), false);
+    countRow->layoutRatio.y = 0;
+    side->Add(*countRow);
+    new YSideLayout(countRow, 2);
+    auto* count = new YValueButton(countRow, YString::Static("Harmonics"), &harmonicCountValue, false);
+    YLabel* label = CreateControlLabel(countRow, YString::Static("Harmonics"), count);
+    label->layoutRatio = {100, 0};
+    label->layoutPlacement = 0;
+    label->SetLabel(YLabelRef(YString::Static("Harmonics"), YControlConstants::kValueTextFormat));
+    count->layoutRatio.x = 0;
     count->layoutBorder.x = 8;
+    count->minimalClientSize.x = 32;
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
-    side->Add(*count);
     HarmonicCountButton = count;
     GeneratorButton = YButton::ConstructWithHandler(
         HarmonicsPage, YString::Static("Generator"), Text("Generator"),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "gui/graph/YGraphEditor.h"
@@ -41,5 +43,23 @@ TEST(YSignalGeneratorEditorOnScreen, TheEditorShowsItsNormalPage) {
     editor->InvalidateControl();
     host.Pump(300);
     EXPECT_GT(editor->HarmonicGraphs.magnitudesEditor->size.y, 50);
+    // The count's row: the label before the count, both at the top, and the
+    // column's buttons right under them.
+    const auto at = [&](const YControl* c) {
+        YPoint p{0, 0};
+        for (; c && c != editor; c = c->GetParent()) p = {p.x + c->position.x, p.y + c->position.y};
+        return p;
+    };
+    const YControl* label = editor->HarmonicCountButton->linkedLabel;
+    ASSERT_NE(label, nullptr);
+    const YPoint labelAt = at(label), countAt = at(editor->HarmonicCountButton);
+    EXPECT_LT(labelAt.x + label->size.x, countAt.x + 1);
+    EXPECT_LT(countAt.y, labelAt.y + label->size.y);
+    EXPECT_LT(labelAt.y, countAt.y + editor->HarmonicCountButton->size.y);
+    const int32_t rowBottom =
+        std::max(labelAt.y + label->size.y, countAt.y + editor->HarmonicCountButton->size.y);
+    EXPECT_GE(at(editor->GeneratorButton).y, rowBottom);
+    EXPECT_LT(at(editor->GeneratorButton).y, rowBottom + 16) << "the label does not push the buttons down";
+    EXPECT_GE(editor->HarmonicCountButton->size.x, 32);
     host.SaveScreenshot(CaptureWindow(host, *window.root), "SignalGeneratorEditorHarmonics");
 }
