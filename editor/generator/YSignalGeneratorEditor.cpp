@@ -431,6 +431,48 @@ void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
     Refresh();
 }
 
+void YSignalGeneratorEditor::AddManualSubPages(YManualGenerator& manual) {
+    YControl::AddManualSubPages(manual);
+    if (YManualGenerator::Mode() == 2 || generator->mode != YSignalGenerator::kShapeMode) return;
+    // Converting overwrites the harmonics: the page is written on the user's
+    // generator, whose settings come back afterwards whatever the page did.
+    YXMLItem saved(YString::Static("value"));
+    {
+        YXMLStore store{YXMLStore::kWriting, &saved};
+        generator->Store(store);
+    }
+    // The store keeps the harmonics only in harmonics mode: they come back
+    // from copies.
+    struct Restore {
+        YSignalGeneratorEditor& editor;
+        YXMLItem& saved;
+        const YHarmonicSpectrum spectrum;
+        const int32_t count, mode;
+        ~Restore() {
+            YSignalGenerator& g = *editor.generator;
+            try {
+                YXMLStore store{0, &saved};
+                g.Store(store);
+            } catch (const YException&) {
+                // What the generator wrote itself reads back; nothing to do.
+            }
+            g.editedSpectrum = spectrum;
+            g.harmonicCount = count;
+            g.mode = mode;
+            g.CommitPending();
+            g.UpdateTable();
+            editor.HarmonicGraphs.RebuildMarks(std::clamp(g.harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+            editor.Refresh();
+            editor.UpdateLayout();
+        }
+    } restore{*this, saved, generator->editedSpectrum, generator->harmonicCount, generator->mode};
+    generator->ConvertToHarmonics();
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
+    UpdateLayout();
+    manual.WriteSubWindowPage(*this, YString::Static("#"), 1, false);
+}
+
 void YSignalGeneratorEditor::NotifyStepValuesChanged() {
     YShapeChangeRecord record;
     record.generator = generator;

@@ -89,6 +89,10 @@ public:
     // the editor is its own window that keeps no sub-control state); a
     // restore commits and renders them, and a damaged one changes nothing.
     bool WriteWindowState(YXMLItem& element) override;
+    // In normal mode the manual also shows the harmonics page: the shape
+    // converted, written as a sub-window page, and then the user's settings
+    // back as they were (mode, harmonics and all).
+    void AddManualSubPages(YManualGenerator& manual) override;
     void RestoreWindowState(YXMLItem& element) override;
 
     // The menu's end (YMenuOwner).
