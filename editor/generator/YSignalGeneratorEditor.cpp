@@ -705,7 +705,9 @@ void YSignalGeneratorEditor::OnMenuClosed(YMenu& menu, int32_t result) {
 }
 
 void YSignalGeneratorEditor::OnSignalTypeSelected(int64_t value) {
-    if (uint64_t(value) > 99) return;
+    // The menu's rows are the shapes; anything else would store a shape
+    // outside 0..15.
+    if (value < 0 || value >= YWaveformTables::kShapeCount) return;
     shapeValue.SetValue(double(value));
     generator->edited.shapePosition = double(value);
     if (ShapeKnob) ShapeKnob->Refresh();

@@ -119,9 +119,11 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
     EXPECT_EQ(g.edited.shapePosition, 12);
     EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
     const int32_t before = changes.count;
-    editor->OnSignalTypeSelected(100);
-    editor->OnSignalTypeSelected(-1);
-    EXPECT_EQ(g.edited.shapePosition, 12);
+    // Only the menu's 16 rows choose a shape.
+    for (int64_t outside : {16, 99, 100, -1}) {
+        editor->OnSignalTypeSelected(outside);
+        EXPECT_EQ(g.edited.shapePosition, 12) << outside;
+    }
     EXPECT_EQ(changes.count, before);
 }
 
