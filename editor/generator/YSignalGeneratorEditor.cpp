@@ -473,6 +473,12 @@ void YSignalGeneratorEditor::AddManualSubPages(YManualGenerator& manual) {
     manual.WriteSubWindowPage(*this, YString::Static("#"), 1, false);
 }
 
+void YSignalGeneratorEditor::OnRefreshRequested(YShapeChangeRecord*) {
+    const int32_t count = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
+    if (HarmonicGraphs.marks.GetCount() != count + 1) HarmonicGraphs.RebuildMarks(count);
+    Refresh();
+}
+
 void YSignalGeneratorEditor::NotifyStepValuesChanged() {
     YShapeChangeRecord record;
     record.generator = generator;

@@ -140,7 +140,9 @@ private:
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
-    void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    // A change made elsewhere may have a new harmonic count: the marks
+    // follow it, then the controls show the settings again.
+    void OnRefreshRequested(YShapeChangeRecord*);
     void OnStepValuesChanged(YShapeChangeRecord*);
     void OnDisplayUpdate(YShapeChangeRecord*);
     // Tells an open step editor that the values changed under it.

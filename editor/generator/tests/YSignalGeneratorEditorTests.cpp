@@ -505,6 +505,10 @@ TEST_F(YSignalGeneratorEditorTests, ChangesMadeElsewhereRaiseTheirEventsAndShowI
         EXPECT_EQ(editor->HarmonicsPage->Has(YControlFlag::Visible), i % 2 == 0) << i;
         EXPECT_EQ(editor->ConvertButton->Has(YControlFlag::Enabled), i % 2 != 0) << i;
     }
+    // A count changed elsewhere: the scale marks follow it.
+    g.harmonicCount = 12;
+    g.NotifyChangedElsewhere(YSignalGenerator::kPresetLoaded);
+    EXPECT_EQ(editor->HarmonicGraphs.marks.GetCount(), 13);
     g.mode = YSignalGenerator::kShapeMode;
     editor->Refresh();
 
