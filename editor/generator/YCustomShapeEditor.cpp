@@ -32,6 +32,11 @@ YCustomShapeEditor::YCustomShapeEditor(YControl* owner, YSignalGenerator& edited
         GraphEditor->maxX = 5.0;
         GraphEditor->SetXLabelFunction(&FormatBeat);
     }
+    controlEvents[kChangeEvent].ConnectMethod(this, &YCustomShapeEditor::OnShapeEdited);
+}
+
+void YCustomShapeEditor::OnShapeEdited(YControlRecord*) {
+    generator.NotifyChangedElsewhere(YSignalGenerator::kCustomShape);
 }
 
 YCustomShapeEditor::~YCustomShapeEditor() {

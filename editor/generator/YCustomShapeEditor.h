@@ -21,5 +21,7 @@ public:
     YBarBeatMarks BeatMarks;
 
 private:
+    void OnShapeEdited(YControlRecord*);
+
     YSignalGenerator& generator;
 };

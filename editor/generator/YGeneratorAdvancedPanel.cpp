@@ -313,6 +313,11 @@ void YGeneratorAdvancedPanel::OnControlChanged(YControlRecord* record) {
         case Binding::kSwitch:
         case Binding::kSwitchApply:
             *binding.target = *binding.state != 0;
+            if (binding.target == &YSignalGenerator::ShowHighlightPosition()) {
+                YShapeChangeRecord update;
+                update.generator = &generator;
+                generator.displayUpdate.ExecuteImmediately(update);
+            }
             if (binding.kind == Binding::kSwitchApply) Apply();
             if (binding.event) {
                 YGeneratorSettingRecord setting{nullptr, &generator, -1};
@@ -341,6 +346,7 @@ void YGeneratorAdvancedPanel::Apply() {
 }
 
 void YGeneratorAdvancedPanel::ForwardToPanel() {
+    generator.NotifyChangedElsewhere(YSignalGenerator::kAdvancedSettings);
     ExecuteOnChange(*this);
 }
 
@@ -361,6 +367,7 @@ void YGeneratorAdvancedPanel::OnLoadSample() {
         YDialogServices::Get().ShowErrorBox(*this, error.GetMessage());
         return;
     }
+    generator.NotifyChangedElsewhere(YSignalGenerator::kCustomSample);
     Apply();
     UpdateSampleControls();
     UpdateLayout();
@@ -371,6 +378,7 @@ bool YGeneratorAdvancedPanel::StorePreset(YXMLItem& item, bool writing) {
     YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
     generator.StoreAdvancedSettings(store);
     if (writing) return true;
+    generator.NotifyChangedElsewhere(YSignalGenerator::kPresetLoaded);
     Apply();
     UpdateSampleControls();
     // The controls show the loaded values.
@@ -384,6 +392,7 @@ bool YGeneratorAdvancedPanel::StorePreset(YXMLItem& item, bool writing) {
 
 void YGeneratorAdvancedPanel::OnClearSample() {
     generator.ClearCustomSample();
+    generator.NotifyChangedElsewhere(YSignalGenerator::kCustomSample);
     Apply();
     UpdateSampleControls();
     UpdateLayout();

@@ -45,4 +45,5 @@ void YGeneratorStepSource::OnStepShapeChanged(int32_t step) {
 void YGeneratorStepSource::UpdateTable() {
     generator.CommitPending();
     generator.UpdateTable();
+    generator.NotifyChangedElsewhere(YSignalGenerator::kStepSequence);
 }

@@ -427,6 +427,8 @@ void YHarmonicsGeneratorWindow::Regenerate(bool commit) {
     YShapeChangeRecord change{nullptr, &generator};
     generator.changeEvent.PostUnlessPending(change);
     if (commit) generator.CommitPending();
+    generator.NotifyHarmonicsChanged();
+    generator.NotifyChangedElsewhere(YSignalGenerator::kHarmonicsGenerator);
     if (Log) Log->SetText(generator.sampleAnalysis.analyzerStatus);
     ShowBuffer(PeriodGraph, Period, periodView);
     if (PeriodEditor) PeriodEditor->InvalidateControl();

@@ -257,7 +257,12 @@ void YSignalGeneratorEditor::Build(bool compact) {
     Viewer->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     NormalPage->SetClientLayoutControl(Viewer);
     BuildHarmonicsPage();
+    // Changes made elsewhere (windows, presets, another editor) show here.
     generator->refreshRequested.ConnectMethod(this, &YSignalGeneratorEditor::OnRefreshRequested);
+    for (auto& event : generator->changedElsewhere)
+        event.ConnectMethod(this, &YSignalGeneratorEditor::OnRefreshRequested);
+    generator->displayUpdate.ConnectMethod(this, &YSignalGeneratorEditor::OnDisplayUpdate);
+    generator->stepValuesChanged.ConnectMethod(this, &YSignalGeneratorEditor::OnStepValuesChanged);
     UpdateModeControls();
 }
 
@@ -267,12 +272,21 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
     harmonicCountValue.SetDefault(YSignalGenerator::kDefaultHarmonicCount);
     harmonicCountValue.SetIncrements(1, 10);
     auto* side = new YSideLayout(HarmonicsPage, 0);
-    auto* label = new YStatic(HarmonicsPage, YString::Static("HarmonicsLabel"), Text("Harmonics"), true);
-    side->Add(*label);
-    auto* count = new YValueButton(HarmonicsPage, YString::Static("Harmonics"), &harmonicCountValue, false);
+    // One row: the label stretches across, the count keeps its own width, so
+    // the column's buttons stay under it at their own height.
+    auto* countRow = new YPanel(HarmonicsPage, YString(), false);
+    countRow->layoutRatio.y = 0;
+    side->Add(*countRow);
+    new YSideLayout(countRow, 2);
+    auto* count = new YValueButton(countRow, YString::Static("Harmonics"), &harmonicCountValue, false);
+    YLabel* label = CreateControlLabel(countRow, YString::Static("Harmonics"), count);
+    label->layoutRatio = {100, 0};
+    label->layoutPlacement = 0;
+    label->SetLabel(YLabelRef(YString::Static("Harmonics"), YControlConstants::kValueTextFormat));
+    count->layoutRatio.x = 0;
     count->layoutBorder.x = 8;
+    count->minimalClientSize.x = 32;
     count->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnCountChanged);
-    side->Add(*count);
     HarmonicCountButton = count;
     GeneratorButton = YButton::ConstructWithHandler(
         HarmonicsPage, YString::Static("Generator"), Text("Generator"),
@@ -364,7 +378,11 @@ void YSignalGeneratorEditor::AddPresetButtons(YControl* parent, YControlLayout& 
 bool YSignalGeneratorEditor::StorePreset(YXMLItem& item, bool writing) {
     YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
     generator->Store(store);
-    if (!writing) OnPresetLoaded();
+    if (!writing) {
+        NotifyStepValuesChanged();
+        generator->NotifyChangedElsewhere(YSignalGenerator::kPresetLoaded);
+        OnPresetLoaded();
+    }
     return true;
 }
 
@@ -408,7 +426,71 @@ void YSignalGeneratorEditor::RestoreWindowState(YXMLItem& element) {
     generator->CommitPending();
     generator->UpdateTable();
     HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    NotifyStepValuesChanged();
+    generator->NotifyChangedElsewhere(YSignalGenerator::kStateRestored);
     Refresh();
+}
+
+void YSignalGeneratorEditor::AddManualSubPages(YManualGenerator& manual) {
+    YControl::AddManualSubPages(manual);
+    if (YManualGenerator::Mode() == 2 || generator->mode != YSignalGenerator::kShapeMode) return;
+    // Converting overwrites the harmonics: the page is written on the user's
+    // generator, whose settings come back afterwards whatever the page did.
+    YXMLItem saved(YString::Static("value"));
+    {
+        YXMLStore store{YXMLStore::kWriting, &saved};
+        generator->Store(store);
+    }
+    // The store keeps the harmonics only in harmonics mode: they come back
+    // from copies.
+    struct Restore {
+        YSignalGeneratorEditor& editor;
+        YXMLItem& saved;
+        const YHarmonicSpectrum spectrum;
+        const int32_t count, mode;
+        ~Restore() {
+            YSignalGenerator& g = *editor.generator;
+            try {
+                YXMLStore store{0, &saved};
+                g.Store(store);
+            } catch (const YException&) {
+                // What the generator wrote itself reads back; nothing to do.
+            }
+            g.editedSpectrum = spectrum;
+            g.harmonicCount = count;
+            g.mode = mode;
+            g.CommitPending();
+            g.UpdateTable();
+            editor.HarmonicGraphs.RebuildMarks(std::clamp(g.harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+            editor.Refresh();
+            editor.UpdateLayout();
+        }
+    } restore{*this, saved, generator->editedSpectrum, generator->harmonicCount, generator->mode};
+    generator->ConvertToHarmonics();
+    HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
+    Refresh();
+    UpdateLayout();
+    manual.WriteSubWindowPage(*this, YString::Static("#"), 1, false);
+}
+
+void YSignalGeneratorEditor::OnRefreshRequested(YShapeChangeRecord*) {
+    const int32_t count = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
+    if (HarmonicGraphs.marks.GetCount() != count + 1) HarmonicGraphs.RebuildMarks(count);
+    Refresh();
+}
+
+void YSignalGeneratorEditor::NotifyStepValuesChanged() {
+    YShapeChangeRecord record;
+    record.generator = generator;
+    generator->stepValuesChanged.ExecuteImmediately(record);
+}
+
+void YSignalGeneratorEditor::OnStepValuesChanged(YShapeChangeRecord*) {
+    if (StepWindow) StepWindow->InvalidateControl();
+}
+
+void YSignalGeneratorEditor::OnDisplayUpdate(YShapeChangeRecord*) {
+    if (Viewer) Viewer->InvalidateControl();
 }
 
 void YSignalGeneratorEditor::OnEditSteps() {
@@ -480,6 +562,8 @@ void YSignalGeneratorEditor::OnRandomize() {
     YShapeChangeRecord change{nullptr, generator};
     generator->changeEvent.PostUnlessPending(change);
     generator->UpdateTable();
+    generator->NotifyHarmonicsChanged();
+    generator->NotifyChangedElsewhere(YSignalGenerator::kRandomized);
     if (HarmonicsWindow) HarmonicsWindow->Refresh();
     InvalidateControl();
     ExecuteOnChange(*this);
@@ -499,6 +583,7 @@ void YSignalGeneratorEditor::OnAdvanced() {
 void YSignalGeneratorEditor::OnHarmonicCountChanged() {
     generator->harmonicCount = std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars);
     Commit();
+    generator->NotifyHarmonicsChanged();
     HarmonicGraphs.RebuildMarks(generator->harmonicCount);
     InvalidateControl();
     ExecuteOnChange(*this);
@@ -508,6 +593,7 @@ void YSignalGeneratorEditor::OnHarmonicEdited() {
     // The bars are rendered at once whatever owns the generator.
     generator->CommitPending();
     generator->UpdateTable();
+    generator->NotifyHarmonicsChanged();
     InvalidateControl();
     ExecuteOnChange(*this);
 }
@@ -566,6 +652,7 @@ void YSignalGeneratorEditor::OnModeButton(int32_t mode) {
 
 void YSignalGeneratorEditor::OnConvertToHarmonics() {
     generator->ConvertToHarmonics();
+    generator->NotifyHarmonicsChanged();
     HarmonicGraphs.RebuildMarks(std::clamp(generator->harmonicCount, 1, YHarmonicBarGraph::kMaxBars));
     UpdateModeControls();
     UpdateLayout();
@@ -624,7 +711,9 @@ void YSignalGeneratorEditor::OnMenuClosed(YMenu& menu, int32_t result) {
 }
 
 void YSignalGeneratorEditor::OnSignalTypeSelected(int64_t value) {
-    if (uint64_t(value) > 99) return;
+    // The menu's rows are the shapes; anything else would store a shape
+    // outside 0..15.
+    if (value < 0 || value >= YWaveformTables::kShapeCount) return;
     shapeValue.SetValue(double(value));
     generator->edited.shapePosition = double(value);
     if (ShapeKnob) ShapeKnob->Refresh();

@@ -89,6 +89,10 @@ public:
     // the editor is its own window that keeps no sub-control state); a
     // restore commits and renders them, and a damaged one changes nothing.
     bool WriteWindowState(YXMLItem& element) override;
+    // In normal mode the manual also shows the harmonics page: the shape
+    // converted, written as a sub-window page, and then the user's settings
+    // back as they were (mode, harmonics and all).
+    void AddManualSubPages(YManualGenerator& manual) override;
     void RestoreWindowState(YXMLItem& element) override;
 
     // The menu's end (YMenuOwner).
@@ -136,7 +140,13 @@ private:
     void OnKnobChanged(YControlRecord*);
     void OnCountChanged(YControlRecord*) { OnHarmonicCountChanged(); }
     void OnBarChanged(YHarmonicBarRecord* record);
-    void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    // A change made elsewhere may have a new harmonic count: the marks
+    // follow it, then the controls show the settings again.
+    void OnRefreshRequested(YShapeChangeRecord*);
+    void OnStepValuesChanged(YShapeChangeRecord*);
+    void OnDisplayUpdate(YShapeChangeRecord*);
+    // Tells an open step editor that the values changed under it.
+    void NotifyStepValuesChanged();
     void OnStepWindowChanged(YControlRecord*) { OnPanelChanged(); }
     void OnAdvancedChanged(YControlRecord*) { OnPanelChanged(); }
     void OnToolWindowChanged(YControlRecord*) { OnPanelChanged(); }

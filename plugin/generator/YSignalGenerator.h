@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -266,6 +267,32 @@ public:
     // Raised by whoever changes the settings outside the editors (windows,
     // parameters, presets): every editor shows them again.
     YEvent<YShapeChangeRecord> refreshRequested;
+    // The step values changed other than through the step editor (a preset
+    // or a restored state): an open step editor shows them again.
+    YEvent<YShapeChangeRecord> stepValuesChanged;
+    // Posted (once per GUI tick) after the harmonics changed, for the views
+    // of the bars and the spectrum.
+    YEvent<YShapeChangeRecord> harmonicsChanged;
+    // Only the views must follow (the shared Show position flag switched).
+    YEvent<YShapeChangeRecord> displayUpdate;
+    // What changed settings outside the generator's editor; each raises its
+    // own event of changedElsewhere, and every editor shows them again.
+    enum ChangeSource : int32_t {
+        kPresetLoaded,
+        kStateRestored,
+        kAdvancedSettings,
+        kHarmonicsGenerator,
+        kStepSequence,
+        kCustomShape,
+        kCustomSample,
+        kRandomized,
+        kChangeSourceCount
+    };
+    std::array<YEvent<YShapeChangeRecord>, kChangeSourceCount> changedElsewhere;
+    // Raises changedElsewhere[source]. UI thread.
+    void NotifyChangedElsewhere(ChangeSource source);
+    // Posts harmonicsChanged unless a post is pending. UI thread.
+    void NotifyHarmonicsChanged();
 
     // The owner's play position in turns, written by the audio side after
     // each block and read by the editors without a lock; -1 while the

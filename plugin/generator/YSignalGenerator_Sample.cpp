@@ -57,6 +57,19 @@ void YSignalGenerator::RequestUpdate() {
     UpdateTable();
 }
 
+void YSignalGenerator::NotifyChangedElsewhere(ChangeSource source) {
+    if (source < 0 || source >= kChangeSourceCount) return;
+    YShapeChangeRecord record;
+    record.generator = this;
+    changedElsewhere[size_t(source)].ExecuteImmediately(record);
+}
+
+void YSignalGenerator::NotifyHarmonicsChanged() {
+    YShapeChangeRecord record;
+    record.generator = this;
+    harmonicsChanged.PostUnlessPending(record);
+}
+
 void YSignalGenerator::ClearCustomSample() {
     using namespace YSignalGeneratorSampleDetail;
     {

@@ -171,10 +171,26 @@ TEST_F(YGeneratorToolWindowsOnScreen, TheManualDocumentsTheToolWindows) {
         manual.WriteSubWindowPage(*window->root, YString::Static("Editor"), 0, true);
         return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
     };
+    // In normal mode the harmonics page follows as a sub-window page, with
+    // the harmonics generator's page from its button; the user's settings
+    // stay as they were.
+    YSignalGenerator& g = editor->GetGenerator();
+    g.edited.shapePosition = 11;
+    g.editedSpectrum.magnitudes[3] = 0.625f;
+    g.harmonicCount = 12;
+    editor->OnPanelChanged();
     const std::string normal = page();
     EXPECT_NE(normal.find("Signal generator custom shape editor"), std::string::npos) << normal;
     EXPECT_NE(normal.find("Normalize"), std::string::npos) << "the advanced settings' page";
-    EXPECT_EQ(normal.find("Random seed"), std::string::npos);
+    const size_t subPage = normal.find("Magnitudes graph");
+    ASSERT_NE(subPage, std::string::npos) << "the harmonics page";
+    EXPECT_NE(normal.find("Random seed"), std::string::npos);
+    EXPECT_EQ(g.mode, YSignalGenerator::kShapeMode);
+    EXPECT_EQ(g.edited.shapePosition, 11);
+    EXPECT_EQ(g.editedSpectrum.magnitudes[3], 0.625f);
+    EXPECT_EQ(g.harmonicCount, 12);
+    EXPECT_TRUE(editor->NormalPage->IsVisibleInTree());
+    EXPECT_FALSE(editor->HarmonicsPage->Has(YControlFlag::Visible));
 
     editor->OnModeButton(1);
     host.Pump(100);

@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "graphics/YFont.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/style/YTexturedStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YDialogTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
 using namespace YDialogTest;
 
@@ -41,5 +52,67 @@ TEST(YSignalGeneratorEditorOnScreen, TheEditorShowsItsNormalPage) {
     editor->InvalidateControl();
     host.Pump(300);
     EXPECT_GT(editor->HarmonicGraphs.magnitudesEditor->size.y, 50);
+    // The count's row: the label before the count, both at the top, and the
+    // column's buttons right under them.
+    const auto at = [&](const YControl* c) {
+        YPoint p{0, 0};
+        for (; c && c != editor; c = c->GetParent()) p = {p.x + c->position.x, p.y + c->position.y};
+        return p;
+    };
+    const YControl* label = editor->HarmonicCountButton->linkedLabel;
+    ASSERT_NE(label, nullptr);
+    const YPoint labelAt = at(label), countAt = at(editor->HarmonicCountButton);
+    EXPECT_LT(labelAt.x + label->size.x, countAt.x + 1);
+    EXPECT_LT(countAt.y, labelAt.y + label->size.y);
+    EXPECT_LT(labelAt.y, countAt.y + editor->HarmonicCountButton->size.y);
+    const int32_t rowBottom =
+        std::max(labelAt.y + label->size.y, countAt.y + editor->HarmonicCountButton->size.y);
+    EXPECT_GE(at(editor->GeneratorButton).y, rowBottom);
+    EXPECT_LT(at(editor->GeneratorButton).y, rowBottom + 16) << "the label does not push the buttons down";
+    EXPECT_GE(editor->HarmonicCountButton->size.x, 32);
     host.SaveScreenshot(CaptureWindow(host, *window.root), "SignalGeneratorEditorHarmonics");
+}
+
+// The built-in style pack, as the product shows the editor: the icon-only
+// buttons (Convert's "down", Presets, Randomize, Random) draw the pack's
+// icons (screenshots SignalGeneratorEditorPack.png and
+// SignalGeneratorEditorHarmonicsPack.png). The test style above has no
+// icons, so those buttons are empty in its screenshots.
+TEST(YSignalGeneratorEditorOnScreen, TheIconButtonsShowThePacksIcons) {
+    YX11TestHost host{640, 420};
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YFont::InitializeLibrary();
+    auto pack = std::make_shared<YResourceLibrary>();
+    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    pack->Load(file);
+    auto* style = new YTexturedStyle;
+    style->SetResources(pack);
+    style->LoadSettings(YXMLItem());
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    for (int32_t icon : {3, 111, 112}) EXPECT_NE(style->FindIconMask(icon), nullptr) << icon;
+
+    auto* window = new YControl(module.GetContextControl(), YString::Static("window"));
+    window->size = {640, 420};
+    window->Clear(YControlFlag::GrowToMinimal);
+    window->Clear(YControlFlag::AutoSaveState);
+    auto* editor = new YSignalGeneratorEditor(window, YString::Static("generator"));
+    editor->position = {0, 0};
+    editor->size = window->size;
+    editor->Clear(YControlFlag::GrowToMinimal);
+    window->CreateNativeWindow(YString::Static("generator"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    editor->UpdateLayout();
+    host.Pump(300);
+    EXPECT_TRUE(editor->ConvertButton->IsVisibleInTree());
+    host.SaveScreenshot(CaptureWindow(host, *window), "SignalGeneratorEditorPack");
+    editor->OnConvertToHarmonics();
+    editor->InvalidateControl();
+    host.Pump(300);
+    EXPECT_TRUE(editor->RandomButton->IsVisibleInTree());
+    host.SaveScreenshot(CaptureWindow(host, *window), "SignalGeneratorEditorHarmonicsPack");
+    delete window;
 }

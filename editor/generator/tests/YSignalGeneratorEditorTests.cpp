@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,9 +119,11 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
     EXPECT_EQ(g.edited.shapePosition, 12);
     EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
     const int32_t before = changes.count;
-    editor->OnSignalTypeSelected(100);
-    editor->OnSignalTypeSelected(-1);
-    EXPECT_EQ(g.edited.shapePosition, 12);
+    // Only the menu's 16 rows choose a shape.
+    for (int64_t outside : {16, 99, 100, -1}) {
+        editor->OnSignalTypeSelected(outside);
+        EXPECT_EQ(g.edited.shapePosition, 12) << outside;
+    }
     EXPECT_EQ(changes.count, before);
 }
 
@@ -476,4 +480,95 @@ TEST_F(YSignalGeneratorEditorTests, TheKnobsAndTheEditorCarryTheirHelp) {
     editor->GetHelpEntry(entry);
     ASSERT_TRUE(entry.HasAttribute(YHashedString("info")));
     EXPECT_EQ(entry.GetAttribute().GetString().ToUtf8().rfind("The generator.", 0), 0u);
+}
+
+namespace {
+
+YControl* FindEditorChild(YControl& control, const char* id) {
+    if (control.GetId() == YString::FromUtf8(id)) return &control;
+    for (int32_t i = 0; i < control.GetChildCount(); ++i)
+        if (YControl* found = FindEditorChild(*control.GetChild(i), id)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+// Settings changed outside the editor: each of the eight sources raises its
+// own event, and the editor shows the change (here its pages follow a mode
+// switched behind its back). The step values' event follows a preset load
+// and a restored state, the harmonics' event is posted once per tick.
+TEST_F(YSignalGeneratorEditorTests, ChangesMadeElsewhereRaiseTheirEventsAndShowInTheEditor) {
+    YSignalGenerator& g = editor->GetGenerator();
+    for (int32_t i = 0; i < YSignalGenerator::kChangeSourceCount; ++i) {
+        g.mode = i % 2 == 0 ? YSignalGenerator::kHarmonicsMode : YSignalGenerator::kShapeMode;
+        g.NotifyChangedElsewhere(YSignalGenerator::ChangeSource(i));
+        EXPECT_EQ(editor->HarmonicsPage->Has(YControlFlag::Visible), i % 2 == 0) << i;
+        EXPECT_EQ(editor->ConvertButton->Has(YControlFlag::Enabled), i % 2 != 0) << i;
+    }
+    // A count changed elsewhere: the scale marks follow it.
+    g.harmonicCount = 12;
+    g.NotifyChangedElsewhere(YSignalGenerator::kPresetLoaded);
+    EXPECT_EQ(editor->HarmonicGraphs.marks.GetCount(), 13);
+    g.mode = YSignalGenerator::kShapeMode;
+    editor->Refresh();
+
+    struct Heard : YEventReceiver {
+        void On(YShapeChangeRecord* r) {
+            ++count;
+            EXPECT_TRUE(r && r->generator);
+        }
+        int32_t count = 0;
+    };
+    std::array<Heard, YSignalGenerator::kChangeSourceCount> heard;
+    for (size_t i = 0; i < heard.size(); ++i) g.changedElsewhere[i].ConnectMethod(&heard[i], &Heard::On);
+    Heard steps, harmonics;
+    g.stepValuesChanged.ConnectMethod(&steps, &Heard::On);
+    g.harmonicsChanged.ConnectMethod(&harmonics, &Heard::On);
+
+    YPresetManager& presets = editor->Presets->GetCollection();
+    ASSERT_TRUE(presets.AddPreset(YString::Static("One")));
+    YXMLItem state(YString::Static("state"));
+    editor->WriteWindowState(state);
+    Press(editor->AdvancedButton);
+    Press(editor->StepEditButton);
+    Press(editor->CustomEditButton);
+    Press(editor->GeneratorButton);
+    ASSERT_TRUE(editor->AdvancedWindow && editor->StepWindow && editor->CustomShapeWindow &&
+                editor->HarmonicsWindow);
+    struct Case {
+        const char* what;
+        YSignalGenerator::ChangeSource source;
+        std::function<void()> act;
+        int32_t stepEvents;
+    };
+    const Case cases[] = {
+        {"preset", YSignalGenerator::kPresetLoaded, [&] { ASSERT_TRUE(presets.LoadListedPreset(0)); }, 1},
+        {"state", YSignalGenerator::kStateRestored, [&] { editor->RestoreWindowState(state); }, 1},
+        {"advanced", YSignalGenerator::kAdvancedSettings,
+         [&] {
+             YControl* depth = FindEditorChild(*editor->AdvancedWindow, "Depth");
+             ASSERT_NE(depth, nullptr);
+             ExecuteOnChange(*depth);
+         },
+         0},
+        {"harmonics", YSignalGenerator::kHarmonicsGenerator,
+         [&] { editor->HarmonicsWindow->Regenerate(true); }, 0},
+        {"steps", YSignalGenerator::kStepSequence, [&] { editor->StepWindow->Apply(); }, 0},
+        {"custom shape", YSignalGenerator::kCustomShape, [&] { ExecuteOnChange(*editor->CustomShapeWindow); },
+         0},
+        {"sample", YSignalGenerator::kCustomSample, [&] { editor->AdvancedWindow->OnClearSample(); }, 0},
+        {"random", YSignalGenerator::kRandomized, [&] { editor->OnRandomize(); }, 0},
+    };
+    for (const Case& c : cases) {
+        for (Heard& h : heard) h.count = 0;
+        steps.count = 0;
+        c.act();
+        for (int32_t i = 0; i < YSignalGenerator::kChangeSourceCount; ++i)
+            EXPECT_EQ(heard[size_t(i)].count, i == c.source ? 1 : 0) << c.what << " source " << i;
+        EXPECT_EQ(steps.count, c.stepEvents) << c.what;
+    }
+    // The harmonics window and Random posted their event; one post per tick.
+    EXPECT_EQ(g.harmonicsChanged.PendingCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(harmonics.count, 1);
 }
