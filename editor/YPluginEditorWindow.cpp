@@ -11,9 +11,11 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginContext.h"
 
 namespace {
 
@@ -38,6 +40,37 @@ bool ConnectionLost() noexcept {
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     return system && system->IsConnectionLost();
 }
+
+// Passes the window system's tick to the plug-ins' status controls while
+// any editor window is open in a host: one connection for all of them, so
+// that each control hears each tick once.
+class YPluginTickForwarder : public YEventReceiver {
+public:
+    static YPluginTickForwarder& Get() {
+        static YPluginTickForwarder forwarder;
+        return forwarder;
+    }
+    void Acquire() {
+        ++users;
+        // The window system may have been made anew since the last editor.
+        if (YWindows* windows = YWindows::Get()) {
+            windows->timerEvent.Disconnect(this);
+            windows->timerEvent.ConnectHandler(this, &YPluginTickForwarder::OnTick);
+        }
+    }
+    void Release() noexcept {
+        if (users > 0 && --users == 0)
+            if (YWindows* windows = YWindows::Get()) windows->timerEvent.Disconnect(this);
+    }
+
+private:
+    void OnTick(YTimerRecord* record) {
+        YGUITickRecord tick;
+        tick.postedTo = record ? record->postedTo : nullptr;
+        YPluginGUITick::TickEvent().ExecuteImmediately(tick);
+    }
+    int32_t users = 0;
+};
 
 } // namespace
 
@@ -120,8 +153,24 @@ bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
 }
 
 void YPluginEditorWindow::MarkShown(bool shown) noexcept {
-    if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr)
-        plugin->GetEditor().GetEditorState().guiShown.store(shown);
+    YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr;
+    if (!plugin) return;
+    YPluginEditorState& state = plugin->GetEditor().GetEditorState();
+    state.guiShown.store(shown);
+    if (shown == (statusControl != nullptr)) return;
+    if (shown) {
+        GuardBorder("YPluginEditorWindow::MarkShown", [&] {
+            statusControl = plugin->CreateEditorControl(nullptr);
+            state.control = statusControl.get();
+            YPluginTickForwarder::Get().Acquire();
+            plugin->FirstContext().editorShown.store(1);
+        });
+    } else {
+        plugin->FirstContext().editorShown.store(0);
+        YPluginTickForwarder::Get().Release();
+        if (state.control == statusControl.get()) state.control = nullptr;
+        statusControl.reset();
+    }
 }
 
 void YPluginEditorWindow::Detach() {

@@ -8,6 +8,7 @@
 
 class YWindowsModule;
 class YPluginEditorSource;
+class YPluginStatusControl;
 class YPluginEditorPanel;
 
 // Takes a 0/1 busy flag with one compare-and-swap, never waiting, and gives
@@ -110,11 +111,14 @@ public:
 
 private:
     // Tells the plug-in whether its editor is open (its dialogs, such as
-    // the parameter replacement log, show only then).
+    // the parameter replacement log, show only then). While it is, the
+    // plug-in's status control runs its updates on the GUI tick in place of
+    // the host's timer.
     void MarkShown(bool shown) noexcept;
 
     YWindowsModule* module;
     YPluginEditorSource* source;
     std::unique_ptr<YControl> root;
+    std::unique_ptr<YPluginStatusControl> statusControl;
     bool attached = false;
 };

@@ -128,19 +128,19 @@ void ApplyPendingEditorSize(YPluginEditorServices& plugin);
 // no smaller than it is, and within the monitor's work area.
 void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger);
 
-// Stand-in: the GUI tick of the window system. gui/YWindows exists now and
-// keeps "EnablePluginKeyboardInput" itself (PluginKeyboardInput reads it
-// there); the tick goes to YWindows::OnTimer once the status control is a
-// YControl.
+// The GUI tick as the plug-in's status controls hear it. The editor fires it
+// from the window system's tick while one of its windows is open in a host
+// (editor/YPluginEditorWindow), so an open editor runs the plug-in's updates
+// on its own timer.
 struct YGUITickRecord {
     YPendingEventQueue* postedTo = nullptr;
 };
-namespace YWindowsStandIn {
-// The GUI tick of YWindows, fired on the UI thread.
+namespace YPluginGUITick {
+// Fired on the UI thread.
 YEvent<YGUITickRecord>& TickEvent();
 // The global GUI setting "EnablePluginKeyboardInput" (YWindows' own).
 std::atomic<bool>& PluginKeyboardInput() noexcept;
-} // namespace YWindowsStandIn
+} // namespace YPluginGUITick
 
 // Stand-in: the part of YControl that the status control sets. gui/YControl
 // exists now and replaces it when the editor builds the product's panel on it.

@@ -292,6 +292,53 @@ TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
     window.Detach();
 }
 
+// While the editor is open in the host, the plug-in's updates run on the
+// GUI's own tick and the host's timer leaves them; once it closes the
+// host's timer runs them again.
+TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    ASSERT_GT(plugin->GetEntryCount(), 0);
+    struct Counter : YEventReceiver {
+        void OnSettingsChanged(YPluginEventRecord*) { ++updates; }
+        int32_t updates = 0;
+    } counter;
+    plugin->Events().settingsChanged.ConnectHandler(&counter, &Counter::OnSettingsChanged);
+    YAudioPlugin& member = *plugin->GetEntry(0).plugin;
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    EXPECT_NE(plugin->GetEditor().GetEditorState().control, nullptr);
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(300);
+    EXPECT_EQ(counter.updates, 0) << "the host's timer left the update to the editor";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return counter.updates > 0;
+    });
+    EXPECT_EQ(counter.updates, 1) << "the GUI tick ran the update";
+
+    window.Detach();
+    EXPECT_EQ(plugin->GetEditor().GetEditorState().control, nullptr);
+    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(100);
+    EXPECT_EQ(counter.updates, 2) << "a closed editor leaves the update to the host's timer";
+    plugin->Events().settingsChanged.Disconnect(&counter);
+}
+
 // The parameter replacement log of a load shows in the text viewer while
 // the editor is open in the host, and only then.
 TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
