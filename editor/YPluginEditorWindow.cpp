@@ -1,6 +1,7 @@
 #include "editor/YPluginEditorWindow.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/YException.h"
 #include "editor/YEditorServices.h"
@@ -70,6 +71,42 @@ private:
         YPluginGUITick::TickEvent().ExecuteImmediately(tick);
     }
     int32_t users = 0;
+};
+
+// The editor window as the plug-in core sizes it; a size set here also goes
+// to the host through the status control.
+class YEditorWindowLink : public YEditorWindow {
+public:
+    YEditorWindowLink(YPluginEditorWindow& window, YPluginStatusControl* status) noexcept
+        : window(window), status(status) {}
+    double GetScaleFactor() const override {
+        return window.GetRoot() ? YWindowSystem::ScaleOf(*window.GetRoot()) : 1.0;
+    }
+    int32_t GetWidth() const override { return window.GetHostSize().x; }
+    int32_t GetHeight() const override { return window.GetHostSize().y; }
+    int32_t GetWorkAreaWidth() const override { return WorkArea().x; }
+    int32_t GetWorkAreaHeight() const override { return WorkArea().y; }
+    void SetSize(int32_t width, int32_t height) override {
+        window.SetSize(width, height);
+        const YPoint size = window.GetHostSize();
+        if (status) status->OnSizeChanged(size.x, size.y);
+    }
+    // A size set from the plug-in is not grown back to the minimal one.
+    void ClearFlags(uint8_t mask) override {
+        if ((mask & kSizeFlag) && window.GetRoot()) window.GetRoot()->Clear(YControlFlag::GrowToMinimal);
+    }
+
+private:
+    YPoint WorkArea() const {
+        YControl* root = window.GetRoot();
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        const YRect rect = root && system ? system->GetMonitorWorkArea(*root) : YRect{};
+        const YPoint area{int32_t(rect.Width()), int32_t(rect.Height())};
+        // Without a monitor to ask, the window keeps any size.
+        return {area.x > 0 ? area.x : INT32_MAX, area.y > 0 ? area.y : INT32_MAX};
+    }
+    YPluginEditorWindow& window;
+    YPluginStatusControl* status;
 };
 
 } // namespace
@@ -162,6 +199,8 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
         GuardBorder("YPluginEditorWindow::MarkShown", [&] {
             statusControl = plugin->CreateEditorControl(nullptr);
             state.control = statusControl.get();
+            windowLink = std::make_unique<YEditorWindowLink>(*this, statusControl.get());
+            state.window = windowLink.get();
             YPluginTickForwarder::Get().Acquire();
             plugin->FirstContext().editorShown.store(1);
         });
@@ -169,6 +208,8 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
         plugin->FirstContext().editorShown.store(0);
         YPluginTickForwarder::Get().Release();
         if (state.control == statusControl.get()) state.control = nullptr;
+        if (state.window == windowLink.get()) state.window = nullptr;
+        windowLink.reset();
         statusControl.reset();
     }
 }

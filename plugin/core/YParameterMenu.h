@@ -35,10 +35,13 @@ public:
     virtual int32_t GetParameterIndex(const YAutomatable* parameter) const = 0;
 };
 
-// Stand-in: the top-level editor window; the GUI core's window replaces it.
+// The top-level editor window as the pending editor size sees it; the
+// editor's window gives it to the plug-in while it is open in a host
+// (editor/YPluginEditorWindow).
 class YEditorWindow {
 public:
-    // The window flag that a size set here clears.
+    // The window flag that a size set here clears: the window no longer
+    // grows back to its minimal size.
     static constexpr uint8_t kSizeFlag = 0x04;
 
     virtual ~YEditorWindow() = default;

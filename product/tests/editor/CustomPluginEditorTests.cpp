@@ -339,6 +339,43 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     plugin->Events().settingsChanged.Disconnect(&counter);
 }
 
+// A pending editor size waits for the editor to open and then resizes its
+// window, scaled, at the background's aspect.
+TEST(CustomPluginEditorTests, APendingEditorSizeResizesTheOpenEditor) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    const YPoint first = window.GetHostSize();
+    YPluginEditorState& state = plugin->GetEditor().GetEditorState();
+    state.pendingWidth = first.x / 2;
+    state.pendingHeight = first.y / 2;
+    state.resizePending = 1;
+    plugin->ApplyPendingEditorSize();
+    EXPECT_EQ(window.GetHostSize().x, first.x) << "no editor is open yet";
+    EXPECT_EQ(state.resizePending, 1);
+
+    ASSERT_TRUE(window.Attach(host.Window()));
+    plugin->ApplyPendingEditorSize();
+    EXPECT_NEAR(window.GetHostSize().x, first.x / 2, 1);
+    EXPECT_NEAR(window.GetHostSize().y, first.y / 2, 1);
+    EXPECT_EQ(state.resizePending, 0);
+    window.Detach();
+    EXPECT_EQ(state.window, nullptr);
+}
+
 // The parameter replacement log of a load shows in the text viewer while
 // the editor is open in the host, and only then.
 TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
