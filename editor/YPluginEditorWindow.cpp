@@ -191,10 +191,13 @@ bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
 
 void YPluginEditorWindow::MarkShown(bool shown) noexcept {
     YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr;
-    if (!plugin) return;
+    if (!plugin || shown == markedShown) return;
+    markedShown = shown;
     YPluginEditorState& state = plugin->GetEditor().GetEditorState();
-    state.guiShown.store(shown);
-    if (shown == (statusControl != nullptr)) return;
+    // A host may hold several views of one plug-in: the editor counts as
+    // shown until the last of them closes.
+    state.shownWindows += shown ? 1 : -1;
+    const bool any = state.shownWindows > 0;
     if (shown) {
         GuardBorder("YPluginEditorWindow::MarkShown", [&] {
             statusControl = plugin->CreateEditorControl(nullptr);
@@ -202,16 +205,16 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
             windowLink = std::make_unique<YEditorWindowLink>(*this, statusControl.get());
             state.window = windowLink.get();
             YPluginTickForwarder::Get().Acquire();
-            plugin->FirstContext().editorShown.store(1);
         });
     } else {
-        plugin->FirstContext().editorShown.store(0);
         YPluginTickForwarder::Get().Release();
         if (state.control == statusControl.get()) state.control = nullptr;
         if (state.window == windowLink.get()) state.window = nullptr;
         windowLink.reset();
         statusControl.reset();
     }
+    state.guiShown.store(any);
+    plugin->FirstContext().editorShown.store(any ? 1 : 0);
 }
 
 void YPluginEditorWindow::Detach() {

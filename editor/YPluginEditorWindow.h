@@ -124,4 +124,6 @@ private:
     // The window as the plug-in's pending editor size sees it.
     std::unique_ptr<YEditorWindow> windowLink;
     bool attached = false;
+    // Counted in the plug-in's open editor windows.
+    bool markedShown = false;
 };

@@ -70,6 +70,8 @@ struct YPluginEditorState {
     // that is shown. Set and cleared by the editor on the UI thread; read
     // by loads on any thread.
     std::atomic<bool> guiShown{false};
+    // The GUI's editor windows open in the host (UI thread only).
+    int32_t shownWindows = 0;
 
     bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
     // What owns the dialogs: the window, or the control when there is none.

@@ -292,9 +292,9 @@ TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
     window.Detach();
 }
 
-// While the editor is open in the host, the plug-in's updates run on the
-// GUI's own tick and the host's timer leaves them; once it closes the
-// host's timer runs them again.
+// While the editor is open in the host (in one view or two), the plug-in's
+// updates run on the GUI's own tick and the host's timer leaves them; once
+// the last view closes the host's timer runs them again.
 TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     YX11TestHost host(1600, 420);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -330,12 +330,28 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     });
     EXPECT_EQ(counter.updates, 1) << "the GUI tick ran the update";
 
+    // A second view of the plug-in keeps the editor shown when the first closes.
+    YPluginEditorWindow other(&module, plugin);
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.Attach(host.Window()));
     window.Detach();
+    EXPECT_TRUE(plugin->GetEditor().GetEditorState().guiShown.load());
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(300);
+    EXPECT_EQ(counter.updates, 1) << "the host's timer left the update to the other view";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return counter.updates > 1;
+    });
+    EXPECT_EQ(counter.updates, 2);
+
+    other.Detach();
+    EXPECT_FALSE(plugin->GetEditor().GetEditorState().guiShown.load());
     EXPECT_EQ(plugin->GetEditor().GetEditorState().control, nullptr);
     EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
     member.GetMembership().ReportNameChanged(member);
     adapter.RunTimer(100);
-    EXPECT_EQ(counter.updates, 2) << "a closed editor leaves the update to the host's timer";
+    EXPECT_EQ(counter.updates, 3) << "a closed editor leaves the update to the host's timer";
     plugin->Events().settingsChanged.Disconnect(&counter);
 }
 
