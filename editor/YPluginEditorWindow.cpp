@@ -1,6 +1,7 @@
 #include "editor/YPluginEditorWindow.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/YException.h"
 #include "editor/YEditorServices.h"
@@ -11,9 +12,11 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginContext.h"
 
 namespace {
 
@@ -38,6 +41,73 @@ bool ConnectionLost() noexcept {
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     return system && system->IsConnectionLost();
 }
+
+// Passes the window system's tick to the plug-ins' status controls while
+// any editor window is open in a host: one connection for all of them, so
+// that each control hears each tick once.
+class YPluginTickForwarder : public YEventReceiver {
+public:
+    static YPluginTickForwarder& Get() {
+        static YPluginTickForwarder forwarder;
+        return forwarder;
+    }
+    void Acquire() {
+        ++users;
+        // The window system may have been made anew since the last editor.
+        if (YWindows* windows = YWindows::Get()) {
+            windows->timerEvent.Disconnect(this);
+            windows->timerEvent.ConnectHandler(this, &YPluginTickForwarder::OnTick);
+        }
+    }
+    void Release() noexcept {
+        if (users > 0 && --users == 0)
+            if (YWindows* windows = YWindows::Get()) windows->timerEvent.Disconnect(this);
+    }
+
+private:
+    void OnTick(YTimerRecord* record) {
+        YGUITickRecord tick;
+        tick.postedTo = record ? record->postedTo : nullptr;
+        YPluginGUITick::TickEvent().ExecuteImmediately(tick);
+    }
+    int32_t users = 0;
+};
+
+// The editor window as the plug-in core sizes it; a size set here also goes
+// to the host through the status control.
+class YEditorWindowLink : public YEditorWindow {
+public:
+    YEditorWindowLink(YPluginEditorWindow& window, YPluginStatusControl* status) noexcept
+        : window(window), status(status) {}
+    double GetScaleFactor() const override {
+        return window.GetRoot() ? YWindowSystem::ScaleOf(*window.GetRoot()) : 1.0;
+    }
+    int32_t GetWidth() const override { return window.GetHostSize().x; }
+    int32_t GetHeight() const override { return window.GetHostSize().y; }
+    int32_t GetWorkAreaWidth() const override { return WorkArea().x; }
+    int32_t GetWorkAreaHeight() const override { return WorkArea().y; }
+    void SetSize(int32_t width, int32_t height) override {
+        window.SetSize(width, height);
+        const YPoint size = window.GetHostSize();
+        if (status) status->OnSizeChanged(size.x, size.y);
+    }
+    // A size set from the plug-in is not grown back to the minimal one.
+    void ClearFlags(uint8_t mask) override {
+        if ((mask & kSizeFlag) && window.GetRoot()) window.GetRoot()->Clear(YControlFlag::GrowToMinimal);
+    }
+
+private:
+    YPoint WorkArea() const {
+        YControl* root = window.GetRoot();
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        const YRect rect = root && system ? system->GetMonitorWorkArea(*root) : YRect{};
+        const YPoint area{int32_t(rect.Width()), int32_t(rect.Height())};
+        // Without a monitor to ask, the window keeps any size.
+        return {area.x > 0 ? area.x : INT32_MAX, area.y > 0 ? area.y : INT32_MAX};
+    }
+    YPluginEditorWindow& window;
+    YPluginStatusControl* status;
+};
 
 } // namespace
 
@@ -120,8 +190,31 @@ bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
 }
 
 void YPluginEditorWindow::MarkShown(bool shown) noexcept {
-    if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr)
-        plugin->GetEditor().GetEditorState().guiShown.store(shown);
+    YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr;
+    if (!plugin || shown == markedShown) return;
+    markedShown = shown;
+    YPluginEditorState& state = plugin->GetEditor().GetEditorState();
+    // A host may hold several views of one plug-in: the editor counts as
+    // shown until the last of them closes.
+    state.shownWindows += shown ? 1 : -1;
+    const bool any = state.shownWindows > 0;
+    if (shown) {
+        GuardBorder("YPluginEditorWindow::MarkShown", [&] {
+            statusControl = plugin->CreateEditorControl(nullptr);
+            state.control = statusControl.get();
+            windowLink = std::make_unique<YEditorWindowLink>(*this, statusControl.get());
+            state.window = windowLink.get();
+            YPluginTickForwarder::Get().Acquire();
+        });
+    } else {
+        YPluginTickForwarder::Get().Release();
+        if (state.control == statusControl.get()) state.control = nullptr;
+        if (state.window == windowLink.get()) state.window = nullptr;
+        windowLink.reset();
+        statusControl.reset();
+    }
+    state.guiShown.store(any);
+    plugin->FirstContext().editorShown.store(any ? 1 : 0);
 }
 
 void YPluginEditorWindow::Detach() {

@@ -8,6 +8,8 @@
 
 class YWindowsModule;
 class YPluginEditorSource;
+class YPluginStatusControl;
+class YEditorWindow;
 class YPluginEditorPanel;
 
 // Takes a 0/1 busy flag with one compare-and-swap, never waiting, and gives
@@ -110,11 +112,18 @@ public:
 
 private:
     // Tells the plug-in whether its editor is open (its dialogs, such as
-    // the parameter replacement log, show only then).
+    // the parameter replacement log, show only then). While it is, the
+    // plug-in's status control runs its updates on the GUI tick in place of
+    // the host's timer, and a pending editor size resizes this window.
     void MarkShown(bool shown) noexcept;
 
     YWindowsModule* module;
     YPluginEditorSource* source;
     std::unique_ptr<YControl> root;
+    std::unique_ptr<YPluginStatusControl> statusControl;
+    // The window as the plug-in's pending editor size sees it.
+    std::unique_ptr<YEditorWindow> windowLink;
     bool attached = false;
+    // Counted in the plug-in's open editor windows.
+    bool markedShown = false;
 };

@@ -144,7 +144,7 @@ void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger) {
     editor.resizePending = 0;
 }
 
-namespace YWindowsStandIn {
+namespace YPluginGUITick {
 
 YEvent<YGUITickRecord>& TickEvent() {
     static YEvent<YGUITickRecord> tick;
@@ -155,7 +155,7 @@ std::atomic<bool>& PluginKeyboardInput() noexcept {
     return YWindows::GetGlobalSettings().enablePluginKeyboardInput;
 }
 
-} // namespace YWindowsStandIn
+} // namespace YPluginGUITick
 
 YPluginStatusControl::YPluginStatusControl(YControlStandIn* parent, YStatusControlPlugin* plugin)
     : YControlStandIn(parent), plugin(plugin) {
@@ -169,13 +169,13 @@ YPluginStatusControl::YPluginStatusControl(YControlStandIn* parent, YStatusContr
         const YString keyboardHost(YParameterMenuDetail::kKeyboardHost);
         if (product.Length() >= keyboardHost.Length() &&
             product.CompareNoCase(0, keyboardHost, 0, keyboardHost.Length()) == 0)
-            YWindowsStandIn::PluginKeyboardInput().store(false);
+            YPluginGUITick::PluginKeyboardInput().store(false);
     }
-    YWindowsStandIn::TickEvent().ConnectHandler(this, &YPluginStatusControl::OnTick);
+    YPluginGUITick::TickEvent().ConnectHandler(this, &YPluginStatusControl::OnTick);
 }
 
 YPluginStatusControl::~YPluginStatusControl() {
-    YWindowsStandIn::TickEvent().Disconnect(this);
+    YPluginGUITick::TickEvent().Disconnect(this);
 }
 
 void YPluginStatusControl::OnSizeChanged(int32_t width, int32_t height) {

@@ -35,10 +35,13 @@ public:
     virtual int32_t GetParameterIndex(const YAutomatable* parameter) const = 0;
 };
 
-// Stand-in: the top-level editor window; the GUI core's window replaces it.
+// The top-level editor window as the pending editor size sees it; the
+// editor's window gives it to the plug-in while it is open in a host
+// (editor/YPluginEditorWindow).
 class YEditorWindow {
 public:
-    // The window flag that a size set here clears.
+    // The window flag that a size set here clears: the window no longer
+    // grows back to its minimal size.
     static constexpr uint8_t kSizeFlag = 0x04;
 
     virtual ~YEditorWindow() = default;
@@ -67,6 +70,8 @@ struct YPluginEditorState {
     // that is shown. Set and cleared by the editor on the UI thread; read
     // by loads on any thread.
     std::atomic<bool> guiShown{false};
+    // The GUI's editor windows open in the host (UI thread only).
+    int32_t shownWindows = 0;
 
     bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
     // What owns the dialogs: the window, or the control when there is none.
@@ -128,19 +133,19 @@ void ApplyPendingEditorSize(YPluginEditorServices& plugin);
 // no smaller than it is, and within the monitor's work area.
 void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger);
 
-// Stand-in: the GUI tick of the window system. gui/YWindows exists now and
-// keeps "EnablePluginKeyboardInput" itself (PluginKeyboardInput reads it
-// there); the tick goes to YWindows::OnTimer once the status control is a
-// YControl.
+// The GUI tick as the plug-in's status controls hear it. The editor fires it
+// from the window system's tick while one of its windows is open in a host
+// (editor/YPluginEditorWindow), so an open editor runs the plug-in's updates
+// on its own timer.
 struct YGUITickRecord {
     YPendingEventQueue* postedTo = nullptr;
 };
-namespace YWindowsStandIn {
-// The GUI tick of YWindows, fired on the UI thread.
+namespace YPluginGUITick {
+// Fired on the UI thread.
 YEvent<YGUITickRecord>& TickEvent();
 // The global GUI setting "EnablePluginKeyboardInput" (YWindows' own).
 std::atomic<bool>& PluginKeyboardInput() noexcept;
-} // namespace YWindowsStandIn
+} // namespace YPluginGUITick
 
 // Stand-in: the part of YControl that the status control sets. gui/YControl
 // exists now and replaces it when the editor builds the product's panel on it.

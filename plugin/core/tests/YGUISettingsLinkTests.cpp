@@ -19,11 +19,11 @@ TEST(YGUISettingsLinkTests, ThePlugInFollowsTheGUIsSettings) {
     }
     YWindows::StoreGlobalSettings(gpu, false);
     EXPECT_FALSE(YSleepTracker::GlobalSleepOnSilence());
-    EXPECT_FALSE(YWindowsStandIn::PluginKeyboardInput().load());
+    EXPECT_FALSE(YPluginGUITick::PluginKeyboardInput().load());
     YSleepTracker::SetGlobalSleepOnSilence(true);
     EXPECT_TRUE(YWindows::GetGlobalSettings().pluginSleepOnSilence.load());
     YWindows::GetGlobalSettings().Reset();
-    EXPECT_TRUE(YWindowsStandIn::PluginKeyboardInput().load());
+    EXPECT_TRUE(YPluginGUITick::PluginKeyboardInput().load());
 }
 
 } // namespace

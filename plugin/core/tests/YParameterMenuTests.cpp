@@ -111,7 +111,7 @@ public:
 
 void Tick() {
     YGUITickRecord record;
-    YWindowsStandIn::TickEvent().ExecuteImmediately(record);
+    YPluginGUITick::TickEvent().ExecuteImmediately(record);
 }
 
 std::vector<int32_t> Commands(const YParameterMenuTable& table, int32_t index) {
@@ -335,7 +335,7 @@ TEST(YParameterMenuTests, StatusControlMarksItsAncestorsAndFollowsTheTick) {
     }
     MenuTests::Tick();
     EXPECT_EQ(plugin.updates, 2) << "a destroyed control leaves the tick";
-    EXPECT_EQ(YWindowsStandIn::TickEvent().HandlerCount(), 0);
+    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
 }
 
 TEST(YParameterMenuTests, ReasonHostsRunWithoutPluginKeyboardInput) {
@@ -346,10 +346,10 @@ TEST(YParameterMenuTests, ReasonHostsRunWithoutPluginKeyboardInput) {
     for (const Case& c : {Case{"Reason", true, false}, Case{"REASON 12", true, false},
                           Case{"reasonable", true, false}, Case{"Reas", true, true}, Case{"", true, true},
                           Case{"Reason", false, true}, Case{"Cubase", true, true}}) {
-        YWindowsStandIn::PluginKeyboardInput() = true;
+        YPluginGUITick::PluginKeyboardInput() = true;
         MenuTests::StatusPlugin plugin(c.product, c.hosted);
         YPluginStatusControl control(nullptr, &plugin);
-        EXPECT_EQ(YWindowsStandIn::PluginKeyboardInput().load(), c.keyboard) << c.product;
+        EXPECT_EQ(YPluginGUITick::PluginKeyboardInput().load(), c.keyboard) << c.product;
     }
-    YWindowsStandIn::PluginKeyboardInput() = true;
+    YPluginGUITick::PluginKeyboardInput() = true;
 }

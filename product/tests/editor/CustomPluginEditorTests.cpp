@@ -292,6 +292,106 @@ TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
     window.Detach();
 }
 
+// While the editor is open in the host (in one view or two), the plug-in's
+// updates run on the GUI's own tick and the host's timer leaves them; once
+// the last view closes the host's timer runs them again.
+TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    ASSERT_GT(plugin->GetEntryCount(), 0);
+    struct Counter : YEventReceiver {
+        void OnSettingsChanged(YPluginEventRecord*) { ++updates; }
+        int32_t updates = 0;
+    } counter;
+    plugin->Events().settingsChanged.ConnectHandler(&counter, &Counter::OnSettingsChanged);
+    YAudioPlugin& member = *plugin->GetEntry(0).plugin;
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    EXPECT_NE(plugin->GetEditor().GetEditorState().control, nullptr);
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(300);
+    EXPECT_EQ(counter.updates, 0) << "the host's timer left the update to the editor";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return counter.updates > 0;
+    });
+    EXPECT_EQ(counter.updates, 1) << "the GUI tick ran the update";
+
+    // A second view of the plug-in keeps the editor shown when the first closes.
+    YPluginEditorWindow other(&module, plugin);
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.Attach(host.Window()));
+    window.Detach();
+    EXPECT_TRUE(plugin->GetEditor().GetEditorState().guiShown.load());
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(300);
+    EXPECT_EQ(counter.updates, 1) << "the host's timer left the update to the other view";
+    host.Pump(5000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return counter.updates > 1;
+    });
+    EXPECT_EQ(counter.updates, 2);
+
+    other.Detach();
+    EXPECT_FALSE(plugin->GetEditor().GetEditorState().guiShown.load());
+    EXPECT_EQ(plugin->GetEditor().GetEditorState().control, nullptr);
+    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
+    member.GetMembership().ReportNameChanged(member);
+    adapter.RunTimer(100);
+    EXPECT_EQ(counter.updates, 3) << "a closed editor leaves the update to the host's timer";
+    plugin->Events().settingsChanged.Disconnect(&counter);
+}
+
+// A pending editor size waits for the editor to open and then resizes its
+// window, scaled, at the background's aspect.
+TEST(CustomPluginEditorTests, APendingEditorSizeResizesTheOpenEditor) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    const YPoint first = window.GetHostSize();
+    YPluginEditorState& state = plugin->GetEditor().GetEditorState();
+    state.pendingWidth = first.x / 2;
+    state.pendingHeight = first.y / 2;
+    state.resizePending = 1;
+    plugin->ApplyPendingEditorSize();
+    EXPECT_EQ(window.GetHostSize().x, first.x) << "no editor is open yet";
+    EXPECT_EQ(state.resizePending, 1);
+
+    ASSERT_TRUE(window.Attach(host.Window()));
+    plugin->ApplyPendingEditorSize();
+    EXPECT_NEAR(window.GetHostSize().x, first.x / 2, 1);
+    EXPECT_NEAR(window.GetHostSize().y, first.y / 2, 1);
+    EXPECT_EQ(state.resizePending, 0);
+    window.Detach();
+    EXPECT_EQ(state.window, nullptr);
+}
+
 // The parameter replacement log of a load shows in the text viewer while
 // the editor is open in the host, and only then.
 TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
