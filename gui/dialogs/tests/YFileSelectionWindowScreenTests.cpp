@@ -546,4 +546,40 @@ TEST_F(YFileSelectionWindowScreenTests, ThePathPanelsSelectButtonWritesTheChosen
     EXPECT_EQ(changes, 1) << "Cancel changes nothing";
 }
 
+// A window without a root folder takes an absolute path typed into its path
+// field with Return, as a direct GoToPath does.
+TEST_F(YFileSelectionWindowScreenTests, AnAbsolutePathTypedWithoutARootListsThatFolder) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const std::string target = root + "/samples";
+    std::string shown = "unset";
+    const auto listed = [&](YFileSelectionWindow& w) {
+        YDirectoryTree& tree = w.GetSelector().GetTree();
+        return tree.GetSelectedPath(tree.GetCurrentNode()).ToUtf8() == target;
+    };
+    Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                   [&](YFileSelectionWindow& w) {
+                       host.Pump(150);
+                       YEdit& field = w.GetPathField();
+                       PointAt(field, {0, 0, field.size.x - 1, field.size.y - 1});
+                       Press();
+                       host.Pump(50);
+                       // The field's old text goes first.
+                       constexpr unsigned long kEnd = 0xff57, kBackSpace = 0xff08;
+                       host.Key(kEnd);
+                       for (int32_t i = field.GetText().Length(); i > 0; --i) host.Key(kBackSpace);
+                       TypeText(target.c_str());
+                       host.Key(kReturn);
+                   },
+                   Driver::WaitFor(listed),
+                   [&](YFileSelectionWindow& w) {
+                       shown = w.GetPathField().GetText().ToUtf8();
+                       w.CloseWithResult(2);
+                   }});
+    auto w = OpenFileDialogWindow(*window->root, YString::Static("NoRoot"), 0, YString::Static("Files"),
+                                  &GetAudioFileFilterList(), YString(), 62);
+    w->ShowModal();
+    EXPECT_FALSE(driver.gaveUp) << "the typed path was not opened";
+    EXPECT_EQ(shown, target);
+}
+
 } // namespace YFileSelectionWindowScreenTestsDetail
