@@ -19,6 +19,8 @@
 #include "gui/dialogs/YColorField.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/dialogs/YTunerSettingsWindow.h"
+#include "gui/style/YCaptionButtons.h"
+#include "gui/style/YStyleWindowElement.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
@@ -58,6 +60,19 @@ YControl* FindById(YControl& control, const char* id) {
     for (int32_t i = 0; i < control.GetChildCount(); ++i)
         if (YControl* found = FindById(*control.GetChild(i), id)) return found;
     return nullptr;
+}
+
+// The window's caption shows its whole title beside the bars' items (the
+// tuner's narrow window cut "Tuner settings" to "Tune").
+void ExpectWholeTitle(YControl& window) {
+    const auto* record = static_cast<const YCaptionButtons*>(window.FindService(YCaptionButtons::kTag));
+    ASSERT_TRUE(record && record->panel) << window.caption.ToUtf8();
+    auto& instance = dynamic_cast<YTexturedStyle&>(window.GetStyleInstance());
+    const YStyleCaptionElement* element = instance.GetCaptionElement(window.controlType, window.captionType);
+    ASSERT_NE(element, nullptr);
+    EXPECT_GE(record->panel->textArea->size.x,
+              instance.GetFont(element->captionfont, nullptr).GetTextWidth(window.caption))
+        << window.caption.ToUtf8();
 }
 
 std::shared_ptr<YResourceLibrary> BuiltInPack() {
@@ -187,6 +202,7 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
         DialogDriver<YColorBox>::WaitFor([&](YColorBox&) { return button->GetColor() == randoms.back(); }),
         [&](YColorBox& box) {
             f.host.SaveScreenshot(CaptureWindow(f.host, box), "ColorEditorPresets");
+            ExpectWholeTitle(box);
             box.CloseWithResult(1);
         },
     });
@@ -300,6 +316,7 @@ TEST(YDialogPresetBarsScreenTests, TheTunerSettingsLoadClampedIntoTheAnalysisAnd
     f.host.Pump(300);
     window.RepaintNow();
     f.host.SaveScreenshot(CaptureWindow(f.host, window), "TunerSettingsPresets");
+    ExpectWholeTitle(window);
     YTunerSettingsWindow* gone = &window;
     delete display;
     EXPECT_EQ(f.service.GetCollection(*gone), nullptr) << "the window's collection leaves with it";
