@@ -582,4 +582,46 @@ TEST_F(YFileSelectionWindowScreenTests, AnAbsolutePathTypedWithoutARootListsThat
     EXPECT_EQ(shown, target);
 }
 
+// The native dialog's stand-in gives the name as typed: the screenshot
+// command adds ".png" only to a name without an extension, so "shot.jpg"
+// must not come back as "shot.jpg.png". The file window itself still
+// appends the filter's extension.
+TEST_F(YFileSelectionWindowScreenTests, TheNativeSaveDialogKeepsTheTypedName) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("PNG files"), YString::Static("png"));
+    const std::string folder = root + "/samples";
+    const auto save = [&](const char* typed) {
+        return Driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&, typed](YFileSelectionWindow& w) {
+                           w.GoToPath(YString::FromUtf8(folder.c_str()), false);
+                           ASSERT_NE(w.GetFileNameField(), nullptr);
+                           w.GetFileNameField()->SetText(YString::FromUtf8(typed));
+                           w.OnOk();
+                       },
+                       Driver::WaitFor([](YFileSelectionWindow&) { return false; })});
+    };
+    struct Case {
+        const char* typed;
+        const char* native;
+        const char* window;
+    };
+    for (const Case& c : {Case{"shot", "shot", "shot.png"}, Case{"shot.jpg", "shot.jpg", "shot.jpg.png"},
+                          Case{"shot.PNG", "shot.PNG", "shot.PNG"}}) {
+        {
+            Driver driver = save(c.typed);
+            EXPECT_EQ(ShowNativeFileDialog(*window->root, true, YString::Static("Save screenshot"), &filters)
+                          .ToUtf8(),
+                      folder + "/" + c.native);
+            EXPECT_FALSE(driver.gaveUp) << c.typed;
+        }
+        Driver driver = save(c.typed);
+        auto w = OpenFileDialogWindow(*window->root, YString::Static("Shots"), 1, YString::Static("Save"),
+                                      &filters, YString(), 62);
+        EXPECT_EQ(w->ShowModal(), 1) << c.typed;
+        EXPECT_EQ(w->GetChosenPath().ToUtf8(), folder + "/" + c.window);
+        EXPECT_FALSE(driver.gaveUp) << c.typed;
+    }
+}
+
 } // namespace YFileSelectionWindowScreenTestsDetail
