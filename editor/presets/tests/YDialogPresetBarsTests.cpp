@@ -27,6 +27,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetWindowModel.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -215,6 +216,16 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
     YColorBox other(f.root, T("other"), YValueLink<uint32_t>());
     Click(Item(other, "Next", true));
     EXPECT_EQ(other.GetColor(), kBlue);
+    // The preset list shows each colour as a swatch beside its name.
+    YPresetWindowModel model(*f.service.GetCollection(other));
+    model.Refresh();
+    std::vector<std::pair<std::string, uint32_t>> swatches;
+    for (const YPresetRow& row : model.GetRows()) {
+        EXPECT_TRUE(row.hasSwatch) << row.label.ToUtf8();
+        swatches.emplace_back(row.label.ToUtf8(), row.swatch);
+    }
+    EXPECT_EQ(swatches,
+              (std::vector<std::pair<std::string, uint32_t>>{{"Blue", kBlue}, {"Orange", kOrange}}));
     delete button;
     EXPECT_EQ(f.service.GetBar(other) != nullptr, true);
 }
