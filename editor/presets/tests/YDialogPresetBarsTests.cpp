@@ -8,6 +8,7 @@
 
 #include "core/YRandom.h"
 #include "dsp/YTunerPitchAnalysis.h"
+#include "editor/presets/YPresetWindow.h"
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YCheckBox.h"
@@ -226,6 +227,13 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
     }
     EXPECT_EQ(swatches,
               (std::vector<std::pair<std::string, uint32_t>>{{"Blue", kBlue}, {"Orange", kOrange}}));
+    {
+        YPresetWindowHolder holder;
+        ASSERT_TRUE(ShowPresetsWindow(holder, *f.service.GetCollection(other), *f.root, false));
+        f.host.Pump(500);
+        f.host.SaveScreenshot(CaptureWindow(f.host, *holder.Get()), "ColorPresetSwatches");
+        holder.Close();
+    }
     delete button;
     EXPECT_EQ(f.service.GetBar(other) != nullptr, true);
 }
