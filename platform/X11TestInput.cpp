@@ -1,9 +1,11 @@
 #include "platform/X11TestInput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 #include <cstring>
 
 namespace {
@@ -34,10 +36,18 @@ void Button(X11Display& display, int32_t button, bool down) noexcept {
 }
 
 void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
-    const KeyCode code = XKeysymToKeycode(D(display), keySym);
+    Display* d = D(display);
+    const KeyCode code = XKeysymToKeycode(d, keySym);
     if (!code) return;
-    XTestFakeKeyEvent(D(display), code, down ? True : False, CurrentTime);
-    XSync(D(display), False);
+    // A keysym on the key's shifted level ('Y', '_', ':') comes with Shift,
+    // held around the key as a typing user holds it.
+    const bool shifted =
+        XkbKeycodeToKeysym(d, code, 0, 0) != keySym && XkbKeycodeToKeysym(d, code, 0, 1) == keySym;
+    const KeyCode shift = shifted ? XKeysymToKeycode(d, XK_Shift_L) : 0;
+    if (shift && down) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    if (shift && !down) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XSync(d, False);
 }
 
 void RequestClose(X11Display& display, unsigned long window) noexcept {

@@ -28,6 +28,9 @@ public:
     // False when the item has no "name"; else the label is the name, or
     // "Unnamed preset" when it is empty.
     virtual bool GetPresetName(YXMLItem& preset, YString& label);
+    // A client whose presets are colours: true with the colour the preset
+    // list shows as a swatch beside the name. The base has none.
+    virtual bool GetPresetSwatch(YXMLItem&, uint32_t&) { return false; }
     // The base: quiet returns true at once; otherwise proposes the name
     // (name, else "Preset " and presetCount + 1) and the item's "info", asks
     // the prompt (false when cancelled) and sets both on the item. Clients

@@ -228,8 +228,10 @@ int32_t YPresetWindowModel::FillRows(YXMLItem& folder, bool deep, const YSearchQ
             YXMLItem full;
             YPresetManager::ExpandPresetItem(*item, full);
             listed = client->GetPresetName(full, row.label);
+            row.hasSwatch = client->GetPresetSwatch(full, row.swatch);
         } else {
             listed = client->GetPresetName(*item, row.label);
+            row.hasSwatch = client->GetPresetSwatch(*item, row.swatch);
         }
         if (listed) rows.push_back(std::move(row));
     }

@@ -30,6 +30,9 @@ struct YPresetRow {
     YString name;
     YString label;
     bool favourite = false;
+    // The client's colour swatch of the preset, when it has one.
+    bool hasSwatch = false;
+    uint32_t swatch = 0;
 };
 
 // What the preset management window shows and does, without drawing: the

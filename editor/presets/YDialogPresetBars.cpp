@@ -20,6 +20,13 @@ public:
         return owner.SavePreset(preset);
     }
     bool LoadPreset(YXMLItem& preset) override { return owner.LoadPreset(preset); }
+    // The swatch's colour lies in the stored settings, not in the index.
+    bool NeedsFullPresetForName() override { return bool(swatch); }
+    bool GetPresetSwatch(YXMLItem& preset, uint32_t& colour) override {
+        return swatch && swatch(preset, colour);
+    }
+
+    std::function<bool(YXMLItem&, uint32_t&)> swatch;
 
 private:
     YControl& owner;
@@ -48,6 +55,7 @@ YDialogPresetBars::~YDialogPresetBars() = default;
 void YDialogPresetBars::AttachPresets(YControl& owner, const YString& type, YDialogPresetOptions options) {
     DetachPresets(owner);
     auto entry = std::make_unique<Attached>(owner);
+    entry->client.swatch = std::move(options.swatch);
     entry->collection.SetPresetType(&entry->client, type, YString());
     entry->bar = std::make_unique<YPresetsBar>(entry->collection, entry->clipboard);
     entry->bar->CreatePresetsBar(owner, options.showName ? 1 : 0, options.withRandom,

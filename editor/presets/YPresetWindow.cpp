@@ -9,6 +9,8 @@
 #include "core/YRandom.h"
 #include "core/YTextCompare.h"
 #include "editor/presets/YPresetsBar.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
@@ -19,6 +21,7 @@
 #include "gui/controls/YSplitter.h"
 #include "gui/controls/YTextListItem.h"
 #include "gui/core/YStandardIcons.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YEditorDialog.h"
@@ -481,6 +484,14 @@ void YPresetWindow::FillList() {
         if (NamedPresets && row.favourite) {
             item->label = YLabelRef::FromAnsiWithIcon("", heart, 1);
             item->label.SetText(row.label);
+        }
+        if (row.hasSwatch) {
+            // Presets that are colours show them: a 48 x 24 swatch.
+            YStyleBase& style = GetStyleInstance();
+            auto swatch = std::make_shared<YBitmap>();
+            swatch->Create(std::max(style.ScaleX(48), 1), std::max(style.ScaleY(24), 1));
+            swatch->Fill(&row.swatch);
+            YLabelContent::WritableOf(item->label).SetOwnedImage(std::move(swatch));
         }
         rows->Add(item);
     }

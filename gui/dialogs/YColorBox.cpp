@@ -40,6 +40,11 @@ YColorBox::YColorBox(YControl* parent, const YString& controlId, const YValueLin
         YDialogPresetOptions options;
         options.clipboardBar = true;
         options.loaded = [this] { PostChange(); };
+        options.swatch = [](YXMLItem& preset, uint32_t& swatchColour) {
+            const YVariant* v = YAttributeAccess::Find(preset, "value");
+            swatchColour = YColor::FromHexText(v ? v->GetString() : YString()).GetValue();
+            return true;
+        };
         presets->AttachPresets(*this, YString::Static("ycolor"), std::move(options));
     }
     CreatePalette();

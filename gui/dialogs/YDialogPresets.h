@@ -5,6 +5,7 @@
 #include "core/YString.h"
 
 class YControl;
+class YXMLItem;
 
 // Presets of the small editors (the colour box's "ycolor", the tuner
 // settings' "TunerSettings"). The preset collections and their bars live
@@ -22,6 +23,9 @@ struct YDialogPresetOptions {
     // Run after a preset, a random preset or the clipboard was loaded into
     // the owner.
     std::function<void()> loaded;
+    // The colour a preset shows as its swatch in the preset list (presets
+    // that are colours); empty: names only.
+    std::function<bool(YXMLItem& preset, uint32_t& colour)> swatch;
 };
 
 class YDialogPresetService {

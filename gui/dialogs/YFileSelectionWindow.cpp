@@ -211,7 +211,7 @@ YString YFileSelectionWindow::GetFileName() {
     }
     YString name = fileNameField->GetText();
     const YFileTypeFilter* filter = CurrentFilter();
-    if (filter && filter->GetExtensions().Count() == 1) {
+    if (appendsExtension && filter && filter->GetExtensions().Count() == 1) {
         const YString& ext = filter->GetExtensions()[0];
         // Appended only when missing: "b.xml" stays "b.xml", never "b.xml.xml".
         if (!ext.IsEmpty() && !name.IsEmpty() && !fsw::EndsWithExtension(name, ext))
@@ -465,6 +465,7 @@ YString ShowNativeFileDialog(YControl& parent, bool save, const YString& title,
     constexpr uint16_t kSelectorFlags = 62;
     auto window = OpenFileDialogWindow(parent, YString::Static("Native"), save ? 1 : 0, title, filterList,
                                        YString(), kSelectorFlags);
+    window->SetAppendsExtension(false);
     if (window->ShowModal() != 1) return YString();
     return window->GetChosenPath();
 }

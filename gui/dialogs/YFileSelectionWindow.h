@@ -34,8 +34,11 @@ public:
 
     // Open mode: the selected file's name (empty for none or a folder).
     // Save mode: the typed name, with the single extension of the current
-    // filter appended when the name does not already end with it (any case).
+    // filter appended when the name does not already end with it (any case)
+    // and the window appends extensions.
     YString GetFileName();
+    // Off: a saved name stays as typed ("shot.jpg" under the PNG filter).
+    void SetAppendsExtension(bool appends) noexcept { appendsExtension = appends; }
     // "Name (ext1;ext2)", "Name" without extensions, empty without filters.
     YString GetFilterText(int32_t index) const;
     // The folder shown (the tree's selection, else its root) joined with
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<YMenu> filterMenu;
     const YFileTypeFilterList* filterList = nullptr;
     int32_t currentFilterIndex = 0;
+    bool appendsExtension = true;
     YFileTypeFilterList currentFilterList;
     YButton* okButton = nullptr;
     YButton* cancelButton = nullptr;
@@ -112,7 +116,8 @@ std::unique_ptr<YFileSelectionWindow> OpenFileDialogWindow(YControl& parent, con
 // The open or save dialog of the two settings-menu commands (screenshot,
 // plug-in settings): on Linux the framework's own file window under the id
 // "Native" with the same contract: the full path, or empty when cancelled.
-// Appends no extension itself.
+// Appends no extension itself: a saved name stays as typed, the caller
+// adds one where it wants it.
 YString ShowNativeFileDialog(YControl& parent, bool save, const YString& title,
                              const YFileTypeFilterList* filterList);
 

@@ -22,7 +22,8 @@ void YVectorEditor::SetVector(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     valueSet = true;
     if (std::fabs(x - pair[0]) < 1e-10 && std::fabs(y - pair[1]) < 1e-10) return;
-    const double length = std::sqrt(x * x + y * y);
+    // hypot: x * x + y * y overflows for large finite pairs (1e200 gave 0, 0).
+    const double length = std::hypot(x, y);
     pair[0] = length != 0.0 ? x / length : x;
     pair[1] = length != 0.0 ? y / length : y;
     InvalidateControl();

@@ -8,6 +8,7 @@
 
 #include "core/YRandom.h"
 #include "dsp/YTunerPitchAnalysis.h"
+#include "editor/presets/YPresetWindow.h"
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YCheckBox.h"
@@ -19,12 +20,15 @@
 #include "gui/dialogs/YColorField.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/dialogs/YTunerSettingsWindow.h"
+#include "gui/style/YCaptionButtons.h"
+#include "gui/style/YStyleWindowElement.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetWindowModel.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -58,6 +62,19 @@ YControl* FindById(YControl& control, const char* id) {
     for (int32_t i = 0; i < control.GetChildCount(); ++i)
         if (YControl* found = FindById(*control.GetChild(i), id)) return found;
     return nullptr;
+}
+
+// The window's caption shows its whole title beside the bars' items (the
+// tuner's narrow window cut "Tuner settings" to "Tune").
+void ExpectWholeTitle(YControl& window) {
+    const auto* record = static_cast<const YCaptionButtons*>(window.FindService(YCaptionButtons::kTag));
+    ASSERT_TRUE(record && record->panel) << window.caption.ToUtf8();
+    auto& instance = dynamic_cast<YTexturedStyle&>(window.GetStyleInstance());
+    const YStyleCaptionElement* element = instance.GetCaptionElement(window.controlType, window.captionType);
+    ASSERT_NE(element, nullptr);
+    EXPECT_GE(record->panel->textArea->size.x,
+              instance.GetFont(element->captionfont, nullptr).GetTextWidth(window.caption))
+        << window.caption.ToUtf8();
 }
 
 std::shared_ptr<YResourceLibrary> BuiltInPack() {
@@ -187,6 +204,7 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
         DialogDriver<YColorBox>::WaitFor([&](YColorBox&) { return button->GetColor() == randoms.back(); }),
         [&](YColorBox& box) {
             f.host.SaveScreenshot(CaptureWindow(f.host, box), "ColorEditorPresets");
+            ExpectWholeTitle(box);
             box.CloseWithResult(1);
         },
     });
@@ -199,6 +217,23 @@ TEST(YDialogPresetBarsScreenTests, TheColourEditorStoresLoadsAndDrawsColours) {
     YColorBox other(f.root, T("other"), YValueLink<uint32_t>());
     Click(Item(other, "Next", true));
     EXPECT_EQ(other.GetColor(), kBlue);
+    // The preset list shows each colour as a swatch beside its name.
+    YPresetWindowModel model(*f.service.GetCollection(other));
+    model.Refresh();
+    std::vector<std::pair<std::string, uint32_t>> swatches;
+    for (const YPresetRow& row : model.GetRows()) {
+        EXPECT_TRUE(row.hasSwatch) << row.label.ToUtf8();
+        swatches.emplace_back(row.label.ToUtf8(), row.swatch);
+    }
+    EXPECT_EQ(swatches,
+              (std::vector<std::pair<std::string, uint32_t>>{{"Blue", kBlue}, {"Orange", kOrange}}));
+    {
+        YPresetWindowHolder holder;
+        ASSERT_TRUE(ShowPresetsWindow(holder, *f.service.GetCollection(other), *f.root, false));
+        f.host.Pump(500);
+        f.host.SaveScreenshot(CaptureWindow(f.host, *holder.Get()), "ColorPresetSwatches");
+        holder.Close();
+    }
     delete button;
     EXPECT_EQ(f.service.GetBar(other) != nullptr, true);
 }
@@ -300,6 +335,7 @@ TEST(YDialogPresetBarsScreenTests, TheTunerSettingsLoadClampedIntoTheAnalysisAnd
     f.host.Pump(300);
     window.RepaintNow();
     f.host.SaveScreenshot(CaptureWindow(f.host, window), "TunerSettingsPresets");
+    ExpectWholeTitle(window);
     YTunerSettingsWindow* gone = &window;
     delete display;
     EXPECT_EQ(f.service.GetCollection(*gone), nullptr) << "the window's collection leaves with it";

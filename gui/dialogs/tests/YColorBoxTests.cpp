@@ -32,6 +32,8 @@ struct Changes : YEventReceiver {
 
 class YColorBoxTests : public ::testing::Test {
 protected:
+    // A window under the context control is its opener's to delete.
+    void TearDown() override { delete window; }
     YColorBox& Make(uint32_t starting) {
         auto* box = new YColorBox(window, YString::Static("box"), YValueLink<uint32_t>(starting, true));
         box->controlEvents[YControl::kChangeEvent].ConnectHandler(&changes, &Changes::Changed);

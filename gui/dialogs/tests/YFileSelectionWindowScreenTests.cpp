@@ -546,4 +546,82 @@ TEST_F(YFileSelectionWindowScreenTests, ThePathPanelsSelectButtonWritesTheChosen
     EXPECT_EQ(changes, 1) << "Cancel changes nothing";
 }
 
+// A window without a root folder takes an absolute path typed into its path
+// field with Return, as a direct GoToPath does.
+TEST_F(YFileSelectionWindowScreenTests, AnAbsolutePathTypedWithoutARootListsThatFolder) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const std::string target = root + "/samples";
+    std::string shown = "unset";
+    const auto listed = [&](YFileSelectionWindow& w) {
+        YDirectoryTree& tree = w.GetSelector().GetTree();
+        return tree.GetSelectedPath(tree.GetCurrentNode()).ToUtf8() == target;
+    };
+    Driver driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                   [&](YFileSelectionWindow& w) {
+                       host.Pump(150);
+                       YEdit& field = w.GetPathField();
+                       PointAt(field, {0, 0, field.size.x - 1, field.size.y - 1});
+                       Press();
+                       host.Pump(50);
+                       // The field's old text goes first.
+                       constexpr unsigned long kEnd = 0xff57, kBackSpace = 0xff08;
+                       host.Key(kEnd);
+                       for (int32_t i = field.GetText().Length(); i > 0; --i) host.Key(kBackSpace);
+                       TypeText(target.c_str());
+                       host.Key(kReturn);
+                   },
+                   Driver::WaitFor(listed),
+                   [&](YFileSelectionWindow& w) {
+                       shown = w.GetPathField().GetText().ToUtf8();
+                       w.CloseWithResult(2);
+                   }});
+    auto w = OpenFileDialogWindow(*window->root, YString::Static("NoRoot"), 0, YString::Static("Files"),
+                                  &GetAudioFileFilterList(), YString(), 62);
+    w->ShowModal();
+    EXPECT_FALSE(driver.gaveUp) << "the typed path was not opened";
+    EXPECT_EQ(shown, target);
+}
+
+// The native dialog's stand-in gives the name as typed: the screenshot
+// command adds ".png" only to a name without an extension, so "shot.jpg"
+// must not come back as "shot.jpg.png". The file window itself still
+// appends the filter's extension.
+TEST_F(YFileSelectionWindowScreenTests, TheNativeSaveDialogKeepsTheTypedName) {
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    YFileTypeFilterList filters;
+    filters.Add(YString::Static("PNG files"), YString::Static("png"));
+    const std::string folder = root + "/samples";
+    const auto save = [&](const char* typed) {
+        return Driver({Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+                       [&, typed](YFileSelectionWindow& w) {
+                           w.GoToPath(YString::FromUtf8(folder.c_str()), false);
+                           ASSERT_NE(w.GetFileNameField(), nullptr);
+                           w.GetFileNameField()->SetText(YString::FromUtf8(typed));
+                           w.OnOk();
+                       },
+                       Driver::WaitFor([](YFileSelectionWindow&) { return false; })});
+    };
+    struct Case {
+        const char* typed;
+        const char* native;
+        const char* window;
+    };
+    for (const Case& c : {Case{"shot", "shot", "shot.png"}, Case{"shot.jpg", "shot.jpg", "shot.jpg.png"},
+                          Case{"shot.PNG", "shot.PNG", "shot.PNG"}}) {
+        {
+            Driver driver = save(c.typed);
+            EXPECT_EQ(ShowNativeFileDialog(*window->root, true, YString::Static("Save screenshot"), &filters)
+                          .ToUtf8(),
+                      folder + "/" + c.native);
+            EXPECT_FALSE(driver.gaveUp) << c.typed;
+        }
+        Driver driver = save(c.typed);
+        auto w = OpenFileDialogWindow(*window->root, YString::Static("Shots"), 1, YString::Static("Save"),
+                                      &filters, YString(), 62);
+        EXPECT_EQ(w->ShowModal(), 1) << c.typed;
+        EXPECT_EQ(w->GetChosenPath().ToUtf8(), folder + "/" + c.window);
+        EXPECT_FALSE(driver.gaveUp) << c.typed;
+    }
+}
+
 } // namespace YFileSelectionWindowScreenTestsDetail

@@ -51,6 +51,8 @@ TEST(YVectorEditorTests, ValueTextsAndHostileValues) {
                                            {"-5, 0", -1.0, 0.0},
                                            {"0,0", 0.0, 0.0},
                                            {"1e400,1", 0.0, 0.0},
+                                           // A square beyond a double's range still gives a direction.
+                                           {"3e200,-4e200", 0.6, -0.8},
                                            {"garbage", 0.0, 0.0}}) {
         Editor e;
         e.Read(c.value);

@@ -233,13 +233,14 @@ TEST(CustomPluginEditorTests, SettingsFilesAndTheScreenshotAskThroughTheFileWind
     }
     EXPECT_DOUBLE_EQ(value(), saved);
 
-    // The screenshot, written as PNG whatever the name ends in; the window
-    // adds ".png" where the name lacks it.
+    // The screenshot, written as PNG whatever the name ends in; the command
+    // adds ".png" only where the name has no extension (the dialog keeps the
+    // typed name).
     struct Case {
         const char* typed;
         const char* written;
     };
-    for (const Case& c : {Case{"shot", "shot.png"}, Case{"shot.jpg", "shot.jpg.png"}}) {
+    for (const Case& c : {Case{"shot", "shot.png"}, Case{"shot.jpg", "shot.jpg"}}) {
         SCOPED_TRACE(c.typed);
         Driver driver({laidOut, [&](YFileSelectionWindow& w) {
                            w.GoToPath(shown, false);
