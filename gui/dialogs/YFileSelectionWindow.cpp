@@ -292,7 +292,7 @@ void YFileSelectionWindow::FillFileNameField(const YString& name) {
     if (filter && filter->GetExtensions().Count() == 1 &&
         fsw::EndsWithExtension(text, filter->GetExtensions()[0]))
         text = RemoveExtension(text);
-    SetNameText(*fileNameField, text);
+    fileNameField->SetText(text);
     fileNameField->SetSelection(0, text.Length());
 }
 
@@ -332,7 +332,7 @@ void YFileSelectionWindow::GoToPath(const YString& path, bool fromState) {
 
 void YFileSelectionWindow::UpdatePathField() {
     YDirectoryTree& tree = selector->GetTree();
-    SetNameText(*pathField, tree.GetRelativePath(tree.GetCurrentNode()));
+    pathField->SetText(tree.GetRelativePath(tree.GetCurrentNode()));
 }
 
 void YFileSelectionWindow::OnPathEntered(YControlRecord*) {
@@ -441,12 +441,6 @@ void YFileSelectionWindow::RestoreWindowState(YXMLItem& element) {
     }
     if (selector->Has(YControlFlag::EnableSaveState) && fsw::ReadText(element, "FileName", text))
         SelectFileName(text, true);
-}
-
-void SetNameText(YEdit& edit, const YString& text) {
-    if (edit.GetText() == text) return;
-    edit.SetText(YString());
-    edit.SetText(text);
 }
 
 std::unique_ptr<YFileSelectionWindow> OpenFileDialogWindow(YControl& parent, const YString& selectorId,

@@ -99,11 +99,6 @@ private:
     uint8_t modeFlags = 0;
 };
 
-// Puts a file or folder name into an edit field exactly: the edit keeps a
-// text that differs only by accents, but on Linux such names are other
-// files.
-void SetNameText(YEdit& edit, const YString& text);
-
 // Builds the file window as a top-level window owned by parent's window:
 // id "File_" + selectorId, title as caption; mode 0 open, 1 save. The caller
 // runs ShowModal (1 Ok, 2 Cancel) and reads GetChosenPath. Every caller of

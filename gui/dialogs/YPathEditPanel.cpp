@@ -40,7 +40,7 @@ bool YPathEditPanel::ChooseFile() {
     const YString chosen = window->GetChosenPath();
     window.reset();
     if (chosen.IsEmpty()) return false;
-    SetNameText(*edit, baseFolder.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, baseFolder));
+    edit->SetText(baseFolder.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, baseFolder));
     OnChanged();
     return true;
 }

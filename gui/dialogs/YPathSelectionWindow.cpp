@@ -99,7 +99,7 @@ YString YPathSelector::GetText() const {
 }
 
 void YPathSelector::SetText(const YString& text) {
-    SetNameText(*field, text);
+    field->SetText(text);
 }
 
 void YPathSelector::OnSelect() {
@@ -111,7 +111,7 @@ void YPathSelector::OnSelect() {
     tree.Clear(YControlFlag::EnableSaveState);
     if (window->ShowModal() != 1) return;
     const YString chosen = window->GetChosenPath();
-    SetNameText(*field, rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
+    field->SetText(rootPath.IsEmpty() ? chosen : YFile::GetRelativePath(chosen, rootPath));
     controlEvents[kChangeEvent].Post(YControlRecord{nullptr, this, nullptr});
 }
 
