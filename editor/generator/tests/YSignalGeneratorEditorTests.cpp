@@ -432,12 +432,15 @@ TEST_F(YSignalGeneratorEditorTests, TheWindowStateKeepsTheGeneratorsSettings) {
 // deferred update is not committed by an edit; the edits before the next
 // tick post one update. Harmonic bars still render at once.
 TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
-    struct Owner : YEventReceiver {
+    struct Owner : YEventReceiver, YSignalGeneratorOwner {
         void OnUpdate(YShapeChangeRecord* record) {
+            CommitDeferredUpdate(*static_cast<YSignalGenerator*>(record->generator));
+        }
+        YAutomatable* GetSettingParameter(Setting) noexcept override { return nullptr; }
+        void CommitDeferredUpdate(YSignalGenerator& generator) override {
             ++updates;
-            auto* generator = static_cast<YSignalGenerator*>(record->generator);
-            generator->CommitPending();
-            generator->UpdateTable();
+            generator.CommitPending();
+            generator.UpdateTable();
         }
         int32_t updates = 0;
     } owner;
@@ -572,3 +575,4 @@ TEST_F(YSignalGeneratorEditorTests, ChangesMadeElsewhereRaiseTheirEventsAndShowI
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(harmonics.count, 1);
 }
+
