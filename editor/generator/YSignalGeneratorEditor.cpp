@@ -23,6 +23,7 @@
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "gui/manual/YManualGenerator.h"
+#include "gui/skin/YValueBinding.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -60,8 +61,17 @@ YLabelRef Text(const char* text) {
 } // namespace
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& id)
-    : YControl(parent, id), ownedGenerator(std::make_unique<YSignalGenerator>()),
-      generator(ownedGenerator.get()), stepSource(std::make_unique<YGeneratorStepSource>(*generator)),
+    : YSignalGeneratorEditor(parent, id, std::make_unique<YSignalGenerator>(), nullptr) {}
+
+YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& id, YSignalGenerator& edited)
+    : YSignalGeneratorEditor(parent, id, nullptr, &edited) {}
+
+YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& id,
+                                               std::unique_ptr<YSignalGenerator> owned,
+                                               YSignalGenerator* edited)
+    : YControl(parent, id), ownedGenerator(std::move(owned)),
+      generator(edited ? edited : ownedGenerator.get()),
+      stepSource(std::make_unique<YGeneratorStepSource>(*generator)),
       shapeValue(YValueCell<double>::Refer(generator->edited.shapePosition), 0.0, 15.0),
       customValue(YValueCell<double>::Refer(generator->edited.customShapeDepth), 0.0, 1.0),
       stepValue(YValueCell<double>::Refer(generator->edited.stepDepth), 0.0, 1.0),
@@ -225,6 +235,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     AddPresetButtons(presetPanel, *new YSideLayout(presetPanel, 0), 0);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
+    AttachOwnerParameters();
     const std::pair<YKnob*, const char*> knobHelp[] = {
         {ShapeKnob,
          "<name>Shape</name> controls the main shape used by the signal generator. There are several "
@@ -619,6 +630,17 @@ void YSignalGeneratorEditor::OnBarChanged(YHarmonicBarRecord* record) {
     YGeneratorSettingRecord setting{nullptr, generator, record->bar};
     (record->graph == &HarmonicGraphs.phases ? generator->harmonicPhaseChanged : generator->magnitudeChanged)
         .ExecuteImmediately(setting);
+}
+
+void YSignalGeneratorEditor::AttachOwnerParameters() {
+    YSignalGeneratorOwner* owner = generator->owner;
+    if (!owner) return;
+    const std::array<YKnob*, YSignalGeneratorOwner::kSettingCount> knobs = {ShapeKnob, CustomKnob, StepKnob,
+                                                                            SmoothKnob};
+    for (size_t s = 0; s < knobs.size(); ++s) {
+        YAutomatable* parameter = owner->GetSettingParameter(YSignalGeneratorOwner::Setting(s));
+        if (parameter && knobs[s]) settingBindings[s] = AttachValueToControl(*parameter, *knobs[s]);
+    }
 }
 
 void YSignalGeneratorEditor::Commit() {

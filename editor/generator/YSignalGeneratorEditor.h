@@ -11,6 +11,7 @@
 #include "gui/graph/YHarmonicBarGraph.h"
 #include "parameters/YShapeParameter.h"
 #include "parameters/YValueScale.h"
+#include "plugin/generator/YSignalGeneratorOwner.h"
 
 class YButton;
 struct YManualEventRecord;
@@ -22,6 +23,7 @@ class YKnob;
 class YPanel;
 class YSignalGenerator;
 class YStepSequenceEditor;
+class YValueBinding;
 class YWaveformViewer;
 
 // The editor of one signal generator: the Normal and Harmonics mode
@@ -39,6 +41,11 @@ class YSignalGeneratorEditor : public YControl, public YMenuOwner {
 public:
     // With a generator of its own at its defaults.
     YSignalGeneratorEditor(YControl* parent, const YString& id);
+    // On edited (not owned), which must outlive the editor. When edited has
+    // an owner, the owner's parameters of the four knob settings are
+    // attached to the knobs: the host's automation moves them, and their
+    // edits reach the parameters.
+    YSignalGeneratorEditor(YControl* parent, const YString& id, YSignalGenerator& edited);
     ~YSignalGeneratorEditor() override;
 
     void Build(bool compact);
@@ -132,6 +139,10 @@ public:
     std::unique_ptr<YHarmonicsGeneratorWindow> HarmonicsWindow;
 
 private:
+    YSignalGeneratorEditor(YControl* parent, const YString& id, std::unique_ptr<YSignalGenerator> owned,
+                           YSignalGenerator* edited);
+    // The owner's setting parameters onto the four knobs.
+    void AttachOwnerParameters();
     // Commits the edited settings and renders the table, or leaves that to
     // the generator's assignable owner.
     void Commit();
@@ -158,6 +169,9 @@ private:
     std::unique_ptr<YSignalGenerator> ownedGenerator;
     YSignalGenerator* generator;
     std::unique_ptr<YGeneratorStepSource> stepSource;
+    // The knobs' parameter bindings (Shape, Custom, Step, Smooth), before
+    // the knobs go.
+    std::array<std::unique_ptr<YValueBinding>, YSignalGeneratorOwner::kSettingCount> settingBindings;
     int32_t modeGroup = 0;
     YSignalShapeValue shapeValue;
     YPercentValue customValue, stepValue, smoothValue;

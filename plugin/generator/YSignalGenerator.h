@@ -9,6 +9,7 @@
 #include "parameters/YShapeParameter.h"
 #include "parameters/envelope/YEnvelope.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
+#include "plugin/generator/YSignalGeneratorOwner.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;
@@ -236,11 +237,11 @@ public:
     bool interpolateShapeChanges = true;
     bool interpolate10 = true;
     bool assignable = true;
-    // The object the generator belongs to (its shape parameter), which
-    // carries out deferred updates; null for a generator of its own. With an
+    // The shape parameter set the generator belongs to, which carries out
+    // deferred updates (not owned); null for a generator of its own. With an
     // owner and assignable on, editors post deferredUpdate instead of
     // committing.
-    const void* owner = nullptr;
+    YSignalGeneratorOwner* owner = nullptr;
     YHarmonicSpectrum activeSpectrum;
     YHarmonicSpectrum editedSpectrum;
     static constexpr int32_t kDefaultHarmonicCount = 32;

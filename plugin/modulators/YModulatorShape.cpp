@@ -18,11 +18,19 @@ YString Numbered(const char* prefix, int32_t n) {
 using namespace YModulatorShapeDetail;
 
 YModulatorShape::~YModulatorShape() {
+    // The generator may outlive its shape: it goes back to committing itself.
+    if (generator && generator->owner == this) generator->owner = nullptr;
     block.reset();
 }
 
 void YModulatorShape::Setup(YSignalGenerator& target, const YString& groupName, bool acm) {
+    if (generator) {
+        generator->deferredUpdate.Disconnect(this);
+        if (generator->owner == this) generator->owner = nullptr;
+    }
     generator = &target;
+    target.owner = this;
+    target.deferredUpdate.ConnectMethod(this, &YModulatorShape::OnDeferredUpdate);
     name = groupName;
     YGeneratorSettings& e = target.edited;
     YGeneratorSettings& a = target.active;
@@ -56,6 +64,32 @@ bool YModulatorShape::UpdateParameterBlock(bool acm) {
     }
     blockShown = true;
     return true;
+}
+
+YAutomatable* YModulatorShape::GetSettingParameter(Setting setting) noexcept {
+    if (!generator) return nullptr;
+    switch (setting) {
+    case kShape:
+        return &shape;
+    case kCustomDepth:
+        return &customMorph;
+    case kStepDepth:
+        return &stepSequencer;
+    case kSmoothness:
+        return &smoothness;
+    default:
+        return nullptr;
+    }
+}
+
+void YModulatorShape::CommitDeferredUpdate(YSignalGenerator& target) {
+    target.CommitPending();
+    target.UpdateTable();
+}
+
+void YModulatorShape::OnDeferredUpdate(YShapeChangeRecord* record) {
+    // Posted by the generator's editors; runs on the GUI tick.
+    if (generator && record && record->generator == generator) CommitDeferredUpdate(*generator);
 }
 
 void YModulatorShape::PutBlockAway() {

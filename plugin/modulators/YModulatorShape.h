@@ -56,10 +56,13 @@ struct YModulatorShapeParameters {
 // YModulatorShapeParameters while the generator is assignable or the "ACM"
 // switch is on. A parameter's value is the setting in the generator's
 // edited copy, its current value the setting in the active copy.
-// Threads: set-up, the block, naming and CheckAssignable on the UI thread;
-// the parameters' ramp sets may come from the audio thread (see
-// YGeneratorParameter).
-class YModulatorShape : public YEventReceiver {
+// The shape owns its generator's updates: it is the generator's owner,
+// whose editors attach its four parameters to their knobs and leave the
+// commit of their edits to it (deferredUpdate).
+// Threads: set-up, the block, naming, CheckAssignable and the deferred
+// update on the UI thread; the parameters' ramp sets may come from the audio
+// thread (see YGeneratorParameter).
+class YModulatorShape : public YEventReceiver, public YSignalGeneratorOwner {
 public:
     // Which parts of the generator are offered.
     using Features = YModulatorShapeFeatures;
@@ -79,8 +82,9 @@ public:
     YModulatorShape(const YModulatorShape&) = delete;
     YModulatorShape& operator=(const YModulatorShape&) = delete;
 
-    // Binds the four own parameters to target (not owned), then makes the
-    // block when it is wanted. acm: the "ACM" configuration switch.
+    // Binds the four own parameters to target (not owned), becomes its
+    // owner, then makes the block when it is wanted. acm: the "ACM"
+    // configuration switch.
     void Setup(YSignalGenerator& target, const YString& groupName, bool acm);
     // Makes the block while the generator is assignable or acm is on, and
     // puts it away otherwise; false only when there was none and is none.
@@ -99,6 +103,12 @@ public:
     void SetName(const YString& newName) { name = newName; }
     YModulatorShapeParameters* GetBlock() const noexcept { return blockShown ? block.get() : nullptr; }
     YSignalGenerator* GetGenerator() const noexcept { return generator; }
+
+    // "Shape", "Custom morph", "Step sequencer" and "Smoothness".
+    YAutomatable* GetSettingParameter(Setting setting) noexcept override;
+    // The edited settings committed and the table rendered, waiting for the
+    // generator's lock (never on the audio thread).
+    void CommitDeferredUpdate(YSignalGenerator& target) override;
 
     int32_t version = 0;
     Features features;
@@ -142,6 +152,7 @@ private:
     }
     // The block's parameters leave the host table's marks when put away.
     void PutBlockAway();
+    void OnDeferredUpdate(YShapeChangeRecord* record);
 
     YSignalGenerator* generator = nullptr;
     YString name;

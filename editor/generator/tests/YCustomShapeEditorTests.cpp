@@ -120,7 +120,11 @@ TEST_F(YCustomShapeEditorTests, PanelEditsFollowTheUpdateRule) {
     struct Case {
         bool owned, assignable, committed;
     };
-    const int owner = 0;
+    // An owner that leaves the deferred update to the test's handler.
+    struct : YSignalGeneratorOwner {
+        YAutomatable* GetSettingParameter(Setting) noexcept override { return nullptr; }
+        void CommitDeferredUpdate(YSignalGenerator&) override {}
+    } owner;
     for (const Case& c : {Case{false, true, true}, Case{true, false, true}, Case{true, true, false}}) {
         SCOPED_TRACE(std::to_string(c.owned) + std::to_string(c.assignable));
         YSignalGenerator& g = Generator();

@@ -189,7 +189,11 @@ TEST_F(YHarmonicsGeneratorWindowTests, RandomSeedDrawsNewSeeds) {
 // commits. Without an owner every edit commits.
 TEST_F(YHarmonicsGeneratorWindowTests, AnAssignableGeneratorKeepsKnobEditsPending) {
     YSignalGenerator& g = Generator();
-    const int owner = 0;
+    // An owner that leaves the deferred update to the test's handler.
+    struct : YSignalGeneratorOwner {
+        YAutomatable* GetSettingParameter(Setting) noexcept override { return nullptr; }
+        void CommitDeferredUpdate(YSignalGenerator&) override {}
+    } owner;
     g.owner = &owner;
     WindowChanges deferred;
     g.deferredUpdate.ConnectMethod(&deferred, &WindowChanges::OnShape);

@@ -21,12 +21,14 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/graph/YStepSequenceEditor.h"
+#include "gui/skin/YValueBinding.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
+#include "plugin/modulators/YModulatorShape.h"
 #include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -432,12 +434,15 @@ TEST_F(YSignalGeneratorEditorTests, TheWindowStateKeepsTheGeneratorsSettings) {
 // deferred update is not committed by an edit; the edits before the next
 // tick post one update. Harmonic bars still render at once.
 TEST_F(YSignalGeneratorEditorTests, AnAssignableOwnerGetsOneDeferredUpdate) {
-    struct Owner : YEventReceiver {
+    struct Owner : YEventReceiver, YSignalGeneratorOwner {
         void OnUpdate(YShapeChangeRecord* record) {
+            CommitDeferredUpdate(*static_cast<YSignalGenerator*>(record->generator));
+        }
+        YAutomatable* GetSettingParameter(Setting) noexcept override { return nullptr; }
+        void CommitDeferredUpdate(YSignalGenerator& generator) override {
             ++updates;
-            auto* generator = static_cast<YSignalGenerator*>(record->generator);
-            generator->CommitPending();
-            generator->UpdateTable();
+            generator.CommitPending();
+            generator.UpdateTable();
         }
         int32_t updates = 0;
     } owner;
@@ -571,4 +576,50 @@ TEST_F(YSignalGeneratorEditorTests, ChangesMadeElsewhereRaiseTheirEventsAndShowI
     EXPECT_EQ(g.harmonicsChanged.PendingCount(), 1);
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(harmonics.count, 1);
+}
+
+// The generator of a modulator's shape: the shape owns it, and its four
+// setting parameters sit on the knobs. Knob edits move the parameters (the
+// host hears them) and leave the commit and render to one deferred update
+// that the shape runs; a parameter set from outside repaints its knob.
+TEST_F(YSignalGeneratorEditorTests, AModulatorShapeOwnsTheKnobsParametersAndTheUpdate) {
+    YSignalGenerator g;
+    YModulatorShape shape;
+    shape.Setup(g, YString::Static("Shape"), false);
+    ASSERT_EQ(g.owner, &shape);
+    auto* shaped = new YSignalGeneratorEditor(window, YString::Static("shaped"), g);
+    struct Case {
+        YKnob* knob;
+        YGeneratorParameter* parameter;
+        double normalized;
+    };
+    const Case cases[] = {{shaped->ShapeKnob, &shape.shape, 0.6},
+                          {shaped->CustomKnob, &shape.customMorph, 0.5},
+                          {shaped->StepKnob, &shape.stepSequencer, 0.25},
+                          {shaped->SmoothKnob, &shape.smoothness, 0.75}};
+    const std::vector<float> before(g.GetTable(), g.GetTable() + YSignalGenerator::kTableSize);
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindAttachedValue(*c.knob), c.parameter);
+        c.knob->GetValue()->SetNormalized(c.normalized);
+        ExecuteOnChange(*c.knob);
+        EXPECT_NEAR(c.parameter->GetValueNormalized(), c.normalized, 1e-9);
+        EXPECT_NEAR(c.parameter->GetNormalized(), c.normalized, 1e-9) << "the audio side's value too";
+    }
+    EXPECT_EQ(g.deferredUpdate.PendingCount(), 1) << "four edits, one update";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), g.GetTable())) << "nothing rendered yet";
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(g.active.shapePosition, 9);
+    EXPECT_EQ(g.active.smoothness, 0.75);
+    EXPECT_EQ(g.renderNeeded.load(), 0) << "the shape rendered the table";
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), g.GetTable()));
+
+    // A parameter set from outside reaches its knob through the binding,
+    // which goes with the editor.
+    const int32_t listeners = shape.smoothness.changed.HandlerCount();
+    EXPECT_GE(listeners, 1);
+    shape.smoothness.SetNormalizedChecked(0.125);
+    EXPECT_NEAR(shaped->SmoothKnob->GetValue()->GetNormalized(), 0.125, 1e-9);
+    delete shaped;
+    EXPECT_EQ(shape.smoothness.changed.HandlerCount(), listeners - 1);
+    shape.smoothness.SetNormalizedChecked(0.5);
 }

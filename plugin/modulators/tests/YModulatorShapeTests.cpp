@@ -443,3 +443,34 @@ TEST(YModulatorShapeTests, BoundHarmonicParametersMoveTheSpectrumAndTheTable) {
     EXPECT_EQ(e.fullness, 1);
     EXPECT_NE(std::vector<float>(std::begin(e.magnitudes), std::end(e.magnitudes)), edited);
 }
+
+// The shape owns its generator: it offers its four parameters to editors,
+// commits and renders the updates they defer to it, and when it goes first
+// the generator commits its own edits again.
+TEST(YModulatorShapeTests, TheShapeOwnsItsGeneratorsDeferredUpdates) {
+    YSignalGenerator generator;
+    {
+        YModulatorShape shape;
+        shape.Setup(generator, YString::Static("Shape"), false);
+        ASSERT_EQ(generator.owner, &shape);
+        using Owner = YSignalGeneratorOwner;
+        EXPECT_EQ(shape.GetSettingParameter(Owner::kShape), &shape.shape);
+        EXPECT_EQ(shape.GetSettingParameter(Owner::kCustomDepth), &shape.customMorph);
+        EXPECT_EQ(shape.GetSettingParameter(Owner::kStepDepth), &shape.stepSequencer);
+        EXPECT_EQ(shape.GetSettingParameter(Owner::kSmoothness), &shape.smoothness);
+        EXPECT_EQ(shape.GetSettingParameter(Owner::kSettingCount), nullptr);
+
+        generator.edited.shapePosition = 13;
+        generator.RequestUpdate();
+        generator.RequestUpdate();
+        EXPECT_EQ(generator.active.shapePosition, 5) << "left to the shape";
+        EXPECT_EQ(generator.deferredUpdate.PendingCount(), 1);
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(generator.active.shapePosition, 13);
+        EXPECT_EQ(generator.renderNeeded.load(), 0) << "rendered";
+    }
+    EXPECT_EQ(generator.owner, nullptr);
+    generator.edited.shapePosition = 11;
+    generator.RequestUpdate();
+    EXPECT_EQ(generator.active.shapePosition, 11) << "committed at once";
+}
