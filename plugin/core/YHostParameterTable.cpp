@@ -438,7 +438,13 @@ YString YHostParameterTable::ComputeParameterNamesDigest() const {
 void YHostParameterTable::UpdateParameterNamesDigest(bool force) {
     YPluginHost* host = plugin.GetHostInterface();
     if (!host) return;
-    const YString digest = ComputeParameterNamesDigest();
+    YString digest;
+    {
+        // A host may load a state on another thread, which swaps the rows
+        // under this lock.
+        YScopedLock hold(plugin.Locks().GetParameterLock());
+        digest = ComputeParameterNamesDigest();
+    }
     const bool differs = digest.Length() != namesDigest.Length() ||
                          digest.CompareNoCase(0, namesDigest, 0, digest.Length()) != 0;
     if (force || differs) {
@@ -448,6 +454,7 @@ void YHostParameterTable::UpdateParameterNamesDigest(bool force) {
 }
 
 void YHostParameterTable::StoreParameterNamesDigest() {
+    YScopedLock hold(plugin.Locks().GetParameterLock());
     namesDigest = ComputeParameterNamesDigest();
 }
 
