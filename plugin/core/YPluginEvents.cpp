@@ -1,5 +1,6 @@
 #include "plugin/core/YPluginEvents.h"
 
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
 
 YPluginEvents::YPluginEvents(YAudioPluginBase& owner) : plugin(owner) {
@@ -32,7 +33,19 @@ void YPluginEvents::OnParametersChanged(YPluginEventRecord*) {
     plugin.RebuildParameters();
 }
 
+// A host may load a state on another thread, which rebuilds (and deletes)
+// modules and host rows under the top plug-in's parameter lock. The GUI
+// never waits for a load: while one runs the set-up waits for a later tick.
 void YPluginEvents::OnGUISetup(YPluginEventRecord*) {
+    YAudioPluginBase* top = &plugin;
+    if (auto* child = dynamic_cast<YAudioPlugin*>(&plugin)) top = &child->GetTopLevel();
+    YTriedLock parameters(top->Locks().GetParameterLock(), 1);
+    if (!parameters.Holds()) {
+        YPluginEventRecord again;
+        again.plugin = &plugin;
+        guiSetup.PostUnlessPending(again);
+        return;
+    }
     plugin.SetupGUI();
 }
 
