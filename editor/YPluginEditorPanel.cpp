@@ -25,10 +25,15 @@ double StyleScale(const YControl& control) noexcept {
     return scale > 0 ? scale : 1.0;
 }
 
+YStatusControlPlugin* StatusPluginOf(YPluginEditorSource& source) {
+    YAudioPlugin* plugin = source.GetEditorPlugin();
+    return plugin ? &plugin->GetEditor() : nullptr;
+}
+
 } // namespace
 
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
-    : YControl(parent, id), source(owner) {
+    : YPluginStatusControl(parent, id, StatusPluginOf(owner)), source(owner) {
     InstallEnvelopeMenuDialogs();
     InstallGeneratorEditorElements();
     menuRequested.ConnectMethod(this, &YPluginEditorPanel::OnMenuRequested);

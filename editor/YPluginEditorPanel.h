@@ -10,6 +10,7 @@
 #include "gui/core/YControl.h"
 #include "gui/skin/YSkinSetValue.h"
 #include "gui/skin/YValueBinding.h"
+#include "plugin/core/YParameterMenu.h"
 
 class YAudioPlugin;
 class YAutomatable;
@@ -112,8 +113,10 @@ struct YSettingsMenuEntry {
 // editor at the image's aspect ratio, places its controls scaled with the
 // editor's width (positions are background-image pixels; window pixels are
 // image pixels times the zoom) and remembers the size in the plug-in.
+// As the plug-in's status control it runs the plug-in's updates on the GUI
+// tick while the editor is open in a host.
 // Threads: the GUI thread.
-class YPluginEditorPanel : public YControl {
+class YPluginEditorPanel : public YPluginStatusControl {
 public:
     YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& source);
     // Forgets the multiparameters' links to the controls that go with it.

@@ -89,7 +89,7 @@ public:
     void SetSize(int32_t width, int32_t height) override {
         window.SetSize(width, height);
         const YPoint size = window.GetHostSize();
-        if (status) status->OnSizeChanged(size.x, size.y);
+        if (status) status->OnEditorSizeChanged(size.x, size.y);
     }
     // A size set from the plug-in is not grown back to the minimal one.
     void ClearFlags(uint8_t mask) override {
@@ -200,15 +200,20 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
     const bool any = state.shownWindows > 0;
     if (shown) {
         GuardBorder("YPluginEditorWindow::MarkShown", [&] {
-            statusControl = plugin->CreateEditorControl(nullptr);
-            state.control = statusControl.get();
-            windowLink = std::make_unique<YEditorWindowLink>(*this, statusControl.get());
+            // The product's panel is the status control; other editors get a plain one.
+            YPluginStatusControl* status = GetPanel();
+            if (!status) {
+                statusControl = plugin->CreateEditorControl(nullptr);
+                status = statusControl.get();
+            }
+            state.control = status;
+            windowLink = std::make_unique<YEditorWindowLink>(*this, status);
             state.window = windowLink.get();
             YPluginTickForwarder::Get().Acquire();
         });
     } else {
         YPluginTickForwarder::Get().Release();
-        if (state.control == statusControl.get()) state.control = nullptr;
+        if (state.control == statusControl.get() || state.control == GetPanel()) state.control = nullptr;
         if (state.window == windowLink.get()) state.window = nullptr;
         windowLink.reset();
         statusControl.reset();

@@ -69,9 +69,13 @@ enum class YControlFlag : uint16_t {
     MeasureLayouts = 0x0401,
     IgnoreOffset = 0x0402,
     OverlayControl = 0x0404,
+    // Set by the plug-in core on a plug-in's status control.
+    PluginControl = 0x0408,
     Plastic = 0x0410,
     PlasticAdaptSize = 0x0420,
     Decoration = 0x0440,
+    // Set by the plug-in core on a status control and its ancestors.
+    HoldsPluginControl = 0x0480,
     // Sixth byte.
     StyleBit01 = 0x0501,
     StyleBit02 = 0x0502,

@@ -137,6 +137,6 @@ void YAudioPlugin::ApplyPendingEditorSize() {
     editor.ApplyPendingEditorSize();
 }
 
-std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControlStandIn* parentControl) {
-    return std::make_unique<YPluginStatusControl>(parentControl, &editor);
+std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControl* parentControl) {
+    return std::make_unique<YPluginStatusControl>(parentControl, YString(), &editor);
 }

@@ -119,7 +119,7 @@ public:
     bool ShowParameterMenu(int32_t index) override;
     // A plain editor control for plug-ins without an editor panel of their
     // own; the caller owns it and records it in the editor state while it lives.
-    virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControlStandIn* parent);
+    virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControl* parent);
     YPluginEditor& GetEditor() noexcept { return editor; }
 
     // --- The block road (YAudioPlugin_BlockEntry.cpp; the sub-block driver is YSubBlockState) ---

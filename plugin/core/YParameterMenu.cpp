@@ -157,12 +157,11 @@ std::atomic<bool>& PluginKeyboardInput() noexcept {
 
 } // namespace YPluginGUITick
 
-YPluginStatusControl::YPluginStatusControl(YControlStandIn* parent, YStatusControlPlugin* plugin)
-    : YControlStandIn(parent), plugin(plugin) {
-    flags |= kFlagPluginControl;
-    layoutMode = 2;
-    for (YControlStandIn* control = this; control; control = control->parent)
-        control->flags |= kFlagHoldsPluginControl;
+YPluginStatusControl::YPluginStatusControl(YControl* parent, const YString& id, YStatusControlPlugin* plugin)
+    : YControl(parent, id), plugin(plugin) {
+    Set(YControlFlag::PluginControl);
+    for (YControl* control = this; control; control = control->GetParent())
+        control->Set(YControlFlag::HoldsPluginControl);
     if (plugin && plugin->HasHostInterface()) {
         // The whole word: a shorter name is no prefix match.
         const YString product = plugin->GetHostProductName();
@@ -178,7 +177,7 @@ YPluginStatusControl::~YPluginStatusControl() {
     YPluginGUITick::TickEvent().Disconnect(this);
 }
 
-void YPluginStatusControl::OnSizeChanged(int32_t width, int32_t height) {
+void YPluginStatusControl::OnEditorSizeChanged(int32_t width, int32_t height) {
     if (width == lastWidth && height == lastHeight) return;
     if (plugin && plugin->HasHostInterface()) plugin->ChangeEditorSize(width, height);
     lastWidth = width;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "gui/core/YControl.h"
 #include "runtime/YEvent.h"
 
 #include <atomic>
@@ -147,21 +148,6 @@ YEvent<YGUITickRecord>& TickEvent();
 std::atomic<bool>& PluginKeyboardInput() noexcept;
 } // namespace YPluginGUITick
 
-// Stand-in: the part of YControl that the status control sets. gui/YControl
-// exists now and replaces it when the editor builds the product's panel on it.
-class YControlStandIn {
-public:
-    static constexpr uint32_t kFlagPluginControl = 0x02;
-    static constexpr uint32_t kFlagHoldsPluginControl = 0x20;
-
-    explicit YControlStandIn(YControlStandIn* parent = nullptr) : parent(parent) {}
-    virtual ~YControlStandIn() = default;
-
-    YControlStandIn* parent;
-    uint32_t flags = 0;
-    int32_t layoutMode = 0;
-};
-
 // The plug-in as its editor control sees it.
 class YStatusControlPlugin {
 public:
@@ -179,15 +165,21 @@ public:
 // from it, and plug-ins without a panel of their own get a plain one. It
 // keeps the plug-in up to date on every GUI tick and passes its size changes
 // to the host.
-class YPluginStatusControl : public YControlStandIn, public YEventReceiver {
+class YPluginStatusControl : public YControl {
 public:
+    // Marks itself a plug-in control and every ancestor as holding one.
     // Hosts named "Reason..." run without plug-in keyboard input.
-    YPluginStatusControl(YControlStandIn* parent, YStatusControlPlugin* plugin);
+    YPluginStatusControl(YControl* parent, const YString& id, YStatusControlPlugin* plugin);
     ~YPluginStatusControl() override;
 
     YStatusControlPlugin* GetPlugin() const noexcept { return plugin; }
-    // The control's size-change operation.
-    void OnSizeChanged(int32_t width, int32_t height);
+    // The editor window's size, set from the plug-in, goes to the host once.
+    // Not YControl's size hook: the panel's own layout sizes reach the host
+    // through the editor's zoom and attach paths already.
+    void OnEditorSizeChanged(int32_t width, int32_t height);
+
+    // The status control's own layout mode.
+    int32_t layoutMode = 2;
 
 private:
     void OnTick(YGUITickRecord* record);

@@ -316,21 +316,24 @@ TEST(YParameterMenuTests, PendingSizeWaitsUntilTheEditorIsShown) {
 }
 
 TEST(YParameterMenuTests, StatusControlMarksItsAncestorsAndFollowsTheTick) {
-    YControlStandIn root, panel(&root);
+    YControl root(nullptr, YString());
+    YControl* panel = new YControl(&root, YString());
     MenuTests::StatusPlugin plugin("Bitwig Studio");
     {
-        YPluginStatusControl control(&panel, &plugin);
-        EXPECT_EQ(control.flags,
-                  YControlStandIn::kFlagPluginControl | YControlStandIn::kFlagHoldsPluginControl);
+        YPluginStatusControl control(panel, YString(), &plugin);
+        EXPECT_TRUE(control.Has(YControlFlag::PluginControl));
+        EXPECT_TRUE(control.Has(YControlFlag::HoldsPluginControl));
         EXPECT_EQ(control.layoutMode, 2);
-        EXPECT_EQ(panel.flags, YControlStandIn::kFlagHoldsPluginControl);
-        EXPECT_EQ(root.flags, YControlStandIn::kFlagHoldsPluginControl);
+        EXPECT_TRUE(panel->Has(YControlFlag::HoldsPluginControl));
+        EXPECT_FALSE(panel->Has(YControlFlag::PluginControl));
+        EXPECT_TRUE(root.Has(YControlFlag::HoldsPluginControl));
+        EXPECT_FALSE(root.Has(YControlFlag::PluginControl));
         MenuTests::Tick();
         MenuTests::Tick();
         EXPECT_EQ(plugin.updates, 2);
-        control.OnSizeChanged(800, 600);
-        control.OnSizeChanged(800, 600);
-        control.OnSizeChanged(800, 601);
+        control.OnEditorSizeChanged(800, 600);
+        control.OnEditorSizeChanged(800, 600);
+        control.OnEditorSizeChanged(800, 601);
         EXPECT_EQ(plugin.sizes, (std::vector<std::string>{"800x600", "800x601"}));
     }
     MenuTests::Tick();
@@ -348,7 +351,7 @@ TEST(YParameterMenuTests, ReasonHostsRunWithoutPluginKeyboardInput) {
                           Case{"Reason", false, true}, Case{"Cubase", true, true}}) {
         YPluginGUITick::PluginKeyboardInput() = true;
         MenuTests::StatusPlugin plugin(c.product, c.hosted);
-        YPluginStatusControl control(nullptr, &plugin);
+        YPluginStatusControl control(nullptr, YString(), &plugin);
         EXPECT_EQ(YPluginGUITick::PluginKeyboardInput().load(), c.keyboard) << c.product;
     }
     YPluginGUITick::PluginKeyboardInput() = true;

@@ -293,8 +293,7 @@ TEST(YPluginIntegrationTests, MenuEditorSizeAndEditorControlReachThePlugin) {
     EXPECT_EQ(editor.resizePending, 0);
     editor.window = nullptr;
 
-    YControlStandIn root;
-    std::unique_ptr<YPluginStatusControl> control = plugin->CreateEditorControl(&root);
+    std::unique_ptr<YPluginStatusControl> control = plugin->CreateEditorControl(nullptr);
     ASSERT_TRUE(control);
     EXPECT_EQ(control->GetPlugin(), static_cast<YStatusControlPlugin*>(&plugin->GetEditor()));
     EXPECT_TRUE(plugin->GetEditor().HasHostInterface());

@@ -349,10 +349,60 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     other.Detach();
     EXPECT_FALSE(plugin->GetEditor().GetEditorState().guiShown.load());
     EXPECT_EQ(plugin->GetEditor().GetEditorState().control, nullptr);
-    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
+    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 2)
+        << "each view's panel stays its status control until it goes; the tick stops with the last view";
     member.GetMembership().ReportNameChanged(member);
     adapter.RunTimer(100);
     EXPECT_EQ(counter.updates, 3) << "a closed editor leaves the update to the host's timer";
+    plugin->Events().settingsChanged.Disconnect(&counter);
+}
+
+// The product's panel is the plug-in's status control while the editor is
+// open: the plug-in's updates reach it on the GUI tick, no second control
+// runs them, and it leaves the tick when it goes.
+TEST(CustomPluginEditorTests, TheOpenEditorsPanelIsThePluginsStatusControl) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    YPluginCreationInfo info;
+    info.productName = T("OstrelCompressor");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
+    SetWarningBoxHook(previous);
+    ASSERT_GT(plugin->GetEntryCount(), 0);
+    struct Counter : YEventReceiver {
+        void OnSettingsChanged(YPluginEventRecord*) { ++updates; }
+        int32_t updates = 0;
+    } counter;
+    plugin->Events().settingsChanged.ConnectHandler(&counter, &Counter::OnSettingsChanged);
+    YAudioPlugin& member = *plugin->GetEntry(0).plugin;
+    YPluginEditorState& state = plugin->GetEditor().GetEditorState();
+
+    YWindowsModule module;
+    module.InitializeGUI();
+    {
+        YPluginEditorWindow window(&module, plugin);
+        ASSERT_TRUE(window.Create());
+        YPluginEditorPanel* panel = window.GetPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetPlugin(), static_cast<YStatusControlPlugin*>(&plugin->GetEditor()));
+        EXPECT_TRUE(panel->Has(YControlFlag::PluginControl));
+        ASSERT_TRUE(window.Attach(host.Window()));
+        EXPECT_EQ(state.control, static_cast<YPluginStatusControl*>(panel));
+        EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 1) << "the panel alone runs the updates";
+        member.GetMembership().ReportNameChanged(member);
+        host.Pump(5000, [&] {
+            YPluginEditorWindow::RunGUI();
+            return counter.updates > 0;
+        });
+        EXPECT_EQ(counter.updates, 1) << "the update reached the panel on the GUI tick";
+        window.Detach();
+        EXPECT_EQ(state.control, nullptr);
+    }
+    EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
     plugin->Events().settingsChanged.Disconnect(&counter);
 }
 
