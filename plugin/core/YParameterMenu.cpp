@@ -147,8 +147,10 @@ void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger) {
 namespace YPluginGUITick {
 
 YEvent<YGUITickRecord>& TickEvent() {
-    static YEvent<YGUITickRecord> tick;
-    return tick;
+    // Never destroyed: an editor a host destroys while the library unloads
+    // still disconnects from it after the process's statics are gone.
+    static auto* tick = new YEvent<YGUITickRecord>;
+    return *tick;
 }
 
 std::atomic<bool>& PluginKeyboardInput() noexcept {
