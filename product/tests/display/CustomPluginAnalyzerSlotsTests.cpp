@@ -17,6 +17,7 @@
 #include "plugin/core/YSignalCapture.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "product/CustomPlugin.h"
+#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YAudioThread.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YTestHostAdapter.h"
@@ -27,8 +28,6 @@ namespace CustomPluginAnalyzerSlotsTestsDetail {
 constexpr int32_t kSlotsBlock = 256;
 constexpr int32_t kSlotIndex = 3;
 
-void Silent(const YString&) {}
-
 } // namespace CustomPluginAnalyzerSlotsTestsDetail
 
 using namespace CustomPluginAnalyzerSlotsTestsDetail;
@@ -38,14 +37,9 @@ using namespace CustomPluginAnalyzerSlotsTestsDetail;
 // run leave no analyzer behind, and a block never waits on a lock.
 TEST(CustomPluginAnalyzerSlotsTests, BlocksFeedTheSlotsWhileEditorsGiveAndTakeTheirAnalyzers) {
     YTestGUIFixture gui;
-    const YWarningBoxHook previous = SetWarningBoxHook(&Silent);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter host;
-    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, kSlotsBlock));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(host, kSlotsBlock);
+    ASSERT_NE(plugin, nullptr);
     YAnalyzerHolder& holder = plugin->GetAnalyzers();
     EXPECT_FALSE(holder.IsActive()) << "no analyzer, no capture buffers";
 

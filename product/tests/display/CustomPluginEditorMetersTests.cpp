@@ -20,6 +20,7 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "plugin/core/YMeters.h"
 #include "product/CustomPlugin.h"
+#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YAudioThread.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YTestHostAdapter.h"
@@ -43,12 +44,9 @@ using namespace CustomPluginEditorMetersTestsDetail;
 TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoMeterPanels) {
     YTestGUIFixture gui;
     const YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter host;
-    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, kBlock));
+    CustomPlugin* plugin = StartProductInTestHost(host, kBlock);
+    ASSERT_NE(plugin, nullptr);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = 0.3f * float(std::sin(0.05 * i + c));
     auto& dynamics =
@@ -95,12 +93,9 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
 TEST(CustomPluginEditorMetersTests, GUITicksStayOffAChainThatALoadRebuilds) {
     YTestGUIFixture gui;
     const YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter host;
-    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, kBlock));
+    CustomPlugin* plugin = StartProductInTestHost(host, kBlock);
+    ASSERT_NE(plugin, nullptr);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = 0.3f * float(std::sin(0.05 * i + c));
     YXMLItem contents(YString::ConstructAnsi("YXXXsettings"));

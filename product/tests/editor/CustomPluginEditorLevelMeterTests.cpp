@@ -18,6 +18,7 @@
 #include "plugin/midi/YMultiParameter.h"
 #include "plugin/midi/YParameterLink.h"
 #include "product/CustomPlugin.h"
+#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -26,8 +27,6 @@
 namespace CustomPluginEditorLevelMeterTestsDetail {
 
 constexpr int32_t kBlock = 512;
-
-void IgnoreWarning(const YString&) {}
 
 YLevelMeter* FindMeter(YMeters& meters, const char* name) {
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
@@ -50,14 +49,9 @@ TEST(CustomPluginEditorLevelMeterTests, TheInputMetersBarsFollowTheAudioOnTheGUI
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter, kBlock);
+    ASSERT_NE(plugin, nullptr);
     auto& dynamics =
         dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
     YMeters& meters = dynamics.Meters().Meters();
@@ -137,14 +131,9 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreWarning);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, kBlock));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter, kBlock);
+    ASSERT_NE(plugin, nullptr);
     const auto dynamics = [&] {
         return &dynamic_cast<YZestraComp&>(
             *plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);

@@ -12,14 +12,13 @@
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "product/CustomPlugin.h"
+#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YX11TestHost.h"
 
 namespace CustomPluginEditorMenuTestsDetail {
-
-void IgnoreMenuTestWarning(const YString&) {}
 
 // Inside the menu's modal loop: once the window's first menu shows, takes
 // a picture of the screen under it and cancels it; cancels at the deadline.
@@ -71,14 +70,9 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyle) {
     YScopedUserFolders user{folder};
     user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
     CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
-    const YWarningBoxHook previous = SetWarningBoxHook(&IgnoreMenuTestWarning);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi("OstrelCompressor");
-    info.category = YString::ConstructAnsi("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
 
     YWindowsModule module;
     module.InitializeGUI();

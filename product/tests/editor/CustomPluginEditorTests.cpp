@@ -19,6 +19,7 @@
 #include "io/module/YWarningBox.h"
 #include "platform/X11TestInput.h"
 #include "product/CustomPlugin.h"
+#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -30,8 +31,6 @@ namespace CustomPluginEditorTestsDetail {
 YString T(const char* text) {
     return YString::ConstructAnsi(text);
 }
-
-void DropWarning(const YString&) {}
 
 YControl* FindChild(YControl& parent, const char* id) {
     for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
@@ -57,14 +56,9 @@ TEST(CustomPluginEditorTests, PresetArrowsStepThroughTheFilesAndClipboardSetting
     user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
     CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
 
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    info.category = T("Dynamics");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
 
     const auto set = [&](int32_t number, double v) {
         YMultiParameter& multi = *plugin->GetMultiParameters().Get(number - 1);
@@ -152,13 +146,9 @@ TEST(CustomPluginEditorTests, SettingsFilesAndTheScreenshotAskThroughTheFileWind
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
     YMultiParameter& first = *plugin->GetMultiParameters().Get(0);
     const auto set = [&](double v) {
         first.GetValueParameter().Member().SetValue(v);
@@ -264,13 +254,9 @@ TEST(CustomPluginEditorTests, ARenamedModuleRepaintsTheOpenEditor) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
     ASSERT_GT(plugin->GetEntryCount(), 0);
 
     YWindowsModule module;
@@ -301,13 +287,9 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
     ASSERT_GT(plugin->GetEntryCount(), 0);
     struct Counter : YEventReceiver {
         void OnSettingsChanged(YPluginEventRecord*) { ++updates; }
@@ -365,13 +347,9 @@ TEST(CustomPluginEditorTests, TheOpenEditorsPanelIsThePluginsStatusControl) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
     ASSERT_GT(plugin->GetEntryCount(), 0);
     struct Counter : YEventReceiver {
         void OnSettingsChanged(YPluginEventRecord*) { ++updates; }
@@ -413,13 +391,9 @@ TEST(CustomPluginEditorTests, APendingEditorSizeResizesTheOpenEditor) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
 
     YWindowsModule module;
     module.InitializeGUI();
@@ -450,13 +424,9 @@ TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders user{folder};
-    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
-    YPluginCreationInfo info;
-    info.productName = T("OstrelCompressor");
-    CustomPlugin* plugin = CreateCustomPlugin(info);
     YTestHostAdapter adapter;
-    ASSERT_TRUE(adapter.Start(plugin, 48000, 2, 2, 512));
-    SetWarningBoxHook(previous);
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
 
     YWindowsModule module;
     module.InitializeGUI();
