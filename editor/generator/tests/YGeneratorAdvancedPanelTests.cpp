@@ -34,6 +34,7 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "presets/YPresetManager.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -225,9 +226,7 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YControlsTest::YStyledGUI gui;
     auto* neon = new YTexturedStyle;
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(pack);
+    auto library = LoadBuiltInStylePack();
     neon->SetResources(std::move(library));
     neon->LoadSettings(YXMLItem());
     neon->LoadDefinition(&gui.module);

@@ -13,6 +13,7 @@
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -84,9 +85,7 @@ TEST(YSignalGeneratorEditorOnScreen, TheIconButtonsShowThePacksIcons) {
     YTemporaryFolder folder;
     YScopedUserFolders users{folder};
     YFont::InitializeLibrary();
-    auto pack = std::make_shared<YResourceLibrary>();
-    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    pack->Load(file);
+    auto pack = LoadBuiltInStylePack();
     auto* style = new YTexturedStyle;
     style->SetResources(pack);
     style->LoadSettings(YXMLItem());

@@ -29,6 +29,7 @@
 #include "platform/X11TestInput.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetWindowModel.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -77,13 +78,6 @@ void ExpectWholeTitle(YControl& window) {
         << window.caption.ToUtf8();
 }
 
-std::shared_ptr<YResourceLibrary> BuiltInPack() {
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(file);
-    return library;
-}
-
 // A calling window embedded in the test host, in the built-in style (whose
 // windows show the bars in their caption), with the presets in a
 // temporary home.
@@ -92,7 +86,7 @@ struct Fixture {
         YDialogPresetService::Install(&service);
         YFont::InitializeLibrary();
         auto* style = new YTexturedStyle;
-        style->SetResources(BuiltInPack());
+        style->SetResources(LoadBuiltInStylePack());
         style->LoadSettings(YXMLItem());
         module.InitializeGUI(nullptr, style);
         root = new YControl(module.GetContextControl(), T("caller"));

@@ -24,6 +24,7 @@
 #include "parameters/envelope/YEnvelope.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YX11TestHost.h"
@@ -32,13 +33,6 @@ namespace YEnvelopePresetBarsTestsDetail {
 
 YString T(const char* text) {
     return YString::ConstructAnsi(text);
-}
-
-std::shared_ptr<YResourceLibrary> BuiltInPack() {
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(file);
-    return library;
 }
 
 YSwitchItem* Item(const YControl& control, const char* id) {
@@ -81,7 +75,7 @@ TEST(YEnvelopePresetBarsScreenTests, TheBarsArrowsStepBetweenSavedCurves) {
     YEnvelopePresetService::Install(&service);
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    style->SetResources(BuiltInPack());
+    style->SetResources(LoadBuiltInStylePack());
     style->LoadSettings(YXMLItem());
     YWindowsModule module;
     module.InitializeGUI(nullptr, style);
@@ -158,7 +152,7 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuLoadTakesTheSelectionAgain) {
     YEnvelopePresetService::Install(&service);
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    style->SetResources(BuiltInPack());
+    style->SetResources(LoadBuiltInStylePack());
     style->LoadSettings(YXMLItem());
     YWindowsModule module;
     module.InitializeGUI(nullptr, style);
@@ -225,7 +219,7 @@ TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelScreen) {
     YEnvelopePresetService::Install(&service);
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    style->SetResources(BuiltInPack());
+    style->SetResources(LoadBuiltInStylePack());
     style->LoadSettings(YXMLItem());
     YWindowsModule module;
     module.InitializeGUI(nullptr, style);

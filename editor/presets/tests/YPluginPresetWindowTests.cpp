@@ -26,6 +26,7 @@
 #include "platform/X11TestInput.h"
 #include "presets/YPresetNames.h"
 #include "runtime/YFile.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YControlsTestSupport.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
@@ -294,9 +295,7 @@ TEST(YPluginPresetWindowScreenTests, TheWindowInTheBuiltInStyle) {
     YScopedUserFolders scoped(users);
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(pack);
+    auto library = LoadBuiltInStylePack();
     style->SetResources(std::move(library));
     style->LoadSettings(YXMLItem());
     YWindowsModule module;

@@ -26,6 +26,7 @@
 #include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
 #include "runtime/YFile.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YControlsTestSupport.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
@@ -465,9 +466,7 @@ TEST(YPresetWindowScreenTests, TheWindowInTheBuiltInStyle) {
     YScopedUserFolders scoped(users);
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(pack);
+    auto library = LoadBuiltInStylePack();
     style->SetResources(std::move(library));
     style->LoadSettings(YXMLItem());
     YWindowsModule module;

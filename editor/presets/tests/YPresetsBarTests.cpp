@@ -18,6 +18,7 @@
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YPresetTestClient.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YX11TestHost.h"
@@ -238,13 +239,6 @@ TEST_F(YPresetsBarTests, ItemsAndTheBarMayGoInEitherOrder) {
 }
 
 // The built-in pack the build writes.
-std::shared_ptr<YResourceLibrary> BuiltInPack() {
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(file);
-    return library;
-}
-
 TEST(YPresetsBarScreenTests, TheCaptionShowsTheItemsInKeyOrderWithGroupGaps) {
     YX11TestHost host(520, 140);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -252,7 +246,7 @@ TEST(YPresetsBarScreenTests, TheCaptionShowsTheItemsInKeyOrderWithGroupGaps) {
     BarFixture f;
     YFont::InitializeLibrary();
     auto* style = new YTexturedStyle;
-    style->SetResources(BuiltInPack());
+    style->SetResources(LoadBuiltInStylePack());
     style->LoadSettings(YXMLItem());
     YWindowsModule module;
     module.InitializeGUI(nullptr, style);

@@ -24,6 +24,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -39,9 +40,7 @@ struct BuiltInStyleGUI {
     int32_t savedEnable;
     explicit BuiltInStyleGUI(int32_t enable) {
         YFont::InitializeLibrary();
-        auto library = std::make_shared<YResourceLibrary>();
-        YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-        library->Load(pack);
+        auto library = LoadBuiltInStylePack();
         style->SetResources(std::move(library));
         style->LoadSettings(YXMLItem());
         module.InitializeGUI(nullptr, style);

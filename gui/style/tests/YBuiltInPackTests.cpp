@@ -12,17 +12,11 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
 namespace YBuiltInPackTestsDetail {
-
-std::shared_ptr<YResourceLibrary> BuiltInPack() {
-    auto library = std::make_shared<YResourceLibrary>();
-    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-    library->Load(file);
-    return library;
-}
 
 struct Fonts {
     YTemporaryFolder folder;
@@ -32,7 +26,7 @@ struct Fonts {
 
 std::unique_ptr<YPackStyle> StyleAt(double resize) {
     auto style = std::make_unique<YPackStyle>();
-    style->SetResources(BuiltInPack());
+    style->SetResources(LoadBuiltInStylePack());
     YXMLItem settings;
     YVariant factor;
     factor.SetDouble(resize);
@@ -80,7 +74,7 @@ TEST(YBuiltInPackTests, EveryStandardIconIsDrawnInBothSetsAtTheIconSize) {
 }
 
 TEST(YBuiltInPackTests, StripsHoldWholeFramesAndTheCursorsAreNotInThePack) {
-    std::shared_ptr<YResourceLibrary> pack = BuiltInPack();
+    std::shared_ptr<YResourceLibrary> pack = LoadBuiltInStylePack();
     YBitmap knob;
     {
         YStyle reader;
@@ -99,7 +93,7 @@ TEST(YBuiltInPackTests, StripsHoldWholeFramesAndTheCursorsAreNotInThePack) {
 // Every resource the definition names is in the pack: images, the check-box
 // icons, the font files.
 TEST(YBuiltInPackTests, EveryResourceTheDefinitionNamesIsInThePack) {
-    std::shared_ptr<YResourceLibrary> pack = BuiltInPack();
+    std::shared_ptr<YResourceLibrary> pack = LoadBuiltInStylePack();
     int32_t named = 0;
     YXMLTreeIterator walk;
     walk.Start(*pack);

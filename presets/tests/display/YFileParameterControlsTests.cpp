@@ -29,6 +29,7 @@
 #include "presets/YFileParameter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YFile.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YControlsTestSupport.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
@@ -103,9 +104,7 @@ protected:
             files.WriteFile(name, "x");
         YFont::InitializeLibrary();
         auto* style = new YTexturedStyle;
-        auto library = std::make_shared<YResourceLibrary>();
-        YFileStream pack(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
-        library->Load(pack);
+        auto library = LoadBuiltInStylePack();
         style->SetResources(std::move(library));
         style->LoadSettings(YXMLItem());
         module.InitializeGUI(nullptr, style);
