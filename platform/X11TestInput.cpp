@@ -227,3 +227,45 @@ int32_t X11TestKeyListener::Presses() {
     }
     return presses;
 }
+
+X11TestResizeHolder::X11TestResizeHolder(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    display = d;
+    XSelectInput(d, window, SubstructureRedirectMask);
+    XSync(d, False);
+}
+
+X11TestResizeHolder::~X11TestResizeHolder() {
+    if (!display) return;
+    Grant();
+    XCloseDisplay(static_cast<Display*>(display));
+}
+
+int32_t X11TestResizeHolder::Grant() {
+    if (!display) return 0;
+    Display* d = static_cast<Display*>(display);
+    XSync(d, False);
+    int32_t resizes = 0;
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == ConfigureRequest) {
+            const XConfigureRequestEvent& r = e.xconfigurerequest;
+            XWindowChanges changes{};
+            changes.x = r.x;
+            changes.y = r.y;
+            changes.width = r.width;
+            changes.height = r.height;
+            changes.border_width = r.border_width;
+            changes.sibling = r.above;
+            changes.stack_mode = r.detail;
+            XConfigureWindow(d, r.window, unsigned(r.value_mask), &changes);
+            if (r.value_mask & (CWWidth | CWHeight)) ++resizes;
+        } else if (e.type == MapRequest) {
+            XMapWindow(d, e.xmaprequest.window);
+        }
+    }
+    XSync(d, False);
+    return resizes;
+}

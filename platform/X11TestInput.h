@@ -89,3 +89,23 @@ private:
     void* display = nullptr;
     int32_t presses = 0;
 };
+
+// What an embedding host's toolkit does with the windows embedded in its
+// window, on a connection of its own: it redirects their resizes and maps
+// and carries them out only when its own loop comes to them (Grant), so a
+// client's resize reaches the server late.
+// Threads: the test's thread.
+class X11TestResizeHolder {
+public:
+    explicit X11TestResizeHolder(unsigned long window);
+    ~X11TestResizeHolder();
+    X11TestResizeHolder(const X11TestResizeHolder&) = delete;
+    X11TestResizeHolder& operator=(const X11TestResizeHolder&) = delete;
+
+    bool IsReady() const noexcept { return display != nullptr; }
+    // Carries out what was asked so far; the number of resizes among it.
+    int32_t Grant();
+
+private:
+    void* display = nullptr;
+};

@@ -371,8 +371,8 @@ void CustomPlugin::Store(YXMLStore& store) {
                 width = height = 0;
                 std::sscanf(text.c_str(), "%d;%d", &width, &height);
             }
-            editorWidth = std::clamp(width, kMinEditorSize, kMaxEditorSize);
-            editorHeight = std::clamp(height, kMinEditorSize, kMaxEditorSize);
+            editorWidth = std::clamp(width, 0, kMaxEditorSize);
+            editorHeight = std::clamp(height, 0, kMaxEditorSize);
         }
     }
 
@@ -557,8 +557,8 @@ YPoint CustomPlugin::GetRememberedEditorSize() const {
 }
 
 void CustomPlugin::SetRememberedEditorSize(YPoint size) {
-    editorWidth = std::clamp(size.x, kMinEditorSize, kMaxEditorSize);
-    editorHeight = std::clamp(size.y, kMinEditorSize, kMaxEditorSize);
+    editorWidth = std::clamp(size.x, 0, kMaxEditorSize);
+    editorHeight = std::clamp(size.y, 0, kMaxEditorSize);
 }
 
 bool CustomPlugin::IsEditorResizable() const {

@@ -119,10 +119,10 @@ public:
     // point it elsewhere.
     static void SetMachinePresetRoot(const YString& root);
 
-    // The editor's size as stored ("EditorSize2"), held to a usable range.
+    // The editor's size as stored ("EditorSize2"), held to 0..kMaxEditorSize;
+    // 0 stores no size, and the editor opens at its default zoom.
     int32_t GetEditorWidth() const noexcept { return editorWidth; }
     int32_t GetEditorHeight() const noexcept { return editorHeight; }
-    static constexpr int32_t kMinEditorSize = 100;
     static constexpr int32_t kMaxEditorSize = 16384;
 
     // The editor's side: the product's images, registered when its first

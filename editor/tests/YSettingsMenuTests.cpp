@@ -10,6 +10,7 @@
 #include "graphics/YImageEntry.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/ControlTimer.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
@@ -22,6 +23,7 @@
 #include "io/xml/YXMLDocument.h"
 #include "parameters/YParameterKinds.h"
 #include "platform/X11Display.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "runtime/YFile.h"
 #include "testing/YScopedUserFolders.h"
@@ -205,6 +207,63 @@ TEST_F(YSettingsMenuTests, ZoomEntriesSizeTheEditorFromItsImageAndNeverToNothing
         panel.RunSettingsCommand(c.id, multis);
         EXPECT_EQ(panel.size, c.size) << c.id;
     }
+}
+
+// A zoom to a smaller size is drawn at once at that size, also through GL
+// in a host that carries out its embedded window's resizes only later (as
+// Ardour's toolkit does): the frames painted before went to the old size,
+// and the editor showed its old picture cut to the corner until some other
+// event repainted it.
+TEST_F(YSettingsMenuTests, AZoomDownThroughGLIsRedrawnOnceTheHostGrantsTheSize) {
+    static YMemoryStream bytes;
+    constexpr uint32_t kLeft = 0xFFC00000, kRight = 0xFF0000C0;
+    YBitmap bitmap(800, 400);
+    for (int32_t y = 0; y < 400; ++y)
+        for (int32_t x = 0; x < 800; ++x) bitmap.GetPixels()[y * 800 + x] = x < 400 ? kLeft : kRight;
+    WriteYIMGImage(bitmap, bytes);
+    RegisterImageResource(GetGlobalImageRegistry(), YString::Static("zoomhalves"), bytes.GetData(),
+                          int32_t(bytes.GetSize()));
+    YWindows::GetGlobalSettings().enable = 2;
+    YX11TestHost wide(500, 300);
+    Plugin plugin("<plugin/>");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), plugin);
+    panel.LoadBackground(YString::Static("zoomhalves"));
+    panel.Clear(YControlFlag::GrowToMinimal);
+    panel.Clear(YControlFlag::MoveToScreenCenter);
+    panel.RunSettingsCommand(2, {});
+    ASSERT_EQ(panel.size, (YPoint{400, 200}));
+    ASSERT_TRUE(panel.RecreateNativeWindow(false, true));
+    ASSERT_TRUE(panel.SetHostParent(wide.Window()));
+    panel.ShowWindow();
+    wide.Pump(300);
+    if (!dynamic_cast<OpenGLWindowPainter*>(panel.GetWindowPainter()))
+        GTEST_SKIP() << "no OpenGL on this X server: the editor paints in software";
+    const auto at = [](const YBitmap& shot, int32_t x, int32_t y) {
+        return shot.GetPixels()[y * shot.GetWidth() + x] & 0xFFFFFF;
+    };
+    // What the screen shows: the host's window, newest on the server, lies
+    // at its origin; a capture of the window itself leaves out a GL child.
+    const auto capture = [&] {
+        YBitmap shot(400, 200);
+        X11Window::ReadPixels(wide.Display(), wide.Display().Root(), 0, 0, 400, 200, shot.GetPixels());
+        return shot;
+    };
+    const YBitmap before = capture();
+    ASSERT_EQ(at(before, 300, 100), kRight & 0xFFFFFF);
+
+    X11TestResizeHolder holder(wide.Window());
+    ASSERT_TRUE(holder.IsReady());
+    panel.RunSettingsCommand(0, {});
+    ASSERT_EQ(panel.size, (YPoint{200, 100}));
+    wide.Pump(200);
+    EXPECT_GT(holder.Grant(), 0);
+    wide.Pump(300);
+    const YBitmap after = capture();
+    wide.SaveScreenshot(after, "ZoomDownThroughGL");
+    EXPECT_EQ(at(after, 150, 50), kRight & 0xFFFFFF) << "the old picture stayed";
+    EXPECT_EQ(at(after, 50, 50), kLeft & 0xFFFFFF);
+    EXPECT_EQ(at(after, 250, 50), YX11TestHost::kBackground & 0xFFFFFF);
+    panel.DestroyNativeWindow();
 }
 
 class RecordingErrors : public YDialogServices {

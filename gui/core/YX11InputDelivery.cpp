@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "gui/core/YOpenGLWindow.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
@@ -46,6 +47,10 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         const auto own = std::find(record.requestedSizes.begin(), record.requestedSizes.end(), reported);
         if (own != record.requestedSizes.end()) {
             record.requestedSizes.erase(record.requestedSizes.begin(), own + 1);
+            // A host that redirects our resizes carries them out when its
+            // own loop comes to them; GL frames painted before went into a
+            // drawable of the old size.
+            if (OpenGLDrawerOf(record)) system.InvalidateRect(control, nullptr);
         } else if (reported != control.GetEffectiveSize() && !control.Has(YControlFlag::WindowDragActive)) {
             control.Resize(event.width, event.height);
             system.InvalidateRect(control, nullptr);

@@ -606,7 +606,7 @@ TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
     YPluginDescription& d = p.plugin->GetDescription();
     EXPECT_EQ(d.oversamplingChoice.GetValue(), 4);
     EXPECT_EQ(p.plugin->GetEditorWidth(), CustomPlugin::kMaxEditorSize);
-    EXPECT_EQ(p.plugin->GetEditorHeight(), CustomPlugin::kMinEditorSize);
+    EXPECT_EQ(p.plugin->GetEditorHeight(), 0) << "a negative height stores no size";
     ASSERT_EQ(d.snapshots[0].size(), 9u);
     EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.4) << "default for a non-number";
     EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 1.0);

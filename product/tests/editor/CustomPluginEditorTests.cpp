@@ -17,6 +17,8 @@
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "io/module/YWarningBox.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "platform/X11TestInput.h"
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
@@ -415,6 +417,52 @@ TEST(CustomPluginEditorTests, APendingEditorSizeResizesTheOpenEditor) {
     EXPECT_EQ(state.resizePending, 0);
     window.Detach();
     EXPECT_EQ(state.window, nullptr);
+}
+
+// Every zoom entry is remembered as the editor shows it, and the next editor
+// opens at that size; no stored size opens the default zoom. (The smallest
+// zoom's height of 95 was stored as 100, and "0,0" opened the smallest.)
+TEST(CustomPluginEditorTests, TheZoomedSizeIsRememberedAsShownAndOpensTheNextEditor) {
+    YX11TestHost host(1900, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    YTestHostAdapter adapter;
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPoint defaultZoom;
+    for (int32_t entry = 0; entry < 5; ++entry) {
+        YPoint shown;
+        {
+            YPluginEditorWindow window(&module, plugin);
+            ASSERT_TRUE(window.Create());
+            ASSERT_TRUE(window.Attach(host.Window()));
+            window.GetPanel()->RunSettingsCommand(entry, {});
+            YPluginEditorWindow::RunGUI();
+            shown = window.GetHostSize();
+            if (entry == 2) defaultZoom = shown;
+            EXPECT_EQ(plugin->GetEditorWidth(), shown.x) << entry;
+            EXPECT_EQ(plugin->GetEditorHeight(), shown.y) << entry;
+            window.Detach();
+        }
+        YPluginEditorWindow next(&module, plugin);
+        ASSERT_TRUE(next.Create());
+        EXPECT_EQ(next.GetHostSize(), shown) << entry;
+    }
+    YXMLItem state(T("State"));
+    YXMLStore writing{YXMLStore::kWriting, &state};
+    ASSERT_TRUE(plugin->GetStateStore().StoreLock(writing));
+    YVariant none;
+    none.SetText(T("0,0"));
+    state.SetAttribute(YHashedString("EditorSize2"), none);
+    YXMLStore reading{0, &state};
+    ASSERT_TRUE(plugin->GetStateStore().StoreLock(reading));
+    EXPECT_EQ(plugin->GetEditorWidth(), 0);
+    YPluginEditorWindow fresh(&module, plugin);
+    ASSERT_TRUE(fresh.Create());
+    EXPECT_EQ(fresh.GetHostSize(), defaultZoom);
 }
 
 // The parameter replacement log of a load shows in the text viewer while
