@@ -243,7 +243,14 @@ public:
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
     YPluginChildren& GetChildren() noexcept { return children; }
+    // The phase-synchronisation index that a modular engine stores for this
+    // plug-in as one of its modules ("SynchronizePhaseIndex"); -1 for none.
+    int32_t GetSynchronizePhaseIndex() const noexcept { return synchronizePhaseIndex; }
+    void SetSynchronizePhaseIndex(int32_t index) noexcept { synchronizePhaseIndex = index; }
 
 protected:
     YPluginChildren children{*this};
+
+private:
+    int32_t synchronizePhaseIndex = -1;
 };

@@ -313,10 +313,14 @@ public:
     // "Notes": the user's free text.
     const YString& GetNotes() const noexcept { return notes; }
     void SetNotes(const YString& text) { notes = text; }
-    // Stand-in: the module's phase-sync index ("SynchronizePhaseIndex", -1
-    // for none), carried here until modules keep it themselves.
-    int32_t GetSynchronizePhaseIndex() const noexcept { return synchronizePhaseIndex; }
-    void SetSynchronizePhaseIndex(int32_t index) noexcept { synchronizePhaseIndex = index; }
+    // The module's phase-sync index ("SynchronizePhaseIndex", -1 for none),
+    // which the module keeps itself: -1 and no change without a module.
+    int32_t GetSynchronizePhaseIndex() const noexcept {
+        return plugin ? plugin->GetSynchronizePhaseIndex() : -1;
+    }
+    void SetSynchronizePhaseIndex(int32_t index) noexcept {
+        if (plugin) plugin->SetSynchronizePhaseIndex(index);
+    }
 
     // Runs the module over one processing state. Audio thread; drops every
     // exception at its border and never allocates.
@@ -354,7 +358,6 @@ private:
     int32_t feedbackChannel = -1;
     double feedbackGain = 1.0;
     YString notes;
-    int32_t synchronizePhaseIndex = -1;
     YModularRouting routing;
     YModularNoteSelection selection;
     YModularTriggers triggers;

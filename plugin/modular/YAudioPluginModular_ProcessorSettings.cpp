@@ -52,6 +52,10 @@ void YAudioPluginModular::Processor::StoreFeedback(YModularKeyStore& keys) {
 }
 
 void YAudioPluginModular::Processor::StoreNotes(YModularKeyStore& keys) {
-    if (plugin) keys.Int(YHashedString("SynchronizePhaseIndex"), synchronizePhaseIndex, -1);
+    if (plugin) {
+        int32_t index = plugin->GetSynchronizePhaseIndex();
+        keys.Int(YHashedString("SynchronizePhaseIndex"), index, -1);
+        if (keys.IsReading()) plugin->SetSynchronizePhaseIndex(index);
+    }
     keys.Text(YHashedString("Notes"), notes, false);
 }
