@@ -22,10 +22,9 @@ public:
     virtual void Store(YXMLStore& store) = 0;
 };
 
-// Stand-in: the value control bound to a parameter, as the parameter sees it.
-// gui/YControl exists now but sits above this library: the editor's value
-// controls implement this interface instead of replacing it.
-// What a parameter does to that control.
+// The value control bound to a parameter, as the parameter sees it: what a
+// parameter does to that control. The GUI's controls sit above this
+// library, so the editor's value controls implement this interface.
 class YBoundControl {
 public:
     virtual ~YBoundControl() = default;

@@ -29,7 +29,7 @@
 #include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
-#include "gui/description/YStandInControls.h"
+#include "gui/description/YPlaceholderControl.h"
 #include "gui/dialogs/YColorBox.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YDirectoryTree.h"
@@ -96,10 +96,8 @@ void StaticText(YControl& c) {
     c.controlType = TypeOf("static");
 }
 
-YStandInControl* StandIn(YControl& parent, const char* standInFor, const char* type = nullptr) {
-    auto* control = new YStandInControl(&parent, standInFor);
-    if (type) control->controlType = TypeOf(type);
-    return control;
+YPlaceholderControl* Placeholder(YControl& parent, const char* placeholderFor) {
+    return new YPlaceholderControl(&parent, placeholderFor);
 }
 
 // --- Controls of the control core ---
@@ -270,7 +268,7 @@ YControl* GraphEditor(YControl& parent) {
 // the GUI; InstallGeneratorEditorElements (editor/generator), which the
 // plug-in editor runs, puts the real editor in its place.
 YControl* SignalGeneratorEditor(YControl& parent) {
-    return StandIn(parent, "YSignalGeneratorEditor");
+    return Placeholder(parent, "YSignalGeneratorEditor");
 }
 // With its own vector, (0, 0) until "value" sets it.
 YControl* VectorEditor(YControl& parent) {

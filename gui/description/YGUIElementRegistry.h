@@ -94,7 +94,7 @@ public:
     // creator of a name is kept beside the first.
     void Register(std::unique_ptr<YGUIElementCreator> creator) { elements.InsertSorted(std::move(creator)); }
     // Elements of libraries above the GUI (the editors that hold a plug-in's
-    // objects) in place of the built-in stand-ins of their names: every
+    // objects) in place of the built-in placeholders of their names: every
     // build of the registry runs the installed registrations after its own,
     // and Install runs it on a registry that exists already.
     using Extension = void (*)(YGUIElementRegistry&);

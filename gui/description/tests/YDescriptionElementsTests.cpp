@@ -24,7 +24,7 @@
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YNamedValue.h"
-#include "gui/description/YStandInControls.h"
+#include "gui/description/YPlaceholderControl.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
 #include "gui/dialogs/YColorBox.h"
 #include "gui/dialogs/YColorButton.h"
@@ -182,7 +182,7 @@ TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
 TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
     enum Class {
         Plain,
-        StandIn,
+        Placeholder,
         Panel,
         Static,
         MultilineStatic,
@@ -258,7 +258,7 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         {"filelistbox", FileList, "control", true, false, false, false, {100, 100}},
         {"fileselector", FileSelector, "empty", false, true, false, true, {100, 100}},
         {"grapheditor", EnvelopeEditor, "display", true, false, false, false, {100, 100}},
-        {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"signalgeneratoreditor", Placeholder, "control", true, false, false, false, {100, 100}},
         {"vector2deditor", Vector, "display", true, false, false, false, {0, 0}},
     };
     ASSERT_EQ(std::size(cases), 37u);
@@ -271,8 +271,8 @@ TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
         case Plain:
             EXPECT_EQ(typeid(control), typeid(YControl)) << c.element;
             break;
-        case StandIn:
-            EXPECT_EQ(typeid(control), typeid(YStandInControl)) << c.element;
+        case Placeholder:
+            EXPECT_EQ(typeid(control), typeid(YPlaceholderControl)) << c.element;
             break;
         case Panel:
             EXPECT_EQ(typeid(control), typeid(YPanel)) << c.element;
