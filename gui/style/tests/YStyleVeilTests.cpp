@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/YHashedString.h"
@@ -8,6 +9,7 @@
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/core/ControlTimer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YOpenGLWindow.h"
 #include "gui/core/YWindowSystem.h"
@@ -16,8 +18,11 @@
 #include "gui/style/YStyle.h"
 #include "gui/style/tests/YStyleTestPack.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YX11TestHost.h"
 
 namespace style_veil_tests {
@@ -205,6 +210,73 @@ TEST_F(YStyleVeilTest, TheNeutralStyleDrawsNoVeil) {
         EXPECT_EQ(DifferenceFromPicture(host.Capture(), kChild, 0), 0);
         w.owned->HideWindow();
     }
+}
+
+namespace {
+
+// The screen's pixels over a window of its own.
+YBitmap ScreenOf(const YX11TestHost& host, const YControl& window) {
+    YBitmap bitmap(window.size.x, window.size.y);
+    X11Window::ReadPixels(host.Display(), host.Display().Root(), window.position.x, window.position.y,
+                          window.size.x, window.size.y, bitmap.GetPixels());
+    return bitmap;
+}
+
+// Inside a modal loop: closes the dialog once check holds or its seconds
+// are up.
+class CloseWhen : public ControlTimer {
+public:
+    CloseWhen(YControl& dialog, std::function<bool()> check) : dialog(dialog), check(std::move(check)) {
+        Start(20);
+    }
+    ~CloseWhen() override { Stop(); }
+    void OnTimer() override {
+        held = held || check();
+        if (held || deadline.Passed()) {
+            Stop();
+            dialog.CloseWithResult(1);
+        }
+    }
+    YControl& dialog;
+    std::function<bool()> check;
+    YTestDeadline deadline{3.0};
+    bool held = false;
+};
+
+} // namespace
+
+// A window that a modal window of another root blocks, with no window of
+// its own open, lies under the veil too while the modal loop runs, and
+// comes back when it ends.
+TEST_F(YStyleVeilTest, AWindowBlockedByAModalWindowIsVeiledWhileItsLoopRuns) {
+    VeilWindows w(host, true, 0);
+    ASSERT_TRUE(w.ready);
+    // A plain window beside the root, and the root's modal dialog apart
+    // from it on the screen.
+    w.owned->ShowWindow();
+    host.Pump(3000, [&] { return ScreenOf(host, *w.owned).At(40, 30) == kOwnedColour; });
+    ASSERT_EQ(ScreenOf(host, *w.owned).At(40, 30), kOwnedColour);
+    auto* dialog = new Fill(w.gui.module.GetContextControl(), "dialog", kChild, {}, {60, 40});
+    dialog->CreateNativeWindow(YString::Static("dialog"), false, {400, 300}, dialog->size, w.root, false);
+    dialog->Clear(YControlFlag::MoveToScreenCenter);
+
+    const uint32_t veiled = Veiled(kOwnedColour, kVeil);
+    auto allVeiled = [&] {
+        const YBitmap shot = ScreenOf(host, *w.owned);
+        for (int32_t y = 0; y < shot.GetHeight(); ++y)
+            for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                if ((shot.At(x, y) | 0xFF000000u) != veiled) return false;
+        return true;
+    };
+    CloseWhen closer(*dialog, [&] { return !w.owned->AcceptsInput() && allVeiled(); });
+    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_TRUE(closer.held) << "the blocked window was not veiled in the modal loop";
+    host.Pump(3000, [&] { return ScreenOf(host, *w.owned).At(0, 0) == kOwnedColour; });
+    const YBitmap after = ScreenOf(host, *w.owned);
+    for (int32_t y = 0; y < after.GetHeight(); ++y)
+        for (int32_t x = 0; x < after.GetWidth(); ++x)
+            ASSERT_EQ(after.At(x, y) | 0xFF000000u, kOwnedColour) << x << "," << y;
+    delete dialog;
 }
 
 } // namespace style_veil_tests
