@@ -12,8 +12,12 @@
 // darker patches behind when the veil goes.
 
 uint32_t YWindowSystem::StyleVeilColour(const YControl& root) noexcept {
-    return GuardBorder("YWindowSystem::PaintVeil", 0u,
-                       [&] { return root.GetStyleInstance().GetVeilColor().GetValue(); });
+    // A transparent veil is none, whatever its colour: its coming and going
+    // changes nothing on the screen.
+    return GuardBorder("YWindowSystem::PaintVeil", 0u, [&] {
+        const YColor veil = root.GetStyleInstance().GetVeilColor();
+        return veil.GetAlpha() != 0 ? veil.GetValue() : 0u;
+    });
 }
 
 bool YWindowSystem::HasVisibleOwnedWindow(const YControl& root) {
