@@ -212,6 +212,35 @@ TEST_F(YStyleVeilTest, TheNeutralStyleDrawsNoVeil) {
     }
 }
 
+// Through OpenGL a window is veiled also while another window has the
+// focus; the software drawer veils only for owned and blocking windows.
+TEST_F(YStyleVeilTest, AWindowWithoutTheFocusIsVeiledThroughOpenGL) {
+    for (const int32_t enable : {0, 1}) {
+        SCOPED_TRACE(enable);
+        VeilWindows w(host, true, enable);
+        ASSERT_TRUE(w.ready);
+        if (enable != 0 && !w.GL()) {
+            GTEST_SKIP() << "no GL context for the window: the GL veil is not checked";
+        }
+        const uint32_t veil = enable != 0 ? kVeil : 0;
+        const int32_t tolerance = enable != 0 ? 1 : 0;
+        // A window of its own, owned by nobody, takes the focus.
+        auto* other = new Fill(w.gui.module.GetContextControl(), "other", kOwnedColour, {}, {40, 40});
+        other->CreateNativeWindow(YString::Static("other"), false, {900, 600}, other->size, nullptr, false);
+        other->ShowWindow();
+        host.Pump(3000, [&] { return !w.root->Has(YControlFlag::WindowFocused); });
+        ASSERT_FALSE(w.root->Has(YControlFlag::WindowFocused));
+        YBitmap shot = w.WaitForPicture(kChild, veil, tolerance);
+        host.Pump(200);
+        EXPECT_LE(DifferenceFromPicture(host.Capture(), kChild, veil), tolerance);
+        // The focus back: the window as it was.
+        w.root->ActivateWindow();
+        shot = w.WaitForPicture(kChild, 0, 0);
+        EXPECT_EQ(DifferenceFromPicture(shot, kChild, 0), 0);
+        delete other;
+    }
+}
+
 namespace {
 
 // The screen's pixels over a window of its own.
