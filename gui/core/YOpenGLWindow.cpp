@@ -11,20 +11,6 @@
 #include "gui/core/YWindows.h"
 #include "io/module/YWarningBox.h"
 
-namespace {
-
-// Whether a window owned by root, directly or through other owned windows,
-// is shown, has a size and is visible up its parent chain.
-bool HasVisibleOwnedWindow(const YControl& root) {
-    for (const YControl* owned : root.ownedWindows) {
-        if (owned->IsWindowVisible() && owned->Has(YControlFlag::Shown) && owned->IsShown()) return true;
-        if (HasVisibleOwnedWindow(*owned)) return true;
-    }
-    return false;
-}
-
-} // namespace
-
 const X11Window::Visual* OpenGLVisualForNewWindow(X11Display& display) noexcept {
     if (YWindows::GetGlobalSettings().enable == 0) return nullptr;
     return GLWindowVisual(display);
@@ -93,7 +79,8 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record) {
         changed = YGUIBasics::Union(changed, root.paintRect);
     record.updatePending = false;
     record.updateRegion = YRect{};
-    GLEndPaint(drawer, OpenGLShadeColour(root, record), &changed);
+    record.shownVeil = OpenGLShadeColour(root, record);
+    GLEndPaint(drawer, record.shownVeil, &changed);
     // With a framebuffer that keeps the frame, what changes from now on is
     // collected as rectangles.
     root.Set(YControlFlag::RepaintWholeWindow, drawer.GetFramebufferObject() == 0);
@@ -125,8 +112,6 @@ void OpenGLReleaseWindow(YX11WindowData& record) noexcept {
 uint32_t OpenGLShadeColour(YControl& root, const YX11WindowData& record) {
     const bool inactive = !root.Has(YControlFlag::WindowFocused) &&
                           (YWindows::GetGlobalSettings().enablePluginKeyboardInput || !record.embedded);
-    if (!inactive && !HasVisibleOwnedWindow(root)) return 0;
-    // Stand-in: the window's style gives the shade colour once styles
-    // exist; until then there is none.
-    return 0;
+    if (!inactive && !YWindowSystem::HasVisibleOwnedWindow(root)) return 0;
+    return YWindowSystem::StyleVeilColour(root);
 }

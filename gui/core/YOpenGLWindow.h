@@ -35,5 +35,6 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record);
 bool OpenGLScreenShot(YWindowSystem& system, YControl& root, YX11WindowData& record, YBitmap& bitmap);
 // Gives back the window's GL objects; the native window goes next.
 void OpenGLReleaseWindow(YX11WindowData& record) noexcept;
-// The colour laid over a window that is not active (alpha 0: none).
+// The colour laid over a window that is not active or has an owned window
+// shown (alpha 0: none): its style's veil colour.
 uint32_t OpenGLShadeColour(YControl& root, const YX11WindowData& record);

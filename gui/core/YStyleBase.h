@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/YColor.h"
 #include "graphics/YGeometry.h"
 #include "io/xml/YXMLItem.h"
 
@@ -115,6 +116,9 @@ public:
     // A colour (alpha in the top byte) at the state's alpha and readable on
     // the control's background. Stand-in: unchanged.
     virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
+    // The colour laid over a whole root window while a window it owns is
+    // shown above it or while it is blocked (alpha 0: none, as here).
+    virtual YColor GetVeilColor() const noexcept { return YColor(); }
     // The mask of a standard icon at the icon size; null when the style has
     // none (drawers then draw their own sign).
     virtual YAlphaMask* FindIconMask(int32_t) { return nullptr; }

@@ -467,6 +467,7 @@ void YWindowSystem::DropWindowsOfLostConnection() {
 
 void YWindowSystem::PaintPendingWindows() {
     if (!owner) return;
+    RefreshVeils();
     YArray<YControl*>& windows = owner->Windows();
     for (int32_t i = 0; i < windows.Count(); ++i) {
         YX11WindowData* record = GetRecord(*windows[i]);
@@ -581,9 +582,10 @@ void YWindowSystem::PaintWindow(YControl& control) {
         if (whole) control.Clear(YControlFlag::RepaintWholeWindow);
     }
     r = {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, shown.x - 1), std::min(r.y2, shown.y - 1)};
+    const YBitmap& presented = PaintVeil(control, *record, r);
     if (!r.IsEmpty() && record->presenter)
-        record->presenter->Present(record->backBuffer.GetPixels(), shown.x, shown.y, r.x1, r.y1,
-                                   r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+        record->presenter->Present(presented.GetPixels(), shown.x, shown.y, r.x1, r.y1, r.x2 - r.x1 + 1,
+                                   r.y2 - r.y1 + 1);
 }
 
 YDrawer* YWindowSystem::GetDrawer(YControl& control) {

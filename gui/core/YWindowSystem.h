@@ -63,6 +63,12 @@ public:
     // The window manager asked to close the window while it was shown as a
     // window: its modal loop ends (the WM_USER message of other systems).
     bool closeRequested = false;
+    // The veil the screen shows over the window (alpha 0: none), and for
+    // the software drawer the veiled copy of the back buffer that is
+    // presented while it lasts: the back buffer itself stays unveiled, so
+    // that partial paints never darken it twice.
+    uint32_t shownVeil = 0;
+    YBitmap veiledBuffer;
 };
 
 // The one native window system of the process, on X11: creates and embeds
@@ -167,6 +173,15 @@ public:
     // screen (the WM_PAINT of Win32).
     void PaintWindow(YControl& control);
 
+    // The veil over a root window: the colour of its style instance (alpha
+    // 0 when it has none), and whether a window it owns, directly or through
+    // other owned windows, is shown and visible.
+    static uint32_t StyleVeilColour(const YControl& root) noexcept;
+    static bool HasVisibleOwnedWindow(const YControl& root);
+    // The veil the software drawer lays over the window now: the style's
+    // while a window it owns is shown or a modal window blocks it.
+    static uint32_t SoftwareVeilColour(YControl& root, const YX11WindowData& record);
+
     // Publishes the window's smallest and largest size to the window
     // manager (WM normal hints): the minimal size, and the maximal size in a
     // resizable direction, the minimal one in another.
@@ -204,6 +219,11 @@ private:
     };
     void RunQueuedRequests();
     void PaintPendingWindows();
+    // Asks a repaint of every window whose veil is to come, go or change.
+    void RefreshVeils();
+    // The pixels of the software window to present, the veil over them;
+    // widens r to the whole window when the veil came, went or changed.
+    const YBitmap& PaintVeil(YControl& root, YX11WindowData& record, YRect& r);
     void DropWindowsOfLostConnection();
     bool OnGUIThread() const noexcept;
 

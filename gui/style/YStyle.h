@@ -130,7 +130,7 @@ public:
     // inverted, at the state's alpha.
     YColor GetColor(int32_t index, const YControl* control, uint8_t state) const;
     // Main colour 4 at half its alpha.
-    YColor GetVeilColor() const noexcept;
+    YColor GetVeilColor() const noexcept override;
     // The state's alpha, then a colour too close to the background is moved
     // to a readable brightness.
     YColor ApplyStateToColor(YColor color, const YControl& control, uint8_t state) const;

@@ -257,9 +257,17 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
     const YBitmap picture = CaptureWindow(host, panel);
     host.SaveScreenshot(editorPicture, "GeneratorAdvancedPanelOwner");
     host.SaveScreenshot(picture, "GeneratorAdvancedPanel");
-    // Both windows wear the style's window frame, and the panels fill the
+    // Both windows wear the style's window frame, the editor's under the
+    // style's veil while its tool window is open, and the panels fill the
     // tool window with the style's dark background, not an unpainted white.
-    EXPECT_EQ(picture.At(1, picture.GetHeight() - 2), editorPicture.At(1, editorPicture.GetHeight() - 2));
+    YBitmap frame(1, 1);
+    frame.At(0, 0) = picture.At(1, picture.GetHeight() - 2);
+    YDrawerToYBitmap veil(&frame);
+    veil.SetClipRect({0, 0, 0, 0});
+    const uint32_t veilColour = root->GetStyleInstance().GetVeilColor().GetValue();
+    ASSERT_NE(veilColour >> 24, 0u);
+    veil.FillRectangle({0, 0, 0, 0}, veilColour, YMixingMode::AlphaBlend);
+    EXPECT_EQ(frame.At(0, 0) | 0xFF000000u, editorPicture.At(1, editorPicture.GetHeight() - 2) | 0xFF000000u);
     std::map<uint32_t, int64_t> counts;
     for (int32_t y = 0; y < picture.GetHeight(); ++y)
         for (int32_t x = 0; x < picture.GetWidth(); ++x) ++counts[picture.At(x, y) | 0xFF000000u];

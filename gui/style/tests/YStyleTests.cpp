@@ -426,6 +426,25 @@ void LoadInto(YStyle& style, const Bytes& library) {
     style.LoadResources(stream);
 }
 
+// The window code asks any style for its veil through the base: the neutral
+// style has none, a loaded style gives main colour 4 at half its alpha.
+TEST(YStyleTests, TheVeilColourIsAQueryOfEveryStyle) {
+    FontFolders fonts;
+    EXPECT_EQ(YStyleBase::Default().GetVeilColor().GetValue(), 0u);
+    struct Case {
+        const char* mainColor4;
+        uint32_t veil;
+    };
+    for (const Case& c : {Case{"0E1116FF", 0x800E1116u}, Case{"0E111600", 0x000E1116u},
+                          Case{"0E111601", 0x010E1116u}, Case{"0E1116C0", 0x600E1116u}}) {
+        auto definition = Definition();
+        SetText(*definition, "MainColor4", c.mainColor4);
+        std::unique_ptr<YStyle> style = Loaded(YXMLItem(), definition);
+        const YStyleBase& base = *style;
+        EXPECT_EQ(base.GetVeilColor().GetValue(), c.veil) << c.mainColor4;
+    }
+}
+
 TEST(YStyleTests, ImagesAndMasksComeFromTheStyleResourcesAndAMissingOrDamagedOneIsEmpty) {
     FontFolders fonts;
     const Bytes library = LibraryOf({{"bitmapyes", PNGOf(8, 4, 0xFF00FF00u)},
