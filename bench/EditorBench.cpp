@@ -26,8 +26,8 @@
 #include "editor/YPluginEditorWindow.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "io/module/YWarningBox.h"
 #include "product/CustomPlugin.h"
-#include "product/tests/CustomPluginTestHost.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -99,12 +99,25 @@ void FirstOpen(benchmark::State& state) {
     state.counters["editor_MB"] = Median(residents) / (1024.0 * 1024.0);
 }
 
+// The product made and started at 48 kHz in stereo, the warnings of its
+// start (no presets in the user folders) dropped; null when refused.
+CustomPlugin* StartProduct(YTestHostAdapter& host) {
+    const YWarningBoxHook previous = SetWarningBoxHook([](const YString&) {});
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    info.category = YString::ConstructAnsi("Dynamics");
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    const bool started = host.Start(plugin, 48000, 2, 2, kBlock);
+    SetWarningBoxHook(previous);
+    return started ? plugin : nullptr;
+}
+
 // The product started in a test host, its editor open in a host window of
 // ours, drawing in software, in user folders of their own.
 struct OpenProduct {
     OpenProduct() {
         YWindows::GetGlobalSettings().enable = 0;
-        plugin = StartProductInTestHost(adapter, kBlock);
+        plugin = StartProduct(adapter);
         if (!plugin || !host.IsReady()) return;
         module.InitializeGUI();
         window = std::make_unique<YPluginEditorWindow>(&module, plugin);
