@@ -1,6 +1,7 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YEnvelopePresets.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -13,13 +14,16 @@
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YSwitchItem.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/graph/YCurvatureKindPictures.h"
 #include "gui/graph/YEnvelopeCSV.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopePointCommands.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
+#include "gui/layouts/YFlowLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "gui/style/YDescribedCheckBox.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -105,8 +109,9 @@ YButton* YEnvelopeGraphMenu::AddCommand(YControl& row, const char* id, const cha
 
 void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
     const int32_t n = int32_t(selection.size());
+    // Each row flows into more lines when the work area is too narrow for it.
     auto row = [&] {
-        new YSideLayout(this, 2);
+        flowRows.push_back(new YFlowLayout(this));
         return this;
     };
     auto add = [&](YControl& control) {
@@ -239,6 +244,7 @@ void YEnvelopeGraphMenu::BuildPanels() {
 
     new YSideLayout(this, 2);
     auto* curvature = new YPanel(this, YString::Static("Curvature"), true);
+    curvaturePanel = curvature;
     curvature->SetCaption(YString::Static("Curvature"), kMenuCaptionNormal);
     if (YControlLayout* layout = GetLastLayout()) layout->Add(*curvature);
     new YSideLayout(curvature, 2);
@@ -451,7 +457,112 @@ void YEnvelopeGraphMenu::CarryOut(int32_t result) {
     }
 }
 
+void YEnvelopeGraphMenu::SetKindColumns(int32_t columns) {
+    if (!curvatureSelector) return;
+    if (columns >= kEnvelopePointTypeCount) {
+        curvatureSelector->selectorFlags &= uint8_t(~YSelector::kVertical);
+        curvatureSelector->columns = 1;
+    } else {
+        curvatureSelector->selectorFlags |= YSelector::kVertical;
+        curvatureSelector->columns = std::max(columns, 1);
+    }
+    curvatureSelector->InvalidateMinimalSize();
+}
+
+void YEnvelopeGraphMenu::WrapDescriptions(int32_t line) {
+    // The two boxes of a row keep sharing it while their paragraphs wrap to
+    // no less than about half their length; else they go one a line, and
+    // wrap only where a line is narrower than one of them.
+    const std::array<YCheckBox*, 4> boxes{drawingModeBox, lockedBox, snapXBox, snapYBox};
+    const int32_t gap = flowRows.empty() ? 0 : flowRows[0]->Gap();
+    const int32_t half = (line - gap) / 2;
+    for (size_t pair = 0; pair < 4; pair += 2) {
+        bool shared = true;
+        for (size_t i = pair; i < pair + 2; ++i)
+            shared = shared && half - labelFrames[i] >= labelWidths[i] * 45 / 100;
+        for (size_t i = pair; i < pair + 2; ++i) {
+            if (!boxes[i]) continue;
+            const int32_t room = (shared ? half : line) - labelFrames[i];
+            boxes[i]->labelWrapWidth = room < labelWidths[i] ? std::max(room, 1) : 0;
+            boxes[i]->InvalidateMinimalSize();
+        }
+    }
+}
+
+void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
+    // Where it fits, every row keeps one line and the kinds one row.
+    for (YFlowLayout* row : flowRows) row->SetLineWidth(0);
+    for (YCheckBox* box : {drawingModeBox, lockedBox, snapXBox, snapYBox})
+        if (box) box->labelWrapWidth = 0;
+    SetKindColumns(kEnvelopePointTypeCount);
+    ComputeMinimalSize();
+    if (width < 1 || minimalSize.x <= width) return;
+    // What each described box's label takes unwrapped, and what the box
+    // adds around it.
+    {
+        const std::array<YCheckBox*, 4> boxes{drawingModeBox, lockedBox, snapXBox, snapYBox};
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (!boxes[i]) continue;
+            labelWidths[i] = boxes[i]->GetPreferredSize().x;
+            labelFrames[i] = boxes[i]->minimalSize.x + 2 * boxes[i]->effectiveLayoutBorder.x - labelWidths[i];
+        }
+    }
+    // The kinds' cells keep their size: a cell and the frame around the
+    // selector's row of them, from the one-row layout.
+    int32_t cell = 0, kindFrame = 0;
+    if (curvatureSelector && curvaturePanel) {
+        const int32_t row = curvatureSelector->GetPreferredSize().x;
+        cell = std::max(1, row / kEnvelopePointTypeCount);
+        kindFrame = curvaturePanel->minimalSize.x - row;
+    }
+    const auto flowTo = [&](int32_t line) {
+        for (YFlowLayout* row : flowRows) row->SetLineWidth(line);
+        WrapDescriptions(line);
+        if (cell > 0) {
+            const int32_t n = kEnvelopePointTypeCount;
+            const int32_t across = std::clamp((line - kindFrame) / cell, 1, n);
+            const int32_t rows = (n + across - 1) / across;
+            SetKindColumns((n + rows - 1) / rows);
+        }
+        ComputeMinimalSize();
+    };
+    // The caption band does not flow: a window that must be wider for it
+    // lets the lines use that width too.
+    flowTo(1);
+    const int32_t target = std::max(width, minimalSize.x);
+    // The lines may take the width less the window's frame; the frame is
+    // learnt from what the window still lacks, so a second round fits.
+    int32_t line = target;
+    for (int32_t round = 0; round < 8; ++round) {
+        flowTo(line);
+        if (minimalSize.x <= target) return;
+        line = std::max(1, line - (minimalSize.x - target));
+    }
+    flowTo(1);
+}
+
+void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
+    if (area.IsEmpty()) {
+        FitToWidth(0);
+        SetSize(minimalSize.x, minimalSize.y);
+        return;
+    }
+    const auto within = [](int32_t length, int64_t limit) {
+        return int32_t(std::min<int64_t>(length, std::min<int64_t>(limit, kNoBound)));
+    };
+    FitToWidth(within(kNoBound, area.Width()));
+    // Never larger than the work area: a screen too small for the menu at
+    // least keeps the window on it.
+    SetSize(within(minimalSize.x, area.Width()), within(minimalSize.y, area.Height()));
+}
+
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    // Placed at the cursor inside the work area, then run modally.
+    // Fitted to the work area under the cursor, placed at the cursor inside
+    // it, then run modally.
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        system && Has(YControlFlag::HasNativeWindow)) {
+        const YPoint at = system->GetCursorScreenPos();
+        FitToWorkArea(system->GetWorkAreaAtPoint(&at));
+    }
     CarryOut(PlaceAtCursor());
 }

@@ -12,6 +12,7 @@
 class YButton;
 class YCheckBox;
 class YEnvelopeGraph;
+class YFlowLayout;
 class YSelector;
 class YStepSequenceEditor;
 class YSwitchItem;
@@ -32,8 +33,16 @@ public:
                        std::vector<YEnvelopePoint*>& selection, bool insertAllowed);
     ~YEnvelopeGraphMenu() override;
 
-    // Shows the window at the mouse, runs it and carries out its result.
+    // Shows the window at the mouse, fitted to the work area there, runs it
+    // and carries out its result.
     void ExecuteMenu();
+    // Lets the rows flow into more lines and the kinds into more rows until
+    // the window's least width is at most width (window pixels), where
+    // that can be; a width the menu fits in keeps one line a row.
+    void FitToWidth(int32_t width);
+    // FitToWidth for the area's width, then the window takes its least
+    // size, held to the area.
+    void FitToWorkArea(const YRect& area);
     // Carries out a closing result (10 insert, 12 clear points).
     void CarryOut(int32_t result);
 
@@ -81,6 +90,9 @@ public:
     YButton* insertButton = nullptr;
     YButton* clearButton = nullptr;
     YSelector* curvatureSelector = nullptr;
+    YControl* curvaturePanel = nullptr;
+    // The rows of check boxes and command buttons, top to bottom.
+    std::vector<YFlowLayout*> flowRows;
     YSwitchItem* integralCurvatureItem = nullptr;
     YSwitchItem* lockSidesItem = nullptr;
     YSwitchItem* proportionalItem = nullptr;
@@ -96,6 +108,14 @@ private:
     YButton* AddCommand(YControl& row, const char* id, const char* caption, const char* help, bool large);
     void BuildRows(bool insertAllowed);
     void BuildPanels();
+    // The kinds in a grid of that many columns; all of them: one row.
+    void SetKindColumns(int32_t columns);
+    // The described boxes' paragraphs wrapped for lines of that width.
+    void WrapDescriptions(int32_t line);
+
+    // The described boxes' unwrapped label widths and their frames, in the
+    // order drawing mode, locked, snap X, snap Y.
+    std::array<int32_t, 4> labelWidths{}, labelFrames{};
 
     // The switches' states, owned here for the items.
     bool integralCurvature = false, lockSides = false, proportional = false, fasterSmoothing = false;
