@@ -11,6 +11,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
@@ -89,7 +90,7 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& envelop
     // A plain window, not a menu: its caption band shows the title and the
     // presets bar.
     controlType = kWindowType;
-    AddCloseButton(nullptr);
+    closeButton = AddCloseButton(nullptr);
     BuildRows(insertAllowed);
     if (n >= 1) BuildPanels();
 }
@@ -541,6 +542,58 @@ void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
     flowTo(1);
 }
 
+bool YEnvelopeGraphMenu::ScrollContent() {
+    if (scroller || !closeButton || GetLayoutCount() < 2 || GetLayout(0)->IndexOf(closeButton) < 0)
+        return false;
+    // The layouts below the Close row, each with its controls in order: only
+    // the two kinds the menu builds.
+    struct Band {
+        bool flows;
+        int32_t lineWidth;
+        std::vector<YControl*> controls;
+    };
+    std::vector<Band> bands;
+    for (int32_t i = 1; i < GetLayoutCount(); ++i) {
+        YControlLayout* layout = GetLayout(i);
+        auto* flow = dynamic_cast<YFlowLayout*>(layout);
+        auto* side = dynamic_cast<YSideLayout*>(layout);
+        if (!flow && !(side && side->direction == 2)) return false;
+        Band band{flow != nullptr, flow ? flow->GetLineWidth() : 0, {}};
+        for (int32_t k = 0; k < layout->GetControlCount(); ++k)
+            band.controls.push_back(layout->GetControl(k));
+        bands.push_back(std::move(band));
+    }
+    scroller = new YScrollerContainer(this, YString::Static("Scroller"),
+                                      YScrollerContainer::kHorizontal | YScrollerContainer::kVertical, 0);
+    YControl& inner = *scroller->GetInner();
+    // Everything but the caption band's panel, the Close button and the
+    // scroller moves into the scroller, in the same bands.
+    std::vector<YControl*> moved;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        YControl* child = GetChild(i);
+        if (child != closeButton && child != scroller && child->GetId() != "CaptionPanel")
+            moved.push_back(child);
+    }
+    for (YControl* child : moved) child->SetParent(&inner);
+    DeleteLayouts();
+    auto* closeRow = new YSideLayout(this, 3);
+    closeRow->space = 0;
+    closeRow->Add(*closeButton);
+    closeButton->MakeDefault();
+    (new YObjectLayout(this, 1))->Add(*scroller);
+    flowRows.clear();
+    for (const Band& band : bands) {
+        YControlLayout* layout = nullptr;
+        if (band.flows)
+            layout = flowRows.emplace_back(new YFlowLayout(&inner, band.lineWidth));
+        else
+            layout = new YSideLayout(&inner, 2);
+        for (YControl* control : band.controls) layout->Add(*control);
+    }
+    InvalidateMinimalSize();
+    return true;
+}
+
 void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
     if (area.IsEmpty()) {
         FitToWidth(0);
@@ -550,10 +603,18 @@ void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
     const auto within = [](int32_t length, int64_t limit) {
         return int32_t(std::min<int64_t>(length, std::min<int64_t>(limit, kNoBound)));
     };
-    FitToWidth(within(kNoBound, area.Width()));
-    // Never larger than the work area: a screen too small for the menu at
-    // least keeps the window on it.
-    SetSize(within(minimalSize.x, area.Width()), within(minimalSize.y, area.Height()));
+    if (!scroller) FitToWidth(within(kNoBound, area.Width()));
+    // Never larger than the work area: on a screen too small for the menu
+    // even so, the rows scroll inside a window that keeps to the screen.
+    const YPoint needed = scroller ? scrolledSize : minimalSize;
+    if ((needed.x > area.Width() || needed.y > area.Height()) && ScrollContent()) {
+        scrolledSize = needed;
+        // The window keeps the size given here, not its least one.
+        Clear(YControlFlag::GrowToMinimal);
+        ComputeMinimalSize();
+    }
+    SetSize(within(std::max(needed.x, minimalSize.x), area.Width()),
+            within(std::max(needed.y, minimalSize.y), area.Height()));
 }
 
 void YEnvelopeGraphMenu::ExecuteMenu() {

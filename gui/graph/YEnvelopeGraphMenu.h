@@ -13,6 +13,7 @@ class YButton;
 class YCheckBox;
 class YEnvelopeGraph;
 class YFlowLayout;
+class YScrollerContainer;
 class YSelector;
 class YStepSequenceEditor;
 class YSwitchItem;
@@ -41,7 +42,9 @@ public:
     // that can be; a width the menu fits in keeps one line a row.
     void FitToWidth(int32_t width);
     // FitToWidth for the area's width, then the window takes its least
-    // size, held to the area.
+    // size, held to the area. Where even that is larger than the area, the
+    // rows and panels move into a scroller (for good) and the window takes
+    // the area's size.
     void FitToWorkArea(const YRect& area);
     // Carries out a closing result (10 insert, 12 clear points).
     void CarryOut(int32_t result);
@@ -91,6 +94,9 @@ public:
     YButton* clearButton = nullptr;
     YSelector* curvatureSelector = nullptr;
     YControl* curvaturePanel = nullptr;
+    YButton* closeButton = nullptr;
+    // The viewport of the rows on a screen too small for them; null else.
+    YScrollerContainer* scroller = nullptr;
     // The rows of check boxes and command buttons, top to bottom.
     std::vector<YFlowLayout*> flowRows;
     YSwitchItem* integralCurvatureItem = nullptr;
@@ -112,6 +118,12 @@ private:
     void SetKindColumns(int32_t columns);
     // The described boxes' paragraphs wrapped for lines of that width.
     void WrapDescriptions(int32_t line);
+    // Moves the rows and panels into a scroller between the caption and
+    // the Close row; false (nothing moved) when they are there already or
+    // the window holds layouts the menu did not make.
+    bool ScrollContent();
+    // The window's least size before its rows scrolled.
+    YPoint scrolledSize;
 
     // The described boxes' unwrapped label widths and their frames, in the
     // order drawing mode, locked, snap X, snap Y.

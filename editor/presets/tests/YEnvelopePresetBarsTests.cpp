@@ -10,6 +10,8 @@
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YSelector.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YWindowSystem.h"
@@ -408,8 +410,9 @@ TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelWorkAreaAtEveryStyleSi
 }
 
 // A screen too small for the menu even with every row flowed: the window
-// is held to the work area, wherever the click was, so that no part of it
-// is placed off the screen.
+// takes the work area, wherever the click was, and its rows and panels
+// scroll between the caption and the Close row, so that nothing is placed
+// off the screen and the last row can be scrolled into view.
 TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
     YX11TestHost host(100, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -447,14 +450,41 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
             const YRect area = system->GetWorkAreaAtPoint(&click);
             ASSERT_EQ(area, (YRect{40, 30, 679, 429}));
             menu.FitToWorkArea(area);
-            EXPECT_GT(menu.minimalSize.y, 400) << "the menu does not fit";
+            ASSERT_NE(menu.scroller, nullptr) << "the rows scroll";
             menu.SetPositionInWorkArea(click);
             menu.ShowWindow();
             host.Pump(2000, [&] { return menu.IsWindowVisible(); });
             host.Pump(300);
             const YRect window = system->GetWindowRect(menu);
-            EXPECT_TRUE(Inside(window, area))
-                << window.x1 << "," << window.y1 << " to " << window.x2 << "," << window.y2;
+            EXPECT_EQ(window, area) << window.x1 << "," << window.y1 << " to " << window.x2 << ","
+                                    << window.y2;
+            // The caption's panel, the Close button and the viewport lie in
+            // the window, apart.
+            std::vector<YRect> placed;
+            for (int32_t i = 0; i < menu.GetChildCount(); ++i) {
+                const YControl& child = *menu.GetChild(i);
+                if (!child.IsVisibleInTree()) continue;
+                const YRect r = Rect(child.position, child.size);
+                EXPECT_TRUE(Inside(r, Rect({}, menu.size))) << child.GetId().ToUtf8();
+                for (const YRect& other : placed) EXPECT_TRUE(Apart(r, other)) << child.GetId().ToUtf8();
+                placed.push_back(r);
+            }
+            EXPECT_TRUE(menu.closeButton->IsVisibleInTree());
+            // Scrolled to its end, the viewport shows the Smoothing panel.
+            YScrollBar* bar = menu.scroller->GetVerticalBar();
+            ASSERT_TRUE(bar->IsVisibleInTree());
+            bar->SetValues(bar->GetMin(), bar->GetMax(), bar->GetMax(), bar->GetPageSize(), true);
+            host.Pump(300);
+            const YControl* smoothing = menu.lockSidesItem ? menu.lockSidesItem->owner : nullptr;
+            ASSERT_NE(smoothing, nullptr);
+            const YRect viewport = Rect(menu.scroller->totalPosition, menu.scroller->size);
+            const YRect shown = Rect(smoothing->totalPosition, smoothing->size);
+            EXPECT_TRUE(shown.y2 <= viewport.y2 && shown.y2 >= viewport.y1)
+                << "the panel's bottom at " << shown.y2 << ", the viewport " << viewport.y1 << " to "
+                << viewport.y2;
+            menu.RepaintNow();
+            host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu),
+                                size > 1.5 ? "EnvelopeMenuScrolledAt200Percent" : "EnvelopeMenuScrolled");
         }
         delete editor;
     }
