@@ -490,13 +490,19 @@ void YEnvelopeGraphMenu::WrapDescriptions(int32_t line) {
     }
 }
 
+void YEnvelopeGraphMenu::Remeasure() {
+    // Sizes left from a narrower try would hold the rows at its heights.
+    ResetClientLayoutSizes();
+    ComputeMinimalSize();
+}
+
 void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
     // Where it fits, every row keeps one line and the kinds one row.
     for (YFlowLayout* row : flowRows) row->SetLineWidth(0);
     for (YCheckBox* box : {drawingModeBox, lockedBox, snapXBox, snapYBox})
         if (box) box->labelWrapWidth = 0;
     SetKindColumns(kEnvelopePointTypeCount);
-    ComputeMinimalSize();
+    Remeasure();
     if (width < 1 || minimalSize.x <= width) return;
     // What each described box's label takes unwrapped, and what the box
     // adds around it.
@@ -525,7 +531,7 @@ void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
             const int32_t rows = (n + across - 1) / across;
             SetKindColumns((n + rows - 1) / rows);
         }
-        ComputeMinimalSize();
+        Remeasure();
     };
     // The caption band does not flow: a window that must be wider for it
     // lets the lines use that width too.

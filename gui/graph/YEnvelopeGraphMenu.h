@@ -118,6 +118,8 @@ private:
     void SetKindColumns(int32_t columns);
     // The described boxes' paragraphs wrapped for lines of that width.
     void WrapDescriptions(int32_t line);
+    // The least size again, from the controls' least sizes alone.
+    void Remeasure();
     // Moves the rows and panels into a scroller between the caption and
     // the Close row; false (nothing moved) when they are there already or
     // the window holds layouts the menu did not make.

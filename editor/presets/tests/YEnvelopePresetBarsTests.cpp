@@ -361,12 +361,18 @@ TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelWorkAreaAtEveryStyleSi
             const YPoint cell{kinds.GetPreferredSize().x / kEnvelopePointTypeCount,
                               kinds.GetPreferredSize().y};
             EXPECT_EQ(oneLine > 1280, c.wraps) << "the least width in one line: " << oneLine;
+            const YPoint oneLineSize = menu.minimalSize;
 
             YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
             ASSERT_NE(system, nullptr);
             const YPoint corner{1200, 1000};
             const YRect area = system->GetWorkAreaAtPoint(&corner);
             ASSERT_EQ(area, (YRect{0, 0, 1279, 1023}));
+            // Fitting is undone as a whole: after the narrowest menu, a wide
+            // enough width gives the one-line menu back.
+            menu.FitToWidth(1);
+            menu.FitToWidth(8000);
+            EXPECT_EQ(menu.minimalSize, oneLineSize);
             menu.FitToWorkArea(area);
             EXPECT_LE(menu.minimalSize.x, 1280) << "the least width, fitted";
             EXPECT_LE(menu.minimalSize.y, 1024) << "the least height, fitted";
