@@ -11,11 +11,13 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/core/YGUIBasics.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/graph/YCurvatureKindPictures.h"
@@ -496,6 +498,12 @@ void YEnvelopeGraphMenu::Remeasure() {
     ComputeMinimalSize();
 }
 
+int32_t YEnvelopeGraphMenu::RowsWidth() {
+    YLayoutMeasure measured;
+    for (int32_t i = 0; i < GetLayoutCount(); ++i) GetLayout(i)->Measure(*this, measured, kMinimalExtents);
+    return measured.consumedWidth + measured.innerWidth + rowsFrame;
+}
+
 void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
     // Where it fits, every row keeps one line and the kinds one row.
     for (YFlowLayout* row : flowRows) row->SetLineWidth(0);
@@ -503,7 +511,11 @@ void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
         if (box) box->labelWrapWidth = 0;
     SetKindColumns(kEnvelopePointTypeCount);
     Remeasure();
-    if (width < 1 || minimalSize.x <= width) return;
+    // The one-line rows are wider than the caption band: what the window
+    // adds to them is its frame.
+    rowsFrame = 0;
+    rowsFrame = std::max(0, minimalSize.x - RowsWidth());
+    if (width < 1 || RowsWidth() <= width) return;
     // What each described box's label takes unwrapped, and what the box
     // adds around it.
     {
@@ -533,23 +545,31 @@ void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
         }
         Remeasure();
     };
-    // The caption band does not flow: a window that must be wider for it
-    // lets the lines use that width too.
-    flowTo(1);
-    const int32_t target = std::max(width, minimalSize.x);
-    // The lines may take the width less the window's frame; the frame is
-    // learnt from what the window still lacks, so a second round fits.
-    int32_t line = target;
-    for (int32_t round = 0; round < 8; ++round) {
+    // The lines take the width less the window's frame and the rows' own
+    // borders, learnt from what the rows still lack: a second round fits.
+    // The caption band does not flow; on a screen narrower than it, its
+    // title gives way.
+    int32_t line = width - rowsFrame;
+    for (int32_t round = 0; round < 8 && line >= 1; ++round) {
         flowTo(line);
-        if (minimalSize.x <= target) return;
-        line = std::max(1, line - (minimalSize.x - target));
+        const int32_t rows = RowsWidth();
+        if (rows <= width || line == 1) return;
+        line = std::max(1, line - (rows - width));
     }
-    flowTo(1);
+}
+
+bool YEnvelopeGraphMenu::MakeScroller() {
+    if (!scroller) {
+        scroller = new YScrollerContainer(this, YString::Static("Scroller"),
+                                          YScrollerContainer::kHorizontal | YScrollerContainer::kVertical, 0);
+        // Out of the measurements until the rows move in.
+        scroller->Clear(YControlFlag::Visible);
+    }
+    return true;
 }
 
 bool YEnvelopeGraphMenu::ScrollContent() {
-    if (scroller || !closeButton || GetLayoutCount() < 2 || GetLayout(0)->IndexOf(closeButton) < 0)
+    if (scrolling || !closeButton || GetLayoutCount() < 2 || GetLayout(0)->IndexOf(closeButton) < 0)
         return false;
     // The layouts below the Close row, each with its controls in order: only
     // the two kinds the menu builds.
@@ -569,8 +589,9 @@ bool YEnvelopeGraphMenu::ScrollContent() {
             band.controls.push_back(layout->GetControl(k));
         bands.push_back(std::move(band));
     }
-    scroller = new YScrollerContainer(this, YString::Static("Scroller"),
-                                      YScrollerContainer::kHorizontal | YScrollerContainer::kVertical, 0);
+    MakeScroller();
+    scroller->Set(YControlFlag::Visible);
+    scrolling = true;
     YControl& inner = *scroller->GetInner();
     // Everything but the caption band's panel, the Close button and the
     // scroller moves into the scroller, in the same bands.
@@ -609,11 +630,23 @@ void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
     const auto within = [](int32_t length, int64_t limit) {
         return int32_t(std::min<int64_t>(length, std::min<int64_t>(limit, kNoBound)));
     };
-    if (!scroller) FitToWidth(within(kNoBound, area.Width()));
+    if (!scrolling) {
+        FitToWidth(within(kNoBound, area.Width()));
+        // Rows that will scroll up and down leave room for the scroll bar
+        // beside them, so that they need not scroll sideways too.
+        if (minimalSize.y > area.Height() && MakeScroller()) {
+            const int32_t bar =
+                scroller->GetVerticalBar()->GetPreferredSize().x + scroller->GetLayout(0)->Gap();
+            FitToWidth(within(kNoBound, area.Width() - bar));
+        }
+    }
     // Never larger than the work area: on a screen too small for the menu
     // even so, the rows scroll inside a window that keeps to the screen.
-    const YPoint needed = scroller ? scrolledSize : minimalSize;
+    const YPoint needed = scrolling ? scrolledSize : YPoint{RowsWidth(), minimalSize.y};
     if ((needed.x > area.Width() || needed.y > area.Height()) && ScrollContent()) {
+        // Sideways only where the rows are wider than the screen.
+        scroller->directions = uint8_t((needed.x > area.Width() ? YScrollerContainer::kHorizontal : 0) |
+                                       (needed.y > area.Height() ? YScrollerContainer::kVertical : 0));
         scrolledSize = needed;
         // The window keeps the size given here, not its least one.
         Clear(YControlFlag::GrowToMinimal);

@@ -38,13 +38,15 @@ public:
     // and carries out its result.
     void ExecuteMenu();
     // Lets the rows flow into more lines and the kinds into more rows until
-    // the window's least width is at most width (window pixels), where
-    // that can be; a width the menu fits in keeps one line a row.
+    // they fit into a window of that width (window pixels), where that can
+    // be; a width the menu fits in keeps one line a row. The caption band
+    // does not flow: on a screen narrower than it its title gives way.
+    // For a menu whose rows do not scroll yet.
     void FitToWidth(int32_t width);
     // FitToWidth for the area's width, then the window takes its least
     // size, held to the area. Where even that is larger than the area, the
     // rows and panels move into a scroller (for good) and the window takes
-    // the area's size.
+    // as much of the area as they need.
     void FitToWorkArea(const YRect& area);
     // Carries out a closing result (10 insert, 12 clear points).
     void CarryOut(int32_t result);
@@ -95,8 +97,10 @@ public:
     YSelector* curvatureSelector = nullptr;
     YControl* curvaturePanel = nullptr;
     YButton* closeButton = nullptr;
-    // The viewport of the rows on a screen too small for them; null else.
+    // The viewport of the rows on a screen too small for them (hidden until
+    // they move in); null else.
     YScrollerContainer* scroller = nullptr;
+    bool IsScrolling() const noexcept { return scrolling; }
     // The rows of check boxes and command buttons, top to bottom.
     std::vector<YFlowLayout*> flowRows;
     YSwitchItem* integralCurvatureItem = nullptr;
@@ -120,12 +124,19 @@ private:
     void WrapDescriptions(int32_t line);
     // The least size again, from the controls' least sizes alone.
     void Remeasure();
+    // The least width of the window for its rows and panels, the caption
+    // band left out (at the last Remeasure).
+    int32_t RowsWidth();
+    int32_t rowsFrame = 0;
     // Moves the rows and panels into a scroller between the caption and
     // the Close row; false (nothing moved) when they are there already or
     // the window holds layouts the menu did not make.
     bool ScrollContent();
+    // The scroller, made hidden when there is none.
+    bool MakeScroller();
     // The window's least size before its rows scrolled.
     YPoint scrolledSize;
+    bool scrolling = false;
 
     // The described boxes' unwrapped label widths and their frames, in the
     // order drawing mode, locked, snap X, snap Y.

@@ -456,14 +456,19 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
             const YRect area = system->GetWorkAreaAtPoint(&click);
             ASSERT_EQ(area, (YRect{40, 30, 679, 429}));
             menu.FitToWorkArea(area);
-            ASSERT_NE(menu.scroller, nullptr) << "the rows scroll";
+            ASSERT_TRUE(menu.IsScrolling());
+            ASSERT_NE(menu.scroller, nullptr);
             menu.SetPositionInWorkArea(click);
             menu.ShowWindow();
             host.Pump(2000, [&] { return menu.IsWindowVisible(); });
             host.Pump(300);
             const YRect window = system->GetWindowRect(menu);
-            EXPECT_EQ(window, area) << window.x1 << "," << window.y1 << " to " << window.x2 << ","
-                                    << window.y2;
+            EXPECT_TRUE(Inside(window, area))
+                << window.x1 << "," << window.y1 << " to " << window.x2 << "," << window.y2;
+            EXPECT_EQ(window.Height(), area.Height());
+            // Sideways too only where the least width is wider than the
+            // screen (the caption band at 200 %).
+            EXPECT_EQ(menu.scroller->GetHorizontalBar()->IsVisibleInTree(), size > 1.5);
             // The caption's panel, the Close button and the viewport lie in
             // the window, apart.
             std::vector<YRect> placed;
