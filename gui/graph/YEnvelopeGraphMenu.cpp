@@ -662,6 +662,9 @@ void YEnvelopeGraphMenu::ExecuteMenu() {
     if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
         system && Has(YControlFlag::HasNativeWindow)) {
         const YPoint at = system->GetCursorScreenPos();
+        // Sizing holds a window to the monitor it is on: first to the
+        // pointer's monitor, so that the menu is not held to another one.
+        system->SetPosition(*this, at);
         FitToWorkArea(system->GetWorkAreaAtPoint(&at));
     }
     CarryOut(PlaceAtCursor());

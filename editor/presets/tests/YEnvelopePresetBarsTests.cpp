@@ -570,4 +570,71 @@ TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuOpensTheMenuFittedInsideTheWorkA
     YEnvelopePresetService::Install(nullptr);
 }
 
+// A small primary monitor at the top left, where the menu's window is made,
+// and a right click on the rest of the screen: the menu is sized for the
+// work area under the pointer, not held to the small monitor's size.
+TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuSizesTheMenuForTheMonitorUnderThePointer) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    X11TestInput::SetTestMonitor(host.Display(), 0, 0, 400, 300, true);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), 1500, 900);
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(LoadBuiltInStylePack());
+    YXMLItem settings;
+    YVariant resize;
+    resize.SetDouble(1.5);
+    settings.SetAttribute(YHashedString("Resize"), resize);
+    style->LoadSettings(settings);
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+    envelope.Update();
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        ASSERT_NE(system, nullptr);
+        const YPoint pointer{1500, 900};
+        const YRect area = system->GetWorkAreaAtPoint(&pointer);
+        ASSERT_GT(area.Width(), 400) << "the pointer lies outside the small monitor";
+        struct Looker : ControlTimer {
+            YEnvelopeGraphMenu& menu;
+            YWindowSystem& system;
+            YRect shown{0, 0, -1, -1};
+            int32_t ticks = 0;
+            Looker(YEnvelopeGraphMenu& m, YWindowSystem& s) : menu(m), system(s) {}
+            void OnTimer() override {
+                ++ticks;
+                if (ticks < 400 && !menu.IsWindowVisible()) return;
+                if (ticks < 400 && ticks % 10 != 0) return;
+                shown = system.GetWindowRect(menu);
+                menu.CloseWithResult(1);
+            }
+        } looker(menu, *system);
+        looker.Start(20);
+        menu.ExecuteMenu();
+        looker.Stop();
+        EXPECT_LT(looker.ticks, 400) << "the menu was never shown";
+        EXPECT_FALSE(menu.IsScrolling());
+        EXPECT_TRUE(Inside(looker.shown, area)) << looker.shown.x1 << "," << looker.shown.y1 << " to "
+                                                << looker.shown.x2 << "," << looker.shown.y2;
+        EXPECT_GE(looker.shown.Width(), menu.minimalSize.x) << "nothing cut off";
+        EXPECT_GE(looker.shown.Height(), menu.minimalSize.y) << "nothing cut off";
+    }
+    delete editor;
+    X11TestInput::SetTestMonitor(host.Display(), 0, 0, 0, 0, false);
+    YEnvelopePresetService::Install(nullptr);
+}
+
 } // namespace YEnvelopePresetBarsTestsDetail
