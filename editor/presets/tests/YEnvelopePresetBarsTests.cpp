@@ -415,20 +415,32 @@ TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelWorkAreaAtEveryStyleSi
     YEnvelopePresetService::Install(nullptr);
 }
 
-// A screen too small for the menu even with every row flowed: the window
-// takes the work area, wherever the click was, and its rows and panels
-// scroll between the caption and the Close row, so that nothing is placed
-// off the screen and the last row can be scrolled into view.
+// A screen too small for the menu even with every row flowed (640 x 400,
+// and 1280 x 800 at 200 %): the window takes the work area's height,
+// wherever the click was, and its rows and panels scroll between the
+// caption and the Close row, so that nothing is placed off the screen and
+// the last row can be scrolled into view.
 TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
     YX11TestHost host(100, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    X11TestInput::SetWorkArea(host.Display(), 40, 30, 640, 400);
     YPresetTestFolders folders;
     YEnvelopePresetBars service;
     YEnvelopePresetService::Install(&service);
     YFont::InitializeLibrary();
-    for (const double size : {1.0, 2.0}) {
+    const struct {
+        double size;
+        YRect area;
+        bool sideways; // something that does not flow is wider than the area
+        const char* screenshot;
+    } cases[] = {{1.0, {40, 30, 679, 429}, false, "EnvelopeMenuScrolled"},
+                 {2.0, {40, 30, 679, 429}, true, "EnvelopeMenuScrolledAt200Percent"},
+                 {2.0, {0, 0, 1279, 799}, false, nullptr}};
+    for (const auto& c : cases) {
+        const double size = c.size;
+        SCOPED_TRACE(c.area.x2 + 1);
         SCOPED_TRACE(size);
+        X11TestInput::SetWorkArea(host.Display(), c.area.x1, c.area.y1, int32_t(c.area.Width()),
+                                  int32_t(c.area.Height()));
         auto* style = new YTexturedStyle;
         style->SetResources(LoadBuiltInStylePack());
         YXMLItem settings;
@@ -452,9 +464,9 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
             YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
             YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
             ASSERT_NE(system, nullptr);
-            const YPoint click{600, 380};
+            const YPoint click{c.area.x2 - 80, c.area.y2 - 50};
             const YRect area = system->GetWorkAreaAtPoint(&click);
-            ASSERT_EQ(area, (YRect{40, 30, 679, 429}));
+            ASSERT_EQ(area, c.area);
             menu.FitToWorkArea(area);
             ASSERT_TRUE(menu.IsScrolling());
             ASSERT_NE(menu.scroller, nullptr);
@@ -466,9 +478,9 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
             EXPECT_TRUE(Inside(window, area))
                 << window.x1 << "," << window.y1 << " to " << window.x2 << "," << window.y2;
             EXPECT_EQ(window.Height(), area.Height());
-            // Sideways too only where the least width is wider than the
-            // screen (the caption band at 200 %).
-            EXPECT_EQ(menu.scroller->GetHorizontalBar()->IsVisibleInTree(), size > 1.5);
+            // Sideways too only where something that does not flow is wider
+            // than the screen (the Smoothing panel's caption band at 200 %).
+            EXPECT_EQ(menu.scroller->GetHorizontalBar()->IsVisibleInTree(), c.sideways);
             // The caption's panel, the Close button and the viewport lie in
             // the window, apart.
             std::vector<YRect> placed;
@@ -494,8 +506,7 @@ TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
                 << "the panel's bottom at " << shown.y2 << ", the viewport " << viewport.y1 << " to "
                 << viewport.y2;
             menu.RepaintNow();
-            host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu),
-                                size > 1.5 ? "EnvelopeMenuScrolledAt200Percent" : "EnvelopeMenuScrolled");
+            if (c.screenshot) host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu), c.screenshot);
         }
         delete editor;
     }
