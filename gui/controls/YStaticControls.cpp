@@ -103,6 +103,10 @@ YPoint YStaticBase::GetPreferredSize() {
         height = content.GetMinimalHeight(measuring);
     } else {
         content.Measure(measuring, width, height);
+        if (labelWrapWidth > 0 && width > labelWrapWidth && content.CanWrap(0)) {
+            width = std::max(labelWrapWidth, content.GetMinimalWidth(measuring));
+            height = content.GetHeightForWidth(measuring, width, nullptr);
+        }
     }
     return {autoSize & kAutoWidth ? width : 0, autoSize & kAutoHeight ? height : 0};
 }

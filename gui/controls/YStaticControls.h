@@ -45,6 +45,9 @@ public:
     void SetValueTextLayout();
 
     uint8_t autoSize = kAutoWidth | kAutoHeight;
+    // Above 0: a label that can wrap and is wider asks for this width (at
+    // least its widest word) and the height it wraps to there.
+    int32_t labelWrapWidth = 0;
     uint8_t textAlpha = 255;
     // Painted in the highlighted look: a background-less control gets a
     // contrast backdrop.

@@ -1,6 +1,7 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YEnvelopePresets.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -10,16 +11,22 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YMenu.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/core/YSwitchItem.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/graph/YCurvatureKindPictures.h"
 #include "gui/graph/YEnvelopeCSV.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopePointCommands.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
+#include "gui/layouts/YFlowLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "gui/style/YDescribedCheckBox.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -85,7 +92,7 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* parent, YEnvelopeGraph& envelop
     // A plain window, not a menu: its caption band shows the title and the
     // presets bar.
     controlType = kWindowType;
-    AddCloseButton(nullptr);
+    closeButton = AddCloseButton(nullptr);
     BuildRows(insertAllowed);
     if (n >= 1) BuildPanels();
 }
@@ -105,8 +112,9 @@ YButton* YEnvelopeGraphMenu::AddCommand(YControl& row, const char* id, const cha
 
 void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
     const int32_t n = int32_t(selection.size());
+    // Each row flows into more lines when the work area is too narrow for it.
     auto row = [&] {
-        new YSideLayout(this, 2);
+        flowRows.push_back(new YFlowLayout(this));
         return this;
     };
     auto add = [&](YControl& control) {
@@ -239,6 +247,7 @@ void YEnvelopeGraphMenu::BuildPanels() {
 
     new YSideLayout(this, 2);
     auto* curvature = new YPanel(this, YString::Static("Curvature"), true);
+    curvaturePanel = curvature;
     curvature->SetCaption(YString::Static("Curvature"), kMenuCaptionNormal);
     if (YControlLayout* layout = GetLastLayout()) layout->Add(*curvature);
     new YSideLayout(curvature, 2);
@@ -451,7 +460,212 @@ void YEnvelopeGraphMenu::CarryOut(int32_t result) {
     }
 }
 
+void YEnvelopeGraphMenu::SetKindColumns(int32_t columns) {
+    if (!curvatureSelector) return;
+    if (columns >= kEnvelopePointTypeCount) {
+        curvatureSelector->selectorFlags &= uint8_t(~YSelector::kVertical);
+        curvatureSelector->columns = 1;
+    } else {
+        curvatureSelector->selectorFlags |= YSelector::kVertical;
+        curvatureSelector->columns = std::max(columns, 1);
+    }
+    curvatureSelector->InvalidateMinimalSize();
+}
+
+void YEnvelopeGraphMenu::WrapDescriptions(int32_t line) {
+    // The two boxes of a row keep sharing it while their paragraphs wrap to
+    // no less than about half their length; else they go one a line, and
+    // wrap only where a line is narrower than one of them.
+    const std::array<YCheckBox*, 4> boxes{drawingModeBox, lockedBox, snapXBox, snapYBox};
+    const int32_t gap = flowRows.empty() ? 0 : flowRows[0]->Gap();
+    const int32_t half = (line - gap) / 2;
+    for (size_t pair = 0; pair < 4; pair += 2) {
+        bool shared = true;
+        for (size_t i = pair; i < pair + 2; ++i)
+            shared = shared && half - labelFrames[i] >= labelWidths[i] * 45 / 100;
+        for (size_t i = pair; i < pair + 2; ++i) {
+            if (!boxes[i]) continue;
+            const int32_t room = (shared ? half : line) - labelFrames[i];
+            boxes[i]->labelWrapWidth = room < labelWidths[i] ? std::max(room, 1) : 0;
+            boxes[i]->InvalidateMinimalSize();
+        }
+    }
+}
+
+void YEnvelopeGraphMenu::Remeasure() {
+    // Sizes left from a narrower try would hold the rows at its heights.
+    ResetClientLayoutSizes();
+    ComputeMinimalSize();
+}
+
+int32_t YEnvelopeGraphMenu::RowsWidth() {
+    YLayoutMeasure measured;
+    for (int32_t i = 0; i < GetLayoutCount(); ++i) GetLayout(i)->Measure(*this, measured, kMinimalExtents);
+    return measured.consumedWidth + measured.innerWidth + rowsFrame;
+}
+
+void YEnvelopeGraphMenu::FitToWidth(int32_t width) {
+    // Where it fits, every row keeps one line and the kinds one row.
+    for (YFlowLayout* row : flowRows) row->SetLineWidth(0);
+    for (YCheckBox* box : {drawingModeBox, lockedBox, snapXBox, snapYBox})
+        if (box) box->labelWrapWidth = 0;
+    SetKindColumns(kEnvelopePointTypeCount);
+    Remeasure();
+    // The one-line rows are wider than the caption band: what the window
+    // adds to them is its frame.
+    rowsFrame = 0;
+    rowsFrame = std::max(0, minimalSize.x - RowsWidth());
+    if (width < 1 || RowsWidth() <= width) return;
+    // What each described box's label takes unwrapped, and what the box
+    // adds around it.
+    {
+        const std::array<YCheckBox*, 4> boxes{drawingModeBox, lockedBox, snapXBox, snapYBox};
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (!boxes[i]) continue;
+            labelWidths[i] = boxes[i]->GetPreferredSize().x;
+            labelFrames[i] = boxes[i]->minimalSize.x + 2 * boxes[i]->effectiveLayoutBorder.x - labelWidths[i];
+        }
+    }
+    // The kinds' cells keep their size: a cell and the frame around the
+    // selector's row of them, from the one-row layout.
+    int32_t cell = 0, kindFrame = 0;
+    if (curvatureSelector && curvaturePanel) {
+        const int32_t row = curvatureSelector->GetPreferredSize().x;
+        cell = std::max(1, row / kEnvelopePointTypeCount);
+        kindFrame = curvaturePanel->minimalSize.x - row;
+    }
+    const auto flowTo = [&](int32_t line) {
+        for (YFlowLayout* row : flowRows) row->SetLineWidth(line);
+        WrapDescriptions(line);
+        if (cell > 0) {
+            const int32_t n = kEnvelopePointTypeCount;
+            const int32_t across = std::clamp((line - kindFrame) / cell, 1, n);
+            const int32_t rows = (n + across - 1) / across;
+            SetKindColumns((n + rows - 1) / rows);
+        }
+        Remeasure();
+    };
+    // The lines take the width less the window's frame and the rows' own
+    // borders, learnt from what the rows still lack: a second round fits.
+    // The caption band does not flow; on a screen narrower than it, its
+    // title gives way.
+    int32_t line = width - rowsFrame;
+    for (int32_t round = 0; round < 8 && line >= 1; ++round) {
+        flowTo(line);
+        const int32_t rows = RowsWidth();
+        if (rows <= width || line == 1) return;
+        line = std::max(1, line - (rows - width));
+    }
+}
+
+bool YEnvelopeGraphMenu::MakeScroller() {
+    if (!scroller) {
+        scroller = new YScrollerContainer(this, YString::Static("Scroller"),
+                                          YScrollerContainer::kHorizontal | YScrollerContainer::kVertical, 0);
+        // Out of the measurements until the rows move in.
+        scroller->Clear(YControlFlag::Visible);
+    }
+    return true;
+}
+
+bool YEnvelopeGraphMenu::ScrollContent() {
+    if (scrolling || !closeButton || GetLayoutCount() < 2 || GetLayout(0)->IndexOf(closeButton) < 0)
+        return false;
+    // The layouts below the Close row, each with its controls in order: only
+    // the two kinds the menu builds.
+    struct Band {
+        bool flows;
+        int32_t lineWidth;
+        std::vector<YControl*> controls;
+    };
+    std::vector<Band> bands;
+    for (int32_t i = 1; i < GetLayoutCount(); ++i) {
+        YControlLayout* layout = GetLayout(i);
+        auto* flow = dynamic_cast<YFlowLayout*>(layout);
+        auto* side = dynamic_cast<YSideLayout*>(layout);
+        if (!flow && !(side && side->direction == 2)) return false;
+        Band band{flow != nullptr, flow ? flow->GetLineWidth() : 0, {}};
+        for (int32_t k = 0; k < layout->GetControlCount(); ++k)
+            band.controls.push_back(layout->GetControl(k));
+        bands.push_back(std::move(band));
+    }
+    MakeScroller();
+    scroller->Set(YControlFlag::Visible);
+    scrolling = true;
+    YControl& inner = *scroller->GetInner();
+    // Everything but the caption band's panel, the Close button and the
+    // scroller moves into the scroller, in the same bands.
+    std::vector<YControl*> moved;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        YControl* child = GetChild(i);
+        if (child != closeButton && child != scroller && child->GetId() != "CaptionPanel")
+            moved.push_back(child);
+    }
+    for (YControl* child : moved) child->SetParent(&inner);
+    DeleteLayouts();
+    auto* closeRow = new YSideLayout(this, 3);
+    closeRow->space = 0;
+    closeRow->Add(*closeButton);
+    closeButton->MakeDefault();
+    (new YObjectLayout(this, 1))->Add(*scroller);
+    flowRows.clear();
+    for (const Band& band : bands) {
+        YControlLayout* layout = nullptr;
+        if (band.flows)
+            layout = flowRows.emplace_back(new YFlowLayout(&inner, band.lineWidth));
+        else
+            layout = new YSideLayout(&inner, 2);
+        for (YControl* control : band.controls) layout->Add(*control);
+    }
+    InvalidateMinimalSize();
+    return true;
+}
+
+void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
+    if (area.IsEmpty()) {
+        FitToWidth(0);
+        SetSize(minimalSize.x, minimalSize.y);
+        return;
+    }
+    const auto within = [](int32_t length, int64_t limit) {
+        return int32_t(std::min<int64_t>(length, std::min<int64_t>(limit, kNoBound)));
+    };
+    if (!scrolling) {
+        FitToWidth(within(kNoBound, area.Width()));
+        // Rows that will scroll up and down leave room for the scroll bar
+        // beside them, so that they need not scroll sideways too.
+        if (minimalSize.y > area.Height() && MakeScroller()) {
+            const int32_t bar =
+                scroller->GetVerticalBar()->GetPreferredSize().x + scroller->GetLayout(0)->Gap();
+            FitToWidth(within(kNoBound, area.Width() - bar));
+        }
+    }
+    // Never larger than the work area: on a screen too small for the menu
+    // even so, the rows scroll inside a window that keeps to the screen.
+    const YPoint needed = scrolling ? scrolledSize : YPoint{RowsWidth(), minimalSize.y};
+    if ((needed.x > area.Width() || needed.y > area.Height()) && ScrollContent()) {
+        // Sideways only where the rows are wider than the screen.
+        scroller->directions = uint8_t((needed.x > area.Width() ? YScrollerContainer::kHorizontal : 0) |
+                                       (needed.y > area.Height() ? YScrollerContainer::kVertical : 0));
+        scrolledSize = needed;
+        // The window keeps the size given here, not its least one.
+        Clear(YControlFlag::GrowToMinimal);
+        ComputeMinimalSize();
+    }
+    SetSize(within(std::max(needed.x, minimalSize.x), area.Width()),
+            within(std::max(needed.y, minimalSize.y), area.Height()));
+}
+
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    // Placed at the cursor inside the work area, then run modally.
+    // Fitted to the work area under the cursor, placed at the cursor inside
+    // it, then run modally.
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        system && Has(YControlFlag::HasNativeWindow)) {
+        const YPoint at = system->GetCursorScreenPos();
+        // Sizing holds a window to the monitor it is on: first to the
+        // pointer's monitor, so that the menu is not held to another one.
+        system->SetPosition(*this, at);
+        FitToWorkArea(system->GetWorkAreaAtPoint(&at));
+    }
     CarryOut(PlaceAtCursor());
 }

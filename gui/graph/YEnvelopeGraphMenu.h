@@ -12,6 +12,8 @@
 class YButton;
 class YCheckBox;
 class YEnvelopeGraph;
+class YFlowLayout;
+class YScrollerContainer;
 class YSelector;
 class YStepSequenceEditor;
 class YSwitchItem;
@@ -32,8 +34,20 @@ public:
                        std::vector<YEnvelopePoint*>& selection, bool insertAllowed);
     ~YEnvelopeGraphMenu() override;
 
-    // Shows the window at the mouse, runs it and carries out its result.
+    // Shows the window at the mouse, fitted to the work area there, runs it
+    // and carries out its result.
     void ExecuteMenu();
+    // Lets the rows flow into more lines and the kinds into more rows until
+    // they fit into a window of that width (window pixels), where that can
+    // be; a width the menu fits in keeps one line a row. The caption band
+    // does not flow: on a screen narrower than it its title gives way.
+    // For a menu whose rows do not scroll yet.
+    void FitToWidth(int32_t width);
+    // FitToWidth for the area's width, then the window takes its least
+    // size, held to the area. Where even that is larger than the area, the
+    // rows and panels move into a scroller (for good) and the window takes
+    // as much of the area as they need.
+    void FitToWorkArea(const YRect& area);
     // Carries out a closing result (10 insert, 12 clear points).
     void CarryOut(int32_t result);
 
@@ -81,6 +95,14 @@ public:
     YButton* insertButton = nullptr;
     YButton* clearButton = nullptr;
     YSelector* curvatureSelector = nullptr;
+    YControl* curvaturePanel = nullptr;
+    YButton* closeButton = nullptr;
+    // The viewport of the rows on a screen too small for them (hidden until
+    // they move in); null else.
+    YScrollerContainer* scroller = nullptr;
+    bool IsScrolling() const noexcept { return scrolling; }
+    // The rows of check boxes and command buttons, top to bottom.
+    std::vector<YFlowLayout*> flowRows;
     YSwitchItem* integralCurvatureItem = nullptr;
     YSwitchItem* lockSidesItem = nullptr;
     YSwitchItem* proportionalItem = nullptr;
@@ -96,6 +118,29 @@ private:
     YButton* AddCommand(YControl& row, const char* id, const char* caption, const char* help, bool large);
     void BuildRows(bool insertAllowed);
     void BuildPanels();
+    // The kinds in a grid of that many columns; all of them: one row.
+    void SetKindColumns(int32_t columns);
+    // The described boxes' paragraphs wrapped for lines of that width.
+    void WrapDescriptions(int32_t line);
+    // The least size again, from the controls' least sizes alone.
+    void Remeasure();
+    // The least width of the window for its rows and panels, the caption
+    // band left out (at the last Remeasure).
+    int32_t RowsWidth();
+    int32_t rowsFrame = 0;
+    // Moves the rows and panels into a scroller between the caption and
+    // the Close row; false (nothing moved) when they are there already or
+    // the window holds layouts the menu did not make.
+    bool ScrollContent();
+    // The scroller, made hidden when there is none.
+    bool MakeScroller();
+    // The window's least size before its rows scrolled.
+    YPoint scrolledSize;
+    bool scrolling = false;
+
+    // The described boxes' unwrapped label widths and their frames, in the
+    // order drawing mode, locked, snap X, snap Y.
+    std::array<int32_t, 4> labelWidths{}, labelFrames{};
 
     // The switches' states, owned here for the items.
     bool integralCurvature = false, lockSides = false, proportional = false, fasterSmoothing = false;

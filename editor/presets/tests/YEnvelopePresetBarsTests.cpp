@@ -10,18 +10,24 @@
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YSelector.h"
+#include "gui/core/ControlTimer.h"
+#include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/graph/YEnvelopeEditor.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
+#include "gui/layouts/YFlowLayout.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/envelope/YEnvelope.h"
+#include "platform/X11TestInput.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
 #include "testing/YBuiltInStylePack.h"
@@ -268,6 +274,377 @@ TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelScreen) {
         }
     }
     delete editor;
+    YEnvelopePresetService::Install(nullptr);
+}
+
+YRect Rect(YPoint at, YPoint size) {
+    return {at.x, at.y, at.x + size.x - 1, at.y + size.y - 1};
+}
+
+bool Inside(const YRect& inner, const YRect& outer) {
+    return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+}
+
+bool Apart(const YRect& a, const YRect& b) {
+    return a.x1 > b.x2 || b.x1 > a.x2 || a.y1 > b.y2 || b.y1 > a.y2;
+}
+
+// Every shown control below the window lies inside the screen rectangle
+// given for the window's client origin and inside its parent, and no two
+// children of one parent overlap.
+void ExpectEntriesInside(const YControl& parent, YPoint origin, const YRect& screen) {
+    std::vector<std::pair<YRect, std::string>> placed;
+    for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
+        const YControl& child = *parent.GetChild(i);
+        if (!child.IsVisibleInTree() || child.size.x <= 0 || child.size.y <= 0) continue;
+        const std::string name = child.GetId().ToUtf8();
+        const YRect onScreen =
+            Rect({origin.x + child.totalPosition.x, origin.y + child.totalPosition.y}, child.size);
+        EXPECT_TRUE(Inside(onScreen, screen)) << name << " at " << onScreen.x1 << "," << onScreen.y1 << " to "
+                                              << onScreen.x2 << "," << onScreen.y2;
+        const YRect own = Rect(child.position, child.size);
+        for (const auto& [other, otherName] : placed)
+            EXPECT_TRUE(Apart(own, other)) << name << " overlaps " << otherName;
+        placed.emplace_back(own, name);
+        ExpectEntriesInside(child, origin, screen);
+    }
+}
+
+// Above about 105 % the menu's rows are wider than a 1280-pixel screen: in
+// a 1280 x 1024 work area the rows flow into more lines, the paragraphs of
+// the described boxes wrap and the kinds take more rows, up to 200 %. The
+// kind cells keep their size, nothing overlaps and every entry lies inside
+// the work area, with the menu opened near its bottom right corner.
+TEST(YEnvelopePresetBarsScreenTests, TheMenuFitsA1280PixelWorkAreaAtEveryStyleSize) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    X11TestInput::SetWorkArea(host.Display(), 0, 0, 1280, 1024);
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    const struct {
+        double resize;
+        bool wraps; // the one-line menu is wider than 1280
+        const char* screenshot;
+    } cases[] = {{1.0, false, nullptr},
+                 {1.25, true, nullptr},
+                 {1.5, true, "EnvelopeMenuAt150Percent"},
+                 {2.0, true, "EnvelopeMenuAt200Percent"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resize);
+        auto* style = new YTexturedStyle;
+        style->SetResources(LoadBuiltInStylePack());
+        YXMLItem settings;
+        YVariant resize;
+        resize.SetDouble(c.resize);
+        settings.SetAttribute(YHashedString("Resize"), resize);
+        style->LoadSettings(settings);
+        YWindowsModule module;
+        module.InitializeGUI(nullptr, style);
+        YEnvelopeGraph graph;
+        auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+        editor->size = {447, 323};
+        editor->LayoutPlotArea();
+        editor->AddGraph(&graph, true);
+        YEnvelope& envelope = *graph.GetEnvelope();
+        for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+        envelope.Update();
+        std::vector<YEnvelopePoint*> selection;
+        graph.CollectSelection(selection);
+        {
+            YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+            ASSERT_NE(menu.curvatureSelector, nullptr);
+            YSelector& kinds = *menu.curvatureSelector;
+            menu.ComputeMinimalSize();
+            const int32_t oneLine = menu.minimalSize.x;
+            const YPoint cell{kinds.GetPreferredSize().x / kEnvelopePointTypeCount,
+                              kinds.GetPreferredSize().y};
+            EXPECT_EQ(oneLine > 1280, c.wraps) << "the least width in one line: " << oneLine;
+            const YPoint oneLineSize = menu.minimalSize;
+
+            YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+            ASSERT_NE(system, nullptr);
+            const YPoint corner{1200, 1000};
+            const YRect area = system->GetWorkAreaAtPoint(&corner);
+            ASSERT_EQ(area, (YRect{0, 0, 1279, 1023}));
+            // Fitting is undone as a whole: after the narrowest menu, a wide
+            // enough width gives the one-line menu back.
+            menu.FitToWidth(1);
+            menu.FitToWidth(8000);
+            EXPECT_EQ(menu.minimalSize, oneLineSize);
+            menu.FitToWorkArea(area);
+            EXPECT_LE(menu.minimalSize.x, 1280) << "the least width, fitted";
+            EXPECT_LE(menu.minimalSize.y, 1024) << "the least height, fitted";
+            if (!c.wraps) {
+                EXPECT_EQ(menu.minimalSize.x, oneLine) << "a menu that fits keeps its rows";
+                for (YFlowLayout* row : menu.flowRows) EXPECT_EQ(row->GetLineCount(), 1);
+            }
+            menu.SetPositionInWorkArea(corner);
+            menu.ShowWindow();
+            host.Pump(2000, [&] { return menu.IsWindowVisible(); });
+            host.Pump(400);
+            menu.RepaintNow();
+            const YRect window = system->GetWindowRect(menu);
+            EXPECT_TRUE(Inside(window, area))
+                << window.x1 << "," << window.y1 << " to " << window.x2 << "," << window.y2;
+            ExpectEntriesInside(menu, {window.x1, window.y1}, window);
+
+            // The two described boxes of the first row still share it.
+            const YRect drawing = Rect(menu.drawingModeBox->position, menu.drawingModeBox->size);
+            const YRect locked = Rect(menu.lockedBox->position, menu.lockedBox->size);
+            EXPECT_GT(locked.x1, drawing.x2) << "Locked beside Drawing mode";
+            EXPECT_TRUE(locked.y1 <= drawing.y2 && drawing.y1 <= locked.y2) << "in one line";
+            // Every kind keeps a cell of at least its one-row size, inside the
+            // selector, apart from the others.
+            ASSERT_EQ(kinds.GetItemCount(), kEnvelopePointTypeCount);
+            const YRect client = kinds.clientRect;
+            for (int32_t i = 0; i < kinds.GetItemCount(); ++i) {
+                const YRect r = kinds.GetItem(i).rect;
+                EXPECT_GE(r.Width(), std::max(cell.x, 48)) << i;
+                EXPECT_GE(r.Height(), std::max(cell.y, 58)) << i;
+                EXPECT_TRUE(Inside(r, client)) << i;
+                for (int32_t j = 0; j < i; ++j)
+                    EXPECT_TRUE(Apart(r, kinds.GetItem(j).rect)) << i << " overlaps " << j;
+            }
+            if (c.screenshot) host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu), c.screenshot);
+        }
+        delete editor;
+    }
+    X11TestInput::SetWorkArea(host.Display(), 0, 0, 0, 0);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// A screen too small for the menu even with every row flowed (640 x 400,
+// and 1280 x 800 at 200 %): the window takes the work area's height,
+// wherever the click was, and its rows and panels scroll between the
+// caption and the Close row, so that nothing is placed off the screen and
+// the last row can be scrolled into view.
+TEST(YEnvelopePresetBarsScreenTests, AMenuTooLargeForTheScreenStaysOnIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    const struct {
+        double size;
+        YRect area;
+        bool sideways; // something that does not flow is wider than the area
+        const char* screenshot;
+    } cases[] = {{1.0, {40, 30, 679, 429}, false, "EnvelopeMenuScrolled"},
+                 {2.0, {40, 30, 679, 429}, true, "EnvelopeMenuScrolledAt200Percent"},
+                 {2.0, {0, 0, 1279, 799}, false, nullptr}};
+    for (const auto& c : cases) {
+        const double size = c.size;
+        SCOPED_TRACE(c.area.x2 + 1);
+        SCOPED_TRACE(size);
+        X11TestInput::SetWorkArea(host.Display(), c.area.x1, c.area.y1, int32_t(c.area.Width()),
+                                  int32_t(c.area.Height()));
+        auto* style = new YTexturedStyle;
+        style->SetResources(LoadBuiltInStylePack());
+        YXMLItem settings;
+        YVariant resize;
+        resize.SetDouble(size);
+        settings.SetAttribute(YHashedString("Resize"), resize);
+        style->LoadSettings(settings);
+        YWindowsModule module;
+        module.InitializeGUI(nullptr, style);
+        YEnvelopeGraph graph;
+        auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+        editor->size = {447, 323};
+        editor->LayoutPlotArea();
+        editor->AddGraph(&graph, true);
+        YEnvelope& envelope = *graph.GetEnvelope();
+        for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+        envelope.Update();
+        std::vector<YEnvelopePoint*> selection;
+        graph.CollectSelection(selection);
+        {
+            YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+            YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+            ASSERT_NE(system, nullptr);
+            const YPoint click{c.area.x2 - 80, c.area.y2 - 50};
+            const YRect area = system->GetWorkAreaAtPoint(&click);
+            ASSERT_EQ(area, c.area);
+            menu.FitToWorkArea(area);
+            ASSERT_TRUE(menu.IsScrolling());
+            ASSERT_NE(menu.scroller, nullptr);
+            menu.SetPositionInWorkArea(click);
+            menu.ShowWindow();
+            host.Pump(2000, [&] { return menu.IsWindowVisible(); });
+            host.Pump(300);
+            const YRect window = system->GetWindowRect(menu);
+            EXPECT_TRUE(Inside(window, area))
+                << window.x1 << "," << window.y1 << " to " << window.x2 << "," << window.y2;
+            EXPECT_EQ(window.Height(), area.Height());
+            // Sideways too only where something that does not flow is wider
+            // than the screen (the Smoothing panel's caption band at 200 %).
+            EXPECT_EQ(menu.scroller->GetHorizontalBar()->IsVisibleInTree(), c.sideways);
+            // The caption's panel, the Close button and the viewport lie in
+            // the window, apart.
+            std::vector<YRect> placed;
+            for (int32_t i = 0; i < menu.GetChildCount(); ++i) {
+                const YControl& child = *menu.GetChild(i);
+                if (!child.IsVisibleInTree()) continue;
+                const YRect r = Rect(child.position, child.size);
+                EXPECT_TRUE(Inside(r, Rect({}, menu.size))) << child.GetId().ToUtf8();
+                for (const YRect& other : placed) EXPECT_TRUE(Apart(r, other)) << child.GetId().ToUtf8();
+                placed.push_back(r);
+            }
+            EXPECT_TRUE(menu.closeButton->IsVisibleInTree());
+            // Scrolled to its end, the viewport shows the Smoothing panel.
+            YScrollBar* bar = menu.scroller->GetVerticalBar();
+            ASSERT_TRUE(bar->IsVisibleInTree());
+            bar->SetValues(bar->GetMin(), bar->GetMax(), bar->GetMax(), bar->GetPageSize(), true);
+            host.Pump(300);
+            const YControl* smoothing = menu.lockSidesItem ? menu.lockSidesItem->owner : nullptr;
+            ASSERT_NE(smoothing, nullptr);
+            const YRect viewport = Rect(menu.scroller->totalPosition, menu.scroller->size);
+            const YRect shown = Rect(smoothing->totalPosition, smoothing->size);
+            EXPECT_TRUE(shown.y2 <= viewport.y2 && shown.y2 >= viewport.y1)
+                << "the panel's bottom at " << shown.y2 << ", the viewport " << viewport.y1 << " to "
+                << viewport.y2;
+            menu.RepaintNow();
+            if (c.screenshot) host.SaveScreenshot(YDialogTest::CaptureWindow(host, menu), c.screenshot);
+        }
+        delete editor;
+    }
+    X11TestInput::SetWorkArea(host.Display(), 0, 0, 0, 0);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// A right click near the bottom right corner of a 1280 x 1024 work area at
+// 150 %: ExecuteMenu fits the menu to the work area under the pointer and
+// opens it wholly inside.
+TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuOpensTheMenuFittedInsideTheWorkArea) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    X11TestInput::SetWorkArea(host.Display(), 0, 0, 1280, 1024);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), 1250, 1000);
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(LoadBuiltInStylePack());
+    YXMLItem settings;
+    YVariant resize;
+    resize.SetDouble(1.5);
+    settings.SetAttribute(YHashedString("Resize"), resize);
+    style->LoadSettings(settings);
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+    envelope.Update();
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        ASSERT_NE(system, nullptr);
+        // Inside the modal loop: the shown window's rectangle, then Close.
+        struct Looker : ControlTimer {
+            YEnvelopeGraphMenu& menu;
+            YWindowSystem& system;
+            YRect shown{0, 0, -1, -1};
+            int32_t ticks = 0;
+            Looker(YEnvelopeGraphMenu& m, YWindowSystem& s) : menu(m), system(s) {}
+            void OnTimer() override {
+                ++ticks;
+                if (ticks < 400 && !menu.IsWindowVisible()) return;
+                if (ticks < 400 && ticks % 10 != 0) return;
+                shown = system.GetWindowRect(menu);
+                menu.CloseWithResult(1);
+            }
+        } looker(menu, *system);
+        looker.Start(20);
+        menu.ExecuteMenu();
+        looker.Stop();
+        EXPECT_LT(looker.ticks, 400) << "the menu was never shown";
+        EXPECT_GT(looker.shown.Width(), 0);
+        EXPECT_TRUE(Inside(looker.shown, YRect{0, 0, 1279, 1023}))
+            << looker.shown.x1 << "," << looker.shown.y1 << " to " << looker.shown.x2 << ","
+            << looker.shown.y2;
+        EXPECT_LE(menu.minimalSize.x, 1280);
+        EXPECT_GE(looker.shown.Width(), menu.minimalSize.x) << "nothing cut off";
+        EXPECT_GE(looker.shown.Height(), menu.minimalSize.y) << "nothing cut off";
+    }
+    delete editor;
+    X11TestInput::SetWorkArea(host.Display(), 0, 0, 0, 0);
+    YEnvelopePresetService::Install(nullptr);
+}
+
+// A small primary monitor at the top left, where the menu's window is made,
+// and a right click on the rest of the screen: the menu is sized for the
+// work area under the pointer, not held to the small monitor's size.
+TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuSizesTheMenuForTheMonitorUnderThePointer) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    X11TestInput::SetTestMonitor(host.Display(), 0, 0, 400, 300, true);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), 1500, 900);
+    YPresetTestFolders folders;
+    YEnvelopePresetBars service;
+    YEnvelopePresetService::Install(&service);
+    YFont::InitializeLibrary();
+    auto* style = new YTexturedStyle;
+    style->SetResources(LoadBuiltInStylePack());
+    YXMLItem settings;
+    YVariant resize;
+    resize.SetDouble(1.5);
+    settings.SetAttribute(YHashedString("Resize"), resize);
+    style->LoadSettings(settings);
+    YWindowsModule module;
+    module.InitializeGUI(nullptr, style);
+    YEnvelopeGraph graph;
+    auto* editor = new YGraphEditor(module.GetContextControl(), T("graph"));
+    editor->size = {447, 323};
+    editor->LayoutPlotArea();
+    editor->AddGraph(&graph, true);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    for (int32_t i = 0; i < 7; ++i) envelope.AddPoint(i / 6.0, 0.2 + 0.1 * i);
+    envelope.Update();
+    std::vector<YEnvelopePoint*> selection;
+    graph.CollectSelection(selection);
+    {
+        YEnvelopeGraphMenu menu(editor, graph, {0, 0}, selection, true);
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        ASSERT_NE(system, nullptr);
+        const YPoint pointer{1500, 900};
+        const YRect area = system->GetWorkAreaAtPoint(&pointer);
+        ASSERT_GT(area.Width(), 400) << "the pointer lies outside the small monitor";
+        struct Looker : ControlTimer {
+            YEnvelopeGraphMenu& menu;
+            YWindowSystem& system;
+            YRect shown{0, 0, -1, -1};
+            int32_t ticks = 0;
+            Looker(YEnvelopeGraphMenu& m, YWindowSystem& s) : menu(m), system(s) {}
+            void OnTimer() override {
+                ++ticks;
+                if (ticks < 400 && !menu.IsWindowVisible()) return;
+                if (ticks < 400 && ticks % 10 != 0) return;
+                shown = system.GetWindowRect(menu);
+                menu.CloseWithResult(1);
+            }
+        } looker(menu, *system);
+        looker.Start(20);
+        menu.ExecuteMenu();
+        looker.Stop();
+        EXPECT_LT(looker.ticks, 400) << "the menu was never shown";
+        EXPECT_FALSE(menu.IsScrolling());
+        EXPECT_TRUE(Inside(looker.shown, area)) << looker.shown.x1 << "," << looker.shown.y1 << " to "
+                                                << looker.shown.x2 << "," << looker.shown.y2;
+        EXPECT_GE(looker.shown.Width(), menu.minimalSize.x) << "nothing cut off";
+        EXPECT_GE(looker.shown.Height(), menu.minimalSize.y) << "nothing cut off";
+    }
+    delete editor;
+    X11TestInput::SetTestMonitor(host.Display(), 0, 0, 0, 0, false);
     YEnvelopePresetService::Install(nullptr);
 }
 

@@ -8,10 +8,10 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YStaticControls.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/core/OpenGLWindowPainter.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
+#include "testing/YControlsTestSupport.h"
 
 namespace StaticControlsTests {
 
@@ -77,6 +77,21 @@ TEST_F(YStaticControlsTests, DescribedTextsReachStaticsLabelsAndButtonsAndShowOn
     about->Set(YControlFlag::Plastic);
     EXPECT_LT(about->GetPreferredSize().x, natural / 3);
     about->Clear(YControlFlag::Plastic);
+    // A wrap width narrower than a label that can wrap: that width and the
+    // height wrapped to it; a wider one changes nothing, and no label gets
+    // narrower than its longest word.
+    const YPoint unwrapped = about->GetPreferredSize();
+    about->labelWrapWidth = unwrapped.x / 2;
+    const YPoint wrapped = about->GetPreferredSize();
+    EXPECT_EQ(wrapped.x, unwrapped.x / 2);
+    EXPECT_GT(wrapped.y, unwrapped.y);
+    about->labelWrapWidth = unwrapped.x + 10;
+    EXPECT_EQ(about->GetPreferredSize(), unwrapped);
+    about->labelWrapWidth = 0;
+    const YPoint titleSize = title->GetPreferredSize();
+    title->labelWrapWidth = 10;
+    EXPECT_EQ(title->GetPreferredSize(), titleSize) << "one word";
+    title->labelWrapWidth = 0;
 
     ASSERT_TRUE(w.Show());
     w.root->Relayout();

@@ -9,6 +9,7 @@
 #include "core/YHashedString.h"
 #include "gui/core/YControl.h"
 #include "gui/layouts/YCornerLayout.h"
+#include "gui/layouts/YFlowLayout.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
@@ -523,3 +524,69 @@ TEST(YLayoutMeasureTests, SharesByRatiosAndWidthsThatAddUpToNothingStayDefined) 
 }
 
 } // namespace
+
+TEST(YFlowLayoutTests, ControlsFlowIntoTheFewestBalancedLinesThatFit) {
+    // Five visible boxes 50 wide sharing their line by ratio, and a hidden
+    // one that takes no room: a line of k needs k * 50 + (k - 1) * 4.
+    const struct {
+        int32_t lineWidth;
+        std::vector<int32_t> lines; // visible boxes a line
+    } cases[] = {{0, {5}},         {266, {5}},       {265, {3, 2}},          {158, {3, 2}},
+                 {157, {2, 2, 1}}, {104, {2, 2, 1}}, {103, {1, 1, 1, 1, 1}}, {10, {1, 1, 1, 1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineWidth);
+        YControl window(nullptr, YString::Static("window"));
+        window.size = {300, 200};
+        window.Clear(YControlFlag::GrowToMinimal);
+        auto* flow = new YFlowLayout(&window, c.lineWidth);
+        auto* below = new YSideLayout(&window, 2);
+        std::vector<YControl*> boxes;
+        for (int32_t i = 0; i < 6; ++i) flow->Add(*boxes.emplace_back(Box(&window, {50, 20}, {100, 0})));
+        boxes[1]->Clear(YControlFlag::Visible);
+        boxes.erase(boxes.begin() + 1);
+        YControl* after = Box(&window, {30, 10}, {100, 0});
+        below->Add(*after);
+        window.ComputeMinimalSize();
+        const int32_t count = int32_t(c.lines.size());
+        EXPECT_EQ(flow->GetLineCount(), count);
+        const int32_t widest = c.lines.front() * 50 + (c.lines.front() - 1) * kGap;
+        EXPECT_EQ(window.minimalSize, (YPoint{widest, count * (20 + kGap) + 10}));
+        // Each line a band of its own, its boxes sharing the whole width; the
+        // next layout starts below the last line.
+        window.Relayout();
+        size_t next = 0;
+        for (int32_t line = 0; line < count; ++line) {
+            const int32_t y = line * (20 + kGap);
+            const int32_t k = c.lines[size_t(line)];
+            EXPECT_EQ(boxes[next]->position, (YPoint{0, y})) << "line " << line;
+            EXPECT_EQ(Placed(*boxes[next + size_t(k) - 1]).x2, 299) << "line " << line;
+            next += size_t(k);
+        }
+        EXPECT_EQ(after->position.y, count * (20 + kGap));
+    }
+}
+
+TEST(YFlowLayoutTests, AControlGoneFromTheFlowLeavesItsLines) {
+    YControl window(nullptr, YString::Static("window"));
+    window.size = {120, 100};
+    window.Clear(YControlFlag::GrowToMinimal);
+    auto* flow = new YFlowLayout(&window, 110);
+    YControl* a = Box(&window, {50, 20}, {100, 0});
+    YControl* b = Box(&window, {50, 20}, {100, 0});
+    YControl* c = Box(&window, {50, 20}, {100, 0});
+    for (YControl* box : {a, b, c}) flow->Add(*box);
+    window.Relayout();
+    EXPECT_EQ(flow->GetLineCount(), 2);
+    delete b;
+    EXPECT_EQ(flow->GetControlCount(), 2);
+    window.ComputeMinimalSize();
+    window.Relayout();
+    EXPECT_EQ(flow->GetLineCount(), 1);
+    EXPECT_EQ(Placed(*a), (YRect{0, 0, 57, 19}));
+    EXPECT_EQ(Placed(*c), (YRect{62, 0, 119, 19}));
+    // A wider line width keeps one line; none at all is one line too.
+    flow->SetLineWidth(0);
+    window.ComputeMinimalSize();
+    EXPECT_EQ(flow->GetLineCount(), 1);
+    EXPECT_EQ(window.minimalSize.x, 104);
+}
