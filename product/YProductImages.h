@@ -15,7 +15,8 @@ extern const YEmbeddedImage kProductImages[];
 extern const size_t kProductImageCount;
 
 // Registers the product's images in the global image registry on the first
-// call in the process; later calls return at once. Called before every
-// editor panel is built.
+// call in the process and decodes them, on several threads joined before it
+// returns; later calls return at once. Called before every editor panel is
+// built.
 // Threads: the GUI thread that creates editors.
 void RegisterProductImages();

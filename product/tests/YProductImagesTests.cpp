@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "io/streams/YMemoryStream.h"
 #include "product/YProductImages.h"
 
 namespace {
@@ -67,4 +70,25 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
     const YBitmap& background = first->GetBitmap();
     EXPECT_EQ(background.GetWidth(), 1800);
     EXPECT_EQ(background.GetHeight(), 380);
+}
+
+// The first registration decodes every image, several at a time, into
+// exactly the pixels a decode of its own gives.
+TEST(YProductImagesTests, TheFirstRegistrationDecodesEveryImageAsAloneItWould) {
+    RegisterProductImages();
+    YImageRegistry& registry = GetGlobalImageRegistry();
+    for (size_t i = 0; i < kProductImageCount; ++i) {
+        SCOPED_TRACE(kProductImages[i].name);
+        YImageEntry* entry = registry.Find(YString::FromUtf8(kProductImages[i].name));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->loaded);
+        YBitmap alone;
+        YMemoryStream stream(const_cast<uint8_t*>(kProductImages[i].data), int64_t(kProductImages[i].size));
+        ReadYIMGImage(alone, stream);
+        const YBitmap& decoded = entry->bitmap;
+        ASSERT_EQ(decoded.GetWidth(), alone.GetWidth());
+        ASSERT_EQ(decoded.GetHeight(), alone.GetHeight());
+        EXPECT_EQ(0, std::memcmp(decoded.GetPixels(), alone.GetPixels(),
+                                 size_t(alone.GetWidth()) * size_t(alone.GetHeight()) * 4));
+    }
 }
