@@ -274,6 +274,10 @@ struct YEventReceiver::EventList {
 };
 
 YEventReceiver::~YEventReceiver() {
+    DisconnectAllAndWait();
+}
+
+void YEventReceiver::DisconnectAllAndWait() {
     DisconnectAll();
     DispatchRegistry::Get().WaitForReceiver(this);
 }

@@ -112,6 +112,10 @@ public:
     void AddEvent(YEventBase* event);
     void RemoveEvent(YEventBase* event);
     void DisconnectAll();
+    // DisconnectAll, then waits until no other thread is inside one of the
+    // receiver's handlers: for an owner whose other members go before the
+    // receiver does, while a handler may still be reading them.
+    void DisconnectAllAndWait();
     // Events that hold a handler of this receiver, in order of first connection.
     std::vector<YEventBase*> ConnectedEvents() const;
 

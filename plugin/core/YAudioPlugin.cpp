@@ -17,6 +17,10 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
 }
 
 YAudioPlugin::~YAudioPlugin() {
+    // A posted GUI set-up may be running on the GUI thread while another
+    // thread (a host's load) deletes this module: its handler reads this
+    // plug-in's children and parents, which go before the events member.
+    events.DisconnectAllAndWait();
     // The table's entries listen to the built-in parameters, which go first.
     ClearParameters();
 }
