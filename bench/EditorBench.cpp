@@ -8,12 +8,8 @@
 // cost per stereo frame with the editor closed (0) and open (1), in one run.
 // Needs an X server (DISPLAY).
 
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ProbeProcess.h"
 #include "editor/YPluginEditorWindow.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -39,11 +36,6 @@ namespace EditorBenchDetail {
 
 constexpr int32_t kBlock = 512;
 
-double Median(std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Starts the probe with HOME in a folder whose "GPU.xml" holds enable; its
 // line, or empty when it failed.
 std::string RunProbe(int32_t enable) {
@@ -59,27 +51,7 @@ std::string RunProbe(int32_t enable) {
     std::vector<char*> environment;
     for (std::string& v : variables) environment.push_back(v.data());
     environment.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char program[] = YLIB_EDITOR_PROBE;
-    char bundle[] = YLIB_VST3_BINARY;
-    char* arguments[] = {program, bundle, nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string line;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) line.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return line;
+    return ProbeProcess::Run(YLIB_EDITOR_PROBE, YLIB_VST3_BINARY, environment.data());
 }
 
 void FirstOpen(benchmark::State& state) {
@@ -95,8 +67,8 @@ void FirstOpen(benchmark::State& state) {
         reopens.push_back(reopen);
         residents.push_back(resident);
     }
-    state.counters["reopen_ms"] = 1000 * Median(reopens);
-    state.counters["editor_MB"] = Median(residents) / (1024.0 * 1024.0);
+    state.counters["reopen_ms"] = 1000 * ProbeProcess::Median(reopens);
+    state.counters["editor_MB"] = ProbeProcess::Median(residents) / (1024.0 * 1024.0);
 }
 
 // The product made and started at 48 kHz in stereo, the warnings of its

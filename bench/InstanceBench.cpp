@@ -5,9 +5,6 @@
 // to one core (taskset -c N); the times are CPU times.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "bench/InstanceCycle.h"
+#include "bench/ProbeProcess.h"
 #include "hosts/vst3/YProductDefinition.h"
 
 extern char** environ;
@@ -93,29 +91,8 @@ void ResidentPerInstance(benchmark::State& state) {
 void FirstInstance(benchmark::State& state) {
     std::vector<double> loads, seconds;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        char program[] = YLIB_INSTANCE_PROBE;
-        char bundle[] = YLIB_VST3_BINARY;
-        char* arguments[] = {program, bundle, nullptr};
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        std::string line;
-        char buffer[256];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) line.append(buffer, size_t(n));
-        close(pipeEnds[0]);
-        int status = 0;
-        if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const std::string line = ProbeProcess::Run(YLIB_INSTANCE_PROBE, YLIB_VST3_BINARY, environ);
+        if (line.empty()) {
             state.SkipWithError("the probe failed");
             return;
         }
@@ -128,12 +105,8 @@ void FirstInstance(benchmark::State& state) {
         loads.push_back(load);
         seconds.push_back(second);
     }
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    };
-    state.counters["load_s"] = median(loads);
-    state.counters["second_s"] = median(seconds);
+    state.counters["load_s"] = ProbeProcess::Median(loads);
+    state.counters["second_s"] = ProbeProcess::Median(seconds);
 }
 
 } // namespace InstanceBenchDetail
