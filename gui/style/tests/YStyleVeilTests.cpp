@@ -35,6 +35,9 @@ constexpr uint32_t kOwnedColour = 0xFF808080u;
 // Main colour 4 of the style: the veil is its colour at half its alpha.
 constexpr const char* kMainColor4 = "3060F0FF";
 constexpr uint32_t kVeil = 0x803060F0u;
+// How long a wait for the screen to show something may take: a GL test
+// among many others on a busy machine can take seconds for a frame.
+constexpr int32_t kWaitMs = 10000;
 constexpr YPoint kRootSize{160, 100}, kChildAt{20, 20}, kChildSize{40, 30};
 
 // A control that fills itself with one colour.
@@ -119,7 +122,7 @@ struct VeilWindows {
         root->CreateNativeWindow(YString::Static("veiled"), false, {}, root->size, nullptr, true);
         ready = root->SetHostParent(host.Window());
         root->ShowWindow();
-        host.Pump(3000, [&] { return child->paints > 0 && host.Capture().At(30, 30) == kChild; });
+        host.Pump(kWaitMs, [&] { return child->paints > 0 && host.Capture().At(30, 30) == kChild; });
         owned = new Fill(gui.module.GetContextControl(), "owned", kOwnedColour, {}, {80, 60});
         owned->CreateNativeWindow(YString::Static("owned"), false, {900, 600}, owned->size, root, false);
     }
@@ -132,7 +135,7 @@ struct VeilWindows {
     // seconds are up; the last capture.
     YBitmap WaitForPicture(uint32_t childColour, uint32_t veil, int32_t tolerance) {
         YBitmap shot;
-        host.Pump(3000, [&] {
+        host.Pump(kWaitMs, [&] {
             shot = host.Capture();
             return DifferenceFromPicture(shot, childColour, veil) <= tolerance;
         });
@@ -204,7 +207,7 @@ TEST_F(YStyleVeilTest, TheNeutralStyleDrawsNoVeil) {
         VeilWindows w(host, false, enable);
         ASSERT_TRUE(w.ready);
         w.owned->ShowModeless();
-        host.Pump(3000, [&] { return w.owned->paints > 0; });
+        host.Pump(kWaitMs, [&] { return w.owned->paints > 0; });
         host.Pump(200);
         EXPECT_GT(w.owned->paints, 0);
         EXPECT_EQ(DifferenceFromPicture(host.Capture(), kChild, 0), 0);
@@ -228,7 +231,7 @@ TEST_F(YStyleVeilTest, AWindowWithoutTheFocusIsVeiledThroughOpenGL) {
         auto* other = new Fill(w.gui.module.GetContextControl(), "other", kOwnedColour, {}, {40, 40});
         other->CreateNativeWindow(YString::Static("other"), false, {900, 600}, other->size, nullptr, false);
         other->ShowWindow();
-        host.Pump(3000, [&] { return !w.root->Has(YControlFlag::WindowFocused); });
+        host.Pump(kWaitMs, [&] { return !w.root->Has(YControlFlag::WindowFocused); });
         ASSERT_FALSE(w.root->Has(YControlFlag::WindowFocused));
         YBitmap shot = w.WaitForPicture(kChild, veil, tolerance);
         host.Pump(200);
@@ -268,7 +271,7 @@ public:
     }
     YControl& dialog;
     std::function<bool()> check;
-    YTestDeadline deadline{3.0};
+    YTestDeadline deadline{kWaitMs / 1000.0};
     bool held = false;
 };
 
@@ -283,7 +286,7 @@ TEST_F(YStyleVeilTest, AWindowBlockedByAModalWindowIsVeiledWhileItsLoopRuns) {
     // A plain window beside the root, and the root's modal dialog apart
     // from it on the screen.
     w.owned->ShowWindow();
-    host.Pump(3000, [&] { return ScreenOf(host, *w.owned).At(40, 30) == kOwnedColour; });
+    host.Pump(kWaitMs, [&] { return ScreenOf(host, *w.owned).At(40, 30) == kOwnedColour; });
     ASSERT_EQ(ScreenOf(host, *w.owned).At(40, 30), kOwnedColour);
     auto* dialog = new Fill(w.gui.module.GetContextControl(), "dialog", kChild, {}, {60, 40});
     dialog->CreateNativeWindow(YString::Static("dialog"), false, {400, 300}, dialog->size, w.root, false);
@@ -300,7 +303,7 @@ TEST_F(YStyleVeilTest, AWindowBlockedByAModalWindowIsVeiledWhileItsLoopRuns) {
     CloseWhen closer(*dialog, [&] { return !w.owned->AcceptsInput() && allVeiled(); });
     EXPECT_EQ(dialog->ShowModal(), 1);
     EXPECT_TRUE(closer.held) << "the blocked window was not veiled in the modal loop";
-    host.Pump(3000, [&] { return ScreenOf(host, *w.owned).At(0, 0) == kOwnedColour; });
+    host.Pump(kWaitMs, [&] { return ScreenOf(host, *w.owned).At(0, 0) == kOwnedColour; });
     const YBitmap after = ScreenOf(host, *w.owned);
     for (int32_t y = 0; y < after.GetHeight(); ++y)
         for (int32_t x = 0; x < after.GetWidth(); ++x)
