@@ -153,6 +153,10 @@ bool YPluginEditorWindow::Create() {
         // place is not the editor's to keep.
         made->Clear(YControlFlag::MoveToScreenCenter);
         made->Clear(YControlFlag::AutoSaveState);
+        // Only the host closes its window: closed on Escape, the editor left
+        // the host's window blank (a host that only hides it never asks for
+        // a new one).
+        made->Clear(YControlFlag::CloseOnEscape);
         root = std::move(made);
         // Sized before its native window is made, so that every drawing
         // path starts at the editor's size.

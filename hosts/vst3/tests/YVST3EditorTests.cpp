@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -491,6 +492,55 @@ TEST(YVST3EditorTests, TheEditorWritesNoScreenshotOrStructureDumpOnDeveloperClic
 #else
     EXPECT_EQ(FilesBelow(c.folder.Path()), before);
 #endif
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    view->release();
+}
+
+// Escape in the editor, typed into its window or passed on by the host's
+// key handling, leaves the editor in the host's window: only the host closes
+// it (a host that only hides its window would show it blank from then on).
+TEST(YVST3EditorTests, EscapeLeavesTheEditorShown) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(X11TestInput::Available(host.Display()));
+    Controller c;
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    YControl* root = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    ASSERT_NE(root, nullptr);
+    const auto pump = [&](int32_t milliseconds, const std::function<bool()>& done) {
+        host.Pump(milliseconds, [&] {
+            frame.Pump();
+            return done();
+        });
+    };
+    const auto shown = [&] { return host.Capture().At(92, 176) == BackgroundAt(1800, 92, 176); };
+    pump(2000, shown);
+    ASSERT_TRUE(shown());
+    // A click on the background gives the editor the focus.
+    X11TestInput::MoveTo(host.Display(), host.Window(), 92, 176);
+    X11TestInput::Button(host.Display(), 1, true);
+    X11TestInput::Button(host.Display(), 1, false);
+    pump(2000, [&] { return root->Has(YControlFlag::WindowFocused); });
+    ASSERT_TRUE(root->Has(YControlFlag::WindowFocused));
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "typed" : "from the host");
+        if (round == 0) {
+            X11TestInput::Key(host.Display(), 0xff1b, true); // Escape
+            X11TestInput::Key(host.Display(), 0xff1b, false);
+        } else {
+            view->onKeyDown(0, 6, 0); // the host's escape key
+            view->onKeyUp(0, 6, 0);
+        }
+        pump(500, [] { return false; });
+        EXPECT_TRUE(root->Has(YControlFlag::HasNativeWindow));
+        EXPECT_TRUE(root->IsWindowVisible());
+        EXPECT_TRUE(shown());
+    }
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     view->release();
 }
