@@ -123,6 +123,46 @@ vst3::ParamID ParameterId(vst3::IEditController& controller, const std::string& 
     return 0;
 }
 
+// The product's editor embedded in a test host's window of 1900 x 500,
+// with a frame that grants its resizes. Open after any set-up of the
+// controller; the test ends with removed.
+struct EmbeddedEditor {
+    ~EmbeddedEditor() {
+        if (view) view->release();
+    }
+    // Fails the test when there is no X server or the view is refused; waits
+    // for the editor's first face.
+    void Open() {
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        ASSERT_TRUE(X11TestInput::Available(host.Display()));
+        view = c.CreateView();
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+                  vst3::kResultOk);
+        Pump(2000, [&] { return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0; });
+    }
+    YControl* Root() const { return static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot(); }
+    // The host's loop with the frame's size calls, until done holds or the
+    // time is up.
+    void Pump(int32_t milliseconds, const std::function<bool()>& done = {}) {
+        host.Pump(milliseconds, [&] {
+            frame.Pump();
+            return done && done();
+        });
+    }
+    void Click(int32_t x, int32_t y) {
+        X11TestInput::MoveTo(host.Display(), host.Window(), x, y);
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+    }
+
+    YX11TestHost host{1900, 500};
+    Controller c;
+    YVST3TestFrame frame;
+    vst3::IPlugView* view = nullptr;
+};
+
 TEST(YVST3EditorTests, TheDescriptionsKnobsShowTheirParametersFrames) {
     YX11TestHost host(1900, 500);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -500,118 +540,73 @@ TEST(YVST3EditorTests, TheEditorWritesNoScreenshotOrStructureDumpOnDeveloperClic
 // key handling, leaves the editor in the host's window: only the host closes
 // it (a host that only hides its window would show it blank from then on).
 TEST(YVST3EditorTests, EscapeLeavesTheEditorShown) {
-    YX11TestHost host(1900, 500);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(X11TestInput::Available(host.Display()));
-    Controller c;
-    vst3::IPlugView* view = c.CreateView();
-    ASSERT_NE(view, nullptr);
-    YVST3TestFrame frame;
-    view->setFrame(&frame);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
-              vst3::kResultOk);
-    YControl* root = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    EmbeddedEditor e;
+    e.Open();
+    if (HasFatalFailure()) return;
+    YControl* root = e.Root();
     ASSERT_NE(root, nullptr);
-    const auto pump = [&](int32_t milliseconds, const std::function<bool()>& done) {
-        host.Pump(milliseconds, [&] {
-            frame.Pump();
-            return done();
-        });
-    };
-    const auto shown = [&] { return host.Capture().At(92, 176) == BackgroundAt(1800, 92, 176); };
-    pump(2000, shown);
+    const auto shown = [&] { return e.host.Capture().At(92, 176) == BackgroundAt(1800, 92, 176); };
+    e.Pump(2000, shown);
     ASSERT_TRUE(shown());
     // A click on the background gives the editor the focus.
-    X11TestInput::MoveTo(host.Display(), host.Window(), 92, 176);
-    X11TestInput::Button(host.Display(), 1, true);
-    X11TestInput::Button(host.Display(), 1, false);
-    pump(2000, [&] { return root->Has(YControlFlag::WindowFocused); });
+    e.Click(92, 176);
+    e.Pump(2000, [&] { return root->Has(YControlFlag::WindowFocused); });
     ASSERT_TRUE(root->Has(YControlFlag::WindowFocused));
     for (int32_t round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "typed" : "from the host");
         if (round == 0) {
-            X11TestInput::Key(host.Display(), 0xff1b, true); // Escape
-            X11TestInput::Key(host.Display(), 0xff1b, false);
+            X11TestInput::Key(e.host.Display(), 0xff1b, true); // Escape
+            X11TestInput::Key(e.host.Display(), 0xff1b, false);
         } else {
-            view->onKeyDown(0, 6, 0); // the host's escape key
-            view->onKeyUp(0, 6, 0);
+            e.view->onKeyDown(0, 6, 0); // the host's escape key
+            e.view->onKeyUp(0, 6, 0);
         }
-        pump(500, [] { return false; });
+        e.Pump(500);
         EXPECT_TRUE(root->Has(YControlFlag::HasNativeWindow));
         EXPECT_TRUE(root->IsWindowVisible());
         EXPECT_TRUE(shown());
     }
-    EXPECT_EQ(view->removed(), vst3::kResultOk);
-    view->release();
+    EXPECT_EQ(e.view->removed(), vst3::kResultOk);
 }
 
 // The power switch and the A/B buttons of the product's top bar, clicked
 // with the X server's test input: bypass reaches the host's bypass
 // parameter and back, B lights for the other snapshot and A for the first.
 TEST(YVST3EditorTests, ThePowerSwitchAndTheABButtonsActOnThePlugIn) {
-    YX11TestHost host(1900, 500);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(X11TestInput::Available(host.Display()));
-    Controller c;
-    const vst3::ParamID gainIn = ParameterId(*c.controller, "Gain in");
-    ASSERT_EQ(c.controller->setParamNormalized(gainIn, 0.0), vst3::kResultOk);
-    vst3::IPlugView* view = c.CreateView();
-    ASSERT_NE(view, nullptr);
-    YVST3TestFrame frame;
-    view->setFrame(&frame);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
-              vst3::kResultOk);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
-    });
+    EmbeddedEditor e;
+    const vst3::ParamID gainIn = ParameterId(*e.c.controller, "Gain in");
+    ASSERT_EQ(e.c.controller->setParamNormalized(gainIn, 0.0), vst3::kResultOk);
+    e.Open();
+    if (HasFatalFailure()) return;
     const auto click = [&](int32_t x, int32_t y) {
-        X11TestInput::MoveTo(host.Display(), host.Window(), x, y);
-        X11TestInput::Button(host.Display(), 1, true);
-        X11TestInput::Button(host.Display(), 1, false);
-        host.Pump(300, [&] {
-            frame.Pump();
-            return false;
-        });
+        e.Click(x, y);
+        e.Pump(300);
     };
     using Adapter = YAudioPluginVST3Adapter;
-    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
+    EXPECT_EQ(e.c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
     // The power switch (SwPWR at 196,276, 88 pixels square).
     click(240, 320);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return c.controller->getParamNormalized(Adapter::kBypassId) == 1.0;
-    });
-    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
-    host.SaveScreenshot(host.Capture(), "VST3EditorBypassed");
+    e.Pump(2000, [&] { return e.c.controller->getParamNormalized(Adapter::kBypassId) == 1.0; });
+    EXPECT_EQ(e.c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
+    e.host.SaveScreenshot(e.host.Capture(), "VST3EditorBypassed");
     click(240, 320);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return c.controller->getParamNormalized(Adapter::kBypassId) == 0.0;
-    });
-    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
+    e.Pump(2000, [&] { return e.c.controller->getParamNormalized(Adapter::kBypassId) == 0.0; });
+    EXPECT_EQ(e.c.controller->getParamNormalized(Adapter::kBypassId), 0.0);
 
     // B (45,5) lights and A (5,5) goes dark; A again brings them back.
     const auto lit = [&](const char* strip, int32_t x) {
-        return ShownFrame(host.Capture(), strip, x, 5, 36, 0.5);
+        return ShownFrame(e.host.Capture(), strip, x, 5, 36, 0.5);
     };
     EXPECT_EQ(lit("A", 5), 1);
     EXPECT_EQ(lit("B", 45), 0);
     click(63, 23);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return lit("B", 45) == 1;
-    });
+    e.Pump(2000, [&] { return lit("B", 45) == 1; });
     EXPECT_EQ(lit("B", 45), 1);
     EXPECT_EQ(lit("A", 5), 0);
     click(23, 23);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return lit("A", 5) == 1;
-    });
+    e.Pump(2000, [&] { return lit("A", 5) == 1; });
     EXPECT_EQ(lit("A", 5), 1);
-    EXPECT_EQ(view->removed(), vst3::kResultOk);
-    view->release();
+    EXPECT_EQ(e.view->removed(), vst3::kResultOk);
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -630,21 +625,10 @@ YControl* ChildNamed(YControl& panel, const char* id) {
 // knob dragged only (no text entry), and the two level bars ("hideonbypass")
 // hidden while the plug-in is bypassed.
 TEST(YVST3EditorTests, TheProductsControlsFollowTheirMultiParameters) {
-    YX11TestHost host(1900, 500);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(X11TestInput::Available(host.Display()));
-    Controller c;
-    vst3::IPlugView* view = c.CreateView();
-    ASSERT_NE(view, nullptr);
-    YVST3TestFrame frame;
-    view->setFrame(&frame);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
-              vst3::kResultOk);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
-    });
-    YControl* panel = static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot();
+    EmbeddedEditor e;
+    e.Open();
+    if (HasFatalFailure()) return;
+    YControl* panel = e.Root();
     ASSERT_NE(panel, nullptr);
     struct Case {
         const char* id;
@@ -673,27 +657,15 @@ TEST(YVST3EditorTests, TheProductsControlsFollowTheirMultiParameters) {
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(level->Has(YControlFlag::Visible));
     // The power switch (SwPWR at 196,276, 88 pixels square).
-    const auto clickPower = [&] {
-        X11TestInput::MoveTo(host.Display(), host.Window(), 240, 320);
-        X11TestInput::Button(host.Display(), 1, true);
-        X11TestInput::Button(host.Display(), 1, false);
-    };
-    clickPower();
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return !level->Has(YControlFlag::Visible);
-    });
-    EXPECT_EQ(c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
+    e.Click(240, 320);
+    e.Pump(2000, [&] { return !level->Has(YControlFlag::Visible); });
+    EXPECT_EQ(e.c.controller->getParamNormalized(Adapter::kBypassId), 1.0);
     EXPECT_FALSE(level->Has(YControlFlag::Visible));
     EXPECT_FALSE(ChildNamed(*panel, "12")->Has(YControlFlag::Visible));
-    clickPower();
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return level->Has(YControlFlag::Visible);
-    });
+    e.Click(240, 320);
+    e.Pump(2000, [&] { return level->Has(YControlFlag::Visible); });
     EXPECT_TRUE(level->Has(YControlFlag::Visible));
-    EXPECT_EQ(view->removed(), vst3::kResultOk);
-    view->release();
+    EXPECT_EQ(e.view->removed(), vst3::kResultOk);
 }
 
 namespace {
@@ -726,43 +698,24 @@ public:
 
 // Dragging "Gain in" up is one edit for the host: begin, rising values, end.
 TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHost) {
-    YX11TestHost host(1900, 500);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    ASSERT_TRUE(X11TestInput::Available(host.Display()));
-    Controller c;
+    // Made first: the controller holds it until the editor goes.
     EditRecorder recorder;
-    ASSERT_EQ(c.controller->setComponentHandler(&recorder), vst3::kResultOk);
-    const vst3::ParamID gainIn = ParameterId(*c.controller, "Gain in");
-    vst3::IPlugView* view = c.CreateView();
-    ASSERT_NE(view, nullptr);
-    YVST3TestFrame frame;
-    view->setFrame(&frame);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
-              vst3::kResultOk);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return ShownFrame(host.Capture(), "KNA", 290, 106) >= 0;
-    });
-    const auto pump = [&](int32_t ms) {
-        host.Pump(ms, [&] {
-            frame.Pump();
-            return false;
-        });
-    };
+    EmbeddedEditor e;
+    ASSERT_EQ(e.c.controller->setComponentHandler(&recorder), vst3::kResultOk);
+    const vst3::ParamID gainIn = ParameterId(*e.c.controller, "Gain in");
+    e.Open();
+    if (HasFatalFailure()) return;
     // The knob's centre (KNA at 290,106, 240 pixels square).
-    X11TestInput::MoveTo(host.Display(), host.Window(), 410, 226);
-    pump(100);
-    X11TestInput::Button(host.Display(), 1, true);
-    pump(100);
+    X11TestInput::MoveTo(e.host.Display(), e.host.Window(), 410, 226);
+    e.Pump(100);
+    X11TestInput::Button(e.host.Display(), 1, true);
+    e.Pump(100);
     for (int32_t step = 1; step <= 5; ++step) {
-        X11TestInput::MoveTo(host.Display(), host.Window(), 410, 226 - 10 * step);
-        pump(50);
+        X11TestInput::MoveTo(e.host.Display(), e.host.Window(), 410, 226 - 10 * step);
+        e.Pump(50);
     }
-    X11TestInput::Button(host.Display(), 1, false);
-    host.Pump(2000, [&] {
-        frame.Pump();
-        return !recorder.calls.empty() && recorder.calls.back().kind == 'e';
-    });
+    X11TestInput::Button(e.host.Display(), 1, false);
+    e.Pump(2000, [&] { return !recorder.calls.empty() && recorder.calls.back().kind == 'e'; });
     std::string kinds;
     double last = -1;
     bool rising = true;
@@ -780,7 +733,6 @@ TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHost) {
     EXPECT_EQ(kinds.find_first_not_of('p', 1), kinds.size() - 1) << kinds;
     EXPECT_TRUE(rising);
     EXPECT_GT(last, 0.4);
-    EXPECT_EQ(view->removed(), vst3::kResultOk);
-    view->release();
-    c.controller->setComponentHandler(nullptr);
+    EXPECT_EQ(e.view->removed(), vst3::kResultOk);
+    e.c.controller->setComponentHandler(nullptr);
 }
