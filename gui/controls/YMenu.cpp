@@ -1,6 +1,7 @@
 #include "gui/controls/YMenu.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "graphics/YDrawer.h"
 #include "graphics/YLabelContent.h"
@@ -153,13 +154,15 @@ void YMenu::ReadAttributes(YXMLItem& element) {
         for (YXMLItem* sub = child->GetFirstSubItem(); sub && !nested; sub = sub->GetNext())
             nested = sub->GetName() == "item";
         if (!nested) continue;
-        auto* submenu = new YMenu(this, YString());
+        // Held here until the item takes it: a bad attribute further down
+        // throws out of the reading.
+        auto submenu = std::make_unique<YMenu>(this, YString());
         submenu->listFlags = listFlags;
         submenu->itemHeight = itemHeight;
         submenu->columnCount = columnCount;
         submenu->submenuMarkGap = submenuMarkGap;
         submenu->ReadAttributes(*child);
-        item->submenu = submenu;
+        item->submenu = submenu.release();
         item->ownsSubmenu = true;
     }
 }

@@ -1,6 +1,7 @@
 #include "gui/controls/YMenuBar.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "graphics/YDrawer.h"
 #include "graphics/YLabelContent.h"
@@ -89,14 +90,16 @@ void YMenuBar::ReadAttributes(YXMLItem& element) {
         bool nested = false;
         for (YXMLItem* sub = child->GetFirstSubItem(); sub && !nested; sub = sub->GetNext())
             nested = sub->GetName() == "item";
-        YMenu* menu = nullptr;
+        // Held here until the entry takes it: a bad attribute further down
+        // throws out of the reading.
+        std::unique_ptr<YMenu> menu;
         if (nested) {
-            menu = new YMenu(this, YString());
+            menu = std::make_unique<YMenu>(this, YString());
             menu->ReadAttributes(*child);
         }
         YLabelRef label(YString(), YControlConstants::kSingleLineText);
         label.ReadAttributes(*child, YMenuBarDetail::IconNumber);
-        AddEntry(new YMenuBarEntry(label, menu, true, true));
+        AddEntry(new YMenuBarEntry(label, menu.release(), true, true));
     }
 }
 

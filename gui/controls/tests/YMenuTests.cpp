@@ -3,15 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/YException.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/style/YStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YEvent.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YMenuTestsDetail {
@@ -571,6 +572,23 @@ TEST_F(YMenuBarTests, EntriesAndTheirMenusAreReadFromItemElements) {
     EXPECT_EQ(recent->GetItem(0)->value, 3);
     EXPECT_EQ(read.GetEntry(1)->GetMenu(), nullptr);
     EXPECT_EQ(read.controlType, 24);
+}
+
+// A label that cannot be read fails the reading after the entry's menu
+// and its submenu were made: neither stays behind (the leak checker of the
+// sanitizer build sees them), and the bar keeps no entry of it.
+TEST_F(YMenuBarTests, ABadLabelAfterANestedMenuLeavesNothingBehind) {
+    YXMLItem description(YString::Static("menubar"));
+    YXMLItem& entry = description.AddSubItem(YString::Static("item"));
+    YControlsTest::SetText(entry, "stml", "<b");
+    YXMLItem& nested = entry.AddSubItem(YString::Static("item"));
+    YControlsTest::SetText(nested, "text", "Recent");
+    YXMLItem& deeper = nested.AddSubItem(YString::Static("item"));
+    YControlsTest::SetText(deeper, "stml", "<b");
+    deeper.AddSubItem(YString::Static("item"));
+    YMenuBar read(window, YString::Static("read"));
+    EXPECT_THROW(read.ReadAttributes(description), YException);
+    EXPECT_EQ(read.Count(), 0);
 }
 
 } // namespace YMenuTestsDetail
