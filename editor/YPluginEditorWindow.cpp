@@ -16,6 +16,7 @@
 #include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginConfiguration.h"
 #include "plugin/core/YPluginContext.h"
 
 namespace {
@@ -161,8 +162,19 @@ bool YPluginEditorWindow::Create() {
         // Sized before its native window is made, so that every drawing
         // path starts at the editor's size.
         if (YPluginEditorPanel* panel = GetPanel()) panel->ApplyFirstSize();
+        FitToScreen();
         return ShowEditorWindow(false);
     });
+}
+
+void YPluginEditorWindow::FitToScreen() {
+    // A child plug-in's editor lives inside its parent's, which is fitted.
+    YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr;
+    if (!plugin || plugin->GetParent() || !module->fitToScreen) return;
+    module->fitFlag = 1;
+    // The height keeps room for the host's own bars around the editor.
+    if (YPluginConfiguration::AllowsStyleChangeToFit())
+        module->EnsureWindowFitsTheScreen(*root, true, {0, 50});
 }
 
 bool YPluginEditorWindow::ShowEditorWindow(bool topLevel) {

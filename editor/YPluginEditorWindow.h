@@ -116,6 +116,10 @@ private:
     // plug-in's status control runs its updates on the GUI tick in place of
     // the host's timer, and a pending editor size resizes this window.
     void MarkShown(bool shown) noexcept;
+    // New contents of a plug-in that is no child, with the module's
+    // fit-to-screen option on: the style's size is lowered until their least
+    // size fits the work area ("AllowStyleChangeToFit").
+    void FitToScreen();
 
     YWindowsModule* module;
     YPluginEditorSource* source;

@@ -62,6 +62,10 @@ public:
     // Where the style settings file lives: the module's own data folder
     // (true) or the vendor's.
     bool perProductStyleSettings = true;
+    // Whether a plug-in editor opened in this module is fitted to the screen
+    // (EnsureWindowFitsTheScreen), and whether one has been.
+    bool fitToScreen = true;
+    int32_t fitFlag = 0;
     // Where the settings of the last style made from settings came from: 1
     // the module's own file, 0 the common one, -1 neither (no file, or one
     // that gave no style).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -496,4 +497,31 @@ TEST(CustomPluginEditorTests, TheReplacementLogShowsWhileTheEditorIsOpen) {
     EXPECT_EQ(logShows(), "Parameter replacement log");
     window.Detach();
     EXPECT_EQ(logShows(), "") << "not after it closed";
+}
+
+// New editor contents of the product are fitted to the screen once, unless
+// the module's option is off. On a screen where the editor fits at once the
+// style stays as it was: no style settings file is written.
+TEST(CustomPluginEditorTests, NewContentsAreFittedToTheScreenWhereTheModuleAsks) {
+    YX11TestHost host(1900, 500);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    for (const bool fit : {true, false}) {
+        SCOPED_TRACE(fit);
+        YTemporaryFolder folder;
+        YScopedUserFolders user{folder};
+        YTestHostAdapter adapter;
+        CustomPlugin* plugin = StartProductInTestHost(adapter);
+        ASSERT_NE(plugin, nullptr);
+        YWindowsModule module;
+        module.InitializeGUI();
+        module.fitToScreen = fit;
+        YPluginEditorWindow window(&module, plugin);
+        ASSERT_TRUE(window.Create());
+        EXPECT_EQ(module.fitFlag, fit ? 1 : 0);
+        bool styleFileWritten = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            styleFileWritten =
+                styleFileWritten || entry.path().filename().string().find("tyle") != std::string::npos;
+        EXPECT_FALSE(styleFileWritten);
+    }
 }
