@@ -9,6 +9,7 @@
 
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
+#include "graphics/YBitmap.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/displays/YLevelMeter.h"
@@ -16,6 +17,7 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterEditorControls.h"
 #include "plugin/midi/YParameterLink.h"
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
@@ -32,6 +34,16 @@ YLevelMeter* FindMeter(YMeters& meters, const char* name) {
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
         if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
     return nullptr;
+}
+
+// Pixels of a control's rectangle in a capture of its window that differ
+// from another capture's.
+int64_t ChangedPixels(const YBitmap& a, const YBitmap& b, const YControl& control) {
+    int64_t changed = 0;
+    for (int32_t y = control.totalPosition.y; y < control.totalPosition.y + control.size.y; ++y)
+        for (int32_t x = control.totalPosition.x; x < control.totalPosition.x + control.size.x; ++x)
+            if (a.At(x, y) != b.At(x, y)) ++changed;
+    return changed;
 }
 
 } // namespace CustomPluginEditorLevelMeterTestsDetail
@@ -197,5 +209,59 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
         return false;
     });
     EXPECT_EQ(newHolder->GetChildCount(), 4);
+    window.Detach();
+}
+
+// Blocks of a rising level through the product with its editor open: the
+// IN bar follows on the screen from one GUI tick to the next, with no input
+// event and nothing else repainting the editor.
+TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    YTestHostAdapter adapter;
+    CustomPlugin* plugin = StartProductInTestHost(adapter, kBlock);
+    ASSERT_NE(plugin, nullptr);
+    YWindowsModule module;
+    module.InitializeGUI();
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YMultiParameter& in = *plugin->GetMultiParameters().Get(10);
+    ASSERT_FALSE(in.EditorControls().attached.empty());
+    const YControl& bar = *in.EditorControls().attached.front();
+    host.Pump(500, [] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+
+    const auto feed = [&](float level) {
+        for (int32_t i = 0; i < kBlock; ++i)
+            adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = i % 2 ? -level : level;
+        adapter.Process(kBlock);
+    };
+    // From -48 dB up by 6 dB steps (the product's gains lift the metered
+    // level by about 20 dB): each step moves the bar by several segments.
+    float level = 0.004f;
+    for (int32_t step = 0; step < 5; ++step, level *= 2) {
+        const double before = in.GetValueParameter().GetNormalized();
+        const YBitmap shown = host.Capture();
+        // Blocks until the bar's value has moved; the GUI runs only its
+        // timers and paints in between (no X input is sent).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (in.GetValueParameter().GetNormalized() < before + 0.05 &&
+               std::chrono::steady_clock::now() < deadline)
+            feed(level);
+        ASSERT_GT(in.GetValueParameter().GetNormalized(), before + 0.05) << "step " << step;
+        int64_t changed = 0;
+        host.Pump(3000, [&] {
+            YPluginEditorWindow::RunGUI();
+            changed = ChangedPixels(shown, host.Capture(), bar);
+            return changed > 0;
+        });
+        EXPECT_GT(changed, 0) << "step " << step << ": the IN bar kept its pixels";
+    }
+    host.SaveScreenshot(host.Capture(), "ProductEditorInBarRisen");
     window.Detach();
 }
