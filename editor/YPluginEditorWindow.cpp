@@ -126,7 +126,11 @@ bool YPluginEditorWindow::Create() {
     if (root) return ShowEditorWindow(false);
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {
-        module->InitializeGUI();
+        if (source) {
+            if (!source->SetupEditorResources(*module)) return false;
+        } else {
+            module->InitializeGUI();
+        }
         InstallEditorServices();
         std::unique_ptr<YControl> made;
         if (source) {

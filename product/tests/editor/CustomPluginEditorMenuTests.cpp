@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YBitmap.h"
@@ -105,6 +109,66 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyle) {
             if (c == 0xFF1E232Cu || c == 0xFFF2F2F2u) ++plain;
         }
     EXPECT_LT(plain, driver.shot.GetWidth() * driver.shot.GetHeight() / 20);
+    window.Detach();
+    CustomPlugin::SetMachinePresetRoot(YString::ConstructAnsi("/usr/local/share"));
+}
+
+// The editor starts the GUI itself: the description's colours become the
+// style's main colours, and a menu opened from the editor paints in them
+// rather than in the style pack's own.
+TEST(CustomPluginEditorMenuTests, AMenuFromTheEditorPaintsInTheDescriptionsColours) {
+    YX11TestHost host(1600, 420);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
+    CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
+    YTestHostAdapter adapter;
+    CustomPlugin* plugin = StartProductInTestHost(adapter);
+    ASSERT_NE(plugin, nullptr);
+
+    YWindowsModule module;
+    YPluginEditorWindow window(&module, plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Attach(host.Window()));
+    YPluginEditorPanel& panel = *window.GetPanel();
+    host.Pump(1000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return false;
+    });
+    host.MoveTo(40, 60);
+    host.Pump(100);
+    MenuShot driver(*panel.GetRoot(), host);
+    driver.Start(20);
+    panel.menuRequested.Post(YControlRecord{nullptr, &panel, nullptr});
+    host.Pump(10000, [&] {
+        YPluginEditorWindow::RunGUI();
+        return driver.shot.GetWidth() > 0 || driver.gaveUp;
+    });
+    driver.Stop();
+    EXPECT_FALSE(driver.gaveUp);
+    ASSERT_GT(driver.shot.GetWidth(), 0);
+    host.SaveScreenshot(driver.shot, "ProductEditorSettingsMenuColours");
+    // The menu's face is the description's dark colour1 (1C2118, olive),
+    // its texts its light colour2 (EFF2ED); the pack's own are blue-grey.
+    const auto near = [](uint32_t c, uint32_t rgb, int32_t tolerance) {
+        for (int32_t shift : {0, 8, 16})
+            if (std::abs(int32_t((c >> shift) & 0xFF) - int32_t((rgb >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    std::map<uint32_t, int32_t> counts;
+    int32_t text = 0;
+    for (int32_t y = 0; y < driver.shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < driver.shot.GetWidth(); ++x) {
+            const uint32_t c = driver.shot.At(x, y) & 0xFFFFFFu;
+            ++counts[c];
+            if (near(c, 0xEFF2EDu, 4)) ++text;
+        }
+    const auto face = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_TRUE(near(face->first, 0x1C2118u, 6)) << std::hex << "the menu's face is " << face->first;
+    EXPECT_GT(text, 100) << "no text in the description's colour2";
     window.Detach();
     CustomPlugin::SetMachinePresetRoot(YString::ConstructAnsi("/usr/local/share"));
 }
