@@ -116,6 +116,8 @@ YPluginEditorWindow::~YPluginEditorWindow() {
     X11ServerLossScope serverLoss;
     GuardBorder("YPluginEditorWindow::~YPluginEditorWindow", [&] {
         if (attached) Detach();
+        if (!root) return;
+        if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr) plugin->BeforeEditorClose();
         root.reset();
     });
 }
@@ -248,6 +250,11 @@ void YPluginEditorWindow::Detach() {
     attached = false;
     MarkShown(false);
     if (root->Has(YControlFlag::HasNativeWindow)) {
+        GuardBorder("YPluginEditorWindow::Detach", [&] {
+            if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr)
+                plugin->BeforeEditorClose();
+            root->OnRootWindowClosing();
+        });
         root->HideWindow();
         root->SetHostParent(0);
         root->DestroyNativeWindow();
