@@ -115,6 +115,9 @@ int32_t YPluginEditorPanel::GetResizeGrabSize() {
 }
 
 void YPluginEditorPanel::AddControlRecord(YControl* control, double* zoom, YRect rect) {
+    // Placed on the background image, which covers the whole panel: not
+    // inside the border that the style gives the panel's client area.
+    control->Set(YControlFlag::OverlayControl);
     records.push_back({control, zoom, rect});
 }
 
