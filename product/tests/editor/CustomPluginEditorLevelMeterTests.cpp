@@ -28,6 +28,7 @@
 #include "product/CustomPlugin.h"
 #include "product/YProductMeterScales.h"
 #include "product/tests/CustomPluginTestHost.h"
+#include "product/tests/editor/CustomPluginEditorSession.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -267,33 +268,24 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
 // IN bar follows on the screen from one GUI tick to the next, with no input
 // event and nothing else repainting the editor.
 TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
-    YX11TestHost host(1600, 420);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YTemporaryFolder folder;
-    YScopedUserFolders user{folder};
-    YTestHostAdapter adapter;
-    CustomPlugin* plugin = StartProductInTestHost(adapter, kBlock);
-    ASSERT_NE(plugin, nullptr);
-    YWindowsModule module;
-    module.InitializeGUI();
-    YPluginEditorWindow window(&module, plugin);
-    ASSERT_TRUE(window.Create());
-    ASSERT_TRUE(window.Attach(host.Window()));
-    YMultiParameter& in = *plugin->GetMultiParameters().Get(10);
+    CustomPluginEditorSession session(1600, 420);
+    ASSERT_TRUE(session.Open(kBlock));
+    YX11TestHost& host = session.host;
+    YTestHostAdapter& adapter = session.adapter;
+    CustomPlugin* plugin = session.plugin;
+    // The IN bar: the lower one, the level after the trim.
+    YMultiParameter& in = *plugin->GetMultiParameters().Get(11);
     ASSERT_FALSE(in.EditorControls().attached.empty());
     const YControl& bar = *in.EditorControls().attached.front();
-    host.Pump(500, [] {
-        YPluginEditorWindow::RunGUI();
-        return false;
-    });
+    session.Run(500);
 
     const auto feed = [&](float level) {
         for (int32_t i = 0; i < kBlock; ++i)
             adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = i % 2 ? -level : level;
         adapter.Process(kBlock);
     };
-    // From -48 dB up by 6 dB steps (the product's gains lift the metered
-    // level by about 20 dB): each step moves the bar by several segments.
+    // From -48 dB up by 6 dB steps: each step moves the bar by 6/80 of its
+    // length, two segments.
     float level = 0.004f;
     for (int32_t step = 0; step < 5; ++step, level *= 2) {
         const double before = in.GetValueParameter().GetNormalized();
@@ -314,7 +306,6 @@ TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
         EXPECT_GT(changed, 0) << "step " << step << ": the IN bar kept its pixels";
     }
     host.SaveScreenshot(host.Capture(), "ProductEditorInBarRisen");
-    window.Detach();
 }
 
 // What the user reads is what the meters measure: at two zooms in both
@@ -325,13 +316,11 @@ TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
 // dB of it without compression.
 TEST(CustomPluginEditorLevelMeterTests, BarsAndNeedlePointAtTheirReadingsOnThePrintedScales) {
     using namespace YProductMeterScales;
-    YX11TestHost host(1900, 420);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YTemporaryFolder folder;
-    YScopedUserFolders user{folder};
-    YTestHostAdapter adapter;
-    CustomPlugin* plugin = StartProductInTestHost(adapter, kBlock);
-    ASSERT_NE(plugin, nullptr);
+    CustomPluginEditorSession session(1900, 420);
+    ASSERT_TRUE(session.StartProduct(kBlock));
+    YX11TestHost& host = session.host;
+    YTestHostAdapter& adapter = session.adapter;
+    CustomPlugin* plugin = session.plugin;
     YMultiParameterList& multis = plugin->GetMultiParameters();
     YMultiParameter &needle = *multis.Get(9), &upper = *multis.Get(10), &lower = *multis.Get(11);
     // The scales are the links' and the meters' ranges.
@@ -390,10 +379,7 @@ TEST(CustomPluginEditorLevelMeterTests, BarsAndNeedlePointAtTheirReadingsOnThePr
         // the trim; the compressor reduces its gain.
         feed(0.1f);
         YBitmap shot;
-        host.Pump(1000, [&] {
-            YPluginEditorWindow::RunGUI();
-            return false;
-        });
+        session.Run(1000);
         shot = host.Capture();
         const double upperDb = db(upper), lowerDb = db(lower), meterDb = db(needle);
         EXPECT_NEAR(lowerDb, -20, 0.2);

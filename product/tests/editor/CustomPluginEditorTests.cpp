@@ -25,6 +25,7 @@
 #include "platform/X11TestInput.h"
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
+#include "product/tests/editor/CustomPluginEditorSession.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -533,25 +534,14 @@ TEST(CustomPluginEditorTests, NewContentsAreFittedToTheScreenWhereTheModuleAsks)
 // so a border that the style gives the panel's client area must not move
 // the knobs off their printed scales.
 TEST(CustomPluginEditorTests, EveryControlSitsAtItsPlaceOnTheBackground) {
-    YX11TestHost host(1900, 420);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YTemporaryFolder folder;
-    YScopedUserFolders user{folder};
-    YTestHostAdapter adapter;
-    CustomPlugin* plugin = StartProductInTestHost(adapter);
-    ASSERT_NE(plugin, nullptr);
-    YWindowsModule module;
-    YPluginEditorWindow window(&module, plugin);
-    ASSERT_TRUE(window.Create());
-    ASSERT_TRUE(window.Attach(host.Window()));
+    CustomPluginEditorSession session(1900, 420);
+    ASSERT_TRUE(session.Open());
+    YPluginEditorWindow& window = *session.window;
     for (const double zoom : {1.0, 0.5}) {
         window.SetSize(int32_t(1800 * zoom), int32_t(380 * zoom));
-        host.Pump(300, [&] {
-            YPluginEditorWindow::RunGUI();
-            return false;
-        });
+        session.Run(300);
         int32_t checked = 0;
-        for (const YXMLItem* element = plugin->GetGUIDescription()->GetFirstSubItem(); element;
+        for (const YXMLItem* element = session.plugin->GetGUIDescription()->GetFirstSubItem(); element;
              element = element->GetNext()) {
             const std::string target = element->GetAttributeText(YHashedString("target"), YString()).ToUtf8();
             if (target.empty() || !std::isdigit(static_cast<unsigned char>(target[0]))) continue;
@@ -565,5 +555,4 @@ TEST(CustomPluginEditorTests, EveryControlSitsAtItsPlaceOnTheBackground) {
         }
         EXPECT_EQ(checked, 12);
     }
-    window.Detach();
 }
