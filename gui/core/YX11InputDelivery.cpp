@@ -151,7 +151,9 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
     focus.Type = kFocusChange;
     focus.FocusGained = gained;
     if (gained) {
-        control.ActivateWindow();
+        // The focus that a press asked for comes while its click goes on:
+        // activating again would end the hover and with it the press.
+        if (!control.Has(YControlFlag::WindowFocused) && record.clickButtons == 0) control.ActivateWindow();
         // A window that a modal one blocks hands the focus on and hears
         // nothing of it.
         if (!control.AcceptsInput()) return;

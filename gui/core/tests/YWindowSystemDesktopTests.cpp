@@ -75,17 +75,21 @@ protected:
 
 using namespace YWindowSystemDesktopTestsDetail;
 
-// A press and its release that arrive together, before the focus the press
-// asked for, are a click.
-TEST_P(YWindowSystemDesktopTests, AQuickClickOnAWindowWithoutTheFocusIsAClick) {
+// A click is a click: a host whose window takes the focus back while the
+// button is down (toolkits that keep the keyboard for their shortcuts do)
+// leaves the release to the press it belongs to.
+TEST_P(YWindowSystemDesktopTests, AClickStaysWholeWhenTheHostTakesTheFocusBack) {
     FocusHost();
     host->MoveTo(150, 60);
     host->Pump(100);
     knob->events.clear();
     host->Button(1, true);
+    host->Pump(1000, [&] { return knob->Saw(kLeftDown); });
+    ASSERT_TRUE(knob->Saw(kLeftDown));
+    // The host takes the focus back before the release comes.
+    X11Window::Focus(host->Display(), host->Window());
     host->Button(1, false);
     host->Pump(1000, [&] { return knob->Saw(kLeftUp); });
-    EXPECT_TRUE(knob->Saw(kLeftDown));
     EXPECT_TRUE(knob->Saw(kLeftUp));
 }
 
