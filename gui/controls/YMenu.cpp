@@ -254,7 +254,7 @@ YPoint YMenu::GetPreferredSize() {
         maxH = std::max(maxH, h);
     }
     // One height for every row, fixed from now on.
-    rowHeight = std::max({maxH + 2, defaultRow, listRow});
+    rowHeight = std::max({maxH + 2, defaultRow, listRow, 1});
     itemHeight = rowHeight;
     listFlags |= kHeightsInPixels;
     // As many columns as the rows need, and as fit across; a menu keeps the
