@@ -219,16 +219,28 @@ bool Focus(X11Display& display, unsigned long window) noexcept {
     return !trap.Failed();
 }
 
+namespace {
+
+// The window's parent, or None when it is gone; root receives the root.
+Window ParentOf(Display* d, Window window, Window& root) {
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count)) return None;
+    if (children) XFree(children);
+    return parent;
+}
+
+} // namespace
+
 unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
     Display* d = D(display);
     X11ErrorTrap trap;
     Window current = window;
     for (int depth = 0; depth < 64; ++depth) {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
+        Window root = None;
+        const Window parent = ParentOf(d, current, root);
+        if (root == None) return 0;
         if (parent == root || parent == None) return current;
         current = parent;
     }
@@ -301,11 +313,9 @@ unsigned long ClientTopLevelOf(X11Display& display, unsigned long window) noexce
     Window current = window;
     for (int depth = 0; depth < 64; ++depth) {
         if (HasWMState(display, current)) return current;
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
+        Window root = None;
+        const Window parent = ParentOf(d, current, root);
+        if (root == None) return 0;
         if (parent == root || parent == None) return current;
         current = parent;
     }
