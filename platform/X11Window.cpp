@@ -221,34 +221,6 @@ bool Focus(X11Display& display, unsigned long window) noexcept {
 
 namespace {
 
-// The window's parent, or None when it is gone; root receives the root.
-Window ParentOf(Display* d, Window window, Window& root) {
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, window, &root, &parent, &children, &count)) return None;
-    if (children) XFree(children);
-    return parent;
-}
-
-} // namespace
-
-unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
-    Display* d = D(display);
-    X11ErrorTrap trap;
-    Window current = window;
-    for (int depth = 0; depth < 64; ++depth) {
-        Window root = None;
-        const Window parent = ParentOf(d, current, root);
-        if (root == None) return 0;
-        if (parent == root || parent == None) return current;
-        current = parent;
-    }
-    return 0;
-}
-
-namespace {
-
 bool HasWMState(X11Display& display, Window window) {
     Atom type = None;
     int format = 0;
@@ -261,6 +233,34 @@ bool HasWMState(X11Display& display, Window window) {
     if (data) XFree(data);
     return found;
 }
+
+// The child of the root that holds the window, or with managed the nearest
+// window on the way that a window manager manages (WM_STATE) when there is
+// one; 0 when the window is gone.
+Window WalkUp(X11Display& display, Window window, bool managed) noexcept {
+    Display* d = D(display);
+    X11ErrorTrap trap;
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (managed && HasWMState(display, current)) return current;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, current, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == None) return current;
+        current = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
+    return WalkUp(display, window, false);
+}
+
+namespace {
 
 long ProcessIdOf(X11Display& display, Window window) {
     Atom type = None;
@@ -308,18 +308,7 @@ Window ClientInside(X11Display& display, Window top) {
 } // namespace
 
 unsigned long ClientTopLevelOf(X11Display& display, unsigned long window) noexcept {
-    Display* d = D(display);
-    X11ErrorTrap trap;
-    Window current = window;
-    for (int depth = 0; depth < 64; ++depth) {
-        if (HasWMState(display, current)) return current;
-        Window root = None;
-        const Window parent = ParentOf(d, current, root);
-        if (root == None) return 0;
-        if (parent == root || parent == None) return current;
-        current = parent;
-    }
-    return 0;
+    return WalkUp(display, window, true);
 }
 
 unsigned long TallestProcessWindow(X11Display& display) noexcept {
