@@ -511,6 +511,16 @@ int32_t CustomPlugin::GetMaxOversamplingPower() const {
     return description->oversamplingChoice.GetMax();
 }
 
+bool CustomPlugin::SupportsSleepOnSilence() const {
+    return (options.optionFlagsI.load(std::memory_order_relaxed) & YPluginOptions::I::kSleepRequested) != 0;
+}
+
+bool CustomPlugin::IsSleepStatusDisabled() const {
+    const uint8_t flags = options.optionFlagsI.load(std::memory_order_relaxed);
+    return builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) && GetSleepTracker().IsAsleep() &&
+           SupportsSleepOnSilence() && ((flags & YPluginOptions::I::kSleepAsChild) || !GetParent());
+}
+
 void CustomPlugin::SetOversamplingPower(int32_t power) {
     if (power == description->oversamplingChoice.GetValue()) return;
     description->oversamplingChoice.SetValue(power);

@@ -137,6 +137,11 @@ public:
     int32_t GetOversamplingPower() const override;
     int32_t GetMaxOversamplingPower() const override;
     void SetOversamplingPower(int32_t power) override;
+    // The product asks to sleep on silence (its class's request), so the
+    // settings menu offers the global switch and the status line; the
+    // status says "Disabled" while it sleeps with its own switch on.
+    bool SupportsSleepOnSilence() const override;
+    bool IsSleepStatusDisabled() const override;
     YString GetVersionText() const override;
     YMultiParameter* GetEditorMultiParameter(int32_t number) override;
     YAudioPlugin* GetEditorPlugin() override { return this; }
