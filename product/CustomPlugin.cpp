@@ -454,7 +454,9 @@ void CustomPlugin::CaptureSnapshot() {
     YMultiParameterList& list = GetMultiParameters();
     std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
-        active[i] = list.Get(int32_t(i))->GetValueParameter().GetNormalized();
+        // The value, not the position a ramp has reached: a value a host set
+        // after the last block is what the slot holds.
+        active[i] = list.Get(int32_t(i))->GetValueParameter().GetValueNormalized();
     if (!d.slotsInitialised) {
         d.snapshots[(d.activeSnapshot & 1) ^ 1] = active;
         d.slotsInitialised = true;

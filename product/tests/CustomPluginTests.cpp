@@ -1192,8 +1192,10 @@ void ModulatorInUseOfferingItsParameters(YAudioPlugin& plugin) {
 }
 
 void GainOutMoved(YAudioPlugin& plugin) {
-    dynamic_cast<YModulatorPlugin&>(plugin).GetMultiParameters().Get(1)->GetValueParameter().SetNormalized(
-        0.3);
+    YMultiValueParameter& value =
+        dynamic_cast<YModulatorPlugin&>(plugin).GetMultiParameters().Get(1)->GetValueParameter();
+    value.SetNormalizedChecked(0.3);
+    value.SetNormalized(0.3);
 }
 
 struct Loaded {
