@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -296,6 +297,38 @@ TEST(CustomPluginPresetsTests, TreesOfAnotherKindOrProductAndValuesThatAreNoNumb
                           "<settings 1=\" 0.25 \"><presets/></settings>");
     p.plugin->LoadPreset(YString(), T("Spaced"), YString());
     EXPECT_EQ(p.Values()[0], 0.25);
+}
+
+// One byte of every value inside a stored number (a flipped bit, a byte of
+// another encoding) that leaves no number is refused: none is dropped so
+// that the rest reads as another number.
+TEST(CustomPluginPresetsTests, AByteInsideANumberThatLeavesNoNumberIsRefused) {
+    Home home;
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    p.plugin->SavePresetFile(YString(), T("Good"), YString());
+    const std::vector<double> before = p.Values();
+    std::string loaded;
+    for (int32_t byte = 1; byte < 256; ++byte) {
+        // Digits and an exponent's "e" keep a number; '"', '&' and '<' end
+        // or break the markup, which the reader refuses on its own; a line
+        // end inside a quoted value joins its lines, as the text form does.
+        if (std::strchr("0123456789eE\"&<\n\r", byte)) continue;
+        std::string content = "<preset 2=\"0.";
+        content += char(byte);
+        content += "95\"/>";
+        home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Flipped.preset", content);
+        try {
+            p.plugin->LoadPreset(YString(), T("Flipped"), YString());
+            loaded += std::to_string(byte) + " ";
+            p.plugin->LoadPreset(YString(), T("Good"), YString());
+        } catch (const YException& error) {
+            EXPECT_NE(error.GetMessage().ToUtf8().find("is not a number"), std::string::npos)
+                << byte << ": " << error.GetMessage().ToUtf8();
+        }
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(p.Values()[i], before[i], 1e-9) << byte;
+    }
+    EXPECT_EQ(loaded, "") << "bytes whose preset loaded";
 }
 
 TEST(CustomPluginPresetsTests, AStateLoadRefusesAPresetAndAnotherProductsState) {
