@@ -180,10 +180,29 @@ void ReadXMLTextForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
 }
 
 // The rest of a "$" line, after the '$': its base64 decoded into decoded, rewound.
-void DecodeDollarLine(YStream& stream, YMemoryStream& decoded) {
-    YString line;
-    stream.ReadRequiredLine(line);
-    Base64DecodeText(decoded, line, false);
+void DecodeDollarLine(YStream& stream, YMemoryStream& decoded, YXMLLoadBudget& budget) {
+    // Decoded as it is read, up to the line feed: no more is held than the
+    // document it decodes to, which may be no larger than a compressed one
+    // inflates to; nor more read than that document's base64 with its line end.
+    const int64_t most = budget.GetLimits().inflated;
+    const int64_t mostRead = (most / 3 + 1) * 4 + 2;
+    YBase64Decoder decoder;
+    char piece[65536];
+    uint8_t bytes[sizeof piece / 4 * 3 + 3];
+    for (int64_t read = 0; !decoder.HasEnded();) {
+        const int64_t count = stream.Read(piece, int64_t(sizeof piece));
+        if (count <= 0 && read == 0)
+            ThrowYException(YString("Could not load a line from stream."), YException::kData);
+        if (count <= 0) break;
+        const void* end = std::memchr(piece, '\n', size_t(count));
+        const int64_t taken = end ? static_cast<const char*>(end) - piece : count;
+        read += taken;
+        if (read > mostRead) budget.ExceedSize();
+        decoded.Write(bytes, decoder.Decode(piece, taken, bytes));
+        if (decoded.GetSize() > most) budget.ExceedSize();
+        if (end) break;
+    }
+    decoded.Write(bytes, decoder.Finish(bytes));
     decoded.Seek(0, 0);
 }
 
@@ -205,7 +224,7 @@ bool LoadComplete(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     uint8_t first = 0;
     if (stream.Read(&first, 1) < 1 || first != '$') return false;
     YMemoryStream decoded;
-    DecodeDollarLine(stream, decoded);
+    DecodeDollarLine(stream, decoded, budget);
     return LoadComplete(item, decoded, budget);
 }
 
@@ -221,7 +240,7 @@ void LoadLenient(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     // Input of no known form: the item keeps what the XML text attempt made of it.
     if (first != '$') return;
     YMemoryStream decoded;
-    DecodeDollarLine(stream, decoded);
+    DecodeDollarLine(stream, decoded, budget);
     LoadLenient(item, decoded, budget);
 }
 
