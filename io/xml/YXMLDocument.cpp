@@ -19,6 +19,7 @@
 #include "io/xml/YXMLWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
+#include "runtime/YFile.h"
 #include "runtime/YVirtualMemory.h"
 
 namespace YXMLDocumentDetail {
@@ -256,6 +257,28 @@ constexpr const char* kCreateFailed =
     "file already existing.\nError: \"{1}\".";
 constexpr const char* kWriteFailed = "Error writing to file \"{0}\", error \"{1}\".";
 
+// Why a file at path could not be made, just after it failed: the system's
+// text, unless its folder is missing, which is then named, with the reason
+// it cannot be made (a read-only file system) when the nearest folder that
+// exists does not take new names.
+YString WhyNotCreated(const YString& path) {
+    const YString error = GetSystemErrorText();
+    const YString folder = YFile::GetDirectory(path);
+    if (folder.IsEmpty() || YFile::Exists(folder)) return error;
+    YString existing = folder;
+    while (!existing.IsEmpty() && !YFile::IsDirectory(existing)) {
+        const YString parent = YFile::GetDirectory(existing);
+        if (parent == existing) break;
+        existing = parent;
+    }
+    const bool blocked =
+        !existing.IsEmpty() && YFile::IsDirectory(existing) && !CanCreateIn(existing.ToUtf8());
+    YFormatter formatter{YString::Static(blocked ? "The folder \"{0}\" cannot be made: {1}"
+                                                 : "The folder \"{0}\" does not exist.")};
+    formatter.AddText(folder).AddText(blocked ? GetSystemErrorText() : YString());
+    return formatter.GetResult();
+}
+
 // Writes the document to a new file beside path and renames it over path,
 // so that a failure at any step leaves the old file as it was. Each system
 // error text is taken before the clean-up can change the error number.
@@ -265,7 +288,7 @@ void ReplaceFile(const YString& path, YMemoryStream& document) {
     const std::string target = path.ToUtf8();
     std::string temporary;
     const int file = CreateTemporaryFileBeside(target, temporary);
-    if (file < 0) ThrowFileError(kCreateFailed, path, GetSystemErrorText(), YException::kOpen);
+    if (file < 0) ThrowFileError(kCreateFailed, path, WhyNotCreated(path), YException::kOpen);
     const uint8_t* data = document.GetData();
     const int64_t size = document.GetSize();
     bool written = true;
