@@ -28,6 +28,24 @@ namespace {
 constexpr int64_t kBombElements = 36000000;
 constexpr int64_t kLargeBytes = int64_t(100) << 20;
 
+// The product started on a test host, as the readers need it.
+struct StartedProduct {
+    StartedProduct() {
+        SetWarningBoxHook([](const YString&) {});
+        YPluginCreationInfo info;
+        info.productName = YString("OstrelCompressor");
+        info.category = YString("Dynamics");
+        plugin = CreateCustomPlugin(info);
+        if (!host.Start(plugin, 48000, 2, 2, 512)) _exit(2);
+        module = YModuleRegistry::Acquire(YString("UserFilesProbe"));
+        module->SetDataFolderName(YString("OstrelCompressor"));
+    }
+    ~StartedProduct() { YModuleDecRef(module); }
+    YTestHostAdapter host;
+    CustomPlugin* plugin = nullptr;
+    YModule* module = nullptr;
+};
+
 struct HostileFile {
     const char* name;
     std::function<std::string(const std::string& root)> bytes;
@@ -37,16 +55,9 @@ struct HostileFile {
 void Measure(size_t readerIndex, const HostileFile& file) {
     YTemporaryFolder folder;
     YScopedUserFolders user(folder);
-    SetWarningBoxHook([](const YString&) {});
-    YPluginCreationInfo info;
-    info.productName = YString("OstrelCompressor");
-    info.category = YString("Dynamics");
-    YTestHostAdapter host;
-    CustomPlugin* plugin = CreateCustomPlugin(info);
-    if (!host.Start(plugin, 48000, 2, 2, 512)) _exit(2);
-    YModule* module = YModuleRegistry::Acquire(YString("UserFilesProbe"));
-    module->SetDataFolderName(YString("OstrelCompressor"));
-    const YUserFileReaders::Reader reader = YUserFileReaders::All(*plugin, *module)[readerIndex];
+    StartedProduct product;
+    const YUserFileReaders::Reader reader =
+        YUserFileReaders::All(*product.plugin, *product.module)[readerIndex];
     folder.WriteFile("hostile", file.bytes(reader.root));
     bool refused = false;
     const auto start = std::chrono::steady_clock::now();
@@ -56,7 +67,6 @@ void Measure(size_t readerIndex, const HostileFile& file) {
     std::printf("| %s | %s | %s | %.2f | %.0f |\n", reader.name, file.name, refused ? "refused" : "LOADED",
                 seconds, double(rise) / 1024.0);
     std::fflush(stdout);
-    YModuleDecRef(module);
 }
 
 } // namespace
@@ -82,17 +92,9 @@ int main(int argc, char** argv) {
     {
         YTemporaryFolder folder;
         YScopedUserFolders user(folder);
-        SetWarningBoxHook([](const YString&) {});
-        YPluginCreationInfo info;
-        info.productName = YString("OstrelCompressor");
-        info.category = YString("Dynamics");
-        YTestHostAdapter host;
-        CustomPlugin* plugin = CreateCustomPlugin(info);
-        if (!host.Start(plugin, 48000, 2, 2, 512)) return 2;
-        YModule* module = YModuleRegistry::Acquire(YString("UserFilesProbe"));
-        for (const YUserFileReaders::Reader& reader : YUserFileReaders::All(*plugin, *module))
+        StartedProduct product;
+        for (const YUserFileReaders::Reader& reader : YUserFileReaders::All(*product.plugin, *product.module))
             names.push_back(reader.name);
-        YModuleDecRef(module);
     }
     std::printf("| reader | file | outcome | seconds | peak rise (MB) |\n|---|---|---|---|---|\n");
     std::fflush(stdout);
