@@ -1,5 +1,5 @@
-// What each reader of a user file costs on hostile files: a compressed
-// element bomb and 100 MB documents of one text value (YBX, a settings
+// What each reader of a user file costs on hostile files: compressed
+// element bombs and 100 MB documents of one text value (YBX, a settings
 // file's '$' line, XML text). Each read runs in a fresh process of its own
 // (the product started, the user folders in a temporary folder) and prints
 // one row: reader, file, whether it was refused, seconds and the rise of
@@ -25,7 +25,10 @@
 
 namespace {
 
+// Some 360 KB compressed; and one just below the loader's general limit
+// of two million nodes.
 constexpr int64_t kBombElements = 36000000;
+constexpr int64_t kNearLimitElements = 1990000;
 constexpr int64_t kLargeBytes = int64_t(100) << 20;
 
 // The product started on a test host, as the readers need it.
@@ -74,8 +77,12 @@ void Measure(size_t readerIndex, const HostileFile& file) {
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     const HostileFile files[] = {
-        {"element bomb",
+        {"element bomb, 36 M elements",
          [](const std::string& root) { return YHostileDocuments::DeflatedElementBomb(root, kBombElements); }},
+        {"element bomb, 1.99 M elements",
+         [](const std::string& root) {
+             return YHostileDocuments::DeflatedElementBomb(root, kNearLimitElements);
+         }},
         {"100 MB YBX text",
          [](const std::string& root) {
              const std::string name =

@@ -33,8 +33,13 @@ constexpr int64_t kMostRiseKB = 64 << 10;
 // What a refused load may leave resident: the node pools' few kept blocks.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int64_t kMostKeptKB = kMostRiseKB;
+// The address sanitizer's red zones and quarantine: the nodes a tree of the
+// largest budget (the preset index's) builds before its refusal take about
+// twice their memory.
+constexpr int64_t kSanitizerGrowth = 2;
 #else
 constexpr int64_t kMostKeptKB = 8 << 10;
+constexpr int64_t kSanitizerGrowth = 1;
 #endif
 
 // A small resource library (three words of header) whose definitions are data.
@@ -78,7 +83,8 @@ TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesHostileFilesWithinIts
                 YHostileDocuments::PeakRiseKB([&] { refused = reader.refuses(folder.TextOf(file)); });
             const int64_t dataKB = int64_t(std::filesystem::file_size(folder.PathOf(file))) >> 10;
             EXPECT_TRUE(refused) << reader.name << " took " << file;
-            EXPECT_LT(rise, kMostRiseKB + dataKB) << reader.name << " took " << rise << " kB for " << file;
+            EXPECT_LT(rise, kMostRiseKB * kSanitizerGrowth + dataKB)
+                << reader.name << " took " << rise << " kB for " << file;
             EXPECT_LT(YHostileDocuments::KeptKB() - kept, kMostKeptKB)
                 << reader.name << " kept memory after " << file;
         }
