@@ -191,6 +191,7 @@ void CustomPlugin::Initialize() {
     YXMLStore load{0, &contents};
     YString error;
     if (!StoreContentsLock(load, &error)) ThrowYException(error);
+    PlaceDefaultsOnSteps();
     // The description's module settings are not what its multiparameters
     // make of them; a state load applies the multiparameters, so a fresh
     // instance does too and sounds as one that loaded its state.
@@ -453,8 +454,10 @@ void CustomPlugin::CaptureSnapshot() {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
+    // The value, not the position a ramp has reached: a value a host set
+    // after the last block is what the slot holds.
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
-        active[i] = list.Get(int32_t(i))->GetValueParameter().GetNormalized();
+        active[i] = list.Get(int32_t(i))->GetValueParameter().GetValueNormalized();
     if (!d.slotsInitialised) {
         d.snapshots[(d.activeSnapshot & 1) ^ 1] = active;
         d.slotsInitialised = true;
@@ -467,6 +470,21 @@ void CustomPlugin::ApplySnapshot(bool toHost) {
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
         ApplyPublicValue(int32_t(i), active[i], toHost);
+}
+
+void CustomPlugin::PlaceDefaultsOnSteps() {
+    YMultiParameterList& list = GetMultiParameters();
+    const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
+    for (int32_t i = 0; i < count; ++i) {
+        YMultiParameterControls& controls = list.Get(i)->Controls();
+        YValue& member = controls.GetValueParameter().Member();
+        const double stepped = controls.Stepped(member.GetDefault());
+        if (stepped == member.GetDefault()) continue;
+        const bool atDefault = member.GetValue() == member.GetDefault();
+        member.SetDefault(stepped);
+        if (atDefault) controls.AssignValue(stepped);
+        list.Get(i)->Refresh();
+    }
 }
 
 void CustomPlugin::ApplyPublicValuesToLinks() {

@@ -165,6 +165,12 @@ private:
     // The hidden holder of the modules' meter panels in the open editor.
     YControl* editorMeters = nullptr;
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
+    // Whether a state's attribute is one of the keys the product stores.
+    bool IsStateKey(const YString& key) const;
+    // A stepped public multiparameter plays its default on the nearest of
+    // its steps: its default, and its value while at the default, move
+    // there, so that hosts, presets and both A/B slots hold the step it plays.
+    void PlaceDefaultsOnSteps();
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.
     void ApplyPublicValuesToLinks();
