@@ -377,6 +377,7 @@ void YGraphEditor::LayoutPlotArea() {
     // The zoomers take their sides of the control first.
     const bool zoomers = (flags & (kZoomX | kZoomY)) && !clientRect.IsEmpty();
     const YRect area = zoomers ? clientRect : YRect{0, 0, size.x - 1, size.y - 1};
+    axesArea = area;
     plotRect = {area.x1 + margins.x1, area.y1 + margins.y1, area.x2 - margins.x2, area.y2 - margins.y2};
     frameRect = {plotRect.x1 - 2, plotRect.y1 - 2, plotRect.x2 + 2, plotRect.y2 + 2};
     childArea = {plotRect.x1 - 2, area.y1, area.x2, plotRect.y2 + 2};

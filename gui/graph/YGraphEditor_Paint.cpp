@@ -111,9 +111,12 @@ bool YGraphEditorPainting::PaintMarks(const Axis& axis, std::vector<double>* sna
     YScaleLayoutOptions options;
     options.gap = 4;
     options.showLabels = axis.showLabels;
-    axis.marks->Paint(drawer, axis.band, axis.orientation, layout, options, axis.viewStart, axis.viewEnd,
-                      kLabelFont);
-    if (layout.labels.empty() && layout.grid.empty()) return false;
+    // Zoomed in so far that too few marks remain to read the axis by, the
+    // default labels take over (the first and last marks are always placed,
+    // far outside the view).
+    if (!axis.marks->Paint(drawer, axis.band, axis.orientation, layout, options, axis.viewStart, axis.viewEnd,
+                           kLabelFont))
+        return false;
     const YRect savedClip = drawer.GetClipRect();
     drawer.SetClipRect(axis.clip);
     if (axis.showLabels) {
@@ -240,7 +243,8 @@ void YGraphEditorPainting::DefaultY(bool right) {
 
 void YGraphEditorPainting::Axes() {
     const YRect& p = e.plotRect;
-    control = {0, 0, e.size.x - 1, e.size.y - 1};
+    // The label bands end where the zoomers begin.
+    control = e.axesArea;
     const uint32_t style = e.GetStyleColor(1);
     units = (e.unitsColour >> 24) ? e.unitsColour
                                   : WithAlpha(style, ScaledAlpha(style, drawer.GetMetric(kUnitsAlphaMetric)));

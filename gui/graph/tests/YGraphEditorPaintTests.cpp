@@ -203,3 +203,47 @@ TEST(YGraphEditorPaintTests, GraphsPaintInPassesAndAfterFailingLabels) {
     f.Paint();
     EXPECT_EQ(plain.paints, 1);
 }
+
+namespace YGraphEditorPaintTestsDetail {
+
+// Pixels the paint touched inside a rectangle.
+int32_t PaintedIn(const YBitmap& bitmap, YRect r) {
+    int32_t count = 0;
+    for (int32_t y = std::max(r.y1, 0); y <= std::min(r.y2, bitmap.GetHeight() - 1); ++y) {
+        for (int32_t x = std::max(r.x1, 0); x <= std::min(r.x2, bitmap.GetWidth() - 1); ++x)
+            count += bitmap.At(x, y) != 0;
+    }
+    return count;
+}
+
+} // namespace YGraphEditorPaintTestsDetail
+
+// Zoomed in to a span that holds no frequency mark the axis still has its
+// labels: the default ones, as without marks.
+TEST(YGraphEditorPaintTests, AnAxisZoomedFarInKeepsItsLabels) {
+    PaintFixture f(600, 100);
+    YGraphEditor& e = *f.editor;
+    e.flags2 = 0;
+    e.flags &= uint8_t(~(YGraphEditor::kLabelsY | YGraphEditor::kZoomY));
+    e.unitsColour = 0xFF00FFFFu;
+    e.zoomX.position = 0.5;
+    e.zoomX.span = 0.0047;
+    e.ViewFromZoomers();
+    ASSERT_NEAR(e.ViewEndX() - e.ViewStartX(), 0.0047, 1e-12);
+    const YRect plot = e.GetPlotRect();
+    const YRect band{plot.x1 - 20, plot.y2 + 1, plot.x2 + 20, e.size.y - 1};
+    f.Paint();
+    const int32_t unmarked = PaintedIn(f.bitmap, band);
+    ASSERT_GT(unmarked, 100);
+    YFrequencyMarks frequencies(20, 20000);
+    e.marksX = &frequencies;
+    f.Paint();
+    EXPECT_EQ(PaintedIn(f.bitmap, band), unmarked);
+    // A whole view shows the marks' own labels.
+    e.zoomX.position = 0;
+    e.zoomX.span = 1;
+    e.ViewFromZoomers();
+    f.Paint();
+    EXPECT_GT(PaintedIn(f.bitmap, band), 0);
+    EXPECT_NE(PaintedIn(f.bitmap, band), unmarked);
+}
