@@ -23,8 +23,8 @@ void EqShapeResponseGraph::TakeSnapshot() {
     GuardBorder("EqShapeGraph::Paint", [&] {
         DynamicsProcessorBase& eq = *owner;
         if (!(eq.SampleRate() >= 1.0)) return;
-        // The rebuild publishes the new bands for the next block; the copy
-        // below shows the running ones.
+        // The rebuild hands its bands to the next block; the copy takes them
+        // from there, so the curve needs no audio to follow the settings.
         if (eq.updatePending.exchange(false, std::memory_order_acq_rel)) eq.Update();
         snapshot.TakeSnapshot(eq, eq.rampLock, singleBand, channel);
     });
