@@ -151,15 +151,21 @@ TEST(YEnvelopeEditorTests, TheEnableSwitchItemSwitchesItsTargetOrItsChildren) {
     itself.SetState(true);
     EXPECT_TRUE(target.Has(YControlFlag::Enabled));
 
-    // Children mode: the target stays enabled, its children follow the flag.
+    // Children mode: the target stays enabled, its children follow the flag;
+    // the item's changed event (a click on its button) lays the target out.
     YEnableSwitchItem children(&on, &target, 1, YString::Static("Enable"));
     children.SetState(false);
-    children.OnStateChanged();
+    target.Set(YControlFlag::EnabledSubControls, true);
+    YSwitchItemRecord click{nullptr, &target, &children};
+    children.changed.ExecuteImmediately(click);
     EXPECT_TRUE(target.Has(YControlFlag::Enabled));
     EXPECT_FALSE(child->IsEffectivelyEnabled());
     children.SetState(true);
-    children.OnStateChanged();
+    children.changed.ExecuteImmediately(click);
     EXPECT_TRUE(child->IsEffectivelyEnabled());
+    // The switch is never tied to its owner's state and leads its bar.
+    EXPECT_FALSE(children.enabledWithOwner);
+    EXPECT_LT(children.orderKey, YSwitchItem(YString(), YString(), nullptr, false).orderKey);
 }
 
 // Cancel restores the opening curve under the lock and raises the change
