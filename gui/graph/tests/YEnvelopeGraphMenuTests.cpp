@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YSelector.h"
@@ -15,6 +16,7 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -347,4 +349,36 @@ TEST(YEnvelopeGraphMenuTests, TheDialogButtonsRunTheirHooks) {
     hooks.expressionEvaluator = nullptr;
     hooks.analyseAudio = nullptr;
     EXPECT_EQ(calls, (std::vector<std::string>{"expression", "audio"}));
+}
+
+// The two Clear buttons are described buttons: a bold title over the line
+// that says what they do, one rich-text caption; a click still clears.
+TEST(YEnvelopeGraphMenuTests, TheClearButtonsShowTheirTitleOverTheirDescription) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady());
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.GetPoint(1).type = 9;
+    e.GetPoint(1).c = 0.7;
+    auto list = f.Points({1});
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {50, 50}, list, true);
+    std::vector<YButton*> clears;
+    std::vector<YControl*> open{&menu};
+    while (!open.empty()) {
+        YControl* c = open.back();
+        open.pop_back();
+        for (int32_t i = c->GetChildCount() - 1; i >= 0; --i) open.push_back(c->GetChild(i));
+        if (auto* button = dynamic_cast<YButton*>(c); button && button->GetId() == YString::Static("Clear"))
+            clears.push_back(button);
+    }
+    ASSERT_EQ(clears.size(), 2u);
+    for (YButton* button : clears) {
+        const YLabelContent& content = YLabelContent::Of(*button->GetLabelRef());
+        ASSERT_TRUE(content.contentFlags & YLabelContent::kRichText);
+        auto* document = dynamic_cast<YRichTextDocument*>(content.richText.get());
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->children.size(), 2u) << "title and description";
+    }
+    clears[0]->Click();
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(e.GetPoint(1).c, 0);
 }
