@@ -426,7 +426,7 @@ void YEnvelopeGraphMenu::OnStepSequencer() {
         graph.StepCount = 8;
         for (double& value : graph.StepValues) value = double(float(envelope->view.baseY));
     }
-    try {
+    GuardBorder("YEnvelopeGraphMenu::OnStepSequencer", [&] {
         auto owned = std::make_unique<YStepSequenceEditor>(
             this, YString::Static("EnvelopeStepSequencerEditor"), YString::Static("Step sequencer"),
             &graph.StepCount, graph.StepValues, nullptr);
@@ -443,8 +443,7 @@ void YEnvelopeGraphMenu::OnStepSequencer() {
         commands::FromSteps(graph, dynamic_cast<YGraphEditor*>(parentControl), graph.StepCount,
                             graph.StepValues);
         CloseWithResult(1);
-    } catch (const YException&) {
-    }
+    });
 }
 
 void YEnvelopeGraphMenu::OnExpressionEvaluator() {
@@ -661,15 +660,18 @@ void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
 }
 
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    // Fitted to the work area under the cursor, placed at the cursor inside
-    // it, then run modally.
-    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
-        system && Has(YControlFlag::HasNativeWindow)) {
-        const YPoint at = system->GetCursorScreenPos();
-        // Sizing holds a window to the monitor it is on: first to the
-        // pointer's monitor, so that the menu is not held to another one.
-        system->SetPosition(*this, at);
-        FitToWorkArea(system->GetWorkAreaAtPoint(&at));
-    }
-    CarryOut(PlaceAtCursor());
+    // A YException ends the menu quietly; any other is reported.
+    GuardBorder("YEnvelopeGraphMenu::ExecuteMenu", [&] {
+        // Fitted to the work area under the cursor, placed at the cursor
+        // inside it, then run modally.
+        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+            system && Has(YControlFlag::HasNativeWindow)) {
+            const YPoint at = system->GetCursorScreenPos();
+            // Sizing holds a window to the monitor it is on: first to the
+            // pointer's monitor, so that the menu is not held to another one.
+            system->SetPosition(*this, at);
+            FitToWorkArea(system->GetWorkAreaAtPoint(&at));
+        }
+        CarryOut(PlaceAtCursor());
+    });
 }
