@@ -16,6 +16,7 @@
 #include "gui/dialogs/YTunerSettingsWindow.h"
 #include "parameters/YValue.h"
 #include "platform/X11Display.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
@@ -226,4 +227,34 @@ TEST(YTunerSettingsWindowTests, TheWindowShowsItsThreeParts) {
     EXPECT_NE(FindById(window, "HighAccuracy"), nullptr);
     EXPECT_NE(FindById(window, "BaseFrequency"), nullptr);
     EXPECT_NE(FindById(window, "Note8"), nullptr);
+}
+
+// The Base frequency knob's default is the concert pitch: Ctrl and a right
+// click on it (XTest) put 440 Hz back, whatever the window opened with.
+TEST(YTunerSettingsWindowTests, TheBaseFrequencyDefaultIs440Hz) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    PaintedTuner p({300, 100}, true, true);
+    p.display.Settings->BaseFrequency = 452;
+    YInputEvent right;
+    right.Type = kRightDown;
+    p.display.OnEvent(right);
+    YTunerSettingsWindow& window = *p.display.SettingsWindow;
+    host.Pump(2000, [&] { return window.IsWindowVisible() && window.size.y > 100; });
+    host.Pump(300);
+    YControl* knob = FindById(window, "BaseFrequency");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(p.display.Settings->BaseFrequency, 452);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                         window.position.x + knob->totalPosition.x + knob->size.x / 2,
+                         window.position.y + knob->totalPosition.y + knob->size.y / 2);
+    host.Pump(100);
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    host.Pump(50);
+    host.Button(3, true);
+    host.Button(3, false);
+    host.Pump(2000, [&] { return p.display.Settings->BaseFrequency != 452; });
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(50);
+    EXPECT_EQ(p.display.Settings->BaseFrequency, 440);
 }
