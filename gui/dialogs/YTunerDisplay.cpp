@@ -13,6 +13,13 @@
 
 namespace YTunerDisplayDetail {
 
+// Text through the drawer's helper, which moves the rectangle by the
+// drawer's offset (a control paints through one in its window).
+inline void ScreenText(YDrawer& drawer, YFont* font, YRect r, const YString& text, uint8_t alignment,
+                       uint32_t colour) {
+    if (font) drawer.AlignedTextOut(*font, r, text, alignment, colour, YMixingMode::AlphaBlend);
+}
+
 constexpr uint32_t kFlat = 0xFF7F4040u, kInTune = 0xFF3F7F4Bu, kSharp = 0xFF3F647Fu;
 constexpr uint8_t kCentred = YTextAlign::kCentre | YTextAlign::kVerticalCentre | YTextAlign::kSingleLine;
 constexpr int32_t kMinimumStringsForPolyView = 5;
@@ -116,9 +123,9 @@ void YTunerDisplay::Paint(YDrawer& drawer) {
     const YRect r{0, 0, shown.x - 1, shown.y - 1};
     if (!IsSwitchedOn()) {
         YFont* font = drawer.GetFont(0);
-        drawer.AlignedTextOut(font ? font : GetFont(), r, GetDisabledText(), YTunerDisplayDetail::kCentred,
-                              YTunerDisplayDetail::Faded(drawer.GetColor(1), 80, 80),
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, font ? font : GetFont(), r, GetDisabledText(),
+                                        YTunerDisplayDetail::kCentred,
+                                        YTunerDisplayDetail::Faded(drawer.GetColor(1), 80, 80));
         return;
     }
     if (ShowsPolyView())
@@ -169,24 +176,20 @@ void YTunerDisplay::PaintSingleNote(YDrawer& drawer, const YRect& r) {
     const uint32_t sharpTint = uint32_t(std::clamp<double>(std::rint(1000 * d), 0, 255));
     const int32_t q = (2 * w) / 10, t = w / 3;
     if (Width(noteFont, note) <= q && Width(detailFont, frequency) < q) {
-        drawer.AlignedTextOut(noteFont, {r.x1, r.y1, r.x2, mid}, note, kCentred, colour,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {r.x1, r.y1, r.x2, mid}, note, kCentred, colour);
         if (c < 0)
             drawer.FillRectangle({r.x1, r.y1, r.x1 + t, mid}, WithAlpha(kFlat, flatTint),
                                  YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(detailFont, {r.x1, r.y1, r.x1 + t, mid}, cents, kCentred, text,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, detailFont, {r.x1, r.y1, r.x1 + t, mid}, cents, kCentred,
+                                        text);
         if (c > 0)
             drawer.FillRectangle({r.x2 - t, r.y1, r.x2, mid}, WithAlpha(kSharp, sharpTint),
                                  YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(detailFont, {r.x2 - t, r.y1, r.x2, mid}, frequency,
-                              YTextAlign::kCentre | YTextAlign::kVerticalCentre, text,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, detailFont, {r.x2 - t, r.y1, r.x2, mid}, frequency,
+                                        YTextAlign::kCentre | YTextAlign::kVerticalCentre, text);
     } else {
-        drawer.AlignedTextOut(noteFont, {r.x1, r.y1, cx, mid}, note, kCentred, colour,
-                              YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(noteFont, {cx, r.y1, r.x2, mid}, cents, kCentred, colour,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {r.x1, r.y1, cx, mid}, note, kCentred, colour);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {cx, r.y1, r.x2, mid}, cents, kCentred, colour);
     }
 }
 
@@ -215,7 +218,7 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
         position += columns ? slice : -slice;
         const YString label = FormatNoteName(Settings->Note[k]);
         if (!Analyzer->IsDetected(k)) {
-            drawer.AlignedTextOut(font, cell, label, kCentred, faded, YMixingMode::AlphaBlend);
+            YTunerDisplayDetail::ScreenText(drawer, font, cell, label, kCentred, faded);
             continue;
         }
         const uint32_t colour = drawer.ApplyStateToColor(YColor::FromIndexHue(k, 128, 128).GetValue());
@@ -240,7 +243,7 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
             }
             drawer.FillRectangle(bar, colour, YMixingMode::AlphaBlend);
         }
-        drawer.AlignedTextOut(font, cell, label, kCentred, colour, YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, font, cell, label, kCentred, colour);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/YColor.h"
 #include "dsp/YTunerPitchAnalysis.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YOffsetDrawer.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YKnob.h"
@@ -257,4 +258,26 @@ TEST(YTunerSettingsWindowTests, TheBaseFrequencyDefaultIs440Hz) {
     X11TestInput::Key(host.Display(), 0xffe3, false);
     host.Pump(50);
     EXPECT_EQ(p.display.Settings->BaseFrequency, 440);
+}
+
+// Painted through an offset drawer, as in a window where the display sits
+// somewhere inside, its texts move with the rest.
+TEST(YTunerDisplayTests, TextsMoveWithTheDrawersOffset) {
+    PaintedTuner p({300, 100}, true, true);
+    YInputEvent press;
+    press.Type = kLeftDown;
+    p.display.OnEvent(press);
+    ASSERT_FALSE(p.display.IsSwitchedOn());
+    YBitmap bitmap(600, 300);
+    const uint32_t grey = 0xFF808080u;
+    bitmap.Fill(&grey);
+    YDrawerToYBitmap inner(&bitmap);
+    inner.SetClipRect({0, 0, 599, 299});
+    YOffsetDrawer moved(&inner, {250, 150});
+    p.display.Paint(moved);
+    int32_t outside = 0, inside = 0;
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 600; ++x) (x >= 250 && y >= 150 ? inside : outside) += bitmap.At(x, y) != grey;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 20) << "the disabled text";
 }

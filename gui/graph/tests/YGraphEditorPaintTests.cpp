@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YOffsetDrawer.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/scales/YScaleMarks.h"
 #include "testing/YTestGUIFixture.h"
@@ -246,4 +247,40 @@ TEST(YGraphEditorPaintTests, AnAxisZoomedFarInKeepsItsLabels) {
     f.Paint();
     EXPECT_GT(PaintedIn(f.bitmap, band), 0);
     EXPECT_NE(PaintedIn(f.bitmap, band), unmarked);
+}
+
+// Painted through an offset drawer (as in a window, where the editor sits
+// somewhere inside), the default labels and the readout box move with the
+// rest: nothing lands above or left of the editor's place.
+TEST(YGraphEditorPaintTests, TextMovesWithTheDrawersOffset) {
+    PaintFixture f(300, 100);
+    YGraphEditor& e = *f.editor;
+    e.flags2 = 0;
+    e.unitsColour = 0xFF00FFFFu;
+    e.SetReadout(YString::FromUtf8("readout"), 0xFFFFFFFFu);
+    const YPoint at{40, 30};
+    YBitmap bitmap(e.size.x + at.x, e.size.y + at.y);
+    const uint32_t clear = 0;
+    bitmap.Fill(&clear);
+    YTextStyleDrawer inner(&bitmap);
+    YOffsetDrawer moved(&inner, at);
+    struct Readout : YGraph {
+        void Paint(YGraphEditor& editor, YDrawer&) override {
+            editor.SetReadout(YString::FromUtf8("readout"), 0xFFFFFFFFu);
+            editor.readoutPosition = {editor.GetPlotRect().x1 + 5, editor.GetPlotRect().y1 + 5};
+        }
+    } readout;
+    e.AddGraph(&readout, false);
+    e.Paint(moved);
+    EXPECT_EQ(PaintedIn(bitmap, YRect{0, 0, bitmap.GetWidth() - 1, at.y - 1}), 0);
+    EXPECT_EQ(PaintedIn(bitmap, YRect{0, 0, at.x - 1, bitmap.GetHeight() - 1}), 0);
+    const YRect plot = e.GetPlotRect();
+    EXPECT_GT(
+        PaintedIn(bitmap, YRect{at.x + plot.x1, at.y + plot.y2 + 1, at.x + plot.x2, bitmap.GetHeight() - 1}),
+        50)
+        << "the x labels";
+    EXPECT_GT(PaintedIn(bitmap, YRect{at.x + plot.x1 + 5, at.y + plot.y1 + 5, at.x + plot.x1 + 60,
+                                      at.y + plot.y1 + 25}),
+              20)
+        << "the readout box";
 }
