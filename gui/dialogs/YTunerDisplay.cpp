@@ -204,9 +204,18 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
     const bool columns = Flags & kStringColumns;
     const int32_t w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
     YFont* font = nullptr;
-    if (Flags & kOwnFonts) font = UseOwnFont(StringFont, columns ? w / n : std::rint(0.8 * (h / n)));
+    const bool own = Flags & kOwnFonts;
+    if (own) {
+        font = UseOwnFont(StringFont, columns ? w / n : std::rint(0.8 * (h / n)));
+        // Roboto's labels sit two pixels low of the rows' centres.
+        if (font) font->verticalShift = 2;
+    }
     if (!font) font = GetFont();
-    const int32_t e = columns ? 0 : Width(font, YString::Static("XX"));
+    // The label's extent along the bars, which start beyond it: in columns
+    // one and a half times the font's height (the own column font, sized by
+    // the column's width, leaves the whole column to the bar).
+    const double height = font ? std::ceil(std::fabs(font->height)) : 0;
+    const int32_t e = !columns ? Width(font, YString::Static("XX")) : own ? 0 : int32_t(3 * height) / 2;
     const int32_t gap = GetStyleInstance().ScaleX(2);
     const std::vector<int32_t> slices = ShareOut(columns ? w : h, n);
     int32_t position = columns ? r.x1 : r.y2;

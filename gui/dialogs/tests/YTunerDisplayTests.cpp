@@ -277,7 +277,50 @@ TEST(YTunerDisplayTests, TextsMoveWithTheDrawersOffset) {
     p.display.Paint(moved);
     int32_t outside = 0, inside = 0;
     for (int32_t y = 0; y < 300; ++y)
-        for (int32_t x = 0; x < 600; ++x) (x >= 250 && y >= 150 ? inside : outside) += bitmap.At(x, y) != grey;
+        for (int32_t x = 0; x < 600; ++x)
+            (x >= 250 && y >= 150 ? inside : outside) += bitmap.At(x, y) != grey;
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 20) << "the disabled text";
+}
+
+// The polyphonic view's own label font is Roboto at the row's size, shifted
+// two pixels down to the rows' centres.
+TEST(YTunerDisplayTests, TheOwnStringFontSitsTwoPixelsLow) {
+    PaintedTuner rows({300, 100}, false, true);
+    rows.display.Flags = YTunerDisplay::kOwnFonts;
+    ASSERT_TRUE(rows.display.ShowsPolyView());
+    rows.Paint();
+    EXPECT_EQ(rows.display.StringFont.verticalShift, 2);
+    EXPECT_GT(rows.display.StringFont.height, 0);
+}
+
+// In columns drawn with the style's font a string's bar starts beyond its
+// label, one and a half font heights around the column's middle, so that it
+// never covers the label: an A2 string played 30 cents sharp.
+TEST(YTunerDisplayTests, AColumnsBarLeavesItsLabelFree) {
+    PaintedTuner p({300, 100}, false, true);
+    p.display.Flags = YTunerDisplay::kStringColumns;
+    p.analyzer.SetSampleRate(48000);
+    p.analyzer.ApplySettings();
+    const double f = 110.0 * std::exp2(0.3 / 12.0);
+    std::vector<float> block(512);
+    int64_t at = 0;
+    for (int32_t b = 0; b < 48000 * 12 / 10 / 512; ++b) {
+        for (float& x : block) {
+            double v = 0.0;
+            for (int32_t h = 1; h <= 6; h++) v += 0.2 / h * std::sin(2.0 * M_PI * f * h * double(at) / 48000);
+            x = float(v);
+            ++at;
+        }
+        p.analyzer.Process(block.data(), int32_t(block.size()));
+    }
+    ASSERT_TRUE(p.analyzer.IsDetected(2));
+    ASSERT_GT(p.analyzer.GetShownDeviation(2), 0.2);
+    ASSERT_GT(p.display.GetFont()->height, 4) << "a style font with a size";
+    p.Paint();
+    p.Save("TunerStringColumns");
+    // A2 is the second of six used strings: the column 50..99.
+    const int32_t x = 55;
+    EXPECT_NE(p.At(x, 5), 0x808080u) << "the bar near the top";
+    EXPECT_EQ(p.At(x, 46), 0x808080u) << "the bar covers the label's band";
 }
