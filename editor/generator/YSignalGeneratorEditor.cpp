@@ -692,12 +692,17 @@ void YSignalGeneratorEditor::OnQuickShape(int32_t shape) {
     Commit();
     if (ShapeKnob) ShapeKnob->Refresh();
     InvalidateControl();
+    // The shape's own event, so that a parameter over it takes the value.
+    YGeneratorSettingRecord setting{nullptr, generator, -1};
+    generator->shapeChanged.ExecuteImmediately(setting);
     ExecuteOnChange(*this);
 }
 
 void YSignalGeneratorEditor::ShowSignalTypeMenu() {
     if (GetModifierKeys() & kModifierCtrl) {
         generator->edited.phase = 0;
+        YGeneratorSettingRecord setting{nullptr, generator, -1};
+        generator->phaseChanged.ExecuteImmediately(setting);
         Commit();
         InvalidateControl();
         ExecuteOnChange(*this);
@@ -739,6 +744,8 @@ void YSignalGeneratorEditor::OnSignalTypeSelected(int64_t value) {
     shapeValue.SetValue(double(value));
     generator->edited.shapePosition = double(value);
     if (ShapeKnob) ShapeKnob->Refresh();
+    YGeneratorSettingRecord setting{nullptr, generator, -1};
+    generator->shapeChanged.ExecuteImmediately(setting);
     Commit();
     InvalidateControl();
     ExecuteOnChange(*this);

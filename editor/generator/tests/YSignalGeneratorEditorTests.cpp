@@ -34,6 +34,12 @@
 
 namespace YSignalGeneratorEditorTestsDetail {
 
+// Counts the calls of one of the generator's setting events.
+struct SettingEvents : YEventReceiver {
+    void On(YGeneratorSettingRecord*) { ++count; }
+    int32_t count = 0;
+};
+
 struct Changes : YEventReceiver {
     void OnChange(YControlRecord*) { ++count; }
     int32_t count = 0;
@@ -99,6 +105,8 @@ TEST_F(YSignalGeneratorEditorTests, TheModeButtonsAndConvertSwitchThePages) {
 // of "Rect-saw" gives exactly 12; choices above 99 or negative do nothing.
 TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
     YSignalGenerator& g = editor->GetGenerator();
+    SettingEvents shapes;
+    g.shapeChanged.ConnectMethod(&shapes, &SettingEvents::On);
     struct Case {
         int32_t button;
         const char* id;
@@ -116,9 +124,11 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
         EXPECT_EQ(g.active.shapePosition, c.shape) << "committed";
         EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), c.text);
         EXPECT_EQ(changes.count, before + 1);
+        EXPECT_EQ(shapes.count, c.button + 1) << "the shape's own event";
     }
     editor->OnSignalTypeSelected(12);
     EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(shapes.count, 5);
     EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
     const int32_t before = changes.count;
     // Only the menu's 16 rows choose a shape.
@@ -127,6 +137,7 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
         EXPECT_EQ(g.edited.shapePosition, 12) << outside;
     }
     EXPECT_EQ(changes.count, before);
+    EXPECT_EQ(shapes.count, 5);
 }
 
 // A right click in the viewer, or a double click on the Shape knob, opens
@@ -149,11 +160,14 @@ TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetTh
     g.edited.phase = 0.4;
     gui.system->modifiers = kModifierCtrl;
     const int32_t before = changes.count;
+    SettingEvents phases;
+    g.phaseChanged.ConnectMethod(&phases, &SettingEvents::On);
     editor->Viewer->OnEvent(e);
     gui.system->modifiers = 0;
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
     EXPECT_EQ(changes.count, before + 1);
+    EXPECT_EQ(phases.count, 1) << "the phase's own event";
 
     // A double click on the Shape knob does the same.
     e.Type = kLeftDoubleClick;
