@@ -334,22 +334,28 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         YHarmonicBarGraph& graph;
         YGraphEditor*& editor;
         const char* id;
+        const char* name;
         float* values;
         const char* help;
     };
     for (const Bars& b :
-         {Bars{HarmonicGraphs.magnitudes, HarmonicGraphs.magnitudesEditor, "Magnitudes",
+         {Bars{HarmonicGraphs.magnitudes, HarmonicGraphs.magnitudesEditor, "Magnitudes", "Level",
                generator->editedSpectrum.magnitudes,
                "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The "
                "highlighted bars "
                "are octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."},
-          Bars{HarmonicGraphs.phases, HarmonicGraphs.phasesEditor, "Phases", generator->editedSpectrum.phases,
+          Bars{HarmonicGraphs.phases, HarmonicGraphs.phasesEditor, "Phases", "Phase",
+               generator->editedSpectrum.phases,
                "<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted "
                "bars are "
                "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."}}) {
         b.editor = new YGraphEditor(HarmonicsPage, YString::FromUtf8(b.id));
         b.editor->controlType = 1;
         b.editor->SetHelp(YString::FromUtf8(b.help));
+        // The bars fill the page's width: no zoom, and the graph's name at its left.
+        b.editor->flags &= uint8_t(~(YGraphEditor::kZoomX | YGraphEditor::kZoomY));
+        (new YSideLayout(b.editor, 0))
+            ->Add(*new YStatic(b.editor, YString::Static("GraphName"), Text(b.name), true));
         b.graph.values = b.values;
         b.graph.count = &generator->harmonicCount;
         b.graph.changeEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnBarChanged);

@@ -232,6 +232,8 @@ private:
     YRect frameRect;
     YRect childArea;
     YRect axesArea;
+    // The size at which the client rectangle was last arranged.
+    YPoint arrangedSize{-1, -1};
     YLinkedView viewStartX, viewEndX{1}, viewStartY, viewEndY{1};
     LabelFunction xLabel, yLabel, y2Label;
     ReadoutFunction readout;

@@ -16,6 +16,8 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YListItem.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YStyleBase.h"
@@ -229,6 +231,20 @@ TEST_F(YSignalGeneratorEditorTests, TheHarmonicsPageEditsTheSpectrum) {
     EXPECT_EQ(editor->HarmonicGraphs.phases.values, g.editedSpectrum.phases);
     EXPECT_EQ(editor->HarmonicGraphs.magnitudes.count, &g.harmonicCount);
     EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(g.harmonicCount + 1));
+    // Each bar graph fills the width: no zoom bars, its name at its left.
+    for (const auto& [graphEditor, name] : {std::pair{editor->HarmonicGraphs.magnitudesEditor, "Level"},
+                                            std::pair{editor->HarmonicGraphs.phasesEditor, "Phase"}}) {
+        ASSERT_NE(graphEditor, nullptr);
+        graphEditor->LayoutPlotArea();
+        EXPECT_FALSE(graphEditor->zoomerX->Has(YControlFlag::Visible)) << name;
+        EXPECT_FALSE(graphEditor->zoomerY->Has(YControlFlag::Visible)) << name;
+        const YStatic* label = nullptr;
+        for (int32_t i = 0; i < graphEditor->GetChildCount(); ++i)
+            if (graphEditor->GetChild(i)->GetId() == YString::Static("GraphName"))
+                label = dynamic_cast<const YStatic*>(graphEditor->GetChild(i));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->GetLabel().GetText().ToUtf8(), name);
+    }
     for (const auto& [stored, held] : {std::pair{0, 1}, std::pair{300, 256}, std::pair{12, 12}}) {
         g.harmonicCount = stored;
         editor->OnHarmonicCountChanged();
