@@ -8,16 +8,6 @@
 #include "gui/graph/YGraphEditor.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
 
-namespace EqShapeResponseGraphDetail {
-
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
-} // namespace EqShapeResponseGraphDetail
-
 void EqShapeResponseGraph::TakeSnapshot() {
     if (!owner) return;
     GuardBorder("EqShapeGraph::Paint", [&] {
@@ -66,7 +56,7 @@ void EqShapeResponseGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         curve.Add(YPointF{double(c), RowOf(db)});
     }
     if (fillAlpha > 1e-10f) {
-        EqShapeResponseGraphDetail::Solid fill(rgb | uint32_t(std::min(alpha * fillAlpha, 255.0)) << 24);
+        YTwoColorGradient fill(rgb | uint32_t(std::min(alpha * fillAlpha, 255.0)) << 24);
         drawer.PaintHorizontalGraph(curve, int32_t(std::lround(RowOf(baselineDb))), &fill,
                                     YMixingMode::AlphaBlend, YPoint{});
     }
