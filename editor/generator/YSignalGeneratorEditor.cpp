@@ -227,6 +227,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     StepEditButton->SetHelp(
         YString::FromUtf8("<name><img icon=analyse> Edit</name> button shows the step sequencer editor."));
     (new YSideLayout(stepPanel, 3))->Add(*StepEditButton);
+    StepEditButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::DocumentStepSequencerPanel);
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     innerRow->Add(*SmoothKnob);
@@ -515,9 +516,7 @@ void YSignalGeneratorEditor::OnEditSteps() {
     if (StepWindow) StepWindow->HideWindow();
     StepWindow.reset();
     if (showing) return;
-    StepWindow = std::make_unique<YStepSequenceEditor>(
-        this, YString::Static("StepSequencer"), YString::Static("Step sequencer"), &generator->steps.count,
-        generator->edited.stepLevels, stepSource.get());
+    StepWindow = CreateStepSequencerPanel();
     StepWindow->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnStepWindowChanged);
     StepWindow->ShowWindow();
 }
@@ -556,6 +555,26 @@ void YSignalGeneratorEditor::OnHarmonicsGeneratorPage(YManualEventRecord* record
     if (!record || !record->generator) return;
     YHarmonicsGeneratorWindow window(*generator, *this);
     record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+std::unique_ptr<YStepSequenceEditor> YSignalGeneratorEditor::CreateStepSequencerPanel() {
+    auto panel = std::make_unique<YStepSequenceEditor>(
+        this, YString::Static("SignalGenerator_StepSequencer"), YString::Static("Step sequencer"),
+        &generator->steps.count, generator->edited.stepLevels, stepSource.get());
+    panel->SetHelp(YString::FromUtf8(
+        "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
+        "various numbers of steps each with a different value and shape. Note that for classic rectangular "
+        "shapes the output can be very rough, hence it may be worth considering using "
+        "<reference>Smoothness</reference> parameter to smooth out the resulting shape. This will use "
+        "additional CPU power of course, but that should be negligible unless you modulate any of the "
+        "signal generator parameters."));
+    return panel;
+}
+
+void YSignalGeneratorEditor::DocumentStepSequencerPanel(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    std::unique_ptr<YStepSequenceEditor> panel = CreateStepSequencerPanel();
+    record->generator->OpenSubWindow(*panel, YString(), -1);
 }
 
 void YSignalGeneratorEditor::OnCustomShapePage(YManualEventRecord* record) {

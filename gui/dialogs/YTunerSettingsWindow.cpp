@@ -12,7 +12,7 @@
 #include "gui/core/YWindowsModule.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YNamedValue.h"
-#include "gui/dialogs/YDialogPresets.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"

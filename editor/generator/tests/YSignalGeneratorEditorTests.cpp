@@ -12,14 +12,17 @@
 #include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "editor/presets/YDialogPresetBars.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YZoomer.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/graph/YStepSequenceEditor.h"
@@ -31,6 +34,7 @@
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/modulators/YModulatorShape.h"
+#include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -652,4 +656,50 @@ TEST_F(YSignalGeneratorEditorTests, AModulatorShapeOwnsTheKnobsParametersAndTheU
     delete shaped;
     EXPECT_EQ(shape.smoothness.changed.HandlerCount(), listeners - 1);
     shape.smoothness.SetNormalizedChecked(0.5);
+}
+
+// The step sequencer window is the generator editor's "SignalGenerator_
+// StepSequencer" with its help, and has presets of its own where the preset
+// library is installed: the caption's Random button, the presets bar and the
+// clipboard bar; a copy pasted back restores the steps. Its random buttons
+// carry the randomize icon.
+TEST_F(YSignalGeneratorEditorTests, TheStepWindowHasItsOwnPresets) {
+    YDialogPresetBars::InstallShared();
+    YSignalGenerator& g = editor->GetGenerator();
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    YStepSequenceEditor& w = *editor->StepWindow;
+    EXPECT_EQ(w.GetId().ToUtf8(), "SignalGenerator_StepSequencer");
+    EXPECT_NE(w.help.ToUtf8().find("step sequencer editor"), std::string::npos);
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < w.GetItemCount(); ++i) items.push_back(w.GetItem(i)->id.ToUtf8());
+    for (const char* id : {"Random", "Presets", "Copy", "Paste"})
+        EXPECT_NE(std::find(items.begin(), items.end(), id), items.end()) << id;
+    auto* bars = dynamic_cast<YDialogPresetBars*>(YDialogPresetService::Installed());
+    ASSERT_NE(bars, nullptr);
+    YPresetManager* collection = bars->GetCollection(w);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetPresetType().ToUtf8(), "YStepSequence");
+    g.steps.count = 5;
+    g.edited.stepLevels[3] = 0.5;
+    YInProcessClipboard clipboard;
+    ASSERT_TRUE(collection->ClipboardCopy(clipboard, false));
+    g.steps.count = 9;
+    g.edited.stepLevels[3] = -0.25;
+    ASSERT_TRUE(collection->ClipboardPaste(clipboard));
+    EXPECT_EQ(g.steps.count, 5);
+    EXPECT_EQ(g.edited.stepLevels[3], 0.5);
+    const int32_t randomize = FindStandardIcon(YString::Static("randomize"));
+    for (const char* id : {"RandomValues", "RandomShapes"}) {
+        YButton* button = nullptr;
+        for (int32_t i = 0; i < w.GetChildCount() && !button; ++i)
+            if (w.GetChild(i)->GetId() == YString::FromUtf8(id))
+                button = dynamic_cast<YButton*>(w.GetChild(i));
+        ASSERT_NE(button, nullptr) << id;
+        const YLabelImage& image = YLabelContent::Of(*button->GetLabelRef()).image;
+        EXPECT_EQ(image.kind, YLabelImage::kIcon) << id;
+        EXPECT_EQ(image.index, randomize) << id;
+    }
+    editor->StepWindow.reset();
+    YDialogPresetService::Install(nullptr);
 }
