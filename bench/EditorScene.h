@@ -19,10 +19,6 @@ namespace EditorSceneDetail {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kKnob = 48, kFrames = 128;
 
-struct Solid : YGraphColorSource {
-    uint32_t GetColorAt(int32_t) override { return 0x803C8CDCu; }
-};
-
 inline void Background(YBitmap& bitmap) {
     for (int y = 0; y < bitmap.GetHeight(); ++y)
         for (int x = 0; x < bitmap.GetWidth(); ++x)
@@ -100,6 +96,6 @@ private:
     std::vector<YAlignedArray<YPointF, 32>> curves;
     const YString labels[4] = {YString::Static("Threshold -18.0 dB"), YString::Static("Ratio 4:1"),
                                YString::Static("Attack 10 ms"), YString::Static("Release 120 ms")};
-    EditorSceneDetail::Solid colours;
+    YTwoColorGradient colours{0x803C8CDCu};
     YLinePen pen;
 };

@@ -48,10 +48,6 @@ YAlignedArray<YPointF, 32> Curve() {
     return curve;
 }
 
-struct Solid : YGraphColorSource {
-    uint32_t GetColorAt(int32_t) override { return 0xA03C8CDCu; }
-};
-
 template <typename Draw> void Run(benchmark::State& state, int itemsPerRun, Draw draw) {
     YBitmap target(kSide, kSide);
     Gradient(target);
@@ -105,7 +101,7 @@ void Triangles(benchmark::State& state) {
 
 void Graph(benchmark::State& state) {
     const YAlignedArray<YPointF, 32> curve = Curve();
-    Solid colours;
+    const YTwoColorGradient colours(0xA03C8CDCu);
     Run(state, kPoints, [&](YDrawer& d, YMixingMode mode) {
         d.PaintHorizontalGraph(curve, kSide - 1, &colours, mode, YPoint{});
     });

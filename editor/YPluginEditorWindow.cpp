@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "core/YException.h"
 #include "editor/YEditorServices.h"
@@ -14,6 +15,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "io/module/YWarningBox.h"
 #include "platform/X11Display.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YPluginConfiguration.h"
@@ -41,6 +43,23 @@ public:
 bool ConnectionLost() noexcept {
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     return system && system->IsConnectionLost();
+}
+
+// The same, with a round trip first: a server that went while no window of
+// the editor was open (so that nothing met the broken connection) is found
+// before an editor is built for it. The first time says so.
+bool ConnectionFoundLost() noexcept {
+    if (!ConnectionLost())
+        if (X11Display* display = X11Display::Current()) display->Sync();
+    if (!ConnectionLost()) return false;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        GuardBorder("YPluginEditorWindow::Create", [] {
+            ShowWarningBox(
+                YString::Static("The editor cannot open: the connection to the X server (the display) is "
+                                "lost. Audio goes on; the editor opens again in a new session."));
+        });
+    return true;
 }
 
 // Passes the window system's tick to the plug-ins' status controls while
@@ -124,7 +143,7 @@ YPluginEditorWindow::~YPluginEditorWindow() {
 
 bool YPluginEditorWindow::Create() {
     X11ServerLossScope serverLoss;
-    if (ConnectionLost()) return false;
+    if (ConnectionFoundLost()) return false;
     if (root) return ShowEditorWindow(false);
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {

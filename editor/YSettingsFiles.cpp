@@ -10,6 +10,7 @@
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YAudioPluginInterface.h"
 #include "runtime/YFile.h"
 
 namespace YSettingsFilesDetail {
@@ -50,8 +51,7 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
     if (YFile::GetSize(path) > kMaxFileSize)
         Refuse("The file \"{0}\" is too large for a settings file.", path);
     YXMLItem settings;
-    const YXMLLoadLimits limits{2000000, kMaxInflatedSize, kMaxInflatedSize};
-    YXMLDocument::LoadFileStrict(settings, path, limits);
+    YXMLDocument::LoadFileStrict(settings, path, YAudioPluginInterface::kChunkLoadLimits);
     if (settings.GetName() != SettingsName())
         Refuse("The file \"{0}\" holds no settings of this plug-in.", path);
     ApplySettings(plugin, settings);

@@ -15,10 +15,10 @@ namespace YSettingsFiles {
 
 constexpr const char* kExtension = "settings";
 constexpr const char* kFilterName = "Settings files";
-// A settings file is small: larger files, and trees that inflate past the
-// limit, are refused before anything changes.
+// A settings file is small: larger files are refused before they are read,
+// and its tree is held to the budget of a host's state chunk, which holds
+// the same settings.
 constexpr int64_t kMaxFileSize = int64_t(16) << 20;
-constexpr int64_t kMaxInflatedSize = int64_t(64) << 20;
 
 // The plug-in's settings as the tree a settings file holds.
 void StoreSettings(YAudioPlugin& plugin, YXMLItem& settings);

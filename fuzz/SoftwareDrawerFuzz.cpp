@@ -6,6 +6,7 @@
 // Whatever the bytes say, every call returns, no pixel outside the clip
 // rectangle changes, and (under ASan) nothing is read or written outside
 // a bitmap.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -232,13 +233,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 13: {
-            struct Colours : YGraphColorSource {
-                uint32_t GetColorAt(int32_t position) override { return colour ^ uint32_t(position); }
-                uint32_t colour = 0;
-            } colours;
             fillReal(first);
             const int32_t baseline = in.Int();
-            colours.colour = in.Colour();
+            // A plain colour, a shade to a second one, or the palette.
+            const uint32_t colour = in.Colour(), second = in.Colour();
+            std::array<uint32_t, YPaletteGradient::kEntries> entries;
+            for (uint32_t& entry : entries) entry = colour ^ in.Colour();
+            const YTwoColorGradient two(colour, in.Int() % 2 ? colour : second);
+            const YPaletteGradient palette(entries, second);
+            const YColorGradient& colours = in.Int() % 2 ? static_cast<const YColorGradient&>(palette) : two;
             const int32_t countBefore = first.Count();
             drawer.PaintHorizontalGraph(first, baseline, &colours, in.Mode(), in.Point());
             Check(first.Count() == countBefore);

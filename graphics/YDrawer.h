@@ -3,6 +3,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "graphics/YColorGradient.h"
 #include "graphics/YGeometry.h"
 #include "graphics/YMixingMode.h"
 
@@ -16,13 +17,6 @@ struct YLinePen {
     uint32_t colour = 0xFF000000u;
     int32_t width = 1;
     YMixingMode mode = YMixingMode::AlphaBlend;
-};
-
-// Gives the graph painter the fill colour of each position along the curve.
-class YGraphColorSource {
-public:
-    virtual ~YGraphColorSource() = default;
-    virtual uint32_t GetColorAt(int32_t position) = 0;
 };
 
 // How a source rectangle fills a destination: the words of the keyword
@@ -153,7 +147,8 @@ public:
     virtual void PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                          const YPoint& origin) = 0;
     virtual void PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
-                                      YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) = 0;
+                                      const YColorGradient* colours, YMixingMode mode,
+                                      const YPoint& origin) = 0;
     virtual void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
                                               const YAlignedArray<YPointF, 32>& second,
                                               const uint32_t& colour, YMixingMode mode,

@@ -177,7 +177,8 @@ void YOffsetDrawer::PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& po
     inner->PaintHorizontalPolyLine(points, pen, Moved(origin));
 }
 void YOffsetDrawer::PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
-                                         YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) {
+                                         const YColorGradient* colours, YMixingMode mode,
+                                         const YPoint& origin) {
     inner->PaintHorizontalGraph(curve, baseline, colours, mode, Moved(origin));
 }
 void YOffsetDrawer::PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,

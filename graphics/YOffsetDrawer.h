@@ -69,7 +69,7 @@ public:
     void PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                  const YPoint& origin) override;
     void PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
-                              YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) override;
+                              const YColorGradient* colours, YMixingMode mode, const YPoint& origin) override;
     void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
                                       const YAlignedArray<YPointF, 32>& second, const uint32_t& colour,
                                       YMixingMode mode, const YPoint& origin) override;

@@ -69,6 +69,10 @@ bool MakeDirectory(const std::string& path) noexcept {
     return FileSystemDetail::UsablePath(path) && mkdir(path.c_str(), 0777) == 0;
 }
 
+bool CanCreateIn(const std::string& folder) noexcept {
+    return FileSystemDetail::UsablePath(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool RemoveEmptyDirectory(const std::string& path) noexcept {
     return FileSystemDetail::UsablePath(path) && rmdir(path.c_str()) == 0;
 }

@@ -32,6 +32,10 @@ bool InspectPath(const std::string& path, bool followLinks, PathStatus& status) 
 
 // Creates one folder (mode 0777 less the umask); false when it exists too.
 bool MakeDirectory(const std::string& path) noexcept;
+// Whether names can be made in the folder (write and search allowed, the
+// file system writable); false with errno as the system gives it (EROFS on
+// a read-only file system).
+bool CanCreateIn(const std::string& folder) noexcept;
 // Removes an empty folder.
 bool RemoveEmptyDirectory(const std::string& path) noexcept;
 // Removes a name that is not a folder (a symbolic link itself, never its target).

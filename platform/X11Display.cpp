@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -320,6 +321,7 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
     case KeyPress:
     case KeyRelease: {
         event.kind = x.type == KeyPress ? X11Event::KeyDown : X11Event::KeyUp;
+        event.synthetic = x.xkey.send_event;
         event.modifiers = ModifiersFromState(x.xkey.state);
         event.serverKeyCode = x.xkey.keycode;
         event.serverState = x.xkey.state;
@@ -357,6 +359,7 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
         event.button = int32_t(x.xbutton.button);
         event.x = x.xbutton.x;
         event.y = x.xbutton.y;
+        ShiftForWarps(x.xany.serial, event.x, event.y);
         event.time = uint32_t(x.xbutton.time);
         event.modifiers = ModifiersFromState(x.xbutton.state);
         if (x.type == ButtonPress)
@@ -368,6 +371,7 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
         event.kind = X11Event::Motion;
         event.x = x.xmotion.x;
         event.y = x.xmotion.y;
+        ShiftForWarps(x.xany.serial, event.x, event.y);
         event.time = uint32_t(x.xmotion.time);
         event.modifiers = ModifiersFromState(x.xmotion.state);
         return true;
@@ -386,6 +390,37 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
         return true;
     default:
         return false;
+    }
+}
+
+bool X11Display::WarpPointerBy(int32_t dx, int32_t dy) noexcept {
+    if (lost) return false;
+    if (dx == 0 && dy == 0) return true;
+    Display* d = D(display);
+    Window root = None, child = None;
+    int before[2] = {}, after[2] = {}, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, Root(), &root, &child, &before[0], &before[1], &wx, &wy, &mask);
+    const unsigned long serial = NextRequest(d);
+    XWarpPointer(d, None, None, 0, 0, 0, 0, dx, dy);
+    XQueryPointer(d, Root(), &root, &child, &after[0], &after[1], &wx, &wy, &mask);
+    // Standing still, even while the user moves, is what a refusal looks
+    // like: a warp that went through moved it.
+    if (after[0] == before[0] && after[1] == before[1]) return false;
+    try {
+        warps.push_back({serial, dx, dy});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void X11Display::ShiftForWarps(unsigned long serial, int32_t& x, int32_t& y) noexcept {
+    // Serials grow: once an event comes from after a warp, every later one does.
+    std::erase_if(warps, [serial](const PendingWarp& w) { return serial >= w.serial; });
+    for (const PendingWarp& w : warps) {
+        x += w.dx;
+        y += w.dy;
     }
 }
 

@@ -54,7 +54,8 @@ struct X11Event {
     // Server time in milliseconds.
     uint32_t time = 0;
     // Sent by another client (a window manager's configure, whose x and y
-    // are on the root) rather than by the server.
+    // are on the root; a key a window manager or an embedder handed on)
+    // rather than by the server.
     bool synthetic = false;
     // UTF-8 absolute paths.
     std::vector<std::string> files;
@@ -132,6 +133,14 @@ public:
     // wait for its answer serves other programs' requests with it.
     bool OfferToSelectionHandler(void* xEvent) noexcept;
 
+    // Moves the pointer by (dx, dy) from wherever the server has it. The
+    // pointer events the server made before the move and that are still to
+    // be read come moved by the same, as if they had happened after it: a
+    // control that puts the pointer back where it measures from sees every
+    // move of the user, and none of the warp. False when the pointer did
+    // not move (a server or a grab refused it); nothing is moved then.
+    bool WarpPointerBy(int32_t dx, int32_t dy) noexcept;
+
     // The input context of a window for Xutf8LookupString (made with the
     // window's record, dropped with it).
     void CreateInputContext(unsigned long window) noexcept;
@@ -145,8 +154,19 @@ private:
     // The connection's I/O error exit handler: it returns instead of exiting.
     void MarkLost() noexcept;
 
+    // A warp and the serial of its request: events of a lower serial were
+    // made before it.
+    struct PendingWarp {
+        unsigned long serial;
+        int32_t dx, dy;
+    };
+    // The offset of the warps still ahead of an event of that serial; the
+    // warps it has passed are forgotten.
+    void ShiftForWarps(unsigned long serial, int32_t& x, int32_t& y) noexcept;
+
     void* display = nullptr;
     bool lost = false;
+    std::vector<PendingWarp> warps;
     int32_t references = 0;
     int wakeFd = -1;
     int context = 0;

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
@@ -48,6 +49,38 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
     if (shift && !down) XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
+}
+
+namespace {
+bool redirectRefused = false;
+int NoteRefusal(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) redirectRefused = true;
+    return 0;
+}
+} // namespace
+
+bool WindowManagerRunning() noexcept {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    redirectRefused = false;
+    XErrorHandler previous = XSetErrorHandler(NoteRefusal);
+    // Only one client may redirect the root's children: the manager.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    const bool managed = redirectRefused;
+    XCloseDisplay(d);
+    return managed;
+}
+
+bool IsOverrideRedirect(X11Display& display, unsigned long window) noexcept {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(D(display), window, &attributes) && attributes.override_redirect;
+}
+
+unsigned long TransientFor(X11Display& display, unsigned long window) noexcept {
+    Window owner = None;
+    return XGetTransientForHint(D(display), window, &owner) ? owner : 0;
 }
 
 void RequestClose(X11Display& display, unsigned long window) noexcept {

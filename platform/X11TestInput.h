@@ -35,6 +35,15 @@ void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32
 void SetTestMonitor(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height,
                     bool primary) noexcept;
 
+// Whether a window manager manages the screen of DISPLAY (a client holds
+// the root's substructure redirection), asked through a connection of its
+// own; false without an X server.
+bool WindowManagerRunning() noexcept;
+// What a window manager reads of a window: whether it is override-redirect,
+// and the window it is transient for (0: none).
+bool IsOverrideRedirect(X11Display& display, unsigned long window) noexcept;
+unsigned long TransientFor(X11Display& display, unsigned long window) noexcept;
+
 } // namespace X11TestInput
 
 // The sending side of an XDND drag for the GUI tests, on a connection of its

@@ -7,6 +7,9 @@
 #include <X11/cursorfont.h>
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,13 +52,15 @@ unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, i
     const Atom motifAtom = display.AtomOf("_MOTIF_WM_HINTS");
     XChangeProperty(d, window, motifAtom, motifAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
-    const char* typeName = type == Type::Utility     ? "_NET_WM_WINDOW_TYPE_UTILITY"
-                           : type == Type::PopupMenu ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
-                                                     : "_NET_WM_WINDOW_TYPE_NORMAL";
-    const Atom windowType = display.AtomOf(typeName);
-    XChangeProperty(d, window, display.AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&windowType), 1);
-    if (owner) XSetTransientForHint(d, window, owner);
+    SetRole(display, window, type, owner);
+    // Whose window it is, as EWMH asks: the process and its machine.
+    const long pid = long(getpid());
+    XChangeProperty(d, window, display.AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        XChangeProperty(d, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), int(std::strlen(host)));
     XSizeHints hints{};
     // Static gravity: a position asked for is that of the window itself, not
     // of a frame a window manager puts around it, so a window moved to the
@@ -67,6 +72,24 @@ unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, i
     XSetWMNormalHints(d, window, &hints);
     SetTitle(display, window, title ? title : "");
     return window;
+}
+
+void SetRole(X11Display& display, unsigned long window, Type type, unsigned long transientFor) noexcept {
+    Display* d = D(display);
+    X11ErrorTrap trap;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = type == Type::PopupMenu ? True : False;
+    XChangeWindowAttributes(d, window, CWOverrideRedirect, &attributes);
+    const char* typeName = type == Type::Utility     ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                           : type == Type::PopupMenu ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+                                                     : "_NET_WM_WINDOW_TYPE_NORMAL";
+    const Atom windowType = display.AtomOf(typeName);
+    XChangeProperty(d, window, display.AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&windowType), 1);
+    if (transientFor)
+        XSetTransientForHint(d, window, transientFor);
+    else
+        XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
 }
 
 void Destroy(X11Display& display, unsigned long window) noexcept {
@@ -116,7 +139,17 @@ void SetTitle(X11Display& display, unsigned long window, const char* title) noex
 
 void Move(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept {
     X11ErrorTrap trap;
-    XMoveWindow(D(display), window, x, y);
+    Display* d = D(display);
+    // Window managers that place a window by its hints find the new place
+    // there as well.
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(d, window, &hints, &supplied) && (hints.flags & PPosition)) {
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints(d, window, &hints);
+    }
+    XMoveWindow(d, window, x, y);
 }
 
 void Resize(X11Display& display, unsigned long window, int32_t width, int32_t height) noexcept {
@@ -186,11 +219,30 @@ bool Focus(X11Display& display, unsigned long window) noexcept {
     return !trap.Failed();
 }
 
-unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
+namespace {
+
+bool HasWMState(X11Display& display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(D(display), window, display.AtomOf("WM_STATE"), 0, 0, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        type != None;
+    if (data) XFree(data);
+    return found;
+}
+
+// The child of the root that holds the window, or with managed the nearest
+// window on the way that a window manager manages (WM_STATE) when there is
+// one; 0 when the window is gone.
+Window WalkUp(X11Display& display, Window window, bool managed) noexcept {
     Display* d = D(display);
     X11ErrorTrap trap;
     Window current = window;
     for (int depth = 0; depth < 64; ++depth) {
+        if (managed && HasWMState(display, current)) return current;
         Window root = None, parent = None;
         Window* children = nullptr;
         unsigned int count = 0;
@@ -200,6 +252,91 @@ unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
         current = parent;
     }
     return 0;
+}
+
+} // namespace
+
+unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
+    return WalkUp(display, window, false);
+}
+
+namespace {
+
+long ProcessIdOf(X11Display& display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(D(display), window, display.AtomOf("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+std::vector<Window> ChildrenOf(Display* d, Window window) {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> list;
+    if (XQueryTree(d, window, &root, &parent, &children, &count) && children)
+        list.assign(children, children + count);
+    if (children) XFree(children);
+    return list;
+}
+
+// The managed window inside a child of the root: itself when the window
+// manager put WM_STATE on it, else the first below it that has it, else
+// the child itself (no window manager).
+Window ClientInside(X11Display& display, Window top) {
+    if (HasWMState(display, top)) return top;
+    std::vector<Window> level = ChildrenOf(D(display), top);
+    // Frames hold their client a level or two down.
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : level) {
+            if (HasWMState(display, w)) return w;
+            for (Window c : ChildrenOf(D(display), w)) next.push_back(c);
+        }
+        level.swap(next);
+    }
+    return top;
+}
+
+} // namespace
+
+unsigned long ClientTopLevelOf(X11Display& display, unsigned long window) noexcept {
+    return WalkUp(display, window, true);
+}
+
+unsigned long TallestProcessWindow(X11Display& display) noexcept {
+    Display* d = D(display);
+    X11ErrorTrap trap;
+    const long self = long(getpid());
+    Window best = 0;
+    int bestHeight = -1;
+    try {
+        for (Window top : ChildrenOf(d, display.Root())) {
+            XWindowAttributes frame{};
+            if (!XGetWindowAttributes(d, top, &frame) || frame.map_state != IsViewable ||
+                frame.override_redirect)
+                continue;
+            const Window client = ClientInside(display, top);
+            if (display.FindRecord(top) || display.FindRecord(client) || ProcessIdOf(display, client) != self)
+                continue;
+            XWindowAttributes shown{};
+            if (!XGetWindowAttributes(d, client, &shown) || shown.map_state != IsViewable) continue;
+            if (shown.height > bestHeight) {
+                best = client;
+                bestHeight = shown.height;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return best;
 }
 
 void SendKey(X11Display& display, unsigned long target, uint32_t keyCode, uint32_t state,
@@ -248,19 +385,6 @@ bool QueryPointer(X11Display& display, unsigned long window, int32_t& rootX, int
     if (mask & Mod1Mask) modifiers |= 0x20;
     if (mask & ShiftMask) modifiers |= 0x40;
     return true;
-}
-
-void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept {
-    X11ErrorTrap trap;
-    XWarpPointer(D(display), None, window, 0, 0, 0, 0, x, y);
-}
-
-void DropQueuedMotion(X11Display& display) noexcept {
-    Display* d = D(display);
-    XSync(d, False);
-    XEvent motion;
-    while (XCheckTypedEvent(d, MotionNotify, &motion)) {
-    }
 }
 
 void SetStandardCursor(X11Display& display, unsigned long window, int32_t kind) noexcept {

@@ -30,10 +30,16 @@ struct Visual {
 // A new unmapped top-level window of the size at the position, with the
 // event mask of the GUI, WM_DELETE_WINDOW, Motif hints without decorations,
 // the window type, transient for owner when given (0: none), the title
-// (UTF-8) and the visual (null: the parent's). 0 when the server refuses it.
+// (UTF-8), the process id and machine (_NET_WM_PID, WM_CLIENT_MACHINE) and
+// the visual (null: the parent's). 0 when the server refuses it.
 unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
                      unsigned long owner, const char* title, const Visual* visual = nullptr);
 void Destroy(X11Display& display, unsigned long window) noexcept;
+// What a window is to a window manager, set before it is mapped: a popup
+// menu is left alone by the manager (override-redirect: no frame, no title,
+// placed where asked), any other type is managed; transientFor names the
+// window it belongs to (0: none).
+void SetRole(X11Display& display, unsigned long window, Type type, unsigned long transientFor) noexcept;
 
 // Makes the window a child of parent at (0, 0), or (parent 0) a top-level
 // window again, and publishes _XEMBED_INFO. False when the parent is gone.
@@ -64,6 +70,16 @@ bool Focus(X11Display& display, unsigned long window) noexcept;
 // The top-level window that holds the window (the child of the root on its
 // way up), or 0 when it is gone.
 unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept;
+// The program's own window that holds the window: the nearest one on its
+// way up that a window manager manages (WM_STATE), else the child of the
+// root, so that a window manager's frame is never the answer. 0 when it is
+// gone.
+unsigned long ClientTopLevelOf(X11Display& display, unsigned long window) noexcept;
+// The tallest viewable top-level window of this process (_NET_WM_PID; the
+// program's own window inside a window manager's frame), leaving out
+// override-redirect windows and windows with a record of the display (the
+// GUI's own); the first of equal heights. 0 when there is none.
+unsigned long TallestProcessWindow(X11Display& display) noexcept;
 // Sends a key press or release with the server's key code and state to a
 // window (the host's top-level window that takes keys the GUI left).
 void SendKey(X11Display& display, unsigned long target, uint32_t keyCode, uint32_t state,
@@ -75,11 +91,6 @@ bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept;
 // X11Event; false when the window is gone.
 bool QueryPointer(X11Display& display, unsigned long window, int32_t& rootX, int32_t& rootY, int32_t& x,
                   int32_t& y, uint8_t& modifiers) noexcept;
-void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept;
-// Removes every pointer motion event that the server has sent the
-// connection so far, the one of a warp included.
-void DropQueuedMotion(X11Display& display) noexcept;
-
 // The cursors of the framework's kinds 0 to 15 from the X cursor font (kind
 // 13 hides the pointer); other kinds show the arrow.
 void SetStandardCursor(X11Display& display, unsigned long window, int32_t kind) noexcept;

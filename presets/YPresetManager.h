@@ -202,6 +202,9 @@ public:
     // Raised after a preset or the clipboard was applied to the client.
     std::function<void()> presetLoaded;
     std::function<void()> randomPresetLoaded;
+    // Raised by every Random mix once it has left the collection without a
+    // current preset, before randomPresetLoaded (also when nothing loaded).
+    std::function<void()> changed;
 
     YString probabilitySuffix;
     YString fileFilterName;

@@ -137,8 +137,9 @@ int32_t YPresetManager::GenerateRandomSettings() {
             first = int32_t(GlobalRandom.NextBelow(uint32_t(n)));
         }
         YXMLItem result;
+        // The first preset's own shared attributes stay out: only mixed-in
+        // presets and the chosen folder bring theirs.
         ExpandPresetItem(*presets[size_t(first)], result);
-        CopySharedAttributes(*presets[size_t(first)], result);
         RemainingList remaining{int32_t(n)};
         remaining.Take(first);
         if (IntAttribute(source, YHashedString("Merge"), 1) != 0) {
@@ -176,6 +177,7 @@ int32_t YPresetManager::GenerateRandomSettings() {
     }
     currentPreset->name = YString();
     if (postProcessing && client) client->RandomizeSettings();
+    if (changed) changed();
     if (loaded && randomPresetLoaded) randomPresetLoaded();
     if (!loaded) return 0;
     // N x N passes the 32-bit range beyond 46340 presets.

@@ -193,6 +193,7 @@ void CustomPlugin::Initialize() {
     YXMLStore load{0, &contents};
     YString error;
     if (!StoreContentsLock(load, &error)) ThrowYException(error);
+    PlaceDefaultsOnSteps();
     // The description's module settings are not what its multiparameters
     // make of them; a state load applies the multiparameters, so a fresh
     // instance does too and sounds as one that loaded its state.
@@ -455,8 +456,10 @@ void CustomPlugin::CaptureSnapshot() {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
+    // The value, not the position a ramp has reached: a value a host set
+    // after the last block is what the slot holds.
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
-        active[i] = list.Get(int32_t(i))->GetValueParameter().GetNormalized();
+        active[i] = list.Get(int32_t(i))->GetValueParameter().GetValueNormalized();
     if (!d.slotsInitialised) {
         d.snapshots[(d.activeSnapshot & 1) ^ 1] = active;
         d.slotsInitialised = true;
@@ -469,6 +472,21 @@ void CustomPlugin::ApplySnapshot(bool toHost) {
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
         ApplyPublicValue(int32_t(i), active[i], toHost);
+}
+
+void CustomPlugin::PlaceDefaultsOnSteps() {
+    YMultiParameterList& list = GetMultiParameters();
+    const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
+    for (int32_t i = 0; i < count; ++i) {
+        YMultiParameterControls& controls = list.Get(i)->Controls();
+        YValue& member = controls.GetValueParameter().Member();
+        const double stepped = controls.Stepped(member.GetDefault());
+        if (stepped == member.GetDefault()) continue;
+        const bool atDefault = member.GetValue() == member.GetDefault();
+        member.SetDefault(stepped);
+        if (atDefault) controls.AssignValue(stepped);
+        list.Get(i)->Refresh();
+    }
 }
 
 void CustomPlugin::ApplyPublicValuesToLinks() {
@@ -511,6 +529,16 @@ int32_t CustomPlugin::GetOversamplingPower() const {
 
 int32_t CustomPlugin::GetMaxOversamplingPower() const {
     return description->oversamplingChoice.GetMax();
+}
+
+bool CustomPlugin::SupportsSleepOnSilence() const {
+    return (options.optionFlagsI.load(std::memory_order_relaxed) & YPluginOptions::I::kSleepRequested) != 0;
+}
+
+bool CustomPlugin::IsSleepStatusDisabled() const {
+    const uint8_t flags = options.optionFlagsI.load(std::memory_order_relaxed);
+    return builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) && GetSleepTracker().IsAsleep() &&
+           SupportsSleepOnSilence() && ((flags & YPluginOptions::I::kSleepAsChild) || !GetParent());
 }
 
 void CustomPlugin::SetOversamplingPower(int32_t power) {

@@ -141,6 +141,11 @@ public:
     int32_t GetOversamplingPower() const override;
     int32_t GetMaxOversamplingPower() const override;
     void SetOversamplingPower(int32_t power) override;
+    // The product asks to sleep on silence (its class's request), so the
+    // settings menu offers the global switch and the status line; the
+    // status says "Disabled" while it sleeps with its own switch on.
+    bool SupportsSleepOnSilence() const override;
+    bool IsSleepStatusDisabled() const override;
     YString GetVersionText() const override;
     YMultiParameter* GetEditorMultiParameter(int32_t number) override;
     YAudioPlugin* GetEditorPlugin() override { return this; }
@@ -164,6 +169,12 @@ private:
     // The hidden holder of the modules' meter panels in the open editor.
     YControl* editorMeters = nullptr;
     void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
+    // Whether a state's attribute is one of the keys the product stores.
+    bool IsStateKey(const YString& key) const;
+    // A stepped public multiparameter plays its default on the nearest of
+    // its steps: its default, and its value while at the default, move
+    // there, so that hosts, presets and both A/B slots hold the step it plays.
+    void PlaceDefaultsOnSteps();
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.
     void ApplyPublicValuesToLinks();

@@ -83,11 +83,21 @@ bool IsPresetNumber(const YString& text) {
 constexpr const char* kNotAPreset =
     "This is not a preset of {0}: it holds \"{1}\", which its presets never do.";
 constexpr const char* kNotAState = "This is not a state of {0}: it holds \"{1}\", which its states never do.";
+// A tree that holds nothing of the product (<foo/>, <preset/>) would load as
+// the defaults as well.
+constexpr const char* kNoPreset =
+    "This is not a preset of {0}: it holds none of the values its presets hold.";
+constexpr const char* kNoState = "This is not a state of {0}: it holds none of the items its states hold.";
 
-[[noreturn]] void RefuseTree(const char* format, const YString& product, const YString& key) {
+[[noreturn]] void RefuseTree(const char* format, const YString& product, const YString& key = YString()) {
     YFormatter formatter{YString::Static(format)};
     formatter.AddText(product).AddText(key);
     throw YException::FromFormatter(YString(), formatter, YException::kData);
+}
+
+// Whether an item holds anything: a value, an attribute or a sub-item.
+bool HoldsAnything(const YXMLItem& item) {
+    return !item.GetValue().IsEmptyText() || item.GetAttributes().GetFirst() || item.GetFirstSubItem();
 }
 
 } // namespace CustomPluginPresetsDetail
@@ -266,28 +276,60 @@ void CustomPlugin::CheckPresetTree(const YXMLItem& tree, uint32_t k) const {
         }
     }
     const std::vector<YStoredModule>& modules = k == 0 ? d.storedModules : d.scopes[k].modules;
+    bool holdsModule = false;
     for (const YXMLItem* sub = tree.GetFirstSubItem(); sub; sub = sub->GetNext()) {
         bool known = k == 0 && CompareTextNoCase(sub->GetName(), YString::Static("Presets")) == 0;
         for (size_t i = 0; i < modules.size() && !known; i++)
-            known = CompareTextNoCase(sub->GetName(), modules[i].id) == 0;
+            if (CompareTextNoCase(sub->GetName(), modules[i].id) == 0) {
+                known = true;
+                holdsModule = holdsModule || HoldsAnything(*sub);
+            }
         if (!known) RefuseTree(kNotAPreset, GetDisplayName(), sub->GetName());
     }
+    // Every attribute is one of the values by now.
+    if (!tree.GetAttributes().GetFirst() && !holdsModule) RefuseTree(kNoPreset, GetDisplayName());
+}
+
+bool CustomPlugin::IsStateKey(const YString& key) const {
+    for (const char* fixed : {"Bypass", "Oversampling", "AB", "EditorSize2"})
+        if (CompareTextNoCase(key, YString::Static(fixed)) == 0) return true;
+    for (const YPresetScope& scope : description->scopes)
+        for (const char* base : {"PresetFolderA", "PresetFolderB", "PresetNameA", "PresetNameB"}) {
+            YString scoped = YString::Static(base);
+            scoped.Append(scope.name);
+            if (CompareTextNoCase(key, scoped) == 0) return true;
+        }
+    return false;
 }
 
 void CustomPlugin::CheckStateTree(const YXMLItem& root) const {
     using namespace CustomPluginPresetsDetail;
     // The compact state is the core's own tree.
     if (options.multiParameterOptions & YPluginOptions::MultiParameters::kCompactState) return;
-    for (const YXMLAttribute* a = root.GetAttributes().GetFirst(); a; a = a->next)
-        if (PresetValueNumber(a->GetName().Text()) >= 0)
-            RefuseTree(kNotAState, GetDisplayName(), YString(a->GetName().Text()));
+    bool holdsItem = false;
+    for (const YXMLAttribute* a = root.GetAttributes().GetFirst(); a; a = a->next) {
+        const YString key(a->GetName().Text());
+        if (PresetValueNumber(a->GetName().Text()) >= 0) RefuseTree(kNotAState, GetDisplayName(), key);
+        holdsItem = holdsItem || IsStateKey(key);
+    }
     for (const YXMLItem* sub = root.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        bool known = CompareTextNoCase(sub->GetName(), YString::Static("a")) == 0 ||
-                     CompareTextNoCase(sub->GetName(), YString::Static("b")) == 0;
+        const bool snapshot = CompareTextNoCase(sub->GetName(), YString::Static("a")) == 0 ||
+                              CompareTextNoCase(sub->GetName(), YString::Static("b")) == 0;
+        bool known = snapshot;
+        if (snapshot) {
+            // A slot holds its values and nothing else.
+            if (const YXMLItem* inner = sub->GetFirstSubItem())
+                RefuseTree(kNotAState, GetDisplayName(), inner->GetName());
+            holdsItem = holdsItem || !sub->GetValue().IsEmptyText();
+        }
         for (size_t i = 0; i < description->storedModules.size() && !known; i++)
-            known = CompareTextNoCase(sub->GetName(), description->storedModules[i].id) == 0;
+            if (CompareTextNoCase(sub->GetName(), description->storedModules[i].id) == 0) {
+                known = true;
+                holdsItem = holdsItem || HoldsAnything(*sub);
+            }
         if (!known) RefuseTree(kNotAState, GetDisplayName(), sub->GetName());
     }
+    if (!holdsItem) RefuseTree(kNoState, GetDisplayName());
 }
 
 void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {

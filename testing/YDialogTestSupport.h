@@ -74,8 +74,12 @@ public:
             return;
         }
         if (!window) return;
-        if (!window->Has(YControlFlag::WindowFocused)) {
-            YGUIBasics::InstalledWindowSystem()->Focus(*window);
+        // The server's focus, not only the window's own note of it: a window
+        // manager may still be mapping the window, and keys go to the server's.
+        YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+        if (!window->Has(YControlFlag::WindowFocused) ||
+            X11Window::FocusedWindow(*system.GetDisplay()) != system.GetHandle(*window)) {
+            system.Focus(*window);
             return;
         }
         if (next >= steps.size()) return;

@@ -1,5 +1,6 @@
 #include "testing/YHostileDocuments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -42,6 +43,30 @@ std::string DeflatedElementBomb(const std::string& rootStart, int64_t elements, 
         zlib.Finish();
     }
     return std::string(reinterpret_cast<const char*>(deflated.GetData()), size_t(deflated.GetSize()));
+}
+
+std::string LargeYBXText(const std::string& root, int64_t size) {
+    std::string out("\0YBXX", 5);
+    out += root;
+    out += std::string("\0As\0s", 5);
+    const size_t head = out.size();
+    const size_t tail = 2;
+    out.append(size_t(std::max<int64_t>(size - int64_t(head + tail), 0)), 'x');
+    out += std::string("\0~", 2);
+    return out;
+}
+
+std::string LargeDollarLine(int64_t size) {
+    std::string out = "$";
+    out.append(size_t(std::max<int64_t>(size - 3, 0)), 'A');
+    return out + "\r\n";
+}
+
+std::string LargeXMLText(const std::string& rootStart, int64_t size) {
+    std::string out = rootStart + " v=\"";
+    const std::string end = "\"/>";
+    out.append(size_t(std::max<int64_t>(size - int64_t(out.size() + end.size()), 0)), 'x');
+    return out + end;
 }
 
 int64_t KeptKB() {

@@ -13,6 +13,13 @@ namespace YHostileDocuments {
 std::string DeflatedElementBomb(const std::string& rootStart, int64_t elements,
                                 const std::string& child = "<a/>");
 
+// Documents of size bytes whose content is one text value: the YBX form
+// (an element whose attribute holds the text), the '$' line of a settings
+// file (base64 text) and XML text (one line, an attribute's value).
+std::string LargeYBXText(const std::string& root, int64_t size);
+std::string LargeDollarLine(int64_t size);
+std::string LargeXMLText(const std::string& rootStart, int64_t size);
+
 // How far this process's resident peak rises above its present size while
 // f runs, in kB (the kernel resets the peak to the present size first).
 int64_t PeakRiseKB(const std::function<void()>& f);

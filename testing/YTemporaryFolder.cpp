@@ -15,7 +15,9 @@ namespace {
 
 std::string FolderPattern() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string prefix = test ? test->test_suite_name() : "YTests";
+    std::string prefix = test ? test->test_suite_name() : "YTests";
+    // A parameterised suite's name holds its instantiation's ("Desktops/...").
+    std::replace(prefix.begin(), prefix.end(), '/', '-');
     return (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();
 }
 

@@ -66,8 +66,12 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
 
     auto* left = new YPanel(this, YString::Static("Left"), false);
     auto* right = new YPanel(this, YString::Static("Right"), false);
-    (new YSideLayout(this, 0))->Add(*left);
-    (new YSideLayout(this, 0))->Add(*right);
+    // The two columns side by side on top; the Transformations panel takes
+    // the rest below them, so that collapsed it keeps its caption band across
+    // the window.
+    auto* columns = new YSideLayout(this, 2);
+    columns->Add(*left);
+    columns->Add(*right);
     auto* leftStack = new YSideLayout(left, 1);
     auto* rightStack = new YSideLayout(right, 1);
 
@@ -209,7 +213,7 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     Transformations->SetCaption(YString::Static("Transformations"), 1);
     Transformations->Set(YControlFlag::Collapsable);
     SetClientLayoutControl(Transformations);
-    auto* graphs = new YSideLayout(Transformations, 0);
+    auto* graphs = new YSideLayout(Transformations, 2);
     auto addGraph = [&](const char* id, const char* caption, YEnvelope& envelope, bool& enable,
                         const char* help) {
         auto* graph = new YEnvelopeEditorGraph(Transformations, YString::FromUtf8(id), &envelope,
@@ -243,34 +247,23 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
 
 YGeneratorAdvancedPanel::~YGeneratorAdvancedPanel() = default;
 
-// A caption item that, besides enabling its target, tells the panel when
-// its state changed (OnChange also runs when the control is arranged).
-class YGeneratorAdvancedPanel::PanelItem : public YEnableSwitchItem {
-public:
-    PanelItem(YGeneratorAdvancedPanel& panel, bool* state, YControl* target, const char* id,
-              const char* caption)
-        : YEnableSwitchItem(state, target, 1, YString::FromUtf8(caption)), panel(panel), last(*state) {
-        this->id = YString::FromUtf8(id);
-        if (target) icon = FindStandardIcon(YString::Static("enable"));
-    }
-    void OnChange() override {
-        YEnableSwitchItem::OnChange();
-        if (GetState() == last) return;
-        last = GetState();
-        panel.Apply();
-        panel.ForwardToPanel();
-    }
-
-private:
-    YGeneratorAdvancedPanel& panel;
-    bool last;
-};
-
 YSwitchItem* YGeneratorAdvancedPanel::AddItem(YControl& control, const char* caption, const char* id,
                                               bool* state, YControl* target) {
-    auto* item = new PanelItem(*this, state, target, id, caption);
+    YSwitchItem* item = nullptr;
+    if (target) {
+        item = new YEnableSwitchItem(state, target, 1, YString::FromUtf8(caption));
+        item->icon = FindStandardIcon(YString::Static("enable"));
+    } else {
+        item = new YSwitchItem(YString::FromUtf8(id), YString::FromUtf8(caption), state, true);
+    }
+    item->changed.ConnectHandler(this, &YGeneratorAdvancedPanel::OnItemChanged);
     control.AttachItem(item);
     return item;
+}
+
+void YGeneratorAdvancedPanel::OnItemChanged(YSwitchItemRecord*) {
+    Apply();
+    ForwardToPanel();
 }
 
 YCheckBox* YGeneratorAdvancedPanel::AddSwitch(YControl* panel, const char* label, const char* id,
@@ -312,8 +305,12 @@ void YGeneratorAdvancedPanel::OnControlChanged(YControlRecord* record) {
         switch (binding.kind) {
         case Binding::kSwitch:
         case Binding::kSwitchApply:
+            // The switches only apply (and Invert tells its event): they are
+            // settings the table renders, not edits the editor must hear of.
             *binding.target = *binding.state != 0;
             if (binding.target == &YSignalGenerator::ShowHighlightPosition()) {
+                // A display flag of every generator: the viewers show it at
+                // their next paint.
                 YShapeChangeRecord update;
                 update.generator = &generator;
                 generator.displayUpdate.ExecuteImmediately(update);
@@ -323,7 +320,7 @@ void YGeneratorAdvancedPanel::OnControlChanged(YControlRecord* record) {
                 YGeneratorSettingRecord setting{nullptr, &generator, -1};
                 binding.event->ExecuteImmediately(setting);
             }
-            break;
+            return;
         case Binding::kForwardAndApply:
             Apply();
             break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/core/YControl.h"
+#include "gui/core/YSwitchItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 
 class YButton;
@@ -58,9 +59,8 @@ private:
     };
     void Bind(YControl* control, const Binding& binding);
     void OnControlChanged(YControlRecord* record);
-    class PanelItem;
     // An on/off item on control's caption; with a target it enables the
-    // target's controls.
+    // target's controls. Its clicks apply and tell the panel's listeners.
     YSwitchItem* AddItem(YControl& control, const char* caption, const char* id, bool* state,
                          YControl* target);
     // An on/off box for target; apply commits and renders, event (may be
@@ -71,6 +71,7 @@ private:
     void Apply();
     void ForwardToPanel();
     void OnRefreshRequested(YShapeChangeRecord*) { Refresh(); }
+    void OnItemChanged(YSwitchItemRecord* record);
 
     YSignalGenerator& generator;
     std::vector<std::unique_ptr<int8_t>> switches;

@@ -183,12 +183,13 @@ void YHarmonicsGeneratorWindow::Build() {
             YKnob* knob = AddSettingKnob(panel, row.caption, row.id, *row.variable, row.min, row.max,
                                          row.reset, true, row.help);
             knob->controlEvents[kChangeEvent].ConnectMethod(this, &YHarmonicsGeneratorWindow::OnKnobChanged);
+            if (row.event) settingEvents.emplace_back(knob, row.event);
             grid.Add(*knob);
         }
     };
     addKnobs(
         *generatorPanel, *generatorGrid,
-        {{"Harmonicity", "Harmonicity", &s.harmonicity, -1, 1, 0.5, nullptr,
+        {{"Harmonicity", "Harmonicity", &s.harmonicity, -1, 1, 0.5, &generator.harmonicityChanged,
           "<name>Harmonicity</name> controls the ratio between natural harmonics and those which sound "
           "disharmonic (despite the title \"harmonics\"). Assuming that the 1st harmonic is the fundamental, "
           "2nd harmonic is 1 octave above, 4th is 2 octaves above, both can be considered very natural. 3rd "
@@ -199,17 +200,18 @@ void YHarmonicsGeneratorWindow::Build() {
           "are allowed. By lowering the value more and more disharmonics are created and with 0% all "
           "frequencies are allowed. For values below 0% disharmonics are preferred, hence you can expect "
           "more ringing timbres."},
-         {"Slope", "Slope", &s.slope, -1, 1, -0.5, nullptr,
+         {"Slope", "Slope", &s.slope, -1, 1, -0.5, &generator.slopeChanged,
           "<name>Slope</name> defines the amount of higher harmonics compared to lower ones. When 0%, the "
           "higher harmonics have the same levels as lower ones. Typically you use values below 0%, which "
           "attenuates the higher harmonics making the resulting sound darker. Similarly values above 0% make "
           "the sound brighter."},
-         {"Fullness", "Fullness", &s.fullness, 0, 1, 0.5, nullptr,
+         {"Fullness", "Fullness", &s.fullness, 0, 1, 0.5, &generator.fullnessChanged,
           "<name>Fullness</name> controls the number of generated harmonics. With values around 0% the "
           "resulting timbers will contain only a few harmonics making the sound clear. Higher values "
           "increase "
           "number of harmonics making the timbre rich."},
-         {"Fundamental", "FundamentalMinimum", &s.fundamentalMinimum, 0, 1, 0.75, nullptr,
+         {"Fundamental", "FundamentalMinimum", &s.fundamentalMinimum, 0, 1, 0.75,
+          &generator.fundamentalMinimumChanged,
           "<name>Fundamental</name> controls the minimum level of the fundamental (the 1st harmonic). Most "
           "sounds have a very strong fundamental as it carries the pitch."}});
     SeedButton = YButton::ConstructWithHandler(
@@ -228,19 +230,19 @@ void YHarmonicsGeneratorWindow::Build() {
     top->Add(*post);
     auto* postGrid = new YGridLayout(post, 4);
     addKnobs(*post, *postGrid,
-             {{"Sharpen", "Sharpen", &s.sharpen, -1, 1, 0, nullptr,
+             {{"Sharpen", "Sharpen", &s.sharpen, -1, 1, 0, &generator.sharpenChanged,
                "<name>Sharpen</name> is a sort of soft compression/expanding unit. Values below 0% decrease "
                "the level of quiet harmonics, while values above 0% increase their level."},
-              {"Noise", "Noise", &s.noise, 0, 1, 0, nullptr,
+              {"Noise", "Noise", &s.noise, 0, 1, 0, &generator.noiseChanged,
                "<name>Noise</name> defines amount of noise added to the timbre. Noise can make the results "
                "dirty providing much richer timbres."},
-              {"Clean", "Clean", &s.clean, 0, 1, 0, nullptr,
+              {"Clean", "Clean", &s.clean, 0, 1, 0, &generator.cleanChanged,
                "<name>Clean</name> controls the threshold of a gate. It basically attenuates or removes "
                "harmonics below this level making the output cleaner."},
-              {"Compress", "Compress", &s.compress, 0, 1, 0, nullptr,
+              {"Compress", "Compress", &s.compress, 0, 1, 0, &generator.compressChanged,
                "<name>Compress</name> reduces the dynamic range of the harmonics by increasing levels of the "
                "quiet ones, but keeping the levels of the loud ones."},
-              {"Harmonize", "Harmonize", &s.harmonize, 0, 1, 0, nullptr,
+              {"Harmonize", "Harmonize", &s.harmonize, 0, 1, 0, &generator.harmonizeChanged,
                "<name>Harmonize</name> creates additional higher harmonics from existing ones. This is "
                "especially useful to transform rich dirty disharmonic timbres into similarly rich but more "
                "harmonic timbres."}});
@@ -266,6 +268,7 @@ void YHarmonicsGeneratorWindow::Build() {
         "generator is disabled.");
     SampleRatioKnob->controlEvents[kChangeEvent].ConnectMethod(this,
                                                                &YHarmonicsGeneratorWindow::OnKnobChanged);
+    settingEvents.emplace_back(SampleRatioKnob, &generator.sampleRatioChanged);
     analyzerGrid->Add(*SampleRatioKnob);
     AveragingKnob = AddSettingKnob(
         *analyzer, "Averaging", "SampleAveraging", generator.sampleAnalysis.averaging, 1, 256, 1, false,
@@ -334,9 +337,16 @@ void YHarmonicsGeneratorWindow::Build() {
     UpdateAnalyzerState();
 }
 
-void YHarmonicsGeneratorWindow::OnKnobChanged(YControlRecord*) {
+void YHarmonicsGeneratorWindow::OnKnobChanged(YControlRecord* record) {
     // Regenerate posts the generator's change event for its other users.
     OnSettingChanged();
+    // And the setting's own event, for the listeners of that one setting.
+    const YControl* from = record ? record->control : nullptr;
+    for (const auto& [knob, event] : settingEvents) {
+        if (knob != from) continue;
+        event->Post(YGeneratorSettingRecord{nullptr, &generator, -1});
+        break;
+    }
 }
 
 void YHarmonicsGeneratorWindow::OnSettingChanged() {

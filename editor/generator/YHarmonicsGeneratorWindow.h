@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/YString.h"
 #include "editor/YSystemPresetClipboard.h"
@@ -11,6 +13,7 @@
 #include "media/YAudioSampleBuffer.h"
 #include "parameters/YShapeParameter.h"
 #include "parameters/YValue.h"
+#include "plugin/generator/YSignalGenerator.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
 
@@ -125,4 +128,6 @@ private:
     const float* analysisChannels[8] = {};
     const float* periodChannels[1] = {};
     YSampleChannels analysisView, periodView;
+    // Each knob with the generator's event of its setting.
+    std::vector<std::pair<const YControl*, YEvent<YGeneratorSettingRecord>*>> settingEvents;
 };

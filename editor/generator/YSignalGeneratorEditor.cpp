@@ -227,6 +227,7 @@ void YSignalGeneratorEditor::Build(bool compact) {
     StepEditButton->SetHelp(
         YString::FromUtf8("<name><img icon=analyse> Edit</name> button shows the step sequencer editor."));
     (new YSideLayout(stepPanel, 3))->Add(*StepEditButton);
+    StepEditButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::DocumentStepSequencerPanel);
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     innerRow->Add(*SmoothKnob);
@@ -334,22 +335,28 @@ void YSignalGeneratorEditor::BuildHarmonicsPage() {
         YHarmonicBarGraph& graph;
         YGraphEditor*& editor;
         const char* id;
+        const char* name;
         float* values;
         const char* help;
     };
     for (const Bars& b :
-         {Bars{HarmonicGraphs.magnitudes, HarmonicGraphs.magnitudesEditor, "Magnitudes",
+         {Bars{HarmonicGraphs.magnitudes, HarmonicGraphs.magnitudesEditor, "Magnitudes", "Level",
                generator->editedSpectrum.magnitudes,
                "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The "
                "highlighted bars "
                "are octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."},
-          Bars{HarmonicGraphs.phases, HarmonicGraphs.phasesEditor, "Phases", generator->editedSpectrum.phases,
+          Bars{HarmonicGraphs.phases, HarmonicGraphs.phasesEditor, "Phases", "Phase",
+               generator->editedSpectrum.phases,
                "<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted "
                "bars are "
                "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."}}) {
         b.editor = new YGraphEditor(HarmonicsPage, YString::FromUtf8(b.id));
         b.editor->controlType = 1;
         b.editor->SetHelp(YString::FromUtf8(b.help));
+        // The bars fill the page's width: no zoom, and the graph's name at its left.
+        b.editor->flags &= uint8_t(~(YGraphEditor::kZoomX | YGraphEditor::kZoomY));
+        (new YSideLayout(b.editor, 0))
+            ->Add(*new YStatic(b.editor, YString::Static("GraphName"), Text(b.name), true));
         b.graph.values = b.values;
         b.graph.count = &generator->harmonicCount;
         b.graph.changeEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnBarChanged);
@@ -509,9 +516,7 @@ void YSignalGeneratorEditor::OnEditSteps() {
     if (StepWindow) StepWindow->HideWindow();
     StepWindow.reset();
     if (showing) return;
-    StepWindow = std::make_unique<YStepSequenceEditor>(
-        this, YString::Static("StepSequencer"), YString::Static("Step sequencer"), &generator->steps.count,
-        generator->edited.stepLevels, stepSource.get());
+    StepWindow = CreateStepSequencerPanel();
     StepWindow->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnStepWindowChanged);
     StepWindow->ShowWindow();
 }
@@ -550,6 +555,26 @@ void YSignalGeneratorEditor::OnHarmonicsGeneratorPage(YManualEventRecord* record
     if (!record || !record->generator) return;
     YHarmonicsGeneratorWindow window(*generator, *this);
     record->generator->OpenSubWindow(window, YString(), -1);
+}
+
+std::unique_ptr<YStepSequenceEditor> YSignalGeneratorEditor::CreateStepSequencerPanel() {
+    auto panel = std::make_unique<YStepSequenceEditor>(
+        this, YString::Static("SignalGenerator_StepSequencer"), YString::Static("Step sequencer"),
+        &generator->steps.count, generator->edited.stepLevels, stepSource.get());
+    panel->SetHelp(YString::FromUtf8(
+        "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
+        "various numbers of steps each with a different value and shape. Note that for classic rectangular "
+        "shapes the output can be very rough, hence it may be worth considering using "
+        "<reference>Smoothness</reference> parameter to smooth out the resulting shape. This will use "
+        "additional CPU power of course, but that should be negligible unless you modulate any of the "
+        "signal generator parameters."));
+    return panel;
+}
+
+void YSignalGeneratorEditor::DocumentStepSequencerPanel(YManualEventRecord* record) {
+    if (!record || !record->generator) return;
+    std::unique_ptr<YStepSequenceEditor> panel = CreateStepSequencerPanel();
+    record->generator->OpenSubWindow(*panel, YString(), -1);
 }
 
 void YSignalGeneratorEditor::OnCustomShapePage(YManualEventRecord* record) {
@@ -692,12 +717,17 @@ void YSignalGeneratorEditor::OnQuickShape(int32_t shape) {
     Commit();
     if (ShapeKnob) ShapeKnob->Refresh();
     InvalidateControl();
+    // The shape's own event, so that a parameter over it takes the value.
+    YGeneratorSettingRecord setting{nullptr, generator, -1};
+    generator->shapeChanged.ExecuteImmediately(setting);
     ExecuteOnChange(*this);
 }
 
 void YSignalGeneratorEditor::ShowSignalTypeMenu() {
     if (GetModifierKeys() & kModifierCtrl) {
         generator->edited.phase = 0;
+        YGeneratorSettingRecord setting{nullptr, generator, -1};
+        generator->phaseChanged.ExecuteImmediately(setting);
         Commit();
         InvalidateControl();
         ExecuteOnChange(*this);
@@ -739,6 +769,8 @@ void YSignalGeneratorEditor::OnSignalTypeSelected(int64_t value) {
     shapeValue.SetValue(double(value));
     generator->edited.shapePosition = double(value);
     if (ShapeKnob) ShapeKnob->Refresh();
+    YGeneratorSettingRecord setting{nullptr, generator, -1};
+    generator->shapeChanged.ExecuteImmediately(setting);
     Commit();
     InvalidateControl();
     ExecuteOnChange(*this);

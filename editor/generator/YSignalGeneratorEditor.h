@@ -83,6 +83,10 @@ public:
     // sub-window page and destroyed.
     void OnHarmonicsGeneratorPage(YManualEventRecord* record);
     void OnCustomShapePage(YManualEventRecord* record);
+    // The step Edit button's manual page: a temporary step sequencer window.
+    void DocumentStepSequencerPanel(YManualEventRecord* record);
+    // The step sequencer window over the generator's steps, with its id and help.
+    std::unique_ptr<YStepSequenceEditor> CreateStepSequencerPanel();
     void OnAdvancedManualPage(YManualEventRecord* record);
     void OnHarmonicCountChanged();
     void OnHarmonicEdited();

@@ -16,12 +16,6 @@ namespace {
 constexpr int32_t kCursorArrowLeftRight = 12, kCursorHollow = 13;
 constexpr int32_t kViewerControlType = 1;
 
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
     return (colour & 0x00FFFFFFu) | alpha << 24;
 }
@@ -83,7 +77,7 @@ void YWaveformViewer::Paint(YDrawer& drawer) {
         points.RemoveAll();
         for (int32_t i = 0; i < n; ++i)
             points.Add(YPointF{double(left + 5 + i), centre - double(samples[size_t(i)]) * amplitude});
-        Solid fill(WithAlpha(colour, FillAlpha(a)));
+        YTwoColorGradient fill(WithAlpha(colour, FillAlpha(a)));
         drawer.PaintHorizontalGraph(points, cy, &fill, YMixingMode::AlphaBlend, YPoint{});
         drawer.PaintHorizontalPolyLine(points, YLinePen{colour, drawer.ScaleX(3), YMixingMode::AlphaBlend},
                                        YPoint{});

@@ -58,6 +58,14 @@ void YDialogPresetBars::AttachPresets(YControl& owner, const YString& type, YDia
     entry->client.swatch = std::move(options.swatch);
     entry->collection.SetPresetType(&entry->client, type, YString());
     entry->bar = std::make_unique<YPresetsBar>(entry->collection, entry->clipboard);
+    entry->bar->editorControl = &owner;
+    if (options.randomSettings) {
+        YPresetManager& collection = entry->collection;
+        entry->bar->generateRandomSettings = [&collection](YControl&) {
+            return collection.GenerateRandomSettings() != 0;
+        };
+        entry->bar->CreateRandomButton(owner, true, true);
+    }
     entry->bar->CreatePresetsBar(owner, options.showName ? 1 : 0, options.withRandom,
                                  options.withPreviousNext);
     if (options.clipboardBar) entry->bar->CreateClipboardBar(owner);

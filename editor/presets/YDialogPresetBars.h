@@ -2,7 +2,7 @@
 #include <map>
 #include <memory>
 
-#include "gui/dialogs/YDialogPresets.h"
+#include "gui/core/YDialogPresets.h"
 
 class YPresetManager;
 class YPresetsBar;

@@ -28,6 +28,7 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetBackup.h"
 #include "presets/YPresetManager.h"
@@ -139,12 +140,11 @@ YString LastName(const YString& path) {
     return path.Mid(cut, path.Length() - cut);
 }
 
+// A question's markup with the name as it is written.
 YString Question(const char* format, const YString& name) {
-    YFormatter text{YString::ConstructAnsi(format)};
     YString plain = name;
     MarkupToPlainText(plain);
-    text.AddText(plain);
-    return text.GetResult();
+    return YMarkupFormatter(YString::ConstructAnsi(format)).AddText(plain).GetResult();
 }
 
 } // namespace YPresetWindowDetail
@@ -687,10 +687,10 @@ void YPresetWindow::RenameFolder() {
 void YPresetWindow::DeleteFolder() {
     if (!tree->GetCurrentNode() || model.currentFolder.IsEmpty()) return;
     const YString name = LastName(model.currentFolder);
-    YFormatter question{YString("Are you sure you want to delete the selected folder <cred>{0}</cred> "
-                                "including all its presets and sub-folders?")};
-    question.AddText(name);
-    if (!ShowQuestionBox(*this, YLabelRef(question.GetResult(), 0), true)) return;
+    const YString question = Question("Are you sure you want to delete the selected folder <cred>{0}</cred> "
+                                      "including all its presets and sub-folders?",
+                                      name);
+    if (!ShowQuestionBox(*this, MarkupLabel(question), true)) return;
     Changing([&] { model.DeleteFolder(); });
     Refresh();
 }
@@ -863,7 +863,7 @@ void YPresetWindow::ReplacePreset() {
         NamedPresets ? Question("Are you sure you want to replace the selected preset <cred>{0}</cred> ?",
                                 model.GetRows()[size_t(row)].name)
                      : YString("Are you sure you want to replace the selected preset?");
-    if (!ShowQuestionBox(*this, YLabelRef(question, 0), true)) return;
+    if (!ShowQuestionBox(*this, MarkupLabel(question), true)) return;
     bool replaced = false;
     Changing([&] { replaced = model.ReplacePreset(row); });
     if (replaced) CloseWithResult(2);
@@ -876,7 +876,7 @@ void YPresetWindow::DeletePreset() {
         NamedPresets ? Question("Are you sure you want to delete the selected preset <cred>{0}</cred> ?",
                                 model.GetRows()[size_t(row)].name)
                      : YString("Are you sure you want to delete the selected preset?");
-    if (!ShowQuestionBox(*this, YLabelRef(question, 0), true)) return;
+    if (!ShowQuestionBox(*this, MarkupLabel(question), true)) return;
     Changing([&] { model.DeletePreset(row); });
     Refresh();
 }

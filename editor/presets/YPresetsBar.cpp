@@ -161,9 +161,14 @@ bool YPresetsBar::OnPresetsButtonClick(YControl& control) {
 
 bool YPresetsBar::OnRandomSettingsClick(YControl& control) {
     if (!collection.IsInUse() || !generateRandomSettings) return false;
-    if (!generateRandomSettings(control)) return false;
+    const bool loaded = generateRandomSettings(control);
+    // A mix leaves no current preset, whether it loaded or not.
     UpdatePresetCaption();
-    return true;
+    if (loaded && editorControl) {
+        editorControl->ComputeMinimalSize();
+        editorControl->UpdateLayout();
+    }
+    return loaded;
 }
 
 bool YPresetsBar::ClipboardCopy(YControl& control) {

@@ -220,25 +220,31 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(const PointList& points, const YLine
     });
 }
 
-// The colour source gives one colour per point, for the curve's vertex and
-// the baseline's below it alike.
-void YDrawerOpenGL::PaintHorizontalGraph(const PointList& curve, int32_t baseline, YGraphColorSource* source,
-                                         YMixingMode mode, const YPoint& origin) {
+// Point i of n takes the source's colour at position i / n, its baseline
+// vertex the same (vertically uniform) or the base colour; the strip blends
+// between them.
+void YDrawerOpenGL::PaintHorizontalGraph(const PointList& curve, int32_t baseline,
+                                         const YColorGradient* source, YMixingMode mode,
+                                         const YPoint& origin) {
     GuardBorder("YDrawerOpenGL::PaintHorizontalGraph", [&] {
         const int32_t n = curve.Count();
         if (n < 2 || !source) return;
         ApplyPendingClip();
-        SendColour(source->GetColorAt(0));
+        SendColour(source->GetBaseColor(0));
         ApplyMixingModeBlend(mode);
         float* v = vertices.Size(4 * n);
         uint32_t* c = colours.Size(2 * n);
         const float base = float(double(baseline) + origin.y);
+        const bool uniform = source->IsVerticallyUniform();
+        const float step = 1.0f / float(n);
         for (int32_t i = 0; i < n; ++i) {
             const float x = float(curve[i].x + origin.x);
             v[4 * i] = v[4 * i + 2] = x;
             v[4 * i + 1] = float(curve[i].y + origin.y);
             v[4 * i + 3] = base;
-            c[2 * i] = c[2 * i + 1] = ColourArrayWord(source->GetColorAt(i));
+            const float p = float(i) * step;
+            c[2 * i] = ColourArrayWord(source->GetColorAt(p));
+            c[2 * i + 1] = uniform ? c[2 * i] : ColourArrayWord(source->GetBaseColor(p));
         }
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, c);

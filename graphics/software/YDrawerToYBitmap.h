@@ -124,7 +124,7 @@ public:
     void PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                  const YPoint& origin) override;
     void PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
-                              YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) override;
+                              const YColorGradient* colours, YMixingMode mode, const YPoint& origin) override;
     void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
                                       const YAlignedArray<YPointF, 32>& second, const uint32_t& colour,
                                       YMixingMode mode, const YPoint& origin) override;
@@ -133,6 +133,9 @@ public:
     YBitmap* GetTarget() const noexcept { return target; }
 
 private:
+    // A graph whose colour changes along or down it, one column at a time.
+    void PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
+                           const YColorGradient& colours, YMixingMode mode, const YPoint& origin);
     YBitmap* target;
     int32_t lineCounter = 0;
     uint8_t state;

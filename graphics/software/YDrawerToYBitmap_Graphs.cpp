@@ -2,9 +2,11 @@
 // A polyline hands each segment to the line instance of the pen's mode and
 // leaves the bitmap's pen position at its last point. The graph painters
 // close the caller's curve into an outline and fill it through the drawer's
-// own FillPolygonF; the curve comes by const reference, so the outline is
-// built in a list of the painter's own and the caller's list is never
-// changed, whatever fails.
+// own FillPolygonF (a graph whose colour source changes along or down it
+// is filled column by column); the curve comes by const reference, so the
+// outline is built in a list of the painter's own and the caller's list is
+// never changed, whatever fails.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -77,23 +79,66 @@ void YDrawerToYBitmap::PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>&
     PolyLineF(points, pen, origin);
 }
 
-// The curve, down to the baseline under its last point, back along the
-// baseline under its first; the fill closes it. The mode is the fill's to test.
+// One colour for the whole graph: the curve, down to the baseline under its
+// last point, back along the baseline under its first, closed by the
+// polygon fill (the mode is the fill's to test). A source whose colour
+// changes along the curve or towards the baseline is painted column by
+// column instead, each column in the colour of its position (between the
+// points' positions i / n, as the GL strip blends them), shaded to the base
+// colour at the baseline where the source says so.
 void YDrawerToYBitmap::PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
-                                            YGraphColorSource* colours, YMixingMode mode,
+                                            const YColorGradient* colours, YMixingMode mode,
                                             const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PaintHorizontalGraph", [&] {
         const int32_t count = curve.Count();
         if (count < 2 || !colours) return;
-        GraphShapes::PointList outline;
-        outline.SetCapacity(count + 2);
-        for (const YPointF& p : curve) outline.Add(p);
-        outline.Add(YPointF{curve[count - 1].x, double(baseline)});
-        outline.Add(YPointF{curve[0].x, double(baseline)});
-        // The software drawer fills with one colour: the source's at the curve's start.
+        const float step = 1.0f / float(count);
         const uint32_t colour = colours->GetColorAt(0);
-        FillPolygonF(outline, colour, mode, origin);
+        bool plain = colours->IsVerticallyUniform();
+        for (int32_t i = 1; plain && i < count; ++i) plain = colours->GetColorAt(float(i) * step) == colour;
+        if (plain) {
+            GraphShapes::PointList outline;
+            outline.SetCapacity(count + 2);
+            for (const YPointF& p : curve) outline.Add(p);
+            outline.Add(YPointF{curve[count - 1].x, double(baseline)});
+            outline.Add(YPointF{curve[0].x, double(baseline)});
+            FillPolygonF(outline, colour, mode, origin);
+            return;
+        }
+        PaintGraphColumns(curve, baseline, *colours, mode, origin);
     });
+}
+
+void YDrawerToYBitmap::PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
+                                         const YColorGradient& colours, YMixingMode mode,
+                                         const YPoint& origin) {
+    const int32_t count = curve.Count();
+    const bool uniform = colours.IsVerticallyUniform();
+    const int32_t base = baseline + origin.y;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const YPointF a = curve[i], b = curve[i + 1];
+        if (!std::isfinite(a.x) || !std::isfinite(b.x) || !(b.x > a.x)) continue;
+        // Columns whose left edge lies in [a.x, b.x); the last point adds its own.
+        const bool last = i + 2 == count;
+        const double from = std::ceil(a.x), to = last ? std::floor(b.x) : std::ceil(b.x) - 1;
+        for (double column = std::max(from, -1e9); column <= std::min(to, 1e9); column += 1) {
+            const double t = (column - a.x) / (b.x - a.x);
+            const double y = a.y + (b.y - a.y) * t;
+            if (!std::isfinite(y)) continue;
+            const float position = (float(i) + float(t)) / float(count);
+            const uint32_t top = colours.GetColorAt(position);
+            const int32_t x = int32_t(column) + origin.x;
+            const int32_t row = int32_t(std::lround(std::clamp(y, -1e9, 1e9))) + origin.y;
+            if (uniform) {
+                FillRectangle(YRect{x, std::min(row, base), x, std::max(row, base)}, top, mode);
+            } else {
+                const uint32_t bottom = colours.GetBaseColor(position);
+                // Down the column: the curve's colour at the curve, the base colour at the baseline.
+                FillRectangleGradient(YRect{x, std::min(row, base), x, std::max(row, base)},
+                                      row <= base ? top : bottom, row <= base ? bottom : top, 0, mode);
+            }
+        }
+    }
 }
 
 // Along the first curve, back along the second; the fill closes the band.

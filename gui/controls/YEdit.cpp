@@ -563,24 +563,26 @@ int32_t YEdit::HandleKeyDown(const YInputEvent& event) {
     default:
         break;
     }
-    // Keys that type a character stay unclaimed: the windows layer sends
-    // the character only for a key-down no control took.
-    if (!ctrl) return 0;
+    // The character of a key follows its key-down whether a control took
+    // it or not, so the edit claims the keys it types: a key that is text
+    // here is no shortcut of the window or the host.
     switch (event.KeyCode) {
     case YEditDetail::kVkA:
-        selectionAnchor = 0;
-        caret = text.Length();
-        selectionEnd = caret;
-        InvalidateControl();
+        if (ctrl) {
+            selectionAnchor = 0;
+            caret = text.Length();
+            selectionEnd = caret;
+            InvalidateControl();
+        }
         return 1;
     case YEditDetail::kVkC:
-        if (options & kClipboard) CopyToClipboard();
+        if (ctrl && (options & kClipboard)) CopyToClipboard();
         return 1;
     case YEditDetail::kVkV:
-        if (!readOnly && (options & kClipboard)) PasteFromClipboard();
+        if (ctrl && !readOnly && (options & kClipboard)) PasteFromClipboard();
         return 1;
     default:
-        return 0;
+        return readOnly ? 0 : 1;
     }
 }
 

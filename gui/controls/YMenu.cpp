@@ -4,14 +4,19 @@
 #include <memory>
 
 #include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
 #include "graphics/YLabelContent.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YListControl.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YAttributeAccess.h"
+#include "gui/core/YControlLayout.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YStandardIcons.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
@@ -19,8 +24,9 @@ namespace YMenuDetail {
 
 constexpr int32_t kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, kVkUp = 38, kVkRight = 39,
                   kVkDown = 40;
-constexpr int32_t kMinimalWidth = 100, kMinimalRowHeight = 20, kCheckColumn = 18, kLabelInset = 4,
-                  kMarkWidth = 6, kFrame = 1;
+// The submenu mark is a triangle of this width; the label keeps this inset
+// from the row's edges; the bottom row sits this far above the window's edge.
+constexpr int32_t kMarkWidth = 6, kLabelInset = 2, kBottomMargin = 8;
 constexpr int32_t kCursorLink = 4, kCursorNo = 5;
 // Plain faces where no textured style paints menus: one that the style's
 // text colour reads on, dark under light text and light under dark text.
@@ -80,13 +86,30 @@ YRect WorkAreaOf(YControl& menu) {
 YMenu::YMenu(YControl* owner, const YString& menuId)
     : YListBox(YMenuDetail::ContextOf(owner), menuId), items(new YArray<YListItem*>), source(items, true) {
     openerWindow = owner && !owner->Has(YControlFlag::ContextRecord) ? owner->GetRoot() : nullptr;
+    // A popup, before its window is made.
+    controlType = 23;
     // Without a window system (a description read with no GUI running)
     // the window waits for the first showing.
     if (YGUIBasics::InstalledWindowSystem()) OpenMenuWindow();
     ApplyWindowSettings();
     GetScrollBar()->SetVisible(false);
     minVisibleRows = 0;
-    controlType = 23;
+    minimalClientSize.x = 100;
+    // The bottom row: the standard Close, which ends the chain without a
+    // choice (through the root, so that a menu bar hears of it too). The
+    // keys stay the menu's.
+    closeButton = YButton::ConstructStandard(this, YString::Static("Close"), YButton::kClose);
+    closeButton->resultValue = 0;
+    closeButton->SetBackgroundMode(false);
+    closeButton->Clear(YControlFlag::TabStop);
+    closeButton->SetAction(std::make_shared<std::function<void()>>([this] {
+        resultId = -1;
+        YMenu* root = GetRootMenu();
+        root->resultId = -1;
+        root->CloseChain(2);
+    }));
+    (new YSideLayout(this, 3))->Add(*closeButton);
+    new YOccupyBorderLayout(this, 0, 0, 0, YMenuDetail::kBottomMargin);
 }
 
 void YMenu::ApplyWindowSettings() {
@@ -173,66 +196,91 @@ int32_t YMenu::MarkColumnWidth() const {
     return hasSubmenus ? submenuMarkGap + YMenuDetail::kMarkWidth : 0;
 }
 
+int32_t YMenu::CheckColumnWidth() const {
+    return (listFlags & kItemChecks) ? checkBoxSize + 2 * checkBoxMargin : 0;
+}
+
 YPoint YMenu::GetPreferredSize() {
+    const YPoint base = YListBox::GetPreferredSize();
     const YRect area = YMenuDetail::WorkAreaOf(*this);
-    const int32_t areaWidth = int32_t(std::max<int64_t>(1, area.Width()));
-    const int32_t areaHeight = int32_t(std::max<int64_t>(1, area.Height()));
+    const int64_t areaWidth = std::max<int64_t>(1, area.Width());
+    const int64_t areaHeight = std::max<int64_t>(1, area.Height());
     const int32_t n = Count();
+    YStyleBase& style = GetStyleInstance();
     hasSubmenus = false;
     for (int32_t i = 0; i < n; ++i) hasSubmenus = hasSubmenus || (*items)[i]->submenu;
-    // The check column, the mark column and the label's insets.
-    const int32_t extra = YMenuDetail::kCheckColumn + MarkColumnWidth() + 2 * YMenuDetail::kLabelInset;
-    const int32_t fixedHeight = std::max(itemHeight, YMenuDetail::kMinimalRowHeight);
-    int32_t maxW = YMenuDetail::kMinimalWidth, maxH = 0;
+    checkBoxSize = style.ScaleX(style.GetMetric(YListControl::kListBoxItemCheckBoxSize));
+    // The mark and check columns beside every label.
+    const int32_t extra = MarkColumnWidth() + CheckColumnWidth();
     PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
-    bool tooWide = false;
-    for (int32_t i = 0; i < n && !tooWide; ++i) {
+    auto label = [&](int32_t i) -> YLabelContent& { return YLabelContent::WritableOf((*items)[i]->label); };
+    // The list's own row height: the fixed one, or the tallest label.
+    const YFont* font = style.GetControlFont(fontIndex, *this, GetEffectiveEnabled());
+    const int32_t lineHeight = font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0;
+    int32_t listRow = 0;
+    if (itemHeight > 0) {
+        listRow =
+            std::max((listFlags & kHeightsInPixels) ? itemHeight : style.ScaleY(itemHeight), lineHeight);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            if (!IsSeparator(i)) {
+                int32_t w = 0, h = 0;
+                label(i).Measure(measuring, w, h);
+                listRow = std::max(listRow, h);
+            }
+    }
+    const int32_t defaultRow = style.ScaleY(style.GetMetric(YListControl::kDefaultListBoxItemHeight));
+    listRow = std::max(listRow, defaultRow);
+    // Each label's width at the row's height, unless one is wider than the
+    // work area; then all are laid out to its width.
+    int64_t maxW = extra + 1;
+    int32_t maxH = listRow - 2;
+    for (int32_t i = 0; i < n; ++i) {
         if (IsSeparator(i)) continue;
-        int32_t w = 0, h = 0;
-        YLabelContent::WritableOf((*items)[i]->label).Measure(measuring, w, h);
-        tooWide = int64_t(w) + extra > areaWidth;
-        maxW = std::max(maxW, w + extra);
+        const int64_t w = int64_t(label(i).GetWidthForHeight(measuring, std::max(1, listRow - 2))) + extra;
+        if (w > areaWidth) {
+            maxW = 1;
+            maxH = 1;
+            break;
+        }
+        maxW = std::max(maxW, w);
+    }
+    const int32_t wrapAt = int32_t(std::max<int64_t>(1, areaWidth - extra));
+    for (int32_t i = 0; i < n; ++i) {
+        if (IsSeparator(i)) continue;
+        int32_t used = 0;
+        const int32_t h = label(i).GetHeightForWidth(measuring, wrapAt, &used);
+        maxW = std::max<int64_t>(maxW, int64_t(used) + extra);
         maxH = std::max(maxH, h);
     }
-    if (tooWide) {
-        // Labels wrapped at the width of the work area.
-        maxW = YMenuDetail::kMinimalWidth;
-        maxH = 0;
-        const int32_t wrapAt = std::max(1, areaWidth - extra);
-        for (int32_t i = 0; i < n; ++i) {
-            if (IsSeparator(i)) continue;
-            int32_t used = 0;
-            const int32_t h =
-                YLabelContent::WritableOf((*items)[i]->label).GetHeightForWidth(measuring, wrapAt, &used);
-            maxW = std::max(maxW, std::min(used, wrapAt) + extra);
-            maxH = std::max(maxH, h);
-        }
-    }
-    rowHeight = std::max(maxH + 4, fixedHeight);
-    // A row taller than the work area still makes one row a column.
-    const int32_t perColumn = std::max(1, areaHeight / rowHeight);
-    const int32_t needed = n > 0 ? (n - 1 + perColumn) / perColumn : 1;
-    columnWidth = maxW + 4;
-    int32_t columns = std::max(columnCount, needed);
-    columns = std::min(columns, areaWidth / columnWidth);
-    columnCount = std::max(1, columns);
-    const int64_t rows = (int64_t(n) + columnCount - 1) / columnCount;
-    const int64_t height = std::max<int64_t>(1, rows) * rowHeight;
-    return {columnWidth * columnCount + 2 * YMenuDetail::kFrame,
-            int32_t(std::min<int64_t>(height, INT32_MAX / 2)) + 2 * YMenuDetail::kFrame};
+    // One height for every row, fixed from now on.
+    rowHeight = std::max({maxH + 2, defaultRow, listRow, 1});
+    itemHeight = rowHeight;
+    listFlags |= kHeightsInPixels;
+    // As many columns as the rows need, and as fit across; a menu keeps the
+    // columns it had unless they no longer fit.
+    const int64_t perColumn = std::max<int64_t>(1, areaHeight / rowHeight);
+    const int64_t needed = (n - 1 + perColumn) / perColumn;
+    maxW += 4;
+    int64_t columns = std::max<int64_t>(columnCount, needed);
+    columns = std::min<int64_t>(columns, areaWidth / maxW);
+    columnCount = columns < 2 ? 1 : int32_t(columns);
+    columnWidth = int32_t(std::min<int64_t>(maxW, INT32_MAX / 4));
+    const int64_t rows = (int64_t(columnCount) + n - 1) / columnCount;
+    return {std::max(base.x, int32_t(std::min<int64_t>(int64_t(columnWidth) * columnCount, INT32_MAX / 2))),
+            std::max(base.y, int32_t(std::min<int64_t>(rows * rowHeight, INT32_MAX / 2)))};
 }
 
 YRect YMenu::GetItemRect(int32_t index) const noexcept {
     if (index < 0 || index >= Count() || columnCount < 1) return {};
-    const int32_t x = clientRect.x1 + YMenuDetail::kFrame + (index % columnCount) * columnWidth;
-    const int32_t y = clientRect.y1 + YMenuDetail::kFrame + (index / columnCount) * rowHeight;
+    const int32_t x = clientRect.x1 + (index % columnCount) * columnWidth;
+    const int32_t y = clientRect.y1 + (index / columnCount) * rowHeight;
     return {x, y, x + columnWidth - 1, y + rowHeight - 1};
 }
 
 int32_t YMenu::HitTest(YPoint at) const noexcept {
     if (rowHeight < 1 || columnWidth < 1 || columnCount < 1) return -1;
-    const int32_t x = at.x - clientRect.x1 - YMenuDetail::kFrame,
-                  y = at.y - clientRect.y1 - YMenuDetail::kFrame;
+    const int32_t x = at.x - clientRect.x1, y = at.y - clientRect.y1;
     if (x < 0 || y < 0 || at.x > clientRect.x2 || at.y > clientRect.y2) return -1;
     const int32_t column = x / columnWidth;
     if (column >= columnCount) return -1;
@@ -522,7 +570,9 @@ void YMenu::ShowModeless() {
 // --- Painting ---
 
 void YMenu::Paint(YDrawer& drawer) {
-    const YRect r = clientRect;
+    const YPoint shown = GetEffectiveSize();
+    // The face and frame hold the rows and the bottom row.
+    const YRect r{0, 0, shown.x - 1, shown.y - 1};
     const uint32_t text = GetStyleInstance().GetColor(0, *this, 0);
     // A textured style painted the menu's element with the decoration and
     // paints the rows' highlight and check marks.
@@ -559,21 +609,23 @@ void YMenu::Paint(YDrawer& drawer) {
             }
             row.x2 -= mark;
         }
-        if (item->checkState != 0 && textured) {
-            textured->PaintCheckIcon(
-                *this, drawer, item->checkState,
-                {row.x1 + 1, row.y1 + 2, row.x1 + YMenuDetail::kCheckColumn - 1, row.y2 - 2});
-        } else if (item->checkState != 0) {
+        const int32_t checks = CheckColumnWidth();
+        const YRect checkBox{row.x1 + checkBoxMargin, (row.y1 + row.y2) / 2 - checkBoxSize / 2,
+                             row.x1 + checkBoxMargin + checkBoxSize - 1,
+                             (row.y1 + row.y2) / 2 - checkBoxSize / 2 + checkBoxSize - 1};
+        if (checks > 0 && item->checkState != 0 && textured) {
+            textured->PaintCheckIcon(*this, drawer, item->checkState, checkBox);
+        } else if (checks > 0 && item->checkState != 0) {
             // A check mark: two strokes of a tick in the check column.
-            const int32_t cx = row.x1 + 5, cy = (row.y1 + row.y2) / 2;
+            const int32_t cx = checkBox.x1, cy = (row.y1 + row.y2) / 2;
             for (int32_t k = 0; k < 3; ++k)
                 drawer.FillRectangle({cx + k, cy + k, cx + k + 1, cy + k + 1}, text, YMixingMode::Copy);
             for (int32_t k = 0; k < 6; ++k)
                 drawer.FillRectangle({cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 2 - k}, text,
                                      YMixingMode::Copy);
         }
-        const YRect labelBox{row.x1 + YMenuDetail::kCheckColumn + YMenuDetail::kLabelInset, row.y1 + 2,
-                             row.x2 - YMenuDetail::kLabelInset, row.y2 - 2};
+        const YRect labelBox{row.x1 + checks + YMenuDetail::kLabelInset, row.y1 + 1,
+                             row.x2 - YMenuDetail::kLabelInset, row.y2 - 1};
         const YRect saved = drawer.GetClipRect();
         drawer.SetClipRect({std::max(labelBox.x1, saved.x1), std::max(labelBox.y1, saved.y1),
                             std::min(labelBox.x2, saved.x2), std::min(labelBox.y2, saved.y2)});

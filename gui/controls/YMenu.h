@@ -5,6 +5,7 @@
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YListItem.h"
 
+class YButton;
 class YMenu;
 
 // What a menu bar offers the menus it opens: their end and the Left and
@@ -22,13 +23,11 @@ public:
 
 // A popup menu: rows in a window of its own, owned by the opener's window,
 // opened at the pointer, split into columns when the rows do not fit the
-// work area's height. A row with a submenu opens it beside its row as soon
-// as it becomes current; menus so opened form a chain whose root keeps the
-// result. Chosen by a click or the keys; Escape, a click outside the chain
-// or the loss of the focus to another window ends the chain without a
-// choice. The rows are the menu's own (deleted with it, and with them their
-// owned submenus); a separator is a disabled row that keyboard moves skip.
-// Threads: the GUI thread.
+// work area's height, above a bottom row with the standard Close button. A row with a submenu opens it beside
+// its row as soon as it becomes current; menus so opened form a chain whose root keeps the result. Chosen by
+// a click or the keys; Escape, a click outside the chain or the loss of the focus to another window ends the
+// chain without a choice. The rows are the menu's own (deleted with it, and with them their owned submenus);
+// a separator is a disabled row that keyboard moves skip. Threads: the GUI thread.
 class YMenu : public YListBox {
 public:
     YMenu(YControl* owner, const YString& id);
@@ -59,9 +58,13 @@ public:
     void ShowModeless() override;
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;
-    // Fits the work area: rows of one height, as many columns as needed and
-    // as fit across.
+    // Fits the work area: rows of one height (fixed from then on, the
+    // tallest label's or the style's list row height), as many columns as
+    // needed and as fit across; labels wider than the work area wrap to it.
     YPoint GetPreferredSize() override;
+    YButton* GetCloseButton() const noexcept { return closeButton; }
+    // A column's width, as the last GetPreferredSize found it.
+    int32_t GetColumnWidth() const noexcept { return columnWidth; }
     void Paint(YDrawer& drawer) override;
 
     void OpenItemSubmenu(int32_t index);
@@ -103,8 +106,11 @@ private:
     bool RouteGrabbedPointer(YInputEvent& event);
     int32_t HandlePointer(YInputEvent& event);
     int32_t MarkColumnWidth() const;
+    // The check boxes' column, when the menu shows them (kItemChecks).
+    int32_t CheckColumnWidth() const;
 
     YControl* openerWindow = nullptr;
+    YButton* closeButton = nullptr;
     YArray<YListItem*>* items;
     YListItemArray source;
     YArray<YListItem*> separators;

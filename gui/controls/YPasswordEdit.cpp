@@ -6,11 +6,10 @@
 
 YPasswordEdit::YPasswordEdit(YControl* parent, const YString& controlId, const YString& initialText,
                              bool withKeyboardButton)
-    : YEdit(parent, controlId, initialText, withKeyboardButton) {
+    : YEdit(parent, controlId, initialText, withKeyboardButton),
+      showLabel(YString::Static("Show"), YControlConstants::kSingleLineText) {
     maskCharacter = kMask;
-    showSwitch =
-        new YButton(this, YString::Static("Show"),
-                    YLabelRef(YString::Static("Show"), YControlConstants::kSingleLineText), &showText);
+    showSwitch = YButton::ConstructToggle(this, YString::Static("Show"), showLabel, &showText);
     showSwitch->Clear(YControlFlag::TabStop);
     showSwitch->clickEvent.AddMethodHandler(this, &YPasswordEdit::OnShowSwitch);
     (new YSideLayout(this, 1))->Add(*showSwitch);

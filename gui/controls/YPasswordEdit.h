@@ -1,4 +1,5 @@
 #pragma once
+#include "core/YLabelRef.h"
 #include "gui/controls/YEdit.h"
 
 class YButton;
@@ -21,6 +22,9 @@ public:
     YButton* GetShowSwitch() const noexcept { return showSwitch; }
 
     bool showText = false;
+    // The switch's caption, shown by the switch itself: a change of this
+    // content (its text provider, say) shows on the switch at once.
+    YLabelRef showLabel;
 
 private:
     YButton* showSwitch = nullptr;

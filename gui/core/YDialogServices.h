@@ -21,8 +21,12 @@ public:
 
     // Shows a help page (markup) titled title over parent's window.
     virtual void ShowInformationBox(YControl&, const YString&, const YString&) {}
-    // True for yes; defaultChoice 0 makes yes the default button, 1 no.
+    // Asks a question (markup, as the help page; a name put into it is
+    // escaped, YMarkupFormatter). True for yes; defaultChoice 0 makes yes
+    // the default button, 1 no.
     virtual bool ShowQuestionBox(YControl&, const YString&, int32_t) { return true; }
+    // Shows an error's message as it is written (plain text: the messages
+    // of exceptions, which name files).
     virtual void ShowErrorBox(YControl&, const YString&) {}
     // The one-entry menu ("Help", value 2) at the pointer; the chosen
     // value, negative when it was dismissed.

@@ -25,6 +25,10 @@ void OpenGLAttachWindow(YControl& root, YX11WindowData& record) {
         OpenGLWindowBringUp(root, drawer);
         return;
     }
+    // A server that went away is no lack of GPU resources: the window
+    // system's loss handling speaks for it.
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem(); system && system->IsConnectionLost())
+        return;
     // Raised and caught as the window system does with every failure it
     // reports; the settings file keeps its value.
     GuardBorder("YWindowSystem::CreateNativeWindow", [&] {

@@ -126,15 +126,12 @@ void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, 
         delete record;
         ThrowYException(YString::Static("Sorry, your system is out of resources."));
     }
-    const X11Window::Type type = control.controlType == 23 ? X11Window::Type::PopupMenu
-                                 : applicationWindow       ? X11Window::Type::Normal
-                                                           : X11Window::Type::Utility;
-    unsigned long ownerWindow = 0;
-    if (control.ownerWindow)
-        if (YX11WindowData* ownerRecord = GetRecord(*control.ownerWindow)) ownerWindow = ownerRecord->window;
+    record->type = applicationWindow ? X11Window::Type::Normal : X11Window::Type::Utility;
     const YPoint at = embedded ? YPoint{} : position;
     const std::string utf8 = title.ToUtf8();
-    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, type, ownerWindow, utf8.c_str(),
+    // The role follows when the window is shown (ApplyRole): its kind and its
+    // owner are settled by then.
+    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, record->type, 0, utf8.c_str(),
                                        OpenGLVisualForNewWindow(*display));
     if (!record->window) {
         control.RemoveService(YX11WindowData::kTag);
@@ -248,7 +245,7 @@ void YWindowSystem::SetPosition(YControl& control, YPoint point) {
     if (record->embedded || record->hostParent) return;
     {
         YMessageLoopCounter counter(loopState, false);
-        X11Window::Move(*display, record->window, point.x, point.y);
+        MoveNative(*record, point);
     }
     control.position = point;
     UpdateDPI(control);
@@ -260,7 +257,7 @@ void YWindowSystem::SetSize(YControl& control, const YRect& r) {
     const int32_t width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
     {
         YMessageLoopCounter counter(loopState, false);
-        if (!record->embedded && !record->hostParent) X11Window::Move(*display, record->window, r.x1, r.y1);
+        if (!record->embedded && !record->hostParent) MoveNative(*record, {r.x1, r.y1});
         X11Window::Resize(*display, record->window, width, height);
         // A request that changes nothing may get no answer: only a few stay.
         if (record->requestedSizes.size() >= 8) record->requestedSizes.erase(record->requestedSizes.begin());
@@ -285,12 +282,24 @@ void YWindowSystem::PublishSizeLimits(YControl& control) {
                              maxWidth > 0 && maxHeight == 0 ? YControl::kNoBound : maxHeight);
 }
 
+void YWindowSystem::MoveNative(YX11WindowData& record, YPoint at) {
+    X11Window::Move(*display, record.window, at.x, at.y);
+    // A window manager carries the move out in its own time: until the
+    // server or the manager answers, the window is where it was asked to be.
+    record.requestedPosition = at;
+    record.movePending = true;
+}
+
 YRect YWindowSystem::GetWindowRect(const YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record || !display || !record->window) return YRect{};
     YMessageLoopCounter counter(loopState, false);
     X11Window::Geometry g;
     if (!X11Window::GetGeometry(*display, record->window, g)) return YRect{};
+    if (record->movePending) {
+        g.x = record->requestedPosition.x;
+        g.y = record->requestedPosition.y;
+    }
     return {g.x, g.y, g.x + g.width - 1, g.y + g.height - 1};
 }
 
@@ -301,7 +310,7 @@ void YWindowSystem::Maximize(YControl& control) {
     record->savedRect = GetWindowRect(control);
     const YRect area = GetMonitorWorkArea(control);
     YMessageLoopCounter counter(loopState, false);
-    X11Window::Move(*display, record->window, area.x1, area.y1);
+    MoveNative(*record, {area.x1, area.y1});
     X11Window::Resize(*display, record->window, area.x2 - area.x1 + 1, area.y2 - area.y1 + 1);
 }
 
@@ -312,7 +321,7 @@ void YWindowSystem::Restore(YControl& control) {
     const YRect r = record->savedRect;
     if (r.IsEmpty()) return;
     YMessageLoopCounter counter(loopState, false);
-    X11Window::Move(*display, record->window, r.x1, r.y1);
+    MoveNative(*record, {r.x1, r.y1});
     X11Window::Resize(*display, record->window, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
 }
 
@@ -342,9 +351,31 @@ void YWindowSystem::Show(YControl& control) {
         return;
     }
     YMessageLoopCounter counter(loopState, false);
+    if (!record->mapped) ApplyRole(control, *record);
     X11Window::Map(*display, record->window);
     record->mapped = true;
     display->Flush();
+}
+
+void YWindowSystem::ApplyRole(YControl& control, YX11WindowData& record) {
+    if (record.embedded || record.hostParent) return;
+    // Menus and other popups are no windows of a window manager's: no
+    // frame, no title, exactly where they are put.
+    const X11Window::Type type = control.controlType == 23 ? X11Window::Type::PopupMenu : record.type;
+    // Transient for the owner's top-level window: the host's window that
+    // holds an embedded owner.
+    unsigned long transientFor = 0;
+    if (control.ownerWindow)
+        if (YX11WindowData* ownerRecord = GetRecord(*control.ownerWindow); ownerRecord && ownerRecord->window)
+            transientFor = ownerRecord->embedded || ownerRecord->hostParent
+                               ? X11Window::ClientTopLevelOf(*display, ownerRecord->window)
+                               : ownerRecord->window;
+    if (record.roleApplied && type == record.appliedType && transientFor == record.appliedTransientFor)
+        return;
+    X11Window::SetRole(*display, record.window, type, transientFor);
+    record.roleApplied = true;
+    record.appliedType = type;
+    record.appliedTransientFor = transientFor;
 }
 
 void YWindowSystem::Hide(YControl& control) {
@@ -384,7 +415,11 @@ bool YWindowSystem::Focus(YControl& control) {
     // Focusing the window that has the focus would only bring its focus
     // event back, and with it another activation.
     if (X11Window::FocusedWindow(*display) == record->window) return true;
-    return X11Window::Focus(*display, record->window);
+    if (X11Window::Focus(*display, record->window)) return true;
+    // A window manager maps a window in its own time: the focus follows
+    // once the window can take it.
+    record->focusWhenViewable = record->mapped;
+    return false;
 }
 
 YControl* YWindowSystem::GetForegroundControl() {
@@ -665,16 +700,16 @@ bool YWindowSystem::SetCursorPos(YControl& control, YPoint point) {
     YX11WindowData* record = GetRecord(control);
     if (record && display) {
         YMessageLoopCounter counter(loopState, false);
-        if (GetCursorClientPos(control) != point) {
-            X11Window::WarpPointer(*display, record->window, point.x, point.y);
-            // The moves that waited, and the warp's own, are no moves of
-            // the user's: a control that put the cursor back must not see it
-            // move away.
-            X11Window::DropQueuedMotion(*display);
-            // A server or a grab may refuse the warp: the caller then
-            // measures from where the pointer really is.
-            if (GetCursorClientPos(control) != point) return false;
-        }
+        // The pointer is where the event being handled says; the moves still
+        // queued behind it are the user's and come after the warp, moved with
+        // it. Outside an event it is where the server has it now.
+        YPoint from;
+        if (!input.GetHandledPointer(record->window, from)) from = GetCursorClientPos(control);
+        if (from == point) return true;
+        // A server or a grab may refuse the warp: the caller then measures
+        // from where the pointer really is.
+        if (!display->WarpPointerBy(point.x - from.x, point.y - from.y)) return false;
+        input.MoveHandledPointer(record->window, point);
     }
     return true;
 }

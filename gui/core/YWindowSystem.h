@@ -11,6 +11,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YX11InputDelivery.h"
+#include "platform/X11Window.h"
 #include "runtime/YLock.h"
 
 class X11BackBuffer;
@@ -35,6 +36,12 @@ public:
 
     unsigned long window = 0;
     unsigned long hostParent = 0;
+    // The kind the window was made as, and the role last given to the
+    // window manager (ApplyRole).
+    X11Window::Type type = X11Window::Type::Normal;
+    bool roleApplied = false;
+    X11Window::Type appliedType = X11Window::Type::Normal;
+    unsigned long appliedTransientFor = 0;
     double scale = 1.0;
     // The scale the host gave (IPlugViewContentScaleSupport); 0 when none.
     double hostScale = 0.0;
@@ -52,12 +59,23 @@ public:
     bool updatePending = false;
     // The last press, for double clicks.
     YX11PressHistory lastPress;
+    // The buttons (modifier bits 0x01, 0x02, 0x04) whose press reached the
+    // controls and whose release has not come yet.
+    uint8_t clickButtons = 0;
     unsigned long customCursor = 0;
     const void* customCursorImage = nullptr;
     // Sizes asked of the server whose configure answers have not come yet.
     std::vector<YPoint> requestedSizes;
+    // The screen position last asked for, until the server or a window
+    // manager reports where the window is: a manager that redirects the
+    // move leaves the server's geometry behind for a while.
+    YPoint requestedPosition;
+    bool movePending = false;
     // The pointer is grabbed for the window.
     bool captured = false;
+    // The focus was asked for while the window was not viewable yet (a
+    // window manager still mapping it): it goes there once it is.
+    bool focusWhenViewable = false;
     // The window takes file drops (XDND).
     bool dropAware = false;
     // The window manager asked to close the window while it was shown as a
@@ -158,8 +176,9 @@ public:
     virtual void ResetCursor(YControl&) {}
     virtual YPoint GetCursorScreenPos();
     virtual YPoint GetCursorClientPos(const YControl& control);
-    // Warps the pointer to a client point of the control's window; false
-    // when the pointer is not there afterwards (the warp was refused).
+    // Warps the pointer to a client point of the control's window, counted
+    // from the position of the pointer event being handled (the user's moves
+    // queued behind it stay the user's); false when the warp was refused.
     virtual bool SetCursorPos(YControl& control, YPoint point);
     virtual void TrackMouseLeave(YControl&, bool) {}
     virtual uint8_t GetModifierKeys();
@@ -225,6 +244,12 @@ private:
     // widens r to the whole window when the veil came, went or changed.
     const YBitmap& PaintVeil(YControl& root, YX11WindowData& record, YRect& r);
     void DropWindowsOfLostConnection();
+    // Moves a top-level window (screen coordinates) and remembers the request.
+    void MoveNative(YX11WindowData& record, YPoint at);
+    // Before a top-level window is mapped: a popup (a menu) for the window
+    // manager to leave alone, any other a managed window transient for its
+    // owner's top-level window.
+    void ApplyRole(YControl& control, YX11WindowData& record);
     bool OnGUIThread() const noexcept;
 
     YWindows* owner = nullptr;

@@ -21,11 +21,18 @@ int32_t ButtonIndex(int32_t xButton) noexcept {
     return xButton == 1 ? 0 : xButton == 3 ? 1 : xButton == 2 ? 2 : -1;
 }
 
+// The modifier bits of X buttons 1 to 3: 0x01 left, 0x02 middle, 0x04 right.
+constexpr uint8_t kButtonBits = 0x07;
+uint8_t ButtonBit(int32_t xButton) noexcept {
+    return xButton == 1 ? 0x01 : xButton == 2 ? 0x02 : xButton == 3 ? 0x04 : 0;
+}
+
 } // namespace
 
 void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event) {
     switch (event.kind) {
     case X11Event::Exposed: {
+        TakeAskedFocus(record);
         const YRect r{event.x, event.y, event.x + event.width, event.y + event.height};
         system.InvalidateRect(control, &r);
         break;
@@ -36,10 +43,18 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         // (synthetic) configure tells the place on the screen.
         if (!record.embedded) {
             X11Window::Geometry g;
+            YPoint reported = control.position;
             if (event.synthetic)
-                control.position = {event.x, event.y};
+                reported = {event.x, event.y};
             else if (display && X11Window::GetGeometry(*display, record.window, g))
-                control.position = {g.x, g.y};
+                reported = {g.x, g.y};
+            // While a move of ours waits, only the manager's word or the
+            // place asked for ends the wait: an older configure tells an
+            // older place.
+            if (!record.movePending || event.synthetic || reported == record.requestedPosition) {
+                record.movePending = false;
+                control.position = reported;
+            }
         }
         // The answers to our own resizes come after the size moved on: only
         // a size that nobody here asked for is taken.
@@ -60,6 +75,8 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
     }
     case X11Event::FocusGained:
     case X11Event::FocusLost:
+        // The focus moved since it was asked for: that request is history.
+        record.focusWhenViewable = false;
         DeliverFocus(control, record, event);
         break;
     case X11Event::CloseRequest:
@@ -84,9 +101,12 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         break;
     case X11Event::Mapped:
         record.mapped = true;
+        TakeAskedFocus(record);
         break;
     case X11Event::Unmapped:
         record.mapped = false;
+        record.focusWhenViewable = false;
+        record.clickButtons = 0;
         // The server ends a pointer grab of a window that goes.
         if (record.captured) {
             record.captured = false;
@@ -105,6 +125,21 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
     }
 }
 
+void YX11InputDelivery::TakeAskedFocus(YX11WindowData& record) {
+    if (record.focusWhenViewable && display && X11Window::Focus(*display, record.window))
+        record.focusWhenViewable = false;
+}
+
+bool YX11InputDelivery::GetHandledPointer(unsigned long window, YPoint& at) const noexcept {
+    if (!window || handledPointer.window != window) return false;
+    at = handledPointer.at;
+    return true;
+}
+
+void YX11InputDelivery::MoveHandledPointer(unsigned long window, YPoint at) noexcept {
+    if (window && handledPointer.window == window) handledPointer.at = at;
+}
+
 void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, const X11Event& event) {
     const bool gained = event.kind == X11Event::FocusGained;
     // Focus events arrive after the fact: one that the focus has moved
@@ -116,7 +151,9 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
     focus.Type = kFocusChange;
     focus.FocusGained = gained;
     if (gained) {
-        control.ActivateWindow();
+        // The focus that a press asked for comes while its click goes on:
+        // activating again would end the hover and with it the press.
+        if (!control.Has(YControlFlag::WindowFocused) && record.clickButtons == 0) control.ActivateWindow();
         // A window that a modal one blocks hands the focus on and hears
         // nothing of it.
         if (!control.AcceptsInput()) return;
@@ -139,21 +176,34 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
 
 void YX11InputDelivery::DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event) {
     const YPoint position{event.x, event.y};
+    // Warps made while the event is handled count from its position; a
+    // modal loop inside the handler handles events of its own meanwhile.
+    struct Handling {
+        HandledPointer& current;
+        HandledPointer saved;
+        Handling(HandledPointer& c, HandledPointer now) : current(c), saved(c) { current = now; }
+        ~Handling() { current = saved; }
+    } handling{handledPointer, {event.window, position}};
     if (event.kind == X11Event::Motion) {
-        DispatchMouse(control, kMouseMove, position, event.modifiers, 0, false);
+        // Only buttons still held keep their click going.
+        record.clickButtons &= uint8_t(event.modifiers & kButtonBits);
+        DispatchMouse(control, kMouseMove, position, event.modifiers, 0, false, record.clickButtons != 0);
         return;
     }
     if (event.button == 4 || event.button == 5) {
         // The wheel: a press is one notch, the release nothing.
         if (event.kind == X11Event::ButtonDown)
             DispatchMouse(control, kMouseWheel, position, event.modifiers,
-                          event.button == 4 ? kWheelStep : -kWheelStep, false);
+                          event.button == 4 ? kWheelStep : -kWheelStep, false, false);
         return;
     }
     const int32_t button = ButtonIndex(event.button);
     if (button < 0) return;
+    const uint8_t bit = ButtonBit(event.button);
     if (event.kind == X11Event::ButtonUp) {
-        DispatchMouse(control, kLeftUp + button, position, event.modifiers, 0, false);
+        const bool ofClick = (record.clickButtons & bit) != 0;
+        record.clickButtons &= uint8_t(~bit);
+        DispatchMouse(control, kLeftUp + button, position, event.modifiers, 0, false, ofClick);
         return;
     }
     // A second press of the same button, soon and near, is a double click.
@@ -165,21 +215,24 @@ void YX11InputDelivery::DeliverPointer(YControl& control, YX11WindowData& record
     record.lastPress.time = event.time;
     record.lastPress.position = position;
     record.lastPress.wasDoubleClick = doubleClick;
+    // The press activates the window; its moves and its release belong to
+    // the click although the focus event of that activation comes later.
+    if (mouseInputEnabled && control.AcceptsInput()) record.clickButtons |= bit;
     if (doubleClick &&
-        DispatchMouse(control, kLeftDoubleClick + button, position, event.modifiers, 0, true) != 0)
+        DispatchMouse(control, kLeftDoubleClick + button, position, event.modifiers, 0, true, false) != 0)
         return;
-    DispatchMouse(control, kLeftDown + button, position, event.modifiers, 0, true);
+    DispatchMouse(control, kLeftDown + button, position, event.modifiers, 0, true, false);
 }
 
 int32_t YX11InputDelivery::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
-                                         int32_t wheel, bool press) {
+                                         int32_t wheel, bool press, bool ofClick) {
     return GuardBorder("WndProcMouse", 0, [&]() -> int32_t {
         if (!mouseInputEnabled || !control.AcceptsInput()) {
             control.UpdateMouseCursor();
             return 0;
         }
         const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
-        if (!control.Has(YControlFlag::WindowFocused) &&
+        if (!ofClick && !control.Has(YControlFlag::WindowFocused) &&
             (settings.enablePluginKeyboardInput || !control.Has(YControlFlag::NoActivate))) {
             YControl* under = control.FindDeepestChildAt(position, true);
             if (under == &control || !under->Has(YControlFlag::WorksWithoutFocus)) {
@@ -211,10 +264,21 @@ int32_t YX11InputDelivery::DispatchMouse(YControl& control, int32_t type, YPoint
 void YX11InputDelivery::ForwardKey(const X11Event& event) {
     const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
     if (!settings.forwardPluginKeyboardInput || gHostIsBitwig.load() || !display) return;
-    // The key goes to the host's top-level window, never back to ours.
-    const unsigned long top = X11Window::TopLevelOf(*display, event.window);
-    if (!top || top == event.window) return;
-    X11Window::SendKey(*display, top, event.serverKeyCode, event.serverState,
+    // A key that another program sent us has been through a host already (a
+    // window manager hands its frame's keys to the framed window, a host's
+    // toolkit its own to the window embedded in it): sent back, it would
+    // circle between the two without end.
+    if (event.synthetic) return;
+    // The host's tallest window; where no window tells its process, the
+    // host's window that holds ours. Never one of our own windows, nor a
+    // window manager's frame.
+    unsigned long target = X11Window::TallestProcessWindow(*display);
+    if (!target) {
+        target = X11Window::ClientTopLevelOf(*display, event.window);
+        if (display->FindRecord(target)) target = 0;
+    }
+    if (!target) return;
+    X11Window::SendKey(*display, target, event.serverKeyCode, event.serverState,
                        event.kind == X11Event::KeyDown);
 }
 

@@ -45,20 +45,34 @@ public:
     }
 
     void HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event);
+    // While a pointer event of the window is handled: its position, which
+    // a warp of the pointer moves on; false at other times.
+    bool GetHandledPointer(unsigned long window, YPoint& at) const noexcept;
+    void MoveHandledPointer(unsigned long window, YPoint at) noexcept;
 
 private:
+    struct HandledPointer {
+        unsigned long window = 0;
+        YPoint at;
+    };
+
+    // Gives the window the focus asked for before it was viewable, once it is.
+    void TakeAskedFocus(YX11WindowData& record);
     void DeliverFocus(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverKey(YControl& control, const X11Event& event);
-    // A key no control took, passed on to the host's top-level window while
-    // "ForwardPluginKeyboardInput" is on.
+    // A key no control took, passed on to the host's tallest top-level
+    // window while "ForwardPluginKeyboardInput" is on.
     void ForwardKey(const X11Event& event);
+    // ofClick: a move or release of a press that went through, which passes
+    // whether or not the window has the focus yet.
     int32_t DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers, int32_t wheel,
-                          bool press);
+                          bool press, bool ofClick);
 
     YWindowSystem& system;
     X11Display* display = nullptr;
     YWindows* owner = nullptr;
     bool mouseInputEnabled = true;
     bool keyboardInputEnabled = true;
+    HandledPointer handledPointer;
 };

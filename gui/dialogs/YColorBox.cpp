@@ -13,7 +13,7 @@
 #include "gui/core/YSwitchItem.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YColorField.h"
-#include "gui/dialogs/YDialogPresets.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"

@@ -17,6 +17,7 @@
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "runtime/YFile.h"
 
 namespace YDirectoryTreeOperationsDetail {
@@ -39,6 +40,11 @@ YButton* Button(YControl* parent, const char* id, const char* caption, std::func
 
 YString Format(const char* text, const YString& argument) {
     return YFormatter(YString::Static(text)).AddText(argument).GetResult();
+}
+
+// The same for the boxes that show markup: the argument shows as it is.
+YString FormatMarkup(const char* text, const YString& argument) {
+    return YMarkupFormatter(YString::Static(text)).AddText(argument).GetResult();
 }
 
 void ShowError(YControl& control, const YException& e) {
@@ -128,10 +134,10 @@ void YDirectoryTree::OnDeleteDirectory() {
             *this, YDirectoryTreeOperationsDetail::Format(YDirectoryOperations::kCannotDelete, path));
         return;
     }
-    const YString question =
-        YDirectoryTreeOperationsDetail::Format("Are you sure you want to delete directory<p><p "
-                                               "singleline=1><cred>{0}</cred><p><p>and all subdirectories?",
-                                               item->name);
+    const YString question = YDirectoryTreeOperationsDetail::FormatMarkup(
+        "Are you sure you want to delete directory<p><p "
+        "singleline=1><cred>{0}</cred><p><p>and all subdirectories?",
+        item->name);
     constexpr int32_t kNoIsDefault = 1;
     if (!YDialogServices::Get().ShowQuestionBox(*this, question, kNoIsDefault)) return;
     try {
@@ -228,19 +234,19 @@ void YDirectoryTree::OnFavouriteChosen(int32_t value) {
         if (value == kAddFavourite) {
             favourites.ReadMenuPaths();
             if (!favourites.Add(selected))
-                dialogs.ShowInformationBox(*this, d::Format(YFavouritePaths::kAlreadyPresent, selected),
+                dialogs.ShowInformationBox(*this, d::FormatMarkup(YFavouritePaths::kAlreadyPresent, selected),
                                            YString::Static("Favourites"));
         } else if (value == kRemoveFavourite) {
             if (!favourites.Remove(selected))
-                dialogs.ShowInformationBox(*this, d::Format(YFavouritePaths::kNotPresent, selected),
+                dialogs.ShowInformationBox(*this, d::FormatMarkup(YFavouritePaths::kNotPresent, selected),
                                            YString::Static("Favourites"));
         } else if (value >= 0 && value < menuPaths.Count()) {
             const YString path = menuPaths[value];
             if (YFile::IsDirectory(path)) {
                 SetRoot(YString(), true, true);
                 SelectFullPath(path, true);
-            } else if (dialogs.ShowQuestionBox(*this, d::Format(YFavouritePaths::kMissingQuestion, path),
-                                               0)) {
+            } else if (dialogs.ShowQuestionBox(*this,
+                                               d::FormatMarkup(YFavouritePaths::kMissingQuestion, path), 0)) {
                 favourites.Remove(path);
             }
         }

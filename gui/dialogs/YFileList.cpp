@@ -15,6 +15,7 @@
 #include "gui/core/YWindowPainter.h"
 #include "gui/dialogs/YDirectoryOperations.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "runtime/YFile.h"
 
@@ -178,7 +179,7 @@ void YFileList::DeleteSelected() {
     if (path.IsEmpty()) return;
     const YString shown = GetEntry(GetCurrentIndex())->GetLabelText();
     const YString question =
-        YFormatter(
+        YMarkupFormatter(
             YString::Static("Are you sure you want to delete the file?<p><p singleline=1><cred>{0}</cred>"))
             .AddText(shown)
             .GetResult();

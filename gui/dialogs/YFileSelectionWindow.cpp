@@ -21,6 +21,7 @@
 #include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -400,8 +401,8 @@ void YFileSelectionWindow::CloseWithConfirmation(int32_t result) {
             const YString question =
                 selector->GetList().HasListFlag(YListControl::kMultiSelect)
                     ? fsw::Text("Are you sure you want to rewrite selected files?")
-                    : YFormatter(YString::Static("Are you sure you want to rewrite the file?<p><p "
-                                                 "singleline=1><cred>{0}</cred>"))
+                    : YMarkupFormatter(YString::Static("Are you sure you want to rewrite the file?<p><p "
+                                                       "singleline=1><cred>{0}</cred>"))
                           .AddText(path)
                           .GetResult();
             if (!YDialogServices::Get().ShowQuestionBox(*this, question, fsw::kNoIsDefault)) return;

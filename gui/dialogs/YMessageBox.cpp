@@ -101,18 +101,6 @@ YMessageWindow::YMessageWindow(YControl* parent, const YString& title, const YLa
     if (owner && owner->Has(YControlFlag::ContextRecord)) owner = nullptr;
     OpenWindow(owner, title, true, {}, {}, false);
 
-    YLabelRef shown = message;
-    // The box is as wide as the message up to 800 (scaled); the message
-    // control's least width holds it there.
-    int32_t preferredWidth = 0;
-    {
-        PaintContextDrawer measuring(nullptr, this, {}, 0, 0);
-        int32_t width = 0, height = 0;
-        YLabelContent::WritableOf(shown).Measure(measuring, width, height);
-        size.x = std::min(width, GetStyleInstance().ScaleX(800));
-        const double scale = YWindowSystem::ScaleOf(*this);
-        preferredWidth = int32_t(std::lround(size.x / (scale > 0 && std::isfinite(scale) ? scale : 1.0)));
-    }
     Clear(YControlFlag::ResizableX);
     Clear(YControlFlag::ResizableY);
     Clear(YControlFlag::AskResizable);
@@ -120,6 +108,7 @@ YMessageWindow::YMessageWindow(YControl* parent, const YString& title, const YLa
     Clear(YControlFlag::CloseOnDeactivate);
 
     // A single-line caption format would keep a long message on one line.
+    YLabelRef shown = message;
     YLabelContent& content = YLabelContent::WritableOf(shown);
     content.alignment = 0;
     if (content.GetTextFormat() == YControlConstants::kSingleLineText) content.SetTextFormat(8);
@@ -127,12 +116,29 @@ YMessageWindow::YMessageWindow(YControl* parent, const YString& title, const YLa
     messageControl = new YStatic(this, YString::Static("Info"), shown, false);
     // Plastic: the message's height follows the box's width. No plastic
     // adapt size: its search for the screen's aspect makes a long message's
-    // box as tall as the screen, mostly empty.
+    // box as tall as the screen, mostly empty. Its width is the box's, not
+    // its longest word's: a path longer than the box wraps inside the word.
     messageControl->Set(YControlFlag::Plastic);
+    messageControl->autoSize &= uint8_t(~YStaticBase::kAutoWidth);
     messageControl->layoutRatio = {100, 100};
-    messageControl->layoutBorder = {10, 10};
-    messageControl->minimalClientSize.x = std::max(150, preferredWidth - 2 * 10);
+    messageControl->layoutBorder = {kMessageBorder, kMessageBorder};
     SetClientLayoutControl(messageControl);
+
+    // The message is as wide as its longest line, and the box at most 800
+    // (scaled) and the work area wide.
+    YStyleBase& style = GetStyleInstance();
+    const int32_t chrome = style.GetBorderSizes(*this).x + 2 * style.ScaleX(kMessageBorder);
+    const int32_t areaWidth = std::max(1, WorkAreaWidth() - chrome);
+    int32_t width = 0;
+    {
+        PaintContextDrawer measuring(nullptr, messageControl, {}, 0, 0);
+        // Laid out without a limit: the widest line as the message is
+        // written (a rich text's own measure may wrap it to fit its height).
+        YLabelContent::WritableOf(*messageControl->GetLabelRef())
+            .GetHeightForWidth(measuring, kUnlimitedWidth, &width);
+        width = std::min({width, std::max(1, style.ScaleX(800) - chrome), areaWidth});
+    }
+    SetMessageWidth(width);
 
     auto* row = new YSideLayout(this, 3);
     buttonCount = std::clamp(count, 0, kMaxButtons);
@@ -150,6 +156,46 @@ YMessageWindow::YMessageWindow(YControl* parent, const YString& title, const YLa
     }
     new YSideLayout(this, 3);
     captionButtons &= uint8_t(~(kAllowMaximize | kShowHelp));
+    // A message too tall for the work area at that width gets a wider box,
+    // up to the work area's width.
+    const int32_t areaHeight = WorkAreaHeight();
+    for (ComputeMinimalSize(); minimalSize.y > areaHeight && width < areaWidth; ComputeMinimalSize()) {
+        width = std::min(areaWidth, width + std::max(width / 2, 1));
+        SetMessageWidth(width);
+    }
+}
+
+void YMessageWindow::SetMessageWidth(int32_t width) {
+    // The least width in unscaled pixels, as the style scales it.
+    const double scale = YWindowSystem::ScaleOf(*this);
+    const int32_t unscaled = int32_t(std::lround(width / (scale > 0 && std::isfinite(scale) ? scale : 1.0)));
+    messageControl->minimalClientSize.x = std::max(150, unscaled);
+    messageControl->InvalidateMinimalSize();
+}
+
+YRect YMessageWindow::WorkArea() {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    YControl* owner = ownerWindow;
+    YRect area =
+        system ? (owner && owner->Has(YControlFlag::HasNativeWindow) ? system->GetMonitorWorkArea(*owner)
+                                                                     : system->GetWorkAreaAtPoint(nullptr))
+               : YRect{};
+    if (area.IsEmpty()) area = {0, 0, 1919, 1079};
+    return area;
+}
+
+int32_t YMessageWindow::WorkAreaWidth() {
+    return int32_t(std::min<int64_t>(WorkArea().Width(), INT32_MAX / 2));
+}
+
+int32_t YMessageWindow::WorkAreaHeight() {
+    return int32_t(std::min<int64_t>(WorkArea().Height(), INT32_MAX / 2));
+}
+
+YLabelRef MarkupLabel(const YString& markup) {
+    YLabelRef label(nullptr);
+    YLabelContent::WritableOf(label).SetRichText(markup);
+    return label;
 }
 
 void ShowErrorBox(YControl& parent, const YLabelRef& message, const YString& title) {
@@ -233,12 +279,10 @@ namespace YMessageBoxDetail {
 class MessageBoxServices : public YDialogServices {
 public:
     void ShowInformationBox(YControl& parent, const YString& markup, const YString& title) override {
-        YLabelRef page(nullptr);
-        YLabelContent::WritableOf(page).SetRichText(markup);
-        ::ShowInformationBox(parent, page, title);
+        ::ShowInformationBox(parent, MarkupLabel(markup), title);
     }
-    bool ShowQuestionBox(YControl& parent, const YString& text, int32_t defaultChoice) override {
-        return ::ShowQuestionBox(parent, YLabelRef(text, 8), defaultChoice == 0);
+    bool ShowQuestionBox(YControl& parent, const YString& markup, int32_t defaultChoice) override {
+        return ::ShowQuestionBox(parent, MarkupLabel(markup), defaultChoice == 0);
     }
     void ShowErrorBox(YControl& parent, const YString& text) override {
         ::ShowErrorBox(parent, YLabelRef(text, 8));

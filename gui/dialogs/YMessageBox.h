@@ -22,7 +22,9 @@ void SaveModalState(YModalState& state, YControl* window);
 void RestoreModalState(const YModalState& state);
 
 // The window of every message box: a wrapped message above a row of up to
-// three buttons, not resizable, as wide as the message up to 800 (scaled).
+// three buttons, not resizable, as wide as the message's longest line up to
+// 800 (scaled) and the work area, wider where the message would not fit the
+// work area's height; a word longer than the box wraps inside the word.
 // The buttons start with empty captions and modal value 1; the boxes give
 // them their captions and values.
 // Threads: the GUI thread.
@@ -40,10 +42,22 @@ public:
     YButton* GetButton(int32_t index) const { return buttons[index]; }
 
 private:
+    static constexpr int32_t kMessageBorder = 10;
+    static constexpr int32_t kUnlimitedWidth = 0x3FFFFFFF;
+    // The message's width in pixels, held by its control's least width.
+    void SetMessageWidth(int32_t width);
+    // The work area of the owner's monitor, or the primary one.
+    YRect WorkArea();
+    int32_t WorkAreaWidth();
+    int32_t WorkAreaHeight();
+
     YStatic* messageControl = nullptr;
     YButton* buttons[kMaxButtons] = {};
     int32_t buttonCount = 0;
 };
+
+// A label that shows markup as rich text (the boxes' questions and pages).
+YLabelRef MarkupLabel(const YString& markup);
 
 // Message icon kinds.
 constexpr int32_t kMessageIconInformation = 2, kMessageIconQuestion = 3, kMessageIconError = 4;

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Text through the drawer's helper, which moves the rectangle by the
+// drawer's offset (a control paints through one in its window).
+inline void ScreenText(YDrawer& drawer, YFont* font, YRect r, const YString& text, uint8_t alignment,
+                       uint32_t colour) {
+    if (font) drawer.AlignedTextOut(*font, r, text, alignment, colour, YMixingMode::AlphaBlend);
+}
+
 struct KeyLayout {
     int32_t upper, lower;
     bool black;
@@ -311,8 +318,7 @@ void YPianoKeyboard::Paint(YDrawer& drawer) {
             char name[16];
             std::snprintf(name, sizeof name, "C%d", FirstOctave + o);
             const YString text = YString::FromUtf8(OctaveNames ? OctaveNames[o] : name);
-            if (YFont* font = GetFont())
-                drawer.AlignedTextOut(font, strip, text, OctaveNames ? 9 : 8, white, YMixingMode::AlphaBlend);
+            if (YFont* font = GetFont()) ScreenText(drawer, font, strip, text, OctaveNames ? 9 : 8, white);
         }
     }
 }
@@ -362,6 +368,8 @@ int32_t YPianoKeyboard::OnEvent(YInputEvent& event) {
         }
         return YControl::OnEvent(event);
     case kMouseWheel: {
+        // Alt and the wheel are the window's (its zoom), not the keyboard's.
+        if (event.Modifiers & kModifierAlt) return YControl::OnEvent(event);
         const int32_t delta = event.WheelDelta;
         if ((event.Modifiers & kModifierCtrl) && Zoomer) {
             if (delta > 0)

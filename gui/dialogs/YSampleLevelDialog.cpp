@@ -10,6 +10,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/graph/YEnvelopeGraph.h"
@@ -24,12 +25,18 @@ YControl* ContextOf(YControl& parent) {
     return module ? module->GetContextControl() : &parent;
 }
 
-// Time marks every interval seconds, the interval raised tenfold until an
-// hour-long file still gets a bounded number of marks.
-void FillTimeMarks(YScaleMarksHolder& marks, double duration) {
+// Design pixels a main time label needs beside its neighbours ("1500ms").
+constexpr int32_t kTimeLabelWidth = 48;
+
+// The main marks' interval in seconds, of 0.1, 0.2, 0.5, 1, 2, 5 ... seconds:
+// the smallest at which every main mark of the duration gets its label in
+// width pixels, so that the labels stand at even steps (where they crowd,
+// the scale leaves out whichever come next, and the steps go uneven).
+double TimeMarkInterval(double duration, int32_t width, int32_t labelWidth) {
+    const int32_t labels = std::max(2, width / std::max(1, labelWidth));
     double interval = 0.1;
-    while (duration / interval > 200) interval *= 10;
-    marks.SetRealRange(0, duration, interval, 1.7e308);
+    for (int32_t k = 0; k < 60 && duration / interval + 1 > labels; ++k) interval *= (k % 3 == 1) ? 2.5 : 2;
+    return interval;
 }
 
 } // namespace
@@ -68,7 +75,6 @@ YSampleLevelDialog::YSampleLevelDialog(YControl* parent, YEnvelopeGraph& target)
     EndMark.label = EndMark.name = YString::Static("End");
     EndMark.labelPosition = 1;
     EndMark.labelSide = YGraphMarker::kBefore;
-    FillTimeMarks(MarksX, 0);
     MarksY.SetIntegerRange(0, 100, 20);
     Detail.SetDefault(0.01);
     Detail.SetIncrements(0.000249975, 0.00249975);
@@ -97,7 +103,11 @@ YSampleLevelDialog::YSampleLevelDialog(YControl* parent, YEnvelopeGraph& target)
     GraphEditor->AddGraph(&StartMark, true);
     GraphEditor->AddGraph(&EndMark, false);
     GraphEditor->AddGraph(&SampleGraph, false);
-    GraphEditor->minimalClientSize = {250, 150};
+    // Tall enough that each 20 % step of the level axis keeps its label
+    // beside the end labels, which stand inside the axis.
+    GraphEditor->minimalClientSize = {250, 200};
+    GraphEditor->SetXLabelFunction(FormatTimeLabel);
+    GraphEditor->beforePaintEvent.ConnectMethod(this, &YSampleLevelDialog::OnBeforePaint);
     GraphEditor->marksX = &MarksX;
     GraphEditor->marksY = &MarksY;
     GraphEditor->minY = -1;
@@ -160,6 +170,22 @@ void YSampleLevelDialog::OnLoadFile() {
         TakeAudio(target.loaded);
 }
 
+void YSampleLevelDialog::FillTimeMarks(double duration) {
+    const YStyleBase* style = GraphEditor ? GraphEditor->GetStyle() : nullptr;
+    const YRect& plot = GraphEditor->GetPlotRect();
+    const int32_t width = plot.IsEmpty() ? GraphEditor->minimalClientSize.x : plot.x2 - plot.x1 + 1;
+    const double interval =
+        TimeMarkInterval(duration, width, style ? style->ScaleX(kTimeLabelWidth) : kTimeLabelWidth);
+    if (duration == timeMarksDuration && interval == timeMarksInterval) return;
+    timeMarksDuration = duration;
+    timeMarksInterval = interval;
+    MarksX.SetRealRange(0, duration, interval, 1.7e308);
+}
+
+void YSampleLevelDialog::OnBeforePaint(YGraphEditorRecord*) {
+    if (timeMarksDuration > 0) FillTimeMarks(timeMarksDuration);
+}
+
 void YSampleLevelDialog::OnSettingsChanged() {
     BuildEnvelope();
 }
@@ -176,7 +202,7 @@ void YSampleLevelDialog::UpdateAfterLoad() {
             mark->duration = duration;
             mark->x.maximum = duration;
         }
-        FillTimeMarks(MarksX, duration);
+        FillTimeMarks(duration);
     } else {
         GraphEditor->Clear(YControlFlag::Visible);
     }

@@ -15,6 +15,7 @@
 class YEnvelope;
 class YEnvelopeGraph;
 class YGraphEditor;
+struct YGraphEditorRecord;
 class YKnob;
 
 // Decoded audio as the level window holds it: one array per channel.
@@ -84,9 +85,14 @@ private:
     void OnMarkChanged(YControlRecord*) { OnSettingsChanged(); }
     void OnKnobChanged(YControlRecord*) { OnSettingsChanged(); }
     void AttachSample();
+    // Time marks over the duration, their main steps chosen for the plot's
+    // width; refilled only when either changed.
+    void FillTimeMarks(double duration);
+    void OnBeforePaint(YGraphEditorRecord* record);
     static void Decode(const YString& path, YLevelAudio& into);
     void TakeAudio(YLevelAudio& loaded);
 
+    double timeMarksDuration = -1, timeMarksInterval = 0;
     std::vector<const float*> channelPointers;
     YSampleChannels sampleChannels;
 };

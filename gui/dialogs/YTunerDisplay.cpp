@@ -13,6 +13,13 @@
 
 namespace YTunerDisplayDetail {
 
+// Text through the drawer's helper, which moves the rectangle by the
+// drawer's offset (a control paints through one in its window).
+inline void ScreenText(YDrawer& drawer, YFont* font, YRect r, const YString& text, uint8_t alignment,
+                       uint32_t colour) {
+    if (font) drawer.AlignedTextOut(*font, r, text, alignment, colour, YMixingMode::AlphaBlend);
+}
+
 constexpr uint32_t kFlat = 0xFF7F4040u, kInTune = 0xFF3F7F4Bu, kSharp = 0xFF3F647Fu;
 constexpr uint8_t kCentred = YTextAlign::kCentre | YTextAlign::kVerticalCentre | YTextAlign::kSingleLine;
 constexpr int32_t kMinimumStringsForPolyView = 5;
@@ -116,9 +123,9 @@ void YTunerDisplay::Paint(YDrawer& drawer) {
     const YRect r{0, 0, shown.x - 1, shown.y - 1};
     if (!IsSwitchedOn()) {
         YFont* font = drawer.GetFont(0);
-        drawer.AlignedTextOut(font ? font : GetFont(), r, GetDisabledText(), YTunerDisplayDetail::kCentred,
-                              YTunerDisplayDetail::Faded(drawer.GetColor(1), 80, 80),
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, font ? font : GetFont(), r, GetDisabledText(),
+                                        YTunerDisplayDetail::kCentred,
+                                        YTunerDisplayDetail::Faded(drawer.GetColor(1), 80, 80));
         return;
     }
     if (ShowsPolyView())
@@ -169,24 +176,20 @@ void YTunerDisplay::PaintSingleNote(YDrawer& drawer, const YRect& r) {
     const uint32_t sharpTint = uint32_t(std::clamp<double>(std::rint(1000 * d), 0, 255));
     const int32_t q = (2 * w) / 10, t = w / 3;
     if (Width(noteFont, note) <= q && Width(detailFont, frequency) < q) {
-        drawer.AlignedTextOut(noteFont, {r.x1, r.y1, r.x2, mid}, note, kCentred, colour,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {r.x1, r.y1, r.x2, mid}, note, kCentred, colour);
         if (c < 0)
             drawer.FillRectangle({r.x1, r.y1, r.x1 + t, mid}, WithAlpha(kFlat, flatTint),
                                  YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(detailFont, {r.x1, r.y1, r.x1 + t, mid}, cents, kCentred, text,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, detailFont, {r.x1, r.y1, r.x1 + t, mid}, cents, kCentred,
+                                        text);
         if (c > 0)
             drawer.FillRectangle({r.x2 - t, r.y1, r.x2, mid}, WithAlpha(kSharp, sharpTint),
                                  YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(detailFont, {r.x2 - t, r.y1, r.x2, mid}, frequency,
-                              YTextAlign::kCentre | YTextAlign::kVerticalCentre, text,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, detailFont, {r.x2 - t, r.y1, r.x2, mid}, frequency,
+                                        YTextAlign::kCentre | YTextAlign::kVerticalCentre, text);
     } else {
-        drawer.AlignedTextOut(noteFont, {r.x1, r.y1, cx, mid}, note, kCentred, colour,
-                              YMixingMode::AlphaBlend);
-        drawer.AlignedTextOut(noteFont, {cx, r.y1, r.x2, mid}, cents, kCentred, colour,
-                              YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {r.x1, r.y1, cx, mid}, note, kCentred, colour);
+        YTunerDisplayDetail::ScreenText(drawer, noteFont, {cx, r.y1, r.x2, mid}, cents, kCentred, colour);
     }
 }
 
@@ -201,9 +204,18 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
     const bool columns = Flags & kStringColumns;
     const int32_t w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
     YFont* font = nullptr;
-    if (Flags & kOwnFonts) font = UseOwnFont(StringFont, columns ? w / n : std::rint(0.8 * (h / n)));
+    const bool own = Flags & kOwnFonts;
+    if (own) {
+        font = UseOwnFont(StringFont, columns ? w / n : std::rint(0.8 * (h / n)));
+        // Roboto's labels sit two pixels low of the rows' centres.
+        if (font) font->verticalShift = 2;
+    }
     if (!font) font = GetFont();
-    const int32_t e = columns ? 0 : Width(font, YString::Static("XX"));
+    // The label's extent along the bars, which start beyond it: in columns
+    // one and a half times the font's height (the own column font, sized by
+    // the column's width, leaves the whole column to the bar).
+    const double height = font ? std::ceil(std::fabs(font->height)) : 0;
+    const int32_t e = !columns ? Width(font, YString::Static("XX")) : own ? 0 : int32_t(3 * height) / 2;
     const int32_t gap = GetStyleInstance().ScaleX(2);
     const std::vector<int32_t> slices = ShareOut(columns ? w : h, n);
     int32_t position = columns ? r.x1 : r.y2;
@@ -215,7 +227,7 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
         position += columns ? slice : -slice;
         const YString label = FormatNoteName(Settings->Note[k]);
         if (!Analyzer->IsDetected(k)) {
-            drawer.AlignedTextOut(font, cell, label, kCentred, faded, YMixingMode::AlphaBlend);
+            YTunerDisplayDetail::ScreenText(drawer, font, cell, label, kCentred, faded);
             continue;
         }
         const uint32_t colour = drawer.ApplyStateToColor(YColor::FromIndexHue(k, 128, 128).GetValue());
@@ -240,7 +252,7 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, const YRect& r) {
             }
             drawer.FillRectangle(bar, colour, YMixingMode::AlphaBlend);
         }
-        drawer.AlignedTextOut(font, cell, label, kCentred, colour, YMixingMode::AlphaBlend);
+        YTunerDisplayDetail::ScreenText(drawer, font, cell, label, kCentred, colour);
     }
 }
 

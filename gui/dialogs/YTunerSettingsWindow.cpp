@@ -12,7 +12,7 @@
 #include "gui/core/YWindowsModule.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YNamedValue.h"
-#include "gui/dialogs/YDialogPresets.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -94,6 +94,9 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay& owner)
     (new YSideLayout(this, 2))->Add(*top);
     auto* topGrid = new YGridLayout(top, 2);
     auto* base = new YValue(YValueCell<double>::Refer(settings.BaseFrequency), 400, 480, "{0.2} Hz");
+    // "Default value" goes to the concert pitch, not to what the window opened with.
+    base->SetDefault(440);
+    base->SetIncrements((480 - 400) * 0.00025, (480 - 400) * 0.0025);
     auto* knob = new YKnob(top, YString::Static("BaseFrequency"), base, true);
     topGrid->Add(*CreateControlLabel(top, YString::Static("Base frequency"), knob));
     topGrid->Add(*knob);

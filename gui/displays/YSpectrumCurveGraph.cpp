@@ -1,6 +1,7 @@
 #include "gui/displays/YSpectrumCurveGraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -34,29 +35,6 @@ YRect IntersectPlot(const YRect& a, const YRect& b) noexcept {
 double ClampLevel(double v) noexcept {
     return v > 0 ? (v < 1 ? v : 1) : 0;
 }
-
-// The fill colours along the curve's points, each alpha times the fill alpha.
-class CurveFillColours final : public YGraphColorSource {
-public:
-    CurveFillColours(const YSpectrumCurveGraph& graph, uint32_t line, int32_t count, float alpha)
-        : graph(graph), line(line), count(count), alpha(alpha) {}
-    uint32_t GetColorAt(int32_t position) override {
-        uint32_t colour = line;
-        if (graph.rainbowEnabled) {
-            const uint32_t a =
-                uint32_t(std::clamp(graph.alphaFactor * 255.0f * graph.rainbowAlpha, 0.0f, 255.0f));
-            colour = RainbowColour(count > 1 ? double(position) / (count - 1) : 0.0, a);
-        }
-        const uint32_t a = uint32_t(std::clamp(float(colour >> 24) * alpha, 0.0f, 255.0f));
-        return CurveAlpha(colour, a);
-    }
-
-private:
-    const YSpectrumCurveGraph& graph;
-    uint32_t line;
-    int32_t count;
-    float alpha;
-};
 
 } // namespace
 
@@ -232,8 +210,20 @@ void YSpectrumCurveGraph::DrawCurve(YGraphEditor& editor, YDrawer& drawer) {
             points.Add(YPointF{double(x), transform.ToPixelY(level)});
         }
         if (fillAlpha > 1e-10f) {
-            CurveFillColours fill(*this, CurveAlpha(line, lineAlphaByte), points.Count(), fillAlpha);
-            drawer.PaintHorizontalGraph(points, baseline, &fill, YMixingMode::AlphaBlend, YPoint{});
+            // The rainbow is the nine-colour palette along the curve; each
+            // colour's alpha is then times the fill alpha.
+            if (rainbowEnabled) {
+                const uint32_t a = uint32_t(std::clamp(alphaFactor * 255.0f * rainbowAlpha, 0.0f, 255.0f));
+                std::array<uint32_t, YPaletteGradient::kEntries> entries;
+                for (size_t k = 0; k < entries.size(); ++k) entries[k] = CurveAlpha(kRainbow[k], a);
+                YPaletteGradient fill(entries, entries[0]);
+                fill.ScaleAlpha(fillAlpha);
+                drawer.PaintHorizontalGraph(points, baseline, &fill, YMixingMode::AlphaBlend, YPoint{});
+            } else {
+                YTwoColorGradient fill(CurveAlpha(line, lineAlphaByte));
+                fill.ScaleAlpha(fillAlpha);
+                drawer.PaintHorizontalGraph(points, baseline, &fill, YMixingMode::AlphaBlend, YPoint{});
+            }
         }
         if (lineAlpha > 1e-10f) {
             YLinePen pen;

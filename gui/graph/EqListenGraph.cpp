@@ -15,7 +15,9 @@ int32_t EqListenGraph::OnEvent(YGraphEditor& editor, YInputEvent& event) {
     const YPoint p{event.X - editor.totalPosition.x, event.Y - editor.totalPosition.y};
     switch (event.Type) {
     case kLeftDown:
-        if (p.x < 0 || p.y < 0 || p.x > editor.size.x - 1 || p.y > editor.size.y - 1) return 0;
+        // Only the plot listens: the axis labels and the margins take
+        // their own gestures.
+        if (!editor.IsInPlot(p.x, p.y)) return 0;
         if (!eq.autoListen && !(event.Modifiers & kModifierShift)) return 0;
         break;
     case kMouseMove:

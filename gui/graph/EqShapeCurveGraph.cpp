@@ -14,12 +14,6 @@
 
 namespace EqShapeCurveGraphDetail {
 
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 YComplex Response(const YBiquad& s, const YComplex& z1, const YComplex& z2) {
     YComplex num{s.b0 + s.b1 * z1.re + s.b2 * z2.re, s.b1 * z1.im + s.b2 * z2.im};
     const YComplex den{1.0 - s.A1 * z1.re - s.A2 * z2.re, -s.A1 * z1.im - s.A2 * z2.im};
@@ -161,7 +155,7 @@ void EqShapeCurveGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     }
     if (FillOpacity > 1e-10f) {
         const uint32_t a = uint32_t(std::min(alpha * FillOpacity, 255.0));
-        EqShapeCurveGraphDetail::Solid fill(rgb | a << 24);
+        YTwoColorGradient fill(rgb | a << 24);
         drawer.PaintHorizontalGraph(Curve, int32_t(std::lround(RowOf(BaselineDb))), &fill,
                                     YMixingMode::AlphaBlend, YPoint{});
     }

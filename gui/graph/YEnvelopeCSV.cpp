@@ -1,10 +1,12 @@
 #include "gui/graph/YEnvelopeCSV.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -13,10 +15,25 @@
 
 namespace {
 
-YString LatinText(std::string_view bytes) {
-    YString text;
-    for (char c : bytes) text.Append(char16_t(uint8_t(c)));
-    return text;
+// A side of a line as a number: the whole of it (blanks around it aside) a
+// finite decimal number, with a point or a comma; otherwise none.
+std::optional<double> WholeNumber(std::string_view side) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!side.empty() && blank(side.front())) side.remove_prefix(1);
+    while (!side.empty() && blank(side.back())) side.remove_suffix(1);
+    std::string text(side);
+    if (!text.empty() && text[0] == '+') text.erase(0, 1);
+    std::replace(text.begin(), text.end(), ',', '.');
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// "1 line", "2 lines".
+std::string Count(int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
 [[noreturn]] void Fail(const char* context, const char* what, const std::string& path, int32_t code) {
@@ -88,16 +105,21 @@ std::vector<ParsedPoint> Parse(std::string_view text, double minX, double maxX, 
             if (text[i] != '\r') line.push_back(text[i]);
         }
         at = end + 1;
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
         size_t separator = line.find(';');
         if (separator == std::string::npos) separator = line.find(',');
         if (separator == std::string::npos) separator = line.find('\t');
-        if (separator == std::string::npos) continue;
-        double x = LatinText(std::string_view(line).substr(0, separator)).ToReal();
-        double y = LatinText(std::string_view(line).substr(separator + 1)).ToReal();
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            if (result.notFinite++ == 0) result.firstNotFinite = lineNumber;
+        const std::optional<double> readX = separator == std::string::npos
+                                                ? std::nullopt
+                                                : WholeNumber(std::string_view(line).substr(0, separator));
+        const std::optional<double> readY = separator == std::string::npos
+                                                ? std::nullopt
+                                                : WholeNumber(std::string_view(line).substr(separator + 1));
+        if (!readX || !readY) {
+            if (result.notNumbers++ == 0) result.firstNotNumbers = lineNumber;
             continue;
         }
+        double x = *readX, y = *readY;
         if (int32_t(points.size()) >= limit) {
             if (result.overLimit++ == 0) result.firstOverLimit = lineNumber;
             continue;
@@ -149,12 +171,17 @@ ImportResult Import(YEnvelope& envelope, const std::string& path, bool replace, 
     result.added = int32_t(points.size());
 
     std::ostringstream message;
-    message << result.added << " points have been imported.";
-    if (result.notFinite > 0)
-        message << ' ' << result.notFinite
-                << " lines with values that are not numbers were skipped, the first is line "
-                << result.firstNotFinite << '.';
-    if (result.overLimit > 0)
+    message << Count(result.added, "point has", "points have") << " been imported.";
+    if (result.notNumbers == 1)
+        message << " 1 line that is not two numbers was skipped: line " << result.firstNotNumbers << '.';
+    else if (result.notNumbers > 1)
+        message << ' ' << result.notNumbers
+                << " lines that are not two numbers were skipped, the first is line "
+                << result.firstNotNumbers << '.';
+    if (result.overLimit == 1)
+        message << " 1 point beyond the limit of the envelope was skipped: line " << result.firstOverLimit
+                << '.';
+    else if (result.overLimit > 1)
         message << ' ' << result.overLimit
                 << " points beyond the limit of the envelope were skipped, from line "
                 << result.firstOverLimit << " on.";

@@ -9,13 +9,15 @@
 
 // Envelope point files: one "x;y" line per point. Lines are read up to LF
 // (CR skipped, a NUL ends the line), one character per byte; the separator
-// is the first ";", else the first ",", else the first TAB, and a line
-// without one holds no point. Numbers take a decimal point or comma and stop
-// at the first character that cannot continue them; a text with no number
-// reads as 0. Values are held to the envelope's ranges.
+// is the first ";", else the first ",", else the first TAB. Each side must
+// be wholly one finite number (blanks around it allowed, a decimal point or
+// comma): a line that is not two numbers ("abc;0.5", "nan;0", "x;y",
+// "1;2;3", a line without a separator) holds no point and is skipped, and
+// only blank lines are passed over without a word. Values are held to the
+// envelope's ranges.
 // Hostile files: at most kMaxFileBytes are read and at most kMaxPoints points
-// taken (fewer when the owner allows fewer); lines with values that are not
-// finite are skipped; the message names what was left out.
+// taken (fewer when the owner allows fewer); the message names what was
+// left out.
 // Threads: parsing and file work run without the envelope's lock; the points
 // go in under one short exclusive hold, sorted and updated once.
 namespace YEnvelopeCSV {
@@ -29,13 +31,14 @@ struct ParsedPoint {
 
 struct ImportResult {
     int32_t added = 0;
-    // Lines that held a point but were left out.
-    int32_t notFinite = 0;
+    // Lines that are not two finite numbers, and points beyond the limit.
+    int32_t notNumbers = 0;
     int32_t overLimit = 0;
     // The first line number (from 1) of each kind left out, or 0.
-    int64_t firstNotFinite = 0;
+    int64_t firstNotNumbers = 0;
     int64_t firstOverLimit = 0;
-    // "{0} points have been imported." and what was skipped.
+    // "{0} points have been imported." ("1 point has been ...") and what
+    // was skipped.
     YString message;
 };
 

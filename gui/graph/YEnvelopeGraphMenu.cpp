@@ -28,6 +28,7 @@
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YFlowLayout.h"
 #include "gui/layouts/YObjectLayout.h"
+#include "gui/style/YDescribedButton.h"
 #include "gui/style/YDescribedCheckBox.h"
 #include "io/resources/YFileTypeFilter.h"
 
@@ -262,12 +263,14 @@ void YEnvelopeGraphMenu::BuildPanels() {
     curvatureSelector->SetSelected(first.type, false);
     curvatureSelector->controlEvents[kChangeEvent].ConnectMethod(this, &YEnvelopeGraphMenu::OnCheckChanged);
     if (YControlLayout* layout = curvature->GetLastLayout()) layout->Add(*curvatureSelector);
-    auto* clearCurvature =
-        YButton::ConstructWithHandler(curvature, YString::Static("Clear"), MenuText("Clear curvature"),
-                                      std::make_shared<std::function<void()>>([this, editor] {
-                                          commands::ClearCurvature(graph, editor, selection);
-                                      }));
-    clearCurvature->SetHelp(YString::FromUtf8("Sets the curvature to the default value, a straight line."));
+    const YString clearCurvatureText =
+        YString::FromUtf8("Sets the curvature to the default value, a straight line.");
+    YButton* clearCurvature =
+        ConstructDescribedButton(curvature, YString::Static("Clear"), YString::Static("Clear curvature"),
+                                 clearCurvatureText, std::make_shared<std::function<void()>>([this, editor] {
+                                     commands::ClearCurvature(graph, editor, selection);
+                                 }));
+    clearCurvature->SetHelp(clearCurvatureText);
     // Below the kinds, in a row of its own.
     (new YSideLayout(curvature, 2))->Add(*clearCurvature);
     integralCurvature = first.flags & pf::kIntegralCurvature;
@@ -298,13 +301,14 @@ void YEnvelopeGraphMenu::BuildPanels() {
     smoothing->AttachItem(proportionalItem);
     smoothing->AttachItem(fasterSmoothingItem);
     new YSideLayout(smoothing, 2);
-    auto* clearSmoothing =
-        YButton::ConstructWithHandler(smoothing, YString::Static("Clear"), MenuText("Clear smoothing"),
-                                      std::make_shared<std::function<void()>>([this, editor] {
-                                          commands::ClearSmoothing(graph, editor, selection);
-                                      }));
-    clearSmoothing->SetHelp(
-        YString::FromUtf8("Sets the smoothing length to zero, thus smoothing is disabled."));
+    const YString clearSmoothingText =
+        YString::FromUtf8("Sets the smoothing length to zero, thus smoothing is disabled.");
+    YButton* clearSmoothing =
+        ConstructDescribedButton(smoothing, YString::Static("Clear"), YString::Static("Clear smoothing"),
+                                 clearSmoothingText, std::make_shared<std::function<void()>>([this, editor] {
+                                     commands::ClearSmoothing(graph, editor, selection);
+                                 }));
+    clearSmoothing->SetHelp(clearSmoothingText);
     if (YControlLayout* layout = smoothing->GetLastLayout()) layout->Add(*clearSmoothing);
 }
 
@@ -422,7 +426,7 @@ void YEnvelopeGraphMenu::OnStepSequencer() {
         graph.StepCount = 8;
         for (double& value : graph.StepValues) value = double(float(envelope->view.baseY));
     }
-    try {
+    GuardBorder("YEnvelopeGraphMenu::OnStepSequencer", [&] {
         auto owned = std::make_unique<YStepSequenceEditor>(
             this, YString::Static("EnvelopeStepSequencerEditor"), YString::Static("Step sequencer"),
             &graph.StepCount, graph.StepValues, nullptr);
@@ -439,8 +443,7 @@ void YEnvelopeGraphMenu::OnStepSequencer() {
         commands::FromSteps(graph, dynamic_cast<YGraphEditor*>(parentControl), graph.StepCount,
                             graph.StepValues);
         CloseWithResult(1);
-    } catch (const YException&) {
-    }
+    });
 }
 
 void YEnvelopeGraphMenu::OnExpressionEvaluator() {
@@ -657,15 +660,18 @@ void YEnvelopeGraphMenu::FitToWorkArea(const YRect& area) {
 }
 
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    // Fitted to the work area under the cursor, placed at the cursor inside
-    // it, then run modally.
-    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
-        system && Has(YControlFlag::HasNativeWindow)) {
-        const YPoint at = system->GetCursorScreenPos();
-        // Sizing holds a window to the monitor it is on: first to the
-        // pointer's monitor, so that the menu is not held to another one.
-        system->SetPosition(*this, at);
-        FitToWorkArea(system->GetWorkAreaAtPoint(&at));
-    }
-    CarryOut(PlaceAtCursor());
+    // A YException ends the menu quietly; any other is reported.
+    GuardBorder("YEnvelopeGraphMenu::ExecuteMenu", [&] {
+        // Fitted to the work area under the cursor, placed at the cursor
+        // inside it, then run modally.
+        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+            system && Has(YControlFlag::HasNativeWindow)) {
+            const YPoint at = system->GetCursorScreenPos();
+            // Sizing holds a window to the monitor it is on: first to the
+            // pointer's monitor, so that the menu is not held to another one.
+            system->SetPosition(*this, at);
+            FitToWorkArea(system->GetWorkAreaAtPoint(&at));
+        }
+        CarryOut(PlaceAtCursor());
+    });
 }

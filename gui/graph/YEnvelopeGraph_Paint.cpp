@@ -16,13 +16,6 @@ uint32_t EnvelopeColourWithAlpha(uint32_t colour, uint32_t alpha) {
     return (colour & 0x00FFFFFFu) | (alpha & 0xFF) << 24;
 }
 
-class EnvelopeFillColours : public YGraphColorSource {
-public:
-    explicit EnvelopeFillColours(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 YRect EnvelopeClip(const YRect& a, const YRect& b) {
     return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
@@ -111,7 +104,7 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
                 const double v = std::clamp(samples[k], copy.GetMinY(), copy.GetMaxY());
                 FillPoints.Add(YPointF{double(left + k), PixelOfY(v)});
             }
-            EnvelopeFillColours source(fillColour);
+            YTwoColorGradient source(fillColour);
             drawer.PaintHorizontalGraph(FillPoints, NearestPixel(PixelOfY(envelope->view.baseY)), &source,
                                         kEnvelopeBlend, YPoint{});
         }

@@ -115,6 +115,9 @@ void ClearPoints(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& p
                 break;
             }
         }
+        // The automated points' cache must follow the removal: an automated
+        // envelope's curve is built from it and would still pass through
+        // the removed points.
         envelope.Update();
     });
 }

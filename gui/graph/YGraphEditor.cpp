@@ -374,9 +374,12 @@ YRect YGraphEditor::Margins() const {
 
 void YGraphEditor::LayoutPlotArea() {
     const YRect margins = Margins();
-    // The zoomers take their sides of the control first.
-    const bool zoomers = (flags & (kZoomX | kZoomY)) && !clientRect.IsEmpty();
-    const YRect area = zoomers ? clientRect : YRect{0, 0, size.x - 1, size.y - 1};
+    // The zoomers (and whatever else an owner docks at the sides) take their
+    // sides of the control first: the area the last arrangement left, while
+    // the control still has the size it was arranged at.
+    const bool arranged = !clientRect.IsEmpty() && arrangedSize.x == size.x && arrangedSize.y == size.y;
+    const YRect area = arranged ? clientRect : YRect{0, 0, size.x - 1, size.y - 1};
+    axesArea = area;
     plotRect = {area.x1 + margins.x1, area.y1 + margins.y1, area.x2 - margins.x2, area.y2 - margins.y2};
     frameRect = {plotRect.x1 - 2, plotRect.y1 - 2, plotRect.x2 + 2, plotRect.y2 + 2};
     childArea = {plotRect.x1 - 2, area.y1, area.x2, plotRect.y2 + 2};
@@ -418,6 +421,7 @@ YPoint YGraphEditor::GetPreferredSize() {
 
 void YGraphEditor::Arrange() {
     YControl::Arrange();
+    arrangedSize = size;
     LayoutPlotArea();
 }
 

@@ -126,6 +126,8 @@ public:
     const YRect& GetFrameRect() const noexcept { return frameRect; }
     // From 2 pixels left of the plot to the right edge, from the top to 2 pixels below the plot.
     const YRect& GetChildArea() const noexcept { return childArea; }
+    // The control less its shown zoomers: the plot and its label bands.
+    const YRect& GetAxesArea() const noexcept { return axesArea; }
     bool IsPlotEmpty() const noexcept { return plotRect.IsEmpty(); }
     bool IsInPlot(int32_t x, int32_t y) const noexcept;
 
@@ -229,6 +231,9 @@ private:
     YRect plotRect;
     YRect frameRect;
     YRect childArea;
+    YRect axesArea;
+    // The size at which the client rectangle was last arranged.
+    YPoint arrangedSize{-1, -1};
     YLinkedView viewStartX, viewEndX{1}, viewStartY, viewEndY{1};
     LabelFunction xLabel, yLabel, y2Label;
     ReadoutFunction readout;

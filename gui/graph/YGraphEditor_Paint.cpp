@@ -28,6 +28,12 @@ void FillLine(YDrawer& drawer, YRect r, uint32_t colour) {
     drawer.FillRectangle(r, colour, kGraphEditorBlend);
 }
 
+// Text through the drawer's helper, which moves the rectangle by the
+// drawer's offset (the editor paints through one in its window).
+void TextOut(YDrawer& drawer, YFont* font, YRect r, const YString& text, uint8_t alignment, uint32_t colour) {
+    if (font) drawer.AlignedTextOut(*font, r, text, alignment, colour, kGraphEditorBlend);
+}
+
 } // namespace
 
 uint32_t ContrastColour(uint32_t colour) {
@@ -61,7 +67,7 @@ void DrawTextBox(YDrawer& drawer, const YString& text, uint32_t textColour, uint
     r = {r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1};
     drawer.FillRectangle(r, WithAlpha(boxColour, ScaledAlpha(boxColour, 100)), kGraphEditorBlend);
     r = {r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1};
-    drawer.AlignedTextOut(font, r, text, 0, textColour, kGraphEditorBlend);
+    TextOut(drawer, font, r, text, 0, textColour);
 }
 
 void PaintSelectionRect(YDrawer& drawer, YRect r, int32_t n) {
@@ -111,9 +117,12 @@ bool YGraphEditorPainting::PaintMarks(const Axis& axis, std::vector<double>* sna
     YScaleLayoutOptions options;
     options.gap = 4;
     options.showLabels = axis.showLabels;
-    axis.marks->Paint(drawer, axis.band, axis.orientation, layout, options, axis.viewStart, axis.viewEnd,
-                      kLabelFont);
-    if (layout.labels.empty() && layout.grid.empty()) return false;
+    // Zoomed in so far that too few marks remain to read the axis by, the
+    // default labels take over (the first and last marks are always placed,
+    // far outside the view).
+    if (!axis.marks->Paint(drawer, axis.band, axis.orientation, layout, options, axis.viewStart, axis.viewEnd,
+                           kLabelFont))
+        return false;
     const YRect savedClip = drawer.GetClipRect();
     drawer.SetClipRect(axis.clip);
     if (axis.showLabels) {
@@ -165,21 +174,17 @@ void YGraphEditorPainting::DefaultX() {
         const double left = e.ValueX(e.ViewStartX()), right = e.ValueX(e.ViewEndX());
         YString text;
         e.GetXText(text, left);
-        drawer.AlignedTextOut(font, band, text, YLabelContentInterface::kVerticallyCentred, units,
-                              kGraphEditorBlend);
+        TextOut(drawer, font, band, text, YLabelContentInterface::kVerticallyCentred, units);
         e.GetXText(text, right);
-        drawer.AlignedTextOut(font, band, text,
-                              YLabelContentInterface::kRightAligned |
-                                  YLabelContentInterface::kVerticallyCentred,
-                              units, kGraphEditorBlend);
+        TextOut(drawer, font, band, text,
+                YLabelContentInterface::kRightAligned | YLabelContentInterface::kVerticallyCentred, units);
         const int32_t n = width / spacingX;
         for (int32_t k = 1; k < n; ++k) {
             const int32_t column = p.x1 + k * width / n;
             e.GetXText(text, left + k * (right - left) / n);
-            drawer.AlignedTextOut(
-                font, YRect{column - e.labelSpacingX, band.y1, column + e.labelSpacingX, band.y2}, text,
-                YLabelContentInterface::kCentred | YLabelContentInterface::kVerticallyCentred, units,
-                kGraphEditorBlend);
+            TextOut(drawer, font, YRect{column - e.labelSpacingX, band.y1, column + e.labelSpacingX, band.y2},
+                    text, YLabelContentInterface::kCentred | YLabelContentInterface::kVerticallyCentred,
+                    units);
         }
     }
     if (e.flags2 & YGraphEditor::kGridX) {
@@ -215,17 +220,15 @@ void YGraphEditorPainting::DefaultY(bool right) {
             }
         };
         label(bottom);
-        drawer.AlignedTextOut(font, band, text, uint8_t(side | YLabelContentInterface::kBottom), units,
-                              kGraphEditorBlend);
+        TextOut(drawer, font, band, text, uint8_t(side | YLabelContentInterface::kBottom), units);
         label(top);
-        drawer.AlignedTextOut(font, band, text, side, units, kGraphEditorBlend);
+        TextOut(drawer, font, band, text, side, units);
         const int32_t n = height / spacingY;
         for (int32_t k = 1; k < n; ++k) {
             const int32_t row = p.y2 - k * height / n;
             label(bottom + k * (top - bottom) / n);
-            drawer.AlignedTextOut(font, YRect{band.x1, row - 10, band.x2, row + 10}, text,
-                                  uint8_t(side | YLabelContentInterface::kVerticallyCentred), units,
-                                  kGraphEditorBlend);
+            TextOut(drawer, font, YRect{band.x1, row - 10, band.x2, row + 10}, text,
+                    uint8_t(side | YLabelContentInterface::kVerticallyCentred), units);
         }
     }
     if (!right && (e.flags2 & YGraphEditor::kGridY)) {
@@ -240,7 +243,8 @@ void YGraphEditorPainting::DefaultY(bool right) {
 
 void YGraphEditorPainting::Axes() {
     const YRect& p = e.plotRect;
-    control = {0, 0, e.size.x - 1, e.size.y - 1};
+    // The label bands end where the zoomers begin.
+    control = e.axesArea;
     const uint32_t style = e.GetStyleColor(1);
     units = (e.unitsColour >> 24) ? e.unitsColour
                                   : WithAlpha(style, ScaledAlpha(style, drawer.GetMetric(kUnitsAlphaMetric)));

@@ -113,7 +113,10 @@ void YSampleGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         const uint32_t index = uint32_t(colourIndex);
         const uint32_t colour =
             0xFF000000u | (index & 0xFF) << 16 | ((index >> 8) & 0xFF) << 8 | ((index >> 16) & 0xFF);
-        drawer.AlignedTextOut(drawer.GetFont(durationFont), editor.GetPlotRect(), text, 2, colour,
-                              YMixingMode::AlphaBlend);
+        // Through the helper, which moves the rectangle by the drawer's offset.
+        if (YFont* font = drawer.GetFont(durationFont)) {
+            YRect plot = editor.GetPlotRect();
+            drawer.AlignedTextOut(*font, plot, text, 2, colour, YMixingMode::AlphaBlend);
+        }
     }
 }

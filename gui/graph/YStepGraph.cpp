@@ -13,12 +13,6 @@ namespace YStepGraphDetail {
 constexpr double kFineStep = 0.001;
 constexpr int32_t kCursorArrow = 0, kCursorPen = 6, kCursorHollow = 13;
 
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 struct View {
     double xmin, xmax, ymin, ymax;
 };
@@ -219,7 +213,7 @@ void YStepSequenceGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     const int32_t baseLine =
         int32_t(std::lround(plot.y2 + height * (view.ymin - 0.5) / (view.ymax - view.ymin)));
     const uint32_t rgb = colour & 0x00FFFFFFu;
-    YStepGraphDetail::Solid fill(rgb | std::min<uint32_t>((alpha + 1) * 100 / 256, 100) << 24);
+    YTwoColorGradient fill(rgb | std::min<uint32_t>((alpha + 1) * 100 / 256, 100) << 24);
     drawer.PaintHorizontalGraph(PreviewPoints, baseLine, &fill, YMixingMode::AlphaBlend, YPoint{});
     drawer.PaintHorizontalPolyLine(
         PreviewPoints, YLinePen{rgb | alpha << 24, drawer.ScaleX(2), YMixingMode::AlphaBlend}, YPoint{});

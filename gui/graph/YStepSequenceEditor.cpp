@@ -1,5 +1,11 @@
 #include "gui/graph/YStepSequenceEditor.h"
 
+#include "gui/core/YControlLayout.h"
+
+#include "gui/core/YStandardIcons.h"
+
+#include "gui/core/YDialogPresets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +38,13 @@ YControl* ContextOf(YControl* owner) {
 
 YLabelRef Caption(const char* text) {
     return YLabelRef(YString::Static(text), 0);
+}
+
+// A random button's caption: the text after the standard "randomize" icon.
+YLabelRef RandomCaption(const char* text) {
+    YLabelRef label = Caption(text);
+    YLabelContent::WritableOf(label).SetIcon(FindStandardIcon(YString::Static("randomize")));
+    return label;
 }
 
 YButton::Action Run(std::function<void()> action) {
@@ -151,15 +164,17 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& id, con
         QuantizationKnob->controlEvents[kChangeEvent].ConnectMethod(this,
                                                                     &YStepSequenceEditor::OnKnobChanged);
         grid->Add(*QuantizationKnob);
+        // Eight pixels under the knobs, then the two random buttons side by side.
+        new YOccupyBorderLayout(this, 0, 8, 0, 0);
         auto* buttons = new YSideLayout(this, 2);
         YButton* randomValues = YButton::ConstructWithHandler(
-            this, YString("RandomValues"), YStepSequenceEditorDetail::Caption("Random values"),
+            this, YString("RandomValues"), YStepSequenceEditorDetail::RandomCaption("Random values"),
             YStepSequenceEditorDetail::Run([this] { OnRandomValues(); }));
         randomValues->SetHelp(
             YString("<name><img icon=randomize> Random values</name> button generates random "
                     "sequence of values, but keeps the shape of each step."));
         YButton* randomShapes = YButton::ConstructWithHandler(
-            this, YString("RandomShapes"), YStepSequenceEditorDetail::Caption("Random shapes"),
+            this, YString("RandomShapes"), YStepSequenceEditorDetail::RandomCaption("Random shapes"),
             YStepSequenceEditorDetail::Run([this] { OnRandomShapes(); }));
         randomShapes->SetHelp(
             YString("<name><img icon=randomize> Random shapes</name> button generates random "
@@ -167,10 +182,21 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& id, con
         buttons->Add(*randomValues);
         buttons->Add(*randomShapes);
     }
+    // Its own presets, where the preset library is installed: the caption's
+    // Random button (settings mixed from the presets), the presets bar and
+    // the clipboard bar.
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) {
+        YDialogPresetOptions options;
+        options.withRandom = false;
+        options.clipboardBar = true;
+        options.randomSettings = true;
+        presets->AttachPresets(*this, YString::Static(kPresetType), std::move(options));
+    }
     UpdateScales();
 }
 
 YStepSequenceEditor::~YStepSequenceEditor() {
+    if (YDialogPresetService* presets = YDialogPresetService::Installed()) presets->DetachPresets(*this);
     // The graph editor goes with the children; it must not paint marks or
     // the graph that are going first.
     if (GraphEditor) {

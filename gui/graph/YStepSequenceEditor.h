@@ -20,14 +20,16 @@ struct YXMLStore;
 // generator), each step's shape, the "Base on 0%" switch, the quantization
 // and random values and shapes. Every edit is heard at once; Cancel puts
 // back what the owner had when the window opened. Its "YStepSequence"
-// preset settings are written and read here; the preset bars belong to the
-// preset room above the GUI, which calls SavePreset after its own name
-// request.
+// preset settings are written and read here; where the preset library is
+// installed (YDialogPresetService) the window has a Random button, a presets
+// bar and a clipboard bar of that type, whose collection calls SavePreset
+// after its own name request.
 // Threads: the GUI thread.
 class YStepSequenceEditor : public YControl {
 public:
     static constexpr int32_t kMaxSteps = YStepSequenceSource::kMaxSteps;
     static constexpr int32_t kMaxQuantization = 100;
+    static constexpr const char* kPresetType = "YStepSequence";
 
     // The window, not shown. count and values (kMaxSteps) and the source
     // belong to the caller and must outlive the window; source may be null.

@@ -92,6 +92,10 @@ int32_t YRichTextContainer::GetHeight(YRichTextContext& context) {
     return Saturate(total);
 }
 
+void YRichTextContainer::AppendPlainText(YString& text) const {
+    for (const auto& child : children) child->AppendPlainText(text);
+}
+
 bool YRichTextContainer::IsWidthDependent() const {
     return std::any_of(children.begin(), children.end(),
                        [](const auto& child) { return child->IsWidthDependent(); });
@@ -127,6 +131,12 @@ int32_t YRichTextParagraph::Measure(YRichTextContext& context, int32_t maximum, 
     naturalWidth = layout.GetWidestLine();
     const int32_t total = layout.GetTotalHeight();
     return total != 0 ? total : FirstSpanLineHeight(context);
+}
+
+void YRichTextParagraph::AppendPlainText(YString& text) const {
+    for (const YRichTextSpan& span : spans)
+        if (!span.inlineElement) text.Append(span.text);
+    text.Append(YString::Static("\n"));
 }
 
 int32_t YRichTextParagraph::GetMinimalWidth(YRichTextContext& context) {

@@ -69,6 +69,8 @@ public:
     // Paints into r; inverted: the background below is the inverted one.
     virtual void Paint(YRichTextContext&, const YRect&, bool) {}
     virtual bool IsWidthDependent() const { return false; }
+    // The text a reader sees, each paragraph on a line of its own.
+    virtual void AppendPlainText(YString&) const {}
 
     int32_t height = 0;
     bool invert = false;
@@ -95,6 +97,7 @@ public:
     int32_t GetHeight(YRichTextContext& context) override;
     void Paint(YRichTextContext& context, const YRect& r, bool inverted) override;
     bool IsWidthDependent() const override;
+    void AppendPlainText(YString& text) const override;
 
     std::vector<std::unique_ptr<YRichTextElement>> children;
 
@@ -134,6 +137,7 @@ public:
     int32_t GetHeight(YRichTextContext& context) override;
     void Paint(YRichTextContext& context, const YRect& r, bool inverted) override;
     bool IsWidthDependent() const override { return (flags & kSingleLine) == 0; }
+    void AppendPlainText(YString& text) const override;
 
     std::vector<YRichTextSpan> spans;
     uint8_t flags = 0;

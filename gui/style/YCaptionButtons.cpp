@@ -113,8 +113,12 @@ void YCaptionButton::PaintIcon(YDrawer& drawer, YPoint area) {
 YCaptionPanel::YCaptionPanel(YControl* captioned, const YStyleCaptionElement* element)
     : YControl(captioned, YString::Static("CaptionPanel")), element(element) {
     controlType = 0;
-    // Placed in the caption band, above the control's client area.
+    // Placed in the caption band, above the control's client area. Its
+    // buttons follow the control's own enabled state, not the flag that
+    // switches the control's contents (an Enable switch in the band turns
+    // them on again).
     Set(YControlFlag::OverlayControl);
+    Set(YControlFlag::InheritEnabled);
     Clear(YControlFlag::GrowToMinimal);
     textArea = new YControl(this, YString::Static("Dummy"));
     textArea->controlType = 0;

@@ -71,11 +71,11 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
 
 float YAudioPluginVSTAdapter::getParameter(int32_t index) {
     return GuardBorder("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        // Where the parameter is: a ramp still under way reads at the
-        // position it has reached (the current value is read whole).
+        // The value the host and the stores see: a host reads back what it
+        // set at once, whether or not a block has ramped towards it since.
         float value = 0.0f;
         ReadParameter(GetPlugin(), index,
-                      [&](const YAutomatable& parameter) { value = float(parameter.GetNormalized()); });
+                      [&](const YAutomatable& parameter) { value = float(parameter.GetValueNormalized()); });
         return value;
     });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -301,6 +302,19 @@ void YAudioPluginVST3Adapter::BeginParameterEdit(int32_t index) {
 void YAudioPluginVST3Adapter::SetParameterAutomated(int32_t index, double value) {
     if (vst3::IComponentHandler* handler = GetComponentHandler())
         handler->performEdit(vst3::ParamID(index), value);
+}
+
+void YAudioPluginVST3Adapter::SetParameterAutomatedIndirect(int32_t, double) {
+    loadedValuesChanged = true;
+}
+
+void YAudioPluginVST3Adapter::SendAllValues(YAudioPluginBase& plugin) {
+    loadedValuesChanged = false;
+    YAudioPluginInterface::SendAllValues(plugin);
+    // The worker never calls a host.
+    if (!std::exchange(loadedValuesChanged, false) || YPluginWorker::IsCurrentThread()) return;
+    if (vst3::IComponentHandler* handler = GetComponentHandler())
+        handler->restartComponent(vst3::kParamValuesChanged);
 }
 
 void YAudioPluginVST3Adapter::EndParameterEdit(int32_t index) {

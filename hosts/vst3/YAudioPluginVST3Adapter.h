@@ -139,6 +139,11 @@ public:
     void UpdateParameterNames() override;
     void BeginParameterEdit(int32_t index) override;
     void SetParameterAutomated(int32_t index, double value) override;
+    // The values a load (a state, a preset, an undo step) changed are no
+    // user's edits: the host hears none of them as performEdit, and reads
+    // them again at one kParamValuesChanged after the load. UI thread.
+    void SetParameterAutomatedIndirect(int32_t index, double value) override;
+    void SendAllValues(YAudioPluginBase& plugin) override;
     void EndParameterEdit(int32_t index) override;
     // A menu request on a parameter's control: the host's context menu with
     // the plug-in's items (YVST3ContextMenu.cpp). UI thread.
@@ -197,6 +202,8 @@ private:
     // latency restart.
     std::atomic<int32_t> hostLatency{0};
     uint32_t lastTimerTick = 0;
+    // A load changed a value the host had (SendAllValues).
+    bool loadedValuesChanged = false;
     YVST3ComponentBuses buses;
     YVST3HostValues hostValues{*this};
     YVST3MIDIEvents midiEvents;

@@ -144,37 +144,46 @@ void EncodeUTF8(const YString& text, auto& sink) {
 }
 
 // The UTF-8 state machine shared by Decode and ReadLine, fed one byte at a
-// time. A byte that breaks a sequence gives U+0001 and is consumed with it;
-// stray continuation bytes and 11111xxx are skipped; overlong forms,
-// surrogates and values above U+10FFFF give U+FFFD; a byte-order mark is
-// dropped wherever it stands.
+// time. No byte is dropped unseen: a byte that no sequence has room for (a
+// continuation byte without its lead, 11111xxx), a sequence that a byte
+// breaks off (the byte then starts afresh) or that the data ends inside,
+// overlong forms, surrogates and values above U+10FFFF each give U+FFFD; a
+// byte-order mark is dropped wherever it stands.
 class UTF8Decoder {
 public:
     bool IsPending() const noexcept { return pending != 0; }
 
     // Writes the units that the byte completes to out (room for 2); returns their count.
     int32_t Feed(uint8_t byte, char16_t* out) noexcept {
-        if (pending == 0) {
-            if (byte < 0x80) {
-                out[0] = byte;
-                return 1;
+        int32_t written = 0;
+        if (pending != 0) {
+            if ((byte & 0xC0) == 0x80) {
+                value = value << 6 | (byte & 0x3F);
+                if (--pending != 0) return 0;
+                return Complete(out);
             }
-            if ((byte & 0xE0) == 0xC0)
-                Start(1, byte & 0x1F);
-            else if ((byte & 0xF0) == 0xE0)
-                Start(2, byte & 0x0F);
-            else if ((byte & 0xF8) == 0xF0)
-                Start(3, byte & 0x07);
-            return 0;
-        }
-        if ((byte & 0xC0) != 0x80) {
             pending = 0;
-            out[0] = 0x0001;
-            return 1;
+            out[written++] = kReplacementCharacter;
         }
-        value = value << 6 | (byte & 0x3F);
-        if (--pending != 0) return 0;
-        return Complete(out);
+        if (byte < 0x80)
+            out[written++] = byte;
+        else if ((byte & 0xE0) == 0xC0)
+            Start(1, byte & 0x1F);
+        else if ((byte & 0xF0) == 0xE0)
+            Start(2, byte & 0x0F);
+        else if ((byte & 0xF8) == 0xF0)
+            Start(3, byte & 0x07);
+        else
+            out[written++] = kReplacementCharacter;
+        return written;
+    }
+    // The end of the data: a sequence it broke off gives U+FFFD (out has
+    // room for 1); returns the count.
+    int32_t Finish(char16_t* out) noexcept {
+        if (pending == 0) return 0;
+        pending = 0;
+        out[0] = kReplacementCharacter;
+        return 1;
     }
 
 private:
@@ -264,13 +273,24 @@ bool Refill(YTextInputBuffer& input, int32_t keep) {
     return true;
 }
 
+// What the end of the data completes in a kind without sequences: nothing.
+struct NothingPending {
+    int32_t operator()(char16_t*) const noexcept { return 0; }
+};
+
 // ReadLine of the byte-oriented kinds; decode turns one byte into 0 to 2
-// units and returns their count.
-template <typename DecodeByte>
-bool ReadLineOfBytes(YTextInputBuffer& input, YString& line, DecodeByte&& decode) {
+// units and returns their count, finish gives the unit (0 or 1) that the
+// end of the data completes.
+template <typename DecodeByte, typename Finish = NothingPending>
+bool ReadLineOfBytes(YTextInputBuffer& input, YString& line, DecodeByte&& decode,
+                     Finish&& finish = Finish()) {
     LineCollector collector(line);
     for (;;) {
-        if (input.position >= input.filled && !Refill(input, 0)) return collector.EndData();
+        if (input.position >= input.filled && !Refill(input, 0)) {
+            char16_t unit;
+            if (finish(&unit) == 1) collector.Add(unit);
+            return collector.EndData();
+        }
         const int32_t end = input.filled;
         while (input.position < end) {
             char16_t units[2];
@@ -374,10 +394,8 @@ public:
         char16_t* units = PrepareUnits(text, size + 1);
         int64_t count = 0;
         UTF8Decoder decoder;
-        for (int64_t i = 0; i < size; ++i) {
-            if (data[i] == 0 && !decoder.IsPending()) break;
-            count += decoder.Feed(data[i], units + count);
-        }
+        for (int64_t i = 0; i < size && data[i] != 0; ++i) count += decoder.Feed(data[i], units + count);
+        count += decoder.Finish(units + count);
         text.CommitLength(int32_t(count));
         return text;
     }
@@ -388,8 +406,9 @@ public:
 
     bool ReadLine(YTextInputBuffer& input, YString& line) const override {
         UTF8Decoder decoder;
-        return ReadLineOfBytes(input, line,
-                               [&](uint8_t byte, char16_t* out) { return decoder.Feed(byte, out); });
+        return ReadLineOfBytes(
+            input, line, [&](uint8_t byte, char16_t* out) { return decoder.Feed(byte, out); },
+            [&](char16_t* out) { return decoder.Finish(out); });
     }
 
     void WriteText(ByteWriteBuffer& output, const YString& text) const override {

@@ -401,12 +401,17 @@ void YBXReader::Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget) {
     // size ends up exactly the count read, which bounds every later read.
     // A stream that knows its size gets a block one byte larger than the
     // rest at once, so that the read that finds the end needs no growth.
+    // No more is held than a compressed document may inflate to: a larger
+    // rest is refused before it is read, one that does not tell its size as
+    // soon as it passes that.
     document.Free();
+    const int64_t most = budget.GetLimits().inflated;
     int64_t rest = 0;
     try {
         rest = stream.GetSize() - stream.GetPosition();
     } catch (const YException&) {
     }
+    if (rest > most) budget.ExceedSize();
     if (rest > 0 && rest < kMaxSizedBlock) document.Resize(rest + 1);
     int64_t filled = 0;
     for (;;) {
@@ -415,6 +420,10 @@ void YBXReader::Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget) {
         const int64_t count = stream.Read(document.GetData() + filled, asked);
         if (count <= 0) break;
         filled += std::min(count, asked);
+        if (filled > most) {
+            document.Free();
+            budget.ExceedSize();
+        }
     }
     document.Resize(filled);
     Parse(root, document, budget);

@@ -327,3 +327,22 @@ YString Base64EncodeStream(YStream& source, bool rewind, bool dollar);
 // written). Base64 skips line feeds, ends at '=' and stops at any other
 // character outside its alphabet, which is not an error.
 uint64_t Base64DecodeText(YStream& output, const YString& text, bool dollar);
+
+// Base64 that arrives in pieces, decoded as Base64DecodeText decodes it whole:
+// Decode takes each piece (out needs room for 3 bytes per 4 units) and
+// returns the bytes written; Finish writes the last incomplete group (room
+// for 2). After '=' or a unit outside the alphabet the rest is not read.
+// Threads: one decoder on one thread.
+class YBase64Decoder {
+public:
+    template <typename Unit> int64_t Decode(const Unit* units, int64_t count, uint8_t* out) noexcept;
+    int64_t Finish(uint8_t* out) noexcept;
+    // '=' or a unit outside the alphabet came, or Finish ran.
+    bool HasEnded() const noexcept { return ended; }
+
+private:
+    uint32_t group = 0;
+    int values = 0;
+    bool ended = false;
+    bool stopped = false;
+};

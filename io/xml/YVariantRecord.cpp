@@ -60,39 +60,14 @@ constexpr std::array<uint8_t, 256> kDecodeTable = [] {
     return table;
 }();
 
+// Feeds units to decoder: the whole of them once, the groups written in one go.
 template <typename Unit> void DecodeBase64(const Unit* units, int32_t count, std::vector<uint8_t>& decoded) {
     // Room for every group the text can hold, allocated once.
     decoded.resize((size_t(count) + 3) / 4 * 3);
+    YBase64Decoder decoder;
     uint8_t* out = decoded.data();
-    uint32_t group = 0;
-    int values = 0;
-    bool stopped = false;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t code = uint32_t(std::make_unsigned_t<Unit>(units[i]));
-        const uint8_t digit = code > 255 ? kInvalid : kDecodeTable[code];
-        if (digit < 64) {
-            group = group << 6 | digit;
-            if (++values == 4) {
-                out[0] = uint8_t(group >> 16);
-                out[1] = uint8_t(group >> 8);
-                out[2] = uint8_t(group);
-                out += 3;
-                values = 0;
-                group = 0;
-            }
-            continue;
-        }
-        if (digit == kSkip) continue;
-        stopped = digit == kInvalid; // an unfinished group is dropped
-        break;
-    }
-    // At the end or at '=': two values give one byte, three give two.
-    if (!stopped && values == 2) {
-        *out++ = uint8_t(group >> 4);
-    } else if (!stopped && values == 3) {
-        *out++ = uint8_t(group >> 10);
-        *out++ = uint8_t(group >> 2);
-    }
+    out += decoder.Decode(units, count, out);
+    out += decoder.Finish(out);
     decoded.resize(size_t(out - decoded.data()));
 }
 
@@ -176,6 +151,51 @@ YString Base64EncodeStream(YStream& source, bool rewind, bool dollar) {
     }
     return text;
 }
+
+template <typename Unit>
+int64_t YBase64Decoder::Decode(const Unit* units, int64_t count, uint8_t* out) noexcept {
+    using YVariantRecordDetail::kDecodeTable;
+    using YVariantRecordDetail::kInvalid;
+    using YVariantRecordDetail::kSkip;
+    uint8_t* const start = out;
+    for (int64_t i = 0; i < count && !ended; ++i) {
+        const uint32_t code = uint32_t(std::make_unsigned_t<Unit>(units[i]));
+        const uint8_t digit = code > 255 ? kInvalid : kDecodeTable[code];
+        if (digit < 64) {
+            group = group << 6 | digit;
+            if (++values == 4) {
+                out[0] = uint8_t(group >> 16);
+                out[1] = uint8_t(group >> 8);
+                out[2] = uint8_t(group);
+                out += 3;
+                values = 0;
+                group = 0;
+            }
+            continue;
+        }
+        if (digit == kSkip) continue;
+        ended = true;
+        stopped = digit == kInvalid; // an unfinished group is dropped
+    }
+    return out - start;
+}
+
+int64_t YBase64Decoder::Finish(uint8_t* out) noexcept {
+    // At the end or at '=': two values give one byte, three give two.
+    ended = true;
+    int64_t written = 0;
+    if (!stopped && values == 2) {
+        out[written++] = uint8_t(group >> 4);
+    } else if (!stopped && values == 3) {
+        out[written++] = uint8_t(group >> 10);
+        out[written++] = uint8_t(group >> 2);
+    }
+    values = 0;
+    return written;
+}
+
+template int64_t YBase64Decoder::Decode(const char*, int64_t, uint8_t*) noexcept;
+template int64_t YBase64Decoder::Decode(const char16_t*, int64_t, uint8_t*) noexcept;
 
 uint64_t Base64DecodeText(YStream& output, const YString& text, bool dollar) {
     using YVariantRecordDetail::DecodeText;

@@ -19,6 +19,7 @@
 #include "io/xml/YXMLWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
+#include "runtime/YFile.h"
 #include "runtime/YVirtualMemory.h"
 
 namespace YXMLDocumentDetail {
@@ -180,10 +181,29 @@ void ReadXMLTextForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
 }
 
 // The rest of a "$" line, after the '$': its base64 decoded into decoded, rewound.
-void DecodeDollarLine(YStream& stream, YMemoryStream& decoded) {
-    YString line;
-    stream.ReadRequiredLine(line);
-    Base64DecodeText(decoded, line, false);
+void DecodeDollarLine(YStream& stream, YMemoryStream& decoded, YXMLLoadBudget& budget) {
+    // Decoded as it is read, up to the line feed: no more is held than the
+    // document it decodes to, which may be no larger than a compressed one
+    // inflates to; nor more read than that document's base64 with its line end.
+    const int64_t most = budget.GetLimits().inflated;
+    const int64_t mostRead = (most / 3 + 1) * 4 + 2;
+    YBase64Decoder decoder;
+    char piece[65536];
+    uint8_t bytes[sizeof piece / 4 * 3 + 3];
+    for (int64_t read = 0; !decoder.HasEnded();) {
+        const int64_t count = stream.Read(piece, int64_t(sizeof piece));
+        if (count <= 0 && read == 0)
+            ThrowYException(YString("Could not load a line from stream."), YException::kData);
+        if (count <= 0) break;
+        const void* end = std::memchr(piece, '\n', size_t(count));
+        const int64_t taken = end ? static_cast<const char*>(end) - piece : count;
+        read += taken;
+        if (read > mostRead) budget.ExceedSize();
+        decoded.Write(bytes, decoder.Decode(piece, taken, bytes));
+        if (decoded.GetSize() > most) budget.ExceedSize();
+        if (end) break;
+    }
+    decoded.Write(bytes, decoder.Finish(bytes));
     decoded.Seek(0, 0);
 }
 
@@ -205,7 +225,7 @@ bool LoadComplete(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     uint8_t first = 0;
     if (stream.Read(&first, 1) < 1 || first != '$') return false;
     YMemoryStream decoded;
-    DecodeDollarLine(stream, decoded);
+    DecodeDollarLine(stream, decoded, budget);
     return LoadComplete(item, decoded, budget);
 }
 
@@ -221,7 +241,7 @@ void LoadLenient(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     // Input of no known form: the item keeps what the XML text attempt made of it.
     if (first != '$') return;
     YMemoryStream decoded;
-    DecodeDollarLine(stream, decoded);
+    DecodeDollarLine(stream, decoded, budget);
     LoadLenient(item, decoded, budget);
 }
 
@@ -237,6 +257,28 @@ constexpr const char* kCreateFailed =
     "file already existing.\nError: \"{1}\".";
 constexpr const char* kWriteFailed = "Error writing to file \"{0}\", error \"{1}\".";
 
+// Why a file at path could not be made, just after it failed: the system's
+// text, unless its folder is missing, which is then named, with the reason
+// it cannot be made (a read-only file system) when the nearest folder that
+// exists does not take new names.
+YString WhyNotCreated(const YString& path) {
+    const YString error = GetSystemErrorText();
+    const YString folder = YFile::GetDirectory(path);
+    if (folder.IsEmpty() || YFile::Exists(folder)) return error;
+    YString existing = folder;
+    while (!existing.IsEmpty() && !YFile::IsDirectory(existing)) {
+        const YString parent = YFile::GetDirectory(existing);
+        if (parent == existing) break;
+        existing = parent;
+    }
+    const bool blocked =
+        !existing.IsEmpty() && YFile::IsDirectory(existing) && !CanCreateIn(existing.ToUtf8());
+    YFormatter formatter{YString::Static(blocked ? "The folder \"{0}\" cannot be made: {1}"
+                                                 : "The folder \"{0}\" does not exist.")};
+    formatter.AddText(folder).AddText(blocked ? GetSystemErrorText() : YString());
+    return formatter.GetResult();
+}
+
 // Writes the document to a new file beside path and renames it over path,
 // so that a failure at any step leaves the old file as it was. Each system
 // error text is taken before the clean-up can change the error number.
@@ -246,7 +288,7 @@ void ReplaceFile(const YString& path, YMemoryStream& document) {
     const std::string target = path.ToUtf8();
     std::string temporary;
     const int file = CreateTemporaryFileBeside(target, temporary);
-    if (file < 0) ThrowFileError(kCreateFailed, path, GetSystemErrorText(), YException::kOpen);
+    if (file < 0) ThrowFileError(kCreateFailed, path, WhyNotCreated(path), YException::kOpen);
     const uint8_t* data = document.GetData();
     const int64_t size = document.GetSize();
     bool written = true;

@@ -37,3 +37,10 @@ void YXMLLoadBudget::ExceedInflated() {
     formatter.AddInt(limits.inflated);
     throw YException::FromFormatter(YString(), formatter, YException::kData);
 }
+
+void YXMLLoadBudget::ExceedSize() {
+    exceeded = true;
+    YFormatter formatter(YString::Static("The document is larger than {0} bytes."));
+    formatter.AddInt(limits.inflated);
+    throw YException::FromFormatter(YString(), formatter, YException::kData);
+}

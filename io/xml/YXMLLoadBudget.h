@@ -47,8 +47,9 @@ private:
 // limits of the kind of document being read (each reader of outside files
 // passes what such a file can be). Passing a limit throws
 // YException code 256 ("The document holds more than {0} elements and
-// attributes.", "... characters of text." or "The document inflates to more
-// than {0} bytes.") and marks the budget, so that a
+// attributes.", "... characters of text.", "The document inflates to more
+// than {0} bytes." or "The document is larger than {0} bytes.") and marks
+// the budget, so that a
 // loader that tries several forms stops at a refusal for size instead of
 // reading the same bytes as another form.
 // Threads: one load on one thread.
@@ -75,6 +76,11 @@ public:
     // The same for a compressed document that inflates past its limit:
     // "The document inflates to more than {0} bytes.".
     [[noreturn]] void ExceedInflated();
+    // The same for the bytes of a document that is not compressed (plain
+    // YBX, a '$' line's base64), which may be no more than a compressed one
+    // inflates to: "The document is larger than {0} bytes.". A reader calls
+    // it before it holds more of them.
+    [[noreturn]] void ExceedSize();
 
 private:
     YXMLLoadLimits limits;

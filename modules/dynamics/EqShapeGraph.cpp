@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "dsp/YDSPHelpers.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
@@ -54,10 +55,14 @@ void CopyBandGainArrays(EqBandGainArrays& destination, const EqBandGainArrays& s
     for (size_t i = 0; i < source.size(); ++i) destination[i].assign(source[i].begin(), source[i].end());
 }
 
-void EqShapeGraph::TakeSnapshot(const DynamicsProcessorBase& processor, YLock* lock,
-                                const EqBandItem* singleItem, int32_t channel) {
+void EqShapeGraph::TakeSnapshot(DynamicsProcessorBase& processor, YLock* lock, const EqBandItem* singleItem,
+                                int32_t channel) {
     YScopedLock hold = YScopedLock::IfAny(lock);
-    const EqBandStateSet& set = processor.bandStates;
+    // The block start takes a finished set over only under this lock.
+    std::lock_guard<std::mutex> handOver(processor.buildLock);
+    const EqBandStateSet& set = processor.pendingReady.load(std::memory_order_acquire)
+                                    ? processor.pendingStates
+                                    : processor.bandStates;
     source.channel = channel;
     source.sampleRate = processor.sampleRate;
     source.top = processor.sampleRate > 0.0 ? std::log10(processor.sampleRate / 2.0) : 0.0;

@@ -78,12 +78,15 @@ public:
     static constexpr double kMinFrequencyLog = 1.3010299956639813;
     static constexpr double kMaxFrequencyLog = 4.301029995663981;
 
-    // Copies the engine's built band states (those of singleItem alone when
-    // given), cut cascades and band gains for the given channel, holding lock
-    // exclusively meanwhile (the blocks hold it shared). The copies go into the
-    // storage of the last snapshot, so that the lock covers copying only: a
-    // snapshot of an unchanged equaliser allocates nothing. UI thread; waits.
-    void TakeSnapshot(const DynamicsProcessorBase& processor, YLock* lock, const EqBandItem* singleItem,
+    // Copies the engine's newest band design (those of singleItem alone when
+    // given), cut cascades and band gains for the given channel: the set a
+    // rebuild finished for the next block when there is one, else the
+    // running set, so that the curve shows what the settings make whether
+    // audio runs or not. Holds lock exclusively (the blocks hold it shared)
+    // and the hand-over lock meanwhile. The copies go into the storage of the
+    // last snapshot, so that the locks cover copying only: a snapshot of an
+    // unchanged equaliser allocates nothing. UI thread; waits.
+    void TakeSnapshot(DynamicsProcessorBase& processor, YLock* lock, const EqBandItem* singleItem,
                       int32_t channel);
     // Sets the axis state from the plot area and the dB range.
     void SetupAxes(const EqPlotArea& area, const EqShapeRange& range);

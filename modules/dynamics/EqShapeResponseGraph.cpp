@@ -8,23 +8,13 @@
 #include "gui/graph/YGraphEditor.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
 
-namespace EqShapeResponseGraphDetail {
-
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
-} // namespace EqShapeResponseGraphDetail
-
 void EqShapeResponseGraph::TakeSnapshot() {
     if (!owner) return;
     GuardBorder("EqShapeGraph::Paint", [&] {
         DynamicsProcessorBase& eq = *owner;
         if (!(eq.SampleRate() >= 1.0)) return;
-        // The rebuild publishes the new bands for the next block; the copy
-        // below shows the running ones.
+        // The rebuild hands its bands to the next block; the copy takes them
+        // from there, so the curve needs no audio to follow the settings.
         if (eq.updatePending.exchange(false, std::memory_order_acq_rel)) eq.Update();
         snapshot.TakeSnapshot(eq, eq.rampLock, singleBand, channel);
     });
@@ -66,7 +56,7 @@ void EqShapeResponseGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         curve.Add(YPointF{double(c), RowOf(db)});
     }
     if (fillAlpha > 1e-10f) {
-        EqShapeResponseGraphDetail::Solid fill(rgb | uint32_t(std::min(alpha * fillAlpha, 255.0)) << 24);
+        YTwoColorGradient fill(rgb | uint32_t(std::min(alpha * fillAlpha, 255.0)) << 24);
         drawer.PaintHorizontalGraph(curve, int32_t(std::lround(RowOf(baselineDb))), &fill,
                                     YMixingMode::AlphaBlend, YPoint{});
     }

@@ -12,7 +12,7 @@ class EqBandItem;
 // The dynamics equaliser's magnitude response as a filled curve over 20 Hz
 // to 20 kHz (x = log10 of the frequency) and the dB range: of one channel's
 // bands with the cut cascades, or of one band item alone. Each paint first
-// runs an update the equaliser asked for, then copies its running bands
+// runs an update the equaliser asked for, then copies its newest band design
 // under its lock (EqShapeGraph::TakeSnapshot) and evaluates and draws the
 // copy, one value per pixel column, without the lock.
 // Threads: the GUI thread.

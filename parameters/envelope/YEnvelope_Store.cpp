@@ -303,7 +303,8 @@ void YEnvelope::StoreRead(YXMLStore& store, bool update) {
     }
 
     // Validating can make neighbours equal, and taking one out can change what validating makes of the
-    // rest: repeat until both leave the points alone, so that what is written from them loads the same.
+    // rest: repeat until both leave the points alone. Done once, a tree written from the loaded points
+    // could load to fewer points; settled, a reload keeps every point (to the validation's 1e-10 nudges).
     constexpr uint32_t kEnds = YEnvelopePointFlags::kFixedX | YEnvelopePointFlags::kFixedY;
     bool erased = true;
     for (int32_t pass = 0; erased && pass <= kMaxStoredPoints; pass++) {

@@ -226,6 +226,8 @@ void YSpectrumAnalyzer::ApplySettings(bool reconfigure) {
         for (int32_t k = 0; k < kSourceCount; k++)
             display.ShowSourceGraphs(k, isActive && settings.sourceEnabled[k], !one);
         display.ShowSonogram(sonogramEnabled);
+        // Switched on again it starts from an empty picture.
+        if (!sonogramEnabled) sonogramGraph.ClearHistory();
     }
     active.store(isActive, std::memory_order_relaxed);
     sonogramActive.store(sonogramEnabled, std::memory_order_relaxed);

@@ -263,6 +263,11 @@ public:
     // sample's depth ("Depth") and post-processing.
     YEvent<YGeneratorSettingRecord> skewChanged, fullSkewChanged, halveChanged, invertChanged,
         sampleDepthChanged, postScaleChanged, postAddChanged;
+    // The same for the harmonics generator window's knobs, posted (their
+    // listeners run at the next GUI tick).
+    YEvent<YGeneratorSettingRecord> harmonicityChanged, slopeChanged, fullnessChanged,
+        fundamentalMinimumChanged, sharpenChanged, noiseChanged, cleanChanged, compressChanged,
+        harmonizeChanged, sampleRatioChanged;
     // Posted by editors of a generator whose owner carries out the update.
     YEvent<YShapeChangeRecord> deferredUpdate;
     // Raised by whoever changes the settings outside the editors (windows,

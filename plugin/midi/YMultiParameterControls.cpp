@@ -14,8 +14,7 @@ void YMultiParameterControls::NameValueParameter(int32_t index) {
     value.SetNames(nullptr, text, text, YString());
 }
 
-double YMultiParameterControls::GetValueNormalizedStepped() const {
-    double x = const_cast<YMultiValueParameter&>(value).GetNormalized();
+double YMultiParameterControls::Stepped(double x) const {
     const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
     if (steps >= 3) x = std::rint(x * (steps - 1)) / (steps - 1);
     return x;

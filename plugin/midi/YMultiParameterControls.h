@@ -22,9 +22,13 @@ public:
 
     // Names the Value parameter "Param " and index + 1.
     void NameValueParameter(int32_t index);
-    // The Value parameter's current value, quantised to the step count it
-    // reports when that is 3 or more.
-    double GetValueNormalizedStepped() const;
+    // The Value parameter's current value, on its steps.
+    double GetValueNormalizedStepped() const {
+        return Stepped(const_cast<YMultiValueParameter&>(value).GetNormalized());
+    }
+    // Position x moved to the nearest of the Value parameter's steps when
+    // the step count is 3 or more, as presets store it.
+    double Stepped(double x) const;
     // Sets value and current value of the Value parameter to v, clamped.
     void AssignValue(double v);
     // The Value parameter's increments: finer with fine control.

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 // Where a multiparameter's movement stands: the value it applied last,
@@ -8,8 +9,10 @@
 // The per-block steps are inline: they run for every multiparameter in
 // every block.
 // Threads: moved on the audio thread per block (a transition under the
-// multiparameter's item lock); settled on the UI thread in set-up, loads
-// and edits.
+// multiparameter's item lock); applied, settled and set on the UI thread in
+// set-up, loads, edits and the GUI tick's value changes, while blocks run.
+// Every number is atomic, and a glide step that meets a value the UI thread
+// wrote meanwhile steps from that value instead of writing over it.
 class YMultiParameterMotion {
 public:
     // No transition, the phase and the trigger edge at 0.
@@ -18,61 +21,68 @@ public:
     // end nearer to value.
     void Settle(double value) noexcept;
 
-    double GetAppliedValue() const noexcept { return appliedValue; }
-    void SetAppliedValue(double v) noexcept { appliedValue = v; }
-    // Moves the applied value towards v by at most step.
+    double GetAppliedValue() const noexcept { return appliedValue.load(std::memory_order_acquire); }
+    void SetAppliedValue(double v) noexcept { appliedValue.store(v, std::memory_order_release); }
+    // Moves the applied value towards v by at most step. Lock-free.
     void StepGlide(double v, double step) noexcept {
-        appliedValue += std::max(-step, std::min(step, v - appliedValue));
+        double applied = appliedValue.load(std::memory_order_acquire);
+        while (!appliedValue.compare_exchange_weak(applied,
+                                                   applied + std::max(-step, std::min(step, v - applied)),
+                                                   std::memory_order_acq_rel, std::memory_order_acquire)) {
+        }
     }
 
-    bool IsSwitching() const noexcept { return switching; }
-    double GetSwitchPhase() const noexcept { return switchPhase; }
-    void SetSwitchPhase(double phase) noexcept { switchPhase = phase; }
+    bool IsSwitching() const noexcept { return switching.load(std::memory_order_acquire); }
+    double GetSwitchPhase() const noexcept { return switchPhase.load(std::memory_order_acquire); }
+    void SetSwitchPhase(double phase) noexcept { switchPhase.store(phase, std::memory_order_release); }
     // Starts a transition towards on (else off) when the value v crossed
     // 0.5 against the way the phase goes or rests; true when it started.
     bool StartSwitchIfCrossed(double v, bool on) noexcept {
-        const bool upper = switching ? switchDirection > 0 : switchPhase >= 0.5;
+        const bool upper = IsSwitching() ? Direction() > 0 : GetSwitchPhase() >= 0.5;
         if ((v < 0.5) != upper) return false;
-        switching = true;
-        switchDirection = on ? 1 : -1;
+        StartSwitch(on);
         return true;
     }
     // Starts a transition towards on (else off) whatever the phase.
     void StartSwitch(bool on) noexcept {
-        switching = true;
-        switchDirection = on ? 1 : -1;
+        switchDirection.store(on ? 1 : -1, std::memory_order_relaxed);
+        switching.store(true, std::memory_order_release);
     }
     // Moves the transition by samples of duration samples; at an end it
     // stops, except that a trigger turns back from on: then true (the
     // caller sets the Value parameter back to 0).
     bool StepSwitch(int32_t samples, double duration, bool trigger) noexcept {
-        switchPhase += samples * switchDirection / duration;
-        if (switchPhase < 0) {
-            switchPhase = 0;
-            switching = false;
-        } else if (switchPhase > 1) {
-            switchPhase = 1;
+        double phase = GetSwitchPhase() + samples * Direction() / duration;
+        bool turned = false;
+        if (phase < 0) {
+            phase = 0;
+            switching.store(false, std::memory_order_release);
+        } else if (phase > 1) {
+            phase = 1;
             if (trigger) {
-                switchDirection = -switchDirection;
-                return true;
+                switchDirection.store(-Direction(), std::memory_order_relaxed);
+                turned = true;
+            } else {
+                switching.store(false, std::memory_order_release);
             }
-            switching = false;
         }
-        return false;
+        SetSwitchPhase(phase);
+        return turned;
     }
     // Remembers x; true when it rose through 0.5 since the last call (a
     // random trigger fires once per rising edge).
     bool TakeRisingEdge(double x) noexcept {
-        const double old = lastTriggerValue;
-        lastTriggerValue = x;
+        const double old = lastTriggerValue.exchange(x, std::memory_order_acq_rel);
         return !(old > 0.5 || x <= 0.5);
     }
-    void SetTriggerEdge(double x) noexcept { lastTriggerValue = x; }
+    void SetTriggerEdge(double x) noexcept { lastTriggerValue.store(x, std::memory_order_release); }
 
 private:
-    double appliedValue = 0.5;
-    bool switching = false;
-    double switchPhase = 0;
-    double switchDirection = 0;
-    double lastTriggerValue = 0;
+    double Direction() const noexcept { return switchDirection.load(std::memory_order_relaxed); }
+
+    std::atomic<double> appliedValue{0.5};
+    std::atomic<bool> switching{false};
+    std::atomic<double> switchPhase{0};
+    std::atomic<double> switchDirection{0};
+    std::atomic<double> lastTriggerValue{0};
 };

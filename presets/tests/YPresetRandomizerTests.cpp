@@ -185,3 +185,40 @@ TEST(YPresetRandomizerTests, HostileWeightsAndDepthsEndQuietly) {
 }
 
 } // namespace YPresetRandomizerTestsDetail
+
+// The first preset brings its own content alone: the shared attributes of
+// its folder come only with presets mixed into it (or from the chosen
+// folder).
+TEST(YPresetRandomizerTests, TheFirstPresetsFolderSharesNothingByItself) {
+    using namespace YPresetRandomizerTestsDetail;
+    for (const int32_t iterations : {0, 3}) {
+        RandomCollection c([iterations](YXMLItem& root) {
+            YXMLItem& chosen = YPresetRandomizerTestsDetail::Folder(
+                YPresetRandomizerTestsDetail::Folder(root, "Randomizer"), "Chosen");
+            SetInt(chosen, "Iterations", iterations);
+            YXMLItem& inner = YPresetRandomizerTestsDetail::Folder(chosen, "Inner");
+            SetInt(inner, "SharedAttribute0", 9);
+            YPresetRandomizerTestsDetail::Presets(inner, "p", 4);
+        });
+        EXPECT_EQ(c.manager.GenerateRandomSettings(), 4);
+        EXPECT_EQ(c.client.last.FindAttribute(YHashedString("SharedAttribute0")) != nullptr, iterations > 0)
+            << iterations;
+    }
+}
+
+// Every mix, loaded or not, leaves no current preset and says so, then
+// tells the loaded listeners when the client took it.
+TEST(YPresetRandomizerTests, EveryMixClearsTheCurrentPresetAndTellsItsListeners) {
+    using namespace YPresetRandomizerTestsDetail;
+    for (const int32_t count : {1, 5}) {
+        RandomCollection c(
+            [count](YXMLItem& root) { YPresetRandomizerTestsDetail::Presets(root, "p", count); });
+        std::string order;
+        c.manager.changed = [&] { order += "c"; };
+        c.manager.randomPresetLoaded = [&] { order += "l"; };
+        c.manager.GetCurrentPreset().name = YString::FromUtf8("p0");
+        EXPECT_EQ(c.manager.GenerateRandomSettings(), count);
+        EXPECT_TRUE(c.manager.GetCurrentPreset().name.IsEmpty()) << count;
+        EXPECT_EQ(order, "cl") << count;
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "core/YException.h"
 #include "editor/YSettingsFiles.h"
 #include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
@@ -301,6 +304,38 @@ TEST(CustomPluginPresetsTests, TreesOfAnotherKindOrProductAndValuesThatAreNoNumb
     EXPECT_EQ(p.Values()[0], 0.25);
 }
 
+// One byte of every value inside a stored number (a flipped bit, a byte of
+// another encoding) that leaves no number is refused: none is dropped so
+// that the rest reads as another number.
+TEST(CustomPluginPresetsTests, AByteInsideANumberThatLeavesNoNumberIsRefused) {
+    Home home;
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    p.plugin->SavePresetFile(YString(), T("Good"), YString());
+    const std::vector<double> before = p.Values();
+    std::string loaded;
+    for (int32_t byte = 1; byte < 256; ++byte) {
+        // Digits and an exponent's "e" keep a number; '"', '&' and '<' end
+        // or break the markup, which the reader refuses on its own; a line
+        // end inside a quoted value joins its lines, as the text form does.
+        if (std::strchr("0123456789eE\"&<\n\r", byte)) continue;
+        std::string content = "<preset 2=\"0.";
+        content += char(byte);
+        content += "95\"/>";
+        home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Flipped.preset", content);
+        try {
+            p.plugin->LoadPreset(YString(), T("Flipped"), YString());
+            loaded += std::to_string(byte) + " ";
+            p.plugin->LoadPreset(YString(), T("Good"), YString());
+        } catch (const YException& error) {
+            EXPECT_NE(error.GetMessage().ToUtf8().find("is not a number"), std::string::npos)
+                << byte << ": " << error.GetMessage().ToUtf8();
+        }
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(p.Values()[i], before[i], 1e-9) << byte;
+    }
+    EXPECT_EQ(loaded, "") << "bytes whose preset loaded";
+}
+
 TEST(CustomPluginPresetsTests, AStateLoadRefusesAPresetAndAnotherProductsState) {
     Home home;
     PresetProduct p;
@@ -364,4 +399,85 @@ TEST(CustomPluginPresetsTests, PastedSettingsAreOneUndoStepAfterTheDrags) {
         EXPECT_NEAR(undone[i], before[i], 1e-9) << "multiparameter " << i + 1;
     undo.Undo();
     EXPECT_NEAR(gainIn.GetNormalized(), start, 1e-9) << "the drag before the paste can no longer be undone";
+}
+
+// Trees that hold nothing of the product would load as its defaults: each is
+// refused, as a state, a settings file or a preset, and changes nothing.
+// One that holds some of its items still loads.
+TEST(CustomPluginPresetsTests, LookAlikeTreesAreRefusedAsStatesSettingsFilesAndPresets) {
+    Home home;
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    p.Set(1, 0.7);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(p.host.SaveChunk(state));
+    p.Set(1, 0.2);
+    const std::vector<double> before = p.Values();
+    std::string deep;
+    for (int32_t i = 0; i < 200; ++i) deep += "<a>";
+    for (int32_t i = 0; i < 200; ++i) deep += "</a>";
+    enum Kind { kState, kSettings, kPreset };
+    struct Case {
+        Kind kind;
+        std::string content;
+        const char* message;
+    };
+    const char* noState =
+        "This is not a state of OstrelCompressor: it holds none of the items its states hold.";
+    const char* noPreset =
+        "This is not a preset of OstrelCompressor: it holds none of the values its presets hold.";
+    const Case cases[] = {
+        {kState, "<foo/>", noState},
+        {kState, "<OstrelCompressor/>", noState},
+        {kState, "<OstrelCompressorsettings><a/><b/></OstrelCompressorsettings>", noState},
+        {kState, "<OstrelCompressorsettings Name=\"x\"><a></a></OstrelCompressorsettings>", noState},
+        {kState, "<a><a/></a>", noState},
+        {kState, deep, "This is not a state of OstrelCompressor: it holds \"a\", which its states never do."},
+        {kSettings, "<settings/>", noState},
+        {kPreset, "<preset/>", noPreset},
+        {kPreset, "<preset><Presets/></preset>", noPreset},
+    };
+    std::vector<std::string> warnings;
+    static std::vector<std::string>* shown;
+    shown = &warnings;
+    const YWarningBoxHook previous =
+        SetWarningBoxHook([](const YString& text) { shown->push_back(text.ToUtf8()); });
+    for (const Case& c : cases) {
+        std::string message;
+        if (c.kind == kState) {
+            warnings.clear();
+            EXPECT_FALSE(p.host.LoadSettingsChunk(c.content.data(), int64_t(c.content.size()))) << c.content;
+            message = warnings.empty() ? "" : warnings.back();
+        } else {
+            const char* file =
+                c.kind == kSettings ? "Look.settings" : "docs/QuorvaneDigital/OstrelCompressor/Look.preset";
+            home.folder.WriteFile(file, c.content);
+            try {
+                if (c.kind == kSettings)
+                    YSettingsFiles::LoadSettingsFile(*p.plugin, home.folder.TextOf(file));
+                else
+                    p.plugin->LoadPreset(YString(), T("Look"), YString());
+            } catch (const YException& error) {
+                message = error.GetMessage().ToUtf8();
+            }
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.content.substr(0, 60) << ": " << message;
+        EXPECT_EQ(p.Values(), before) << c.content.substr(0, 60);
+    }
+    // The product's keys without the A/B slots are its state: the values
+    // take their defaults.
+    YXMLItem keysOnly;
+    ReadChunkTree(state, keysOnly);
+    keysOnly.RemoveSubItems(T("a"));
+    keysOnly.RemoveSubItems(T("b"));
+    YMemoryStream text;
+    YXMLDocument::WriteXMLText(keysOnly, text, false, false);
+    EXPECT_TRUE(p.host.LoadSettingsChunk(text.GetData(), text.GetSize()))
+        << (warnings.empty() ? "" : warnings.back());
+    SetWarningBoxHook(previous);
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_DOUBLE_EQ(p.Values()[size_t(n - 1)], p.Multi(n).GetValueParameter().GetDefaultNormalized())
+            << n;
+    EXPECT_TRUE(p.host.LoadSettingsChunk(state.data(), int64_t(state.size())));
+    EXPECT_EQ(p.Values()[0], 0.7);
 }

@@ -643,6 +643,43 @@ TEST(CustomPluginTests, AStateWithoutSnapshotsTakesTheDefaults) {
             << n;
 }
 
+// "Recovery" (4) steps in twelfths of its range; its description's default,
+// 0.08, plays as step 1 (1/11), which presets store and which a host that
+// keeps stepped values on their steps sets. The instance holds it there:
+// an untouched slot B, a save and a state without snapshots hold the same.
+TEST(CustomPluginTests, AStepsDefaultIsHeldOnTheStepItPlaysInBothSlots) {
+    constexpr double kStepOne = 1.0 / 11.0;
+    enum class Start { kFresh, kSavedThenStepped, kLoadedWithoutB };
+    for (const Start start : {Start::kFresh, Start::kSavedThenStepped, Start::kLoadedWithoutB}) {
+        const int what = int(start);
+        Product p;
+        ASSERT_TRUE(p.started);
+        YMultiValueParameter& recovery = p.Multi(4).GetValueParameter();
+        ASSERT_EQ(p.Multi(4).Controls().GetStepCountParameter().GetValue(), 12);
+        EXPECT_DOUBLE_EQ(recovery.GetValueNormalized(), kStepOne) << what;
+        EXPECT_DOUBLE_EQ(recovery.GetDefaultNormalized(), kStepOne) << what;
+        if (start == Start::kSavedThenStepped) {
+            // A host saves a new instance, then sets the value on its step.
+            p.Save();
+            recovery.SetNormalizedChecked(kStepOne);
+            recovery.SetNormalized(kStepOne);
+        } else if (start == Start::kLoadedWithoutB) {
+            std::unique_ptr<YXMLItem> saved = p.Save();
+            saved->RemoveSubItems(Text("b"));
+            ASSERT_TRUE(p.Load(*saved));
+        }
+        std::vector<double> a;
+        for (int32_t n = 1; n <= 9; ++n) a.push_back(p.Multi(n).GetValueParameter().GetValueNormalized());
+        p.plugin->SelectSnapshot(1);
+        for (int32_t n = 1; n <= 9; ++n)
+            EXPECT_EQ(p.Multi(n).GetValueParameter().GetValueNormalized(), a[size_t(n - 1)])
+                << n << " start " << what;
+        EXPECT_DOUBLE_EQ(recovery.GetValueNormalized(), kStepOne) << what;
+        p.plugin->SelectSnapshot(0);
+        EXPECT_DOUBLE_EQ(recovery.GetValueNormalized(), kStepOne) << what;
+    }
+}
+
 TEST(CustomPluginTests, ADamagedChunkKeepsTheState) {
     Product p;
     ASSERT_TRUE(p.started);
@@ -1192,8 +1229,10 @@ void ModulatorInUseOfferingItsParameters(YAudioPlugin& plugin) {
 }
 
 void GainOutMoved(YAudioPlugin& plugin) {
-    dynamic_cast<YModulatorPlugin&>(plugin).GetMultiParameters().Get(1)->GetValueParameter().SetNormalized(
-        0.3);
+    YMultiValueParameter& value =
+        dynamic_cast<YModulatorPlugin&>(plugin).GetMultiParameters().Get(1)->GetValueParameter();
+    value.SetNormalizedChecked(0.3);
+    value.SetNormalized(0.3);
 }
 
 struct Loaded {

@@ -1,27 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <filesystem>
 #include <string>
 
 #include "core/YException.h"
-#include "graphics/YFont.h"
 #include "io/module/YModule.h"
 #include "io/module/YWarningBox.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/core/YPluginConfiguration.h"
-#include "presets/YFavouriteDirectories.h"
 #include "presets/YPresetBackup.h"
-#include "presets/YPresetClient.h"
-#include "presets/YPresetManager.h"
 #include "product/CustomPlugin.h"
-#include "runtime/YFile.h"
 #include "testing/YHostileDocuments.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YUserFileReaders.h"
 
 namespace OutsideFileBudgetsTestsDetail {
 
@@ -31,13 +26,20 @@ void DropWarning(const YString&) {}
 // any of these files can be: before each reader had its own budget, each
 // load built all of it (some 300 MB).
 constexpr int64_t kBombElements = 1500000;
+// Just below those limits.
+constexpr int64_t kNearLimitElements = 1990000;
 // The rule for readers of outside bytes: 64 MB beyond the size of the data.
 constexpr int64_t kMostRiseKB = 64 << 10;
 // What a refused load may leave resident: the node pools' few kept blocks.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int64_t kMostKeptKB = kMostRiseKB;
+// The address sanitizer's red zones and quarantine: the nodes a tree of the
+// largest budget (the preset index's) builds before its refusal take about
+// twice their memory.
+constexpr int64_t kSanitizerGrowth = 2;
 #else
 constexpr int64_t kMostKeptKB = 8 << 10;
+constexpr int64_t kSanitizerGrowth = 1;
 #endif
 
 // A small resource library (three words of header) whose definitions are data.
@@ -52,7 +54,7 @@ std::string LibraryOf(const std::string& definitions) {
 
 using namespace OutsideFileBudgetsTestsDetail;
 
-TEST(OutsideFileBudgetsTests, EveryReaderRefusesAnElementBombWithinItsBudget) {
+TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesHostileFilesWithinItsBudget) {
     YTemporaryFolder folder;
     YScopedUserFolders user(folder);
     const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
@@ -62,82 +64,61 @@ TEST(OutsideFileBudgetsTests, EveryReaderRefusesAnElementBombWithinItsBudget) {
     YTestHostAdapter host;
     CustomPlugin* plugin = CreateCustomPlugin(info);
     ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, 512));
+    YModule* module = YModuleRegistry::Acquire(YString("OutsideFileBudgetsTests"));
+    ASSERT_NE(module, nullptr);
+    module->SetDataFolderName(YString("OstrelCompressor"));
 
-    // Each reads the file at path and says whether it refused it; the font
-    // cache drops a damaged file without a trace, so only its memory tells
-    // (first, before other loads leave pool blocks that a later load reuses
-    // unseen).
-    struct Case {
-        const char* reader;
-        const char* root;
-        const char* child;
-        std::function<bool(const YString& path)> refuses;
-    };
-    const Case cases[] = {
-        {"font cache", "<YSystemFontCacheAll", "<Font/>",
-         [](const YString& path) {
-             YFont::ClearSystemFonts();
-             YFont::ScanFontFolders({{}}, path);
-             return YFont::GetSystemFonts().empty();
-         }},
-        {"preset file", "<Presets", "<a/>",
-         [&](const YString& path) {
-             try {
-                 plugin->LoadPresetFile(path, YString());
-             } catch (const YException&) {
-                 return true;
-             }
-             return false;
-         }},
-        {"preset index", "<Presets", "<a/>",
-         [](const YString& path) {
-             YPresetClient client;
-             YPresetManager manager;
-             manager.SetPresetType(&client, YString("budget"), path);
-             manager.LoadPresetIndex();
-             return manager.WasIndexDamaged() && manager.GetIndexRoot().GetSubItemCount() == 0;
-         }},
-        {"preset folder export", "<Folder", "<a/>",
-         [](const YString& path) {
-             YXMLItem tree;
-             try {
-                 YPresetBackup::ReadFolderFile(path, tree);
-             } catch (const YException&) {
-                 return tree.GetSubItemCount() == 0;
-             }
-             return false;
-         }},
-        {"favourite folders", "<FavoriteDirectories", "<Dir/>",
-         [](const YString& path) {
-             YFavouriteDirectories favourites(path);
-             favourites.Load();
-             return favourites.GetEntries().empty();
-         }},
-        {"plug-in configuration", "<Configuration", "<a/>",
-         [](const YString& path) {
-             const YString own = YModule::GetDataPath_File_User(YString(kPluginConfigurationFileName), false);
-             YFile::CreatePath(YFile::GetDirectory(own));
-             YFile::CopyFile(path, own);
-             YXMLItem item;
-             LoadPluginConfigurationFile(item);
-             return item.GetSubItemCount() == 0;
-         }},
-    };
-    for (const Case& c : cases) {
-        folder.WriteFile("bomb", YHostileDocuments::DeflatedElementBomb(c.root, kBombElements, c.child));
-        bool refused = false;
-        const int64_t kept = YHostileDocuments::KeptKB();
-        const int64_t rise =
-            YHostileDocuments::PeakRiseKB([&] { refused = c.refuses(folder.TextOf("bomb")); });
-        EXPECT_TRUE(refused) << c.reader;
-        EXPECT_LT(rise, kMostRiseKB) << c.reader << " took " << rise << " kB";
-        EXPECT_LT(YHostileDocuments::KeptKB() - kept, kMostKeptKB) << c.reader << " kept memory";
+    // The compressed bomb is made for each reader's root; the large files,
+    // one text value each, are the same for every reader.
+    constexpr int64_t kLarge = int64_t(100) << 20;
+    folder.WriteFile("ybx", YHostileDocuments::LargeYBXText("Configuration", kLarge));
+    folder.WriteFile("dollar", YHostileDocuments::LargeDollarLine(kLarge));
+    folder.WriteFile("xml", YHostileDocuments::LargeXMLText("<Configuration", kLarge));
+    for (const YUserFileReaders::Reader& reader : YUserFileReaders::All(*plugin, *module)) {
+        folder.WriteFile("bomb", YHostileDocuments::DeflatedElementBomb(reader.root, kNearLimitElements));
+        for (const char* file : {"bomb", "ybx", "dollar", "xml"}) {
+            bool refused = false;
+            const int64_t kept = YHostileDocuments::KeptKB();
+            const int64_t rise =
+                YHostileDocuments::PeakRiseKB([&] { refused = reader.refuses(folder.TextOf(file)); });
+            const int64_t dataKB = int64_t(std::filesystem::file_size(folder.PathOf(file))) >> 10;
+            EXPECT_TRUE(refused) << reader.name << " took " << file;
+            EXPECT_LT(rise, kMostRiseKB * kSanitizerGrowth + dataKB)
+                << reader.name << " took " << rise << " kB for " << file;
+            EXPECT_LT(YHostileDocuments::KeptKB() - kept, kMostKeptKB)
+                << reader.name << " kept memory after " << file;
+        }
     }
+    YModuleDecRef(module);
+    SetWarningBoxHook(previous);
+}
+
+// The readers of files that are not in the user's folders, or not read by
+// name: an exported preset folder and a resource library.
+TEST(OutsideFileBudgetsTests, AnExportedFolderAndAResourceLibraryRefuseAnElementBombWithinTheirBudgets) {
+    YTemporaryFolder folder;
+    YScopedUserFolders user(folder);
+    const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+    folder.WriteFile("bomb", YHostileDocuments::DeflatedElementBomb("<Folder", kBombElements));
+    YXMLItem tree;
+    bool threw = false;
+    const int64_t kept = YHostileDocuments::KeptKB();
+    int64_t rise = YHostileDocuments::PeakRiseKB([&] {
+        try {
+            YPresetBackup::ReadFolderFile(folder.TextOf("bomb"), tree);
+        } catch (const YException&) {
+            threw = true;
+        }
+    });
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(tree.GetSubItemCount(), 0);
+    EXPECT_LT(rise, kMostRiseKB) << "preset folder export took " << rise << " kB";
+    EXPECT_LT(YHostileDocuments::KeptKB() - kept, kMostKeptKB) << "preset folder export kept memory";
 
     // A resource library whose definitions are the bomb.
     const std::string library = LibraryOf(YHostileDocuments::DeflatedElementBomb("<Library", kBombElements));
     bool refused = false;
-    const int64_t rise = YHostileDocuments::PeakRiseKB([&] {
+    rise = YHostileDocuments::PeakRiseKB([&] {
         YMemoryStream stream(const_cast<char*>(library.data()), int64_t(library.size()));
         YResourceLibrary loaded;
         try {

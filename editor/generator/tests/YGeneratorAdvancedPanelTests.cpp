@@ -32,6 +32,7 @@
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "presets/YPresetManager.h"
 #include "testing/YBuiltInStylePack.h"
@@ -46,6 +47,14 @@ struct Counter : YEventReceiver {
     int32_t changes = 0;
     std::vector<int32_t> indices;
 };
+
+// What an item's caption button does on a click: the state, then the
+// item's changed event with the owner as sender.
+void ClickItem(YControl& owner, YSwitchItem& item) {
+    item.SetState(!item.GetState());
+    YSwitchItemRecord record{nullptr, &owner, &item};
+    item.changed.ExecuteImmediately(record);
+}
 
 YControl* FindById(YControl& control, const char* id) {
     if (control.GetId() == YString::FromUtf8(id)) return &control;
@@ -214,6 +223,27 @@ TEST_F(YGeneratorAdvancedPanelTests, EditsReachTheGeneratorAndItsEvents) {
         EXPECT_EQ(fired.indices, (std::vector<int32_t>{-1})) << c.id;
         c.event->Disconnect(&fired);
     }
+}
+
+// The Settings switches apply what they switch (the table renders it) and
+// raise no change event of the panel; Invert also fires its own event.
+TEST_F(YGeneratorAdvancedPanelTests, TheSettingsSwitchesOnlyApply) {
+    YSignalGenerator& g = editor->GetGenerator();
+    YGeneratorAdvancedPanel& panel = Open();
+    struct Case {
+        const char* id;
+        bool* setting;
+    };
+    for (const Case& c : {Case{"Normalize", &g.normalize}, Case{"Crossfading", &g.interpolateShapeChanges},
+                          Case{"Interpolate10", &g.interpolate10}, Case{"Invert", &g.invert}}) {
+        auto* box = dynamic_cast<YCheckBox*>(FindById(panel, c.id));
+        ASSERT_NE(box, nullptr) << c.id;
+        const bool before = *c.setting;
+        box->Toggle();
+        EXPECT_NE(*c.setting, before) << c.id;
+    }
+    EXPECT_EQ(panelEvents.changes, 0);
+    EXPECT_EQ(editorEvents.changes, 0);
 }
 
 // The window as a user sees it beside an editor whose window has the
@@ -389,7 +419,7 @@ TEST_F(YGeneratorAdvancedPanelTests, TheCaptionItemsSwitchTheGeneratorsFlags) {
     ASSERT_EQ(panel.TransformGraph->GetItemCount(), 1);
     YSwitchItem* enable = panel.TransformGraph->GetItem(0);
     EXPECT_EQ(enable->id, YString::Static("Enable"));
-    enable->SetState(true);
+    ClickItem(*panel.TransformGraph, *enable);
     EXPECT_TRUE(g.shapeTransformEnable);
     EXPECT_FALSE(g.amplitudeTransformEnable);
     EXPECT_TRUE(panel.Transformations->IsCollapsed());
@@ -400,7 +430,8 @@ TEST_F(YGeneratorAdvancedPanelTests, TheCaptionItemsSwitchTheGeneratorsFlags) {
     ASSERT_NE(post, nullptr);
     ASSERT_EQ(post->GetItemCount(), 2);
     EXPECT_EQ(post->GetItem(0)->id, YString::Static("Wrap"));
-    post->GetItem(1)->SetState(true);
+    ASSERT_EQ(post->GetItem(1)->id, YString::Static("Enable"));
+    ClickItem(*post, *post->GetItem(1));
     EXPECT_TRUE(g.edited.postEnable);
     EXPECT_TRUE(g.active.postEnable) << "committed";
     EXPECT_EQ(panelEvents.changes, 2);
@@ -430,7 +461,7 @@ TEST_F(YGeneratorAdvancedPanelTests, ShowPositionNeedsAPositionAndSwitchesTheSha
     EXPECT_EQ(&YSignalGenerator::ShowHighlightPosition(), &shared) << "one flag for all";
     show->Toggle();
     EXPECT_EQ(shared, before);
-    EXPECT_EQ(panelEvents.changes, 2);
+    EXPECT_EQ(panelEvents.changes, 0) << "a display flag, not an edit of the generator";
 }
 
 // The panel's own presets: a saved preset brings the advanced settings
@@ -574,4 +605,137 @@ TEST(YGeneratorAdvancedPanelOnScreen, LoadSampleTakesAFileThroughTheFileWindow) 
     }
     EXPECT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(panelEvents.changes, 1);
+}
+
+namespace YGeneratorAdvancedPanelTestsDetail {
+
+// The advanced window of an editor in the product's built-in style, open on
+// screen beside its editor.
+struct BuiltInStyleWindow {
+    BuiltInStyleWindow() {
+        neon->SetResources(LoadBuiltInStylePack());
+        neon->LoadSettings(YXMLItem());
+        neon->LoadDefinition(&gui.module);
+        root = new YControl(gui.module.GetContextControl(), YString::Static("window"));
+        root->OpenWindow(nullptr, YString::Static("editor"), false, {}, {640, 420}, true);
+        root->SetStyle(neon);
+        root->size = {640, 420};
+        editor = new YSignalGeneratorEditor(root, YString::Static("generator"));
+        editor->size = {640, 420};
+        editor->Clear(YControlFlag::GrowToMinimal);
+    }
+    ~BuiltInStyleWindow() {
+        editor->AdvancedWindow.reset();
+        delete root;
+    }
+    bool Open() {
+        if (!root->SetHostParent(host.Window())) return false;
+        root->ShowWindow();
+        host.Pump(300);
+        editor->OnAdvanced();
+        if (!editor->AdvancedWindow) return false;
+        panel = editor->AdvancedWindow.get();
+        panel->UpdateLayout();
+        host.Pump(300);
+        return true;
+    }
+    // An XTest click at the middle of a control of the advanced window,
+    // apart from the one before by more than the double-click time.
+    void Click(const YControl& control) {
+        host.Pump(600);
+        const YPoint at{panel->position.x + control.totalPosition.x + control.size.x / 2,
+                        panel->position.y + control.totalPosition.y + control.size.y / 2};
+        X11TestInput::MoveTo(host.Display(), host.Display().Root(), at.x, at.y);
+        host.Pump(50);
+        host.Button(1, true);
+        host.Pump(50);
+        host.Button(1, false);
+        host.Pump(100);
+    }
+
+    YX11TestHost host{900, 600};
+    YControlsTest::YStyledGUI gui;
+    YTexturedStyle* neon = new YTexturedStyle;
+    std::unique_ptr<YStyleBase> owned{neon};
+    YControl* root = nullptr;
+    YSignalGeneratorEditor* editor = nullptr;
+    YGeneratorAdvancedPanel* panel = nullptr;
+};
+
+YSwitchItem* ItemOf(YControl& control, const char* id) {
+    for (int32_t i = 0; i < control.GetItemCount(); ++i)
+        if (control.GetItem(i)->id == YString::FromUtf8(id)) return control.GetItem(i);
+    return nullptr;
+}
+
+} // namespace YGeneratorAdvancedPanelTestsDetail
+
+// Under the built-in style every Enable switch is a button in its panel's
+// caption band that stays usable while it has the panel's controls off:
+// XTest clicks switch Post-processing off, on and off again, and its knobs
+// follow. The collapsed Transformations panel keeps its caption band across
+// the window, a double click opens it, and each graph shows its caption and
+// its own Enable switch (screenshots GeneratorAdvancedCollapsed.png and
+// GeneratorAdvancedSwitched.png).
+TEST(YGeneratorAdvancedPanelOnScreen, TheEnableSwitchesWorkByMouseUnderTheBuiltInStyle) {
+    BuiltInStyleWindow w;
+    ASSERT_TRUE(w.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_TRUE(w.Open());
+    YGeneratorAdvancedPanel& panel = *w.panel;
+    YSignalGenerator& g = w.editor->GetGenerator();
+    Counter changes;
+    panel.controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Counter::OnChange);
+    const auto until = [&](const std::function<bool()>& condition) {
+        w.host.Pump(3000, condition);
+        return condition();
+    };
+
+    YControl* post = FindById(panel, "PostProcessing");
+    ASSERT_NE(post, nullptr);
+    YSwitchItem* postEnable = ItemOf(*post, "Enable");
+    ASSERT_TRUE(postEnable && postEnable->button);
+    YControl* offset = FindById(*post, "Offset");
+    ASSERT_NE(offset, nullptr);
+    EXPECT_FALSE(g.edited.postEnable);
+    EXPECT_FALSE(offset->IsEffectivelyEnabled());
+    EXPECT_TRUE(postEnable->button->IsEffectivelyEnabled()) << "the switch disabled its own button";
+    for (const bool on : {true, false, true}) {
+        w.Click(*postEnable->button);
+        ASSERT_TRUE(until([&] { return g.edited.postEnable == on; })) << on;
+        EXPECT_EQ(g.active.postEnable, on) << "committed";
+        EXPECT_EQ(offset->IsEffectivelyEnabled(), on);
+        EXPECT_TRUE(postEnable->button->IsEffectivelyEnabled());
+    }
+    EXPECT_EQ(changes.changes, 3);
+
+    YPanel& transformations = *panel.Transformations;
+    ASSERT_TRUE(transformations.IsCollapsed());
+    EXPECT_TRUE(transformations.IsVisibleInTree());
+    EXPECT_GT(transformations.size.x, panel.size.x * 9 / 10) << "collapsed out of sight";
+    EXPECT_GT(transformations.size.y, 10);
+    w.host.SaveScreenshot(YDialogTest::CaptureWindow(w.host, panel), "GeneratorAdvancedCollapsed");
+    const YPoint caption{panel.position.x + transformations.totalPosition.x + transformations.size.x / 2,
+                         panel.position.y + transformations.totalPosition.y + 6};
+    X11TestInput::MoveTo(w.host.Display(), w.host.Display().Root(), caption.x, caption.y);
+    w.host.Pump(50);
+    for (int32_t i = 0; i < 2; ++i) {
+        w.host.Button(1, true);
+        w.host.Button(1, false);
+    }
+    ASSERT_TRUE(until([&] { return !transformations.IsCollapsed(); })) << "a double click opens it";
+    w.host.Pump(200);
+    for (YEnvelopeEditorGraph* graph : {panel.TransformGraph, panel.AmplitudeGraph}) {
+        YSwitchItem* enable = ItemOf(*graph, "Enable");
+        ASSERT_TRUE(enable && enable->button);
+        EXPECT_GT(enable->button->size.y, 0) << "no caption band for the graph's switch";
+        EXPECT_TRUE(enable->button->IsVisibleInTree());
+        EXPECT_FALSE(graph->GraphEditor->IsEffectivelyEnabled());
+    }
+    w.Click(*ItemOf(*panel.AmplitudeGraph, "Enable")->button);
+    ASSERT_TRUE(until([&] { return g.amplitudeTransformEnable; }));
+    EXPECT_TRUE(panel.AmplitudeGraph->GraphEditor->IsEffectivelyEnabled());
+    EXPECT_FALSE(g.shapeTransformEnable);
+    EXPECT_EQ(changes.changes, 4);
+    w.host.Pump(200);
+    w.host.SaveScreenshot(YDialogTest::CaptureWindow(w.host, panel), "GeneratorAdvancedSwitched");
 }

@@ -182,6 +182,9 @@ TEST_F(YGeneratorToolWindowsOnScreen, TheManualDocumentsTheToolWindows) {
     const std::string normal = page();
     EXPECT_NE(normal.find("Signal generator custom shape editor"), std::string::npos) << normal;
     EXPECT_NE(normal.find("Normalize"), std::string::npos) << "the advanced settings' page";
+    EXPECT_NE(normal.find("Signal generator step sequencer editor"), std::string::npos)
+        << "the step sequencer's page, from its Edit button";
+    EXPECT_EQ(editor->StepWindow, nullptr) << "that page's window was a temporary one";
     const size_t subPage = normal.find("Magnitudes graph");
     ASSERT_NE(subPage, std::string::npos) << "the harmonics page";
     EXPECT_NE(normal.find("Random seed"), std::string::npos);

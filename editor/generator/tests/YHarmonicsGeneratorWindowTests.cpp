@@ -17,6 +17,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/YExecuteOnChange.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -373,4 +374,47 @@ TEST(YDetectionModeValueTests, NamesFromAttributesAndNormalizedValues) {
           Normalized{0.6, "Accurate by detection"}, Normalized{0.7, "Accurate by pitch"},
           Normalized{2, "Accurate by pitch"}, Normalized{-1, "Quick"}})
         EXPECT_EQ(value.NormalizedToDisplayText(n.x).ToUtf8(), n.name) << n.x;
+}
+
+namespace YHarmonicsGeneratorWindowTestsDetail {
+
+YControl* FindKnob(YControl& control, const char* id) {
+    if (control.GetId() == YString::FromUtf8(id)) return &control;
+    for (int32_t i = 0; i < control.GetChildCount(); ++i)
+        if (YControl* found = FindKnob(*control.GetChild(i), id)) return found;
+    return nullptr;
+}
+
+struct SettingPosts : YEventReceiver {
+    void On(YGeneratorSettingRecord*) { ++count; }
+    int32_t count = 0;
+};
+
+} // namespace YHarmonicsGeneratorWindowTestsDetail
+
+// Each setting knob posts the generator's own event of its setting (heard
+// at the next GUI tick); Averaging only analyses again.
+TEST_F(YHarmonicsGeneratorWindowTests, EachKnobPostsItsSettingsEvent) {
+    YHarmonicsGeneratorWindow& w = Open();
+    YSignalGenerator& g = Generator();
+    struct Case {
+        const char* id;
+        YEvent<YGeneratorSettingRecord>* event;
+    };
+    for (const Case& c :
+         {Case{"Harmonicity", &g.harmonicityChanged}, Case{"Slope", &g.slopeChanged},
+          Case{"Fullness", &g.fullnessChanged}, Case{"FundamentalMinimum", &g.fundamentalMinimumChanged},
+          Case{"Sharpen", &g.sharpenChanged}, Case{"Noise", &g.noiseChanged}, Case{"Clean", &g.cleanChanged},
+          Case{"Compress", &g.compressChanged}, Case{"Harmonize", &g.harmonizeChanged},
+          Case{"SampleRatio", &g.sampleRatioChanged}}) {
+        SettingPosts posts;
+        c.event->ConnectMethod(&posts, &SettingPosts::On);
+        YControl* knob = FindKnob(w, c.id);
+        ASSERT_NE(knob, nullptr) << c.id;
+        ExecuteOnChange(*knob);
+        EXPECT_EQ(posts.count, 0) << c.id << ": posted, not run at once";
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(posts.count, 1) << c.id;
+        c.event->Disconnect(&posts);
+    }
 }

@@ -12,12 +12,17 @@
 #include "editor/generator/YGeneratorPresetBars.h"
 #include "editor/generator/YSignalTypeIcons.h"
 #include "editor/generator/YWaveformViewer.h"
+#include "editor/presets/YDialogPresetBars.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YListItem.h"
+#include "gui/controls/YStaticControls.h"
+#include "gui/controls/YZoomer.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/graph/YStepSequenceEditor.h"
@@ -29,10 +34,17 @@
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/modulators/YModulatorShape.h"
+#include "presets/YPresetClipboard.h"
 #include "presets/YPresetManager.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YSignalGeneratorEditorTestsDetail {
+
+// Counts the calls of one of the generator's setting events.
+struct SettingEvents : YEventReceiver {
+    void On(YGeneratorSettingRecord*) { ++count; }
+    int32_t count = 0;
+};
 
 struct Changes : YEventReceiver {
     void OnChange(YControlRecord*) { ++count; }
@@ -99,6 +111,8 @@ TEST_F(YSignalGeneratorEditorTests, TheModeButtonsAndConvertSwitchThePages) {
 // of "Rect-saw" gives exactly 12; choices above 99 or negative do nothing.
 TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
     YSignalGenerator& g = editor->GetGenerator();
+    SettingEvents shapes;
+    g.shapeChanged.ConnectMethod(&shapes, &SettingEvents::On);
     struct Case {
         int32_t button;
         const char* id;
@@ -116,9 +130,11 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
         EXPECT_EQ(g.active.shapePosition, c.shape) << "committed";
         EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), c.text);
         EXPECT_EQ(changes.count, before + 1);
+        EXPECT_EQ(shapes.count, c.button + 1) << "the shape's own event";
     }
     editor->OnSignalTypeSelected(12);
     EXPECT_EQ(g.edited.shapePosition, 12);
+    EXPECT_EQ(shapes.count, 5);
     EXPECT_EQ(editor->ShapeKnob->GetValue()->GetDisplayText().ToUtf8(), "Rect-saw");
     const int32_t before = changes.count;
     // Only the menu's 16 rows choose a shape.
@@ -127,6 +143,7 @@ TEST_F(YSignalGeneratorEditorTests, QuickShapesAndTheMenuSetWholeShapes) {
         EXPECT_EQ(g.edited.shapePosition, 12) << outside;
     }
     EXPECT_EQ(changes.count, before);
+    EXPECT_EQ(shapes.count, 5);
 }
 
 // A right click in the viewer, or a double click on the Shape knob, opens
@@ -149,11 +166,14 @@ TEST_F(YSignalGeneratorEditorTests, TheViewerAndTheShapeKnobOpenTheMenuOrResetTh
     g.edited.phase = 0.4;
     gui.system->modifiers = kModifierCtrl;
     const int32_t before = changes.count;
+    SettingEvents phases;
+    g.phaseChanged.ConnectMethod(&phases, &SettingEvents::On);
     editor->Viewer->OnEvent(e);
     gui.system->modifiers = 0;
     EXPECT_EQ(g.edited.phase, 0);
     EXPECT_EQ(editor->SignalTypeMenu, nullptr);
     EXPECT_EQ(changes.count, before + 1);
+    EXPECT_EQ(phases.count, 1) << "the phase's own event";
 
     // A double click on the Shape knob does the same.
     e.Type = kLeftDoubleClick;
@@ -215,6 +235,20 @@ TEST_F(YSignalGeneratorEditorTests, TheHarmonicsPageEditsTheSpectrum) {
     EXPECT_EQ(editor->HarmonicGraphs.phases.values, g.editedSpectrum.phases);
     EXPECT_EQ(editor->HarmonicGraphs.magnitudes.count, &g.harmonicCount);
     EXPECT_EQ(size_t(editor->HarmonicGraphs.marks.GetCount()), size_t(g.harmonicCount + 1));
+    // Each bar graph fills the width: no zoom bars, its name at its left.
+    for (const auto& [graphEditor, name] : {std::pair{editor->HarmonicGraphs.magnitudesEditor, "Level"},
+                                            std::pair{editor->HarmonicGraphs.phasesEditor, "Phase"}}) {
+        ASSERT_NE(graphEditor, nullptr);
+        graphEditor->LayoutPlotArea();
+        EXPECT_FALSE(graphEditor->zoomerX->Has(YControlFlag::Visible)) << name;
+        EXPECT_FALSE(graphEditor->zoomerY->Has(YControlFlag::Visible)) << name;
+        const YStatic* label = nullptr;
+        for (int32_t i = 0; i < graphEditor->GetChildCount(); ++i)
+            if (graphEditor->GetChild(i)->GetId() == YString::Static("GraphName"))
+                label = dynamic_cast<const YStatic*>(graphEditor->GetChild(i));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->GetLabel().GetText().ToUtf8(), name);
+    }
     for (const auto& [stored, held] : {std::pair{0, 1}, std::pair{300, 256}, std::pair{12, 12}}) {
         g.harmonicCount = stored;
         editor->OnHarmonicCountChanged();
@@ -622,4 +656,50 @@ TEST_F(YSignalGeneratorEditorTests, AModulatorShapeOwnsTheKnobsParametersAndTheU
     delete shaped;
     EXPECT_EQ(shape.smoothness.changed.HandlerCount(), listeners - 1);
     shape.smoothness.SetNormalizedChecked(0.5);
+}
+
+// The step sequencer window is the generator editor's "SignalGenerator_
+// StepSequencer" with its help, and has presets of its own where the preset
+// library is installed: the caption's Random button, the presets bar and the
+// clipboard bar; a copy pasted back restores the steps. Its random buttons
+// carry the randomize icon.
+TEST_F(YSignalGeneratorEditorTests, TheStepWindowHasItsOwnPresets) {
+    YDialogPresetBars::InstallShared();
+    YSignalGenerator& g = editor->GetGenerator();
+    Press(editor->StepEditButton);
+    ASSERT_NE(editor->StepWindow, nullptr);
+    YStepSequenceEditor& w = *editor->StepWindow;
+    EXPECT_EQ(w.GetId().ToUtf8(), "SignalGenerator_StepSequencer");
+    EXPECT_NE(w.help.ToUtf8().find("step sequencer editor"), std::string::npos);
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < w.GetItemCount(); ++i) items.push_back(w.GetItem(i)->id.ToUtf8());
+    for (const char* id : {"Random", "Presets", "Copy", "Paste"})
+        EXPECT_NE(std::find(items.begin(), items.end(), id), items.end()) << id;
+    auto* bars = dynamic_cast<YDialogPresetBars*>(YDialogPresetService::Installed());
+    ASSERT_NE(bars, nullptr);
+    YPresetManager* collection = bars->GetCollection(w);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetPresetType().ToUtf8(), "YStepSequence");
+    g.steps.count = 5;
+    g.edited.stepLevels[3] = 0.5;
+    YInProcessClipboard clipboard;
+    ASSERT_TRUE(collection->ClipboardCopy(clipboard, false));
+    g.steps.count = 9;
+    g.edited.stepLevels[3] = -0.25;
+    ASSERT_TRUE(collection->ClipboardPaste(clipboard));
+    EXPECT_EQ(g.steps.count, 5);
+    EXPECT_EQ(g.edited.stepLevels[3], 0.5);
+    const int32_t randomize = FindStandardIcon(YString::Static("randomize"));
+    for (const char* id : {"RandomValues", "RandomShapes"}) {
+        YButton* button = nullptr;
+        for (int32_t i = 0; i < w.GetChildCount() && !button; ++i)
+            if (w.GetChild(i)->GetId() == YString::FromUtf8(id))
+                button = dynamic_cast<YButton*>(w.GetChild(i));
+        ASSERT_NE(button, nullptr) << id;
+        const YLabelImage& image = YLabelContent::Of(*button->GetLabelRef()).image;
+        EXPECT_EQ(image.kind, YLabelImage::kIcon) << id;
+        EXPECT_EQ(image.index, randomize) << id;
+    }
+    editor->StepWindow.reset();
+    YDialogPresetService::Install(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/YFont.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
@@ -16,6 +17,7 @@
 #include "gui/dialogs/YEditorDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyleWindowElement.h"
 #include "gui/style/YTexturedStyle.h"
@@ -58,8 +60,16 @@ std::vector<std::string> Folders(YTreeControl& tree) {
     return rows;
 }
 
+// What the box's message reads, its markup's text for a rich-text one.
 std::string BoxText(YMessageWindow& box) {
-    return box.GetMessageControl()->GetLabelRef()->GetText().ToUtf8();
+    const YLabelContent& content = YLabelContent::Of(*box.GetMessageControl()->GetLabelRef());
+    if (auto* document = dynamic_cast<const YRichTextDocument*>(content.richText.get());
+        document && (content.contentFlags & YLabelContent::kRichText)) {
+        YString text;
+        document->AppendPlainText(text);
+        return text.ToUtf8();
+    }
+    return content.GetText().ToUtf8();
 }
 
 class YPresetWindowTests : public ::testing::Test {

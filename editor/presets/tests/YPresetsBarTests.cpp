@@ -290,4 +290,22 @@ TEST(YPresetsBarScreenTests, TheCaptionShowsTheItemsInKeyOrderWithGroupGaps) {
     delete window;
 }
 
+// The Random settings button: the mix leaves no current preset, so the bar
+// shows its default caption again, also when the client declined the mix.
+TEST_F(YPresetsBarTests, RandomSettingsShowTheDefaultCaptionEvenWhenDeclined) {
+    BarFixture f;
+    YPresetsButton* button = f.bar.CreatePresetsBar(*window, 1, true, true);
+    f.bar.generateRandomSettings = [&](YControl&) { return f.manager.GenerateRandomSettings() != 0; };
+    f.bar.CreateRandomButton(*window, true, true);
+    f.bar.editorControl = window;
+    for (const bool decline : {false, true}) {
+        Click(Item(*window, "Next"));
+        f.client.decline = false;
+        ASSERT_NE(button->caption, "Default");
+        f.client.decline = decline;
+        Click(Item(*window, "Random", 1));
+        EXPECT_EQ(button->caption, "Default") << decline;
+    }
+}
+
 } // namespace YPresetsBarTestsDetail

@@ -22,13 +22,6 @@ PointList Points(std::initializer_list<YPointF> points) {
     return list;
 }
 
-class Uniform : public YGraphColorSource {
-public:
-    explicit Uniform(uint32_t c) : colour(c) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 // How far two pictures are apart in a cell: the share of pixels whose
 // channels differ by more than 48 (an edge pixel that one renderer covers
 // and the other does not), and the largest difference.
@@ -121,7 +114,7 @@ void DrawScene(YDrawer& d, YFont& font) {
     }
     PointList curve;
     for (int32_t i = 0; i <= 110; ++i) curve.Add(YPointF{355.0 + i, 285 - 25 * std::sin(i / 12.0)});
-    Uniform colours(0xFF30B0B0u);
+    const YTwoColorGradient colours(0xFF30B0B0u);
     d.PaintHorizontalGraph(curve, 320, &colours, YMixingMode::AlphaBlend, YPoint{});
     PointList upper, lower;
     for (int32_t i = 0; i <= 110; ++i) {
@@ -500,7 +493,7 @@ TEST(YOpenGLPrimitives, GraphsColourTheirBaselineToo) {
     ASSERT_TRUE(window.IsReady());
     PointList curve;
     for (int32_t i = 0; i < 60; ++i) curve.Add(YPointF{10.0 + i, 8});
-    Uniform colours(0xFF20C040u);
+    const YTwoColorGradient colours(0xFF20C040u);
     const YBitmap frame = window.Paint([&](YDrawer& d) {
         d.FillRectangle({0, 0, 79, 39}, 0xFF000000u, YMixingMode::Copy);
         d.PaintHorizontalGraph(curve, 32, &colours, YMixingMode::AlphaBlend, YPoint{});
@@ -552,6 +545,55 @@ TEST(YOpenGLPrimitives, TextUploadsEachGlyphOnceAndNothingForNothing) {
             for (int32_t x = 0; x < 200; ++x) drawn += blank.At(x, y) != 0xFF000000u;
         EXPECT_EQ(drawn, 0);
     }
+}
+
+} // namespace OpenGLPrimitiveTests
+
+namespace OpenGLPrimitiveTests {
+
+// The same graph through the GL and the software drawer, inside the fill
+// (a row below the curve, a column in from the ends).
+CellDifference GraphInBothDrawers(const YColorGradient& colours, YBitmap* glOut = nullptr,
+                                  YBitmap* softwareOut = nullptr) {
+    PointList curve;
+    for (int32_t i = 0; i <= 180; ++i) curve.Add(YPointF{10.0 + i, 30 - 12 * std::sin(i / 25.0)});
+    const auto draw = [&](YDrawer& d) {
+        d.FillRectangle({0, 0, 199, 99}, 0xFF000000u, YMixingMode::Copy);
+        d.PaintHorizontalGraph(curve, 90, &colours, YMixingMode::AlphaBlend, YPoint{});
+    };
+    YOpenGLTestWindow window(200, 100);
+    EXPECT_TRUE(window.IsReady());
+    const YBitmap gl = window.Paint(draw);
+    YBitmap software(200, 100);
+    YDrawerToYBitmap drawer(&software);
+    drawer.SetClipRect({0, 0, 199, 99});
+    draw(drawer);
+    software.SetAlpha(255);
+    if (glOut) *glOut = gl;
+    if (softwareOut) *softwareOut = software;
+    return Compare(gl, software, YRect{12, 44, 188, 88});
+}
+
+// One colour source, one picture: a rainbow palette along the curve and a
+// shade from the curve's colour to a second one at the baseline fill the
+// same colours through the GL and through the software drawer.
+TEST(YOpenGLPrimitives, AGraphsColourSourcePaintsOnePictureInBothDrawers) {
+    std::array<uint32_t, YPaletteGradient::kEntries> rainbow = {0xFF500000u, 0xFFFF0000u, 0xFFFF7600u,
+                                                                0xFFFFE600u, 0xFF17B82Fu, 0xFF02DCF8u,
+                                                                0xFF1D0298u, 0xFF8F2FE6u, 0xFFB40AEEu};
+    const YPaletteGradient palette(rainbow, rainbow[0]);
+    YBitmap gl, software;
+    const CellDifference along = GraphInBothDrawers(palette, &gl, &software);
+    SaveTestScreenshot(gl, "GraphPaletteGL");
+    SaveTestScreenshot(software, "GraphPaletteSoftware");
+    EXPECT_LE(along.largest, 16) << "the palette along the curve";
+    // The software picture changes along the curve as the GL one does.
+    EXPECT_NE(software.At(20, 80), software.At(180, 80));
+    const YTwoColorGradient shade(0xFFE0E040u, 0xFF2040C0u);
+    const CellDifference down = GraphInBothDrawers(shade, &gl, &software);
+    SaveTestScreenshot(software, "GraphShadeSoftware");
+    EXPECT_LE(down.largest, 16) << "the shade towards the baseline";
+    EXPECT_NE(software.At(100, 50), software.At(100, 88));
 }
 
 } // namespace OpenGLPrimitiveTests

@@ -26,21 +26,15 @@ std::vector<YPointF> Values(const PointList& list) {
     return {list.begin(), list.end()};
 }
 
-// The colour at each position asked for, and which positions were asked.
-struct Positions : YGraphColorSource {
-    uint32_t GetColorAt(int32_t position) override {
-        asked.push_back(position);
-        return position == 0 ? first : other;
-    }
-    uint32_t first = kProbe, other = 0xFF00FF00u;
-    std::vector<int32_t> asked;
-};
-
-struct Throwing : YGraphColorSource {
-    uint32_t GetColorAt(int32_t) override {
+// A colour source that fails, as a framework or as anything else.
+struct Throwing : YColorGradient {
+    bool IsVerticallyUniform() const override { return true; }
+    uint32_t GetColorAt(float) const override {
         if (framework) ThrowYException(YString::Static("Out of colours."));
         throw std::runtime_error("out of colours");
     }
+    uint32_t GetBaseColor(float position) const override { return GetColorAt(position); }
+    void ScaleAlpha(float) override {}
     bool framework = false;
 };
 
@@ -81,7 +75,7 @@ using namespace YDrawerToYBitmapGraphsTestsDetail;
 TEST(YDrawerToYBitmapGraphsTests, GraphFillsDownToTheBaseline) {
     // Two points: the quadrilateral down to the baseline.
     const PointList two = List({{2, 5}, {12, 9}});
-    Positions colours;
+    const YTwoColorGradient colours(kProbe);
     const Draw graph = [&](YDrawer& d, YMixingMode mode, const uint32_t&) {
         d.PaintHorizontalGraph(two, 15, &colours, mode, YPoint{});
     };
@@ -90,8 +84,6 @@ TEST(YDrawerToYBitmapGraphsTests, GraphFillsDownToTheBaseline) {
     EXPECT_EQ(quad.At(2, 5), 255);
     EXPECT_EQ(quad.At(12, 15), 255);
     EXPECT_EQ(quad.At(12, 16), -1);
-    // One colour for the whole fill: the source's at position 0.
-    EXPECT_EQ(colours.asked, std::vector<int32_t>{0});
 
     // A sine over 32 columns filled to row 22: each column from about the
     // curve down to the baseline without a gap, the baseline row whole.
@@ -173,7 +165,7 @@ TEST(YDrawerToYBitmapGraphsTests, IntervalGraphFillsTheBandBetweenTwoCurves) {
 TEST(YDrawerToYBitmapGraphsTests, GraphsFillThroughTheDrawersPolygonFill) {
     YBitmap bitmap(20, 16);
     FillRecorder recorder(&bitmap);
-    Positions colours;
+    const YTwoColorGradient colours(kProbe);
     recorder.PaintHorizontalGraph(List({{1, 4}, {9, 2}, {17, 6}}), 12, &colours, YMixingMode::AlphaBlend,
                                   YPoint{3, -1});
     ASSERT_EQ(recorder.outlines.size(), 1u);

@@ -13,11 +13,6 @@ namespace YDrawerToYBitmapShapeModesTestsDetail {
 
 using namespace ShapeTestSupport;
 
-struct OneColour : YGraphColorSource {
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour = 0;
-};
-
 YAlignedArray<YPointF, 32> Sine(double base, double amplitude, int count) {
     YAlignedArray<YPointF, 32> points;
     for (int i = 0; i < count; ++i)
@@ -72,8 +67,7 @@ std::vector<ShapePrimitive> ShapePrimitives() {
          }},
         {"graph",
          [](YDrawer& d, YMixingMode m, const uint32_t& c) {
-             OneColour colours;
-             colours.colour = c;
+             const YTwoColorGradient colours(c);
              d.PaintHorizontalGraph(Sine(8, 5, 23), 18, &colours, m, YPoint{});
          }},
         {"band",

@@ -21,12 +21,6 @@ constexpr int kCell = 44;
 // One primitive drawn into the cell whose top-left corner is (x, y).
 using Paint = std::function<void(YDrawer& d, int x, int y, YMixingMode mode)>;
 
-struct Solid : YGraphColorSource {
-    explicit Solid(uint32_t colour) : colour(colour) {}
-    uint32_t GetColorAt(int32_t) override { return colour; }
-    uint32_t colour;
-};
-
 YAlignedArray<YPointF, 32> Wave(int x, int y, double base, double amplitude, double phase) {
     YAlignedArray<YPointF, 32> points;
     for (int i = 0; i <= 36; ++i)
@@ -130,7 +124,7 @@ std::vector<Paint> Columns(const YBitmap& source, const YAlphaMask& mask, YFont&
             d.FillPolygonF(tie, 0xC8F04090u, m, YPoint{x, y});
         },
         [](YDrawer& d, int x, int y, YMixingMode m) {
-            Solid colour(0xC83C8CDCu);
+            const YTwoColorGradient colour(0xC83C8CDCu);
             d.PaintHorizontalGraph(Wave(x, y, 18, 10, 0), y + 38, &colour, m, YPoint{});
         },
         [](YDrawer& d, int x, int y, YMixingMode m) {

@@ -103,6 +103,9 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     window->Relayout();
     host.Pump(300);
 
+    // What the host's toolkit hears of the keys: none of the typed text.
+    X11TestKeyListener hostToolkit(host.Window());
+    ASSERT_TRUE(hostToolkit.IsReady());
     host.Click(40, 24);
     host.Pump(1000, [&] { return line->HasFocus(); });
     ASSERT_TRUE(line->HasFocus());
@@ -115,6 +118,7 @@ TEST(YEditScreenTests, TypingSelectingAndDeletingUnderXTest) {
     host.Pump(2000, [&] { return listener.changes == 9; });
     EXPECT_EQ(listener.changes, 9);
     EXPECT_EQ(line->GetText().ToUtf8(), "cafe noir");
+    EXPECT_EQ(hostToolkit.Presses(), 0);
     // Shift+Left twice selects "ir"; Backspace removes it; Delete at the end
     // removes nothing; each key one change event.
     X11TestInput::Key(host.Display(), 0xffe1, true);

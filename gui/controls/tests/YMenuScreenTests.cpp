@@ -8,7 +8,6 @@
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
@@ -17,6 +16,7 @@
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YControlsTestSupport.h"
 
 using namespace YControlsTest;
 
@@ -66,6 +66,7 @@ protected:
         window = std::make_unique<YEmbeddedWindow>(host, YPoint{400, 300});
         ASSERT_TRUE(window->Show());
         menu = new YMenu(window->root, YString::Static("menu"));
+        menu->listFlags |= YListBox::kItemChecks;
         menu->AddItem(YListItem::FromTextAndIcon(YString::Static("Copy"), -1, 10, false));
         menu->AddItem(YListItem::FromTextAndIcon(YString::Static("Paste"), -1, 11, false));
         menu->AddSeparator();
@@ -439,8 +440,10 @@ TEST(YMenuOpenGLScreenTests, AMenuOnAGLWindowPaintsItsFace) {
     host.MoveTo(60, 40);
     host.Pump(100);
     YBitmap shot;
-    YMenuScreenTestsDetail::MenuDriver driver(*menu, {[] {}, [] {}, [&] {
-                                                          shot = YMenuScreenTestsDetail::CaptureScreen(host, 400, 300);
+    YMenuScreenTestsDetail::MenuDriver driver(*menu, {[] {}, [] {},
+                                                      [&] {
+                                                          shot = YMenuScreenTestsDetail::CaptureScreen(
+                                                              host, 400, 300);
                                                           host.SaveScreenshot(shot, "MenuOpenGL");
                                                       },
                                                       [&] { host.Key(YMenuScreenTestsDetail::kEscape); }});

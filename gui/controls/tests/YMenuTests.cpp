@@ -67,12 +67,13 @@ TEST_F(YMenuTests, RowsSplitIntoColumnsThatFitTheWorkArea) {
         int32_t rowHeight;
         int32_t columns;
     };
+    // The rows' label ("row") is far narrower than 60 pixels.
     const Case cases[] = {
         {{0, 0, 1919, 1079}, 10, 50, 1}, // all fit one column
         {{0, 0, 1919, 1079}, 50, 50, 3}, // 21 a column
-        {{0, 0, 299, 99}, 7, 50, 2},     // 4 needed, 2 fit across
+        {{0, 0, 299, 99}, 7, 50, 4},     // 2 a column, and 4 fit across
         {{0, 0, 1919, 29}, 3, 50, 3},    // a row taller than the area: one a column
-        {{0, 0, 49, 1079}, 40, 50, 1},   // narrower than one column
+        {{0, 0, 29, 1079}, 40, 50, 1},   // narrower than one column
         {{0, 0, 1919, 1079}, 0, 50, 1},  // no rows
     };
     for (const Case& c : cases) {
@@ -82,8 +83,10 @@ TEST_F(YMenuTests, RowsSplitIntoColumnsThatFitTheWorkArea) {
         const YPoint preferred = menu->GetPreferredSize();
         EXPECT_EQ(menu->columnCount, c.columns) << c.rows << " rows in " << c.area.Height();
         EXPECT_EQ(menu->rowHeight, c.rowHeight);
-        const int32_t lines = c.rows == 0 ? 1 : (c.rows + c.columns - 1) / c.columns;
-        EXPECT_EQ(preferred.y, lines * c.rowHeight + 2) << c.rows;
+        const int32_t lines = (c.rows + c.columns - 1) / c.columns;
+        EXPECT_EQ(preferred.y, lines * c.rowHeight) << c.rows;
+        EXPECT_EQ(preferred.x, menu->GetColumnWidth() * c.columns) << c.rows;
+        EXPECT_LT(menu->GetColumnWidth(), 60) << c.rows;
     }
 }
 

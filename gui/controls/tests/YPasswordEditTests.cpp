@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/YClipboard.h"
@@ -124,4 +125,24 @@ TEST(YPasswordEditTests, TheKeyboardWindowKeepsTheShowSwitchsChoice) {
     host.Pump(2000, [&] { return edit->GetText().Length() == 7; });
     EXPECT_EQ(edit->GetText(), YString::Static("s3cret!"));
     EXPECT_EQ(edit->maskCharacter, 0);
+}
+
+// The switch shows the field's own "Show" label, shared: a text provider on
+// it shows on the switch.
+TEST(YPasswordEditTests, TheShowSwitchShowsTheFieldsLabel) {
+    YX11TestHost host(320, 50);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YEmbeddedWindow window(host, {320, 50});
+    auto* field =
+        window.Place(new YPasswordEdit(window.root, YString::Static("field"), YString::Static("s3cret")),
+                     {10, 10}, {300, 28});
+    YButton* show = field->GetShowSwitch();
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(&YLabelContent::Of(*show->GetLabelRef()), &YLabelContent::Of(field->showLabel));
+    const_cast<YLabelContent&>(YLabelContent::Of(field->showLabel)).textProvider = [] {
+        return YString::Static("Reveal");
+    };
+    EXPECT_EQ(show->GetLabel().GetText().ToUtf8(), "Reveal");
+    show->Click();
+    EXPECT_TRUE(field->showText);
 }

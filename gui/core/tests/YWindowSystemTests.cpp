@@ -152,17 +152,19 @@ TEST_F(EmbeddedWindowTest, DeleteIsAKeyWithoutACharacterWhetherTakenOrNot) {
     }
 }
 
-TEST_F(EmbeddedWindowTest, MovingTheCursorDropsTheMovesThatWaitedBeforeIt) {
+TEST_F(EmbeddedWindowTest, MovingTheCursorCarriesTheMovesThatWaitedBeforeIt) {
     YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
     host.Click(150, 60);
     host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused) && green->Saw(kLeftUp); });
-    // Moves the window has not read yet, then the program moves the cursor.
+    // Moves the window has not read yet, then the program moves the cursor:
+    // the moves come moved with it, the last one where the cursor went.
     host.MoveTo(140, 50);
     host.MoveTo(130, 40);
     green->events.clear();
     ASSERT_TRUE(system.SetCursorPos(*root, {160, 70}));
     host.Pump(200);
-    EXPECT_FALSE(green->Saw(kMouseMove));
+    ASSERT_TRUE(green->Saw(kMouseMove));
+    EXPECT_EQ((YPoint{green->events.back().X, green->events.back().Y}), (YPoint{160, 70}));
     EXPECT_EQ(system.GetCursorClientPos(*root), (YPoint{160, 70}));
     // Moves after it arrive as ever.
     host.MoveTo(165, 75);

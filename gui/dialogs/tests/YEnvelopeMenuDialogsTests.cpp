@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/dialogs/YEnvelopeMenuDialogs.h"
 #include "gui/dialogs/YExpressionDialog.h"
@@ -20,6 +22,8 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/dialogs/YSampleLevelDialog.h"
 #include "gui/graph/YEnvelopeGraph.h"
+#include "gui/graph/YGraphEditor.h"
+#include "gui/scales/YScaleMarks.h"
 #include "testing/YDialogTestSupport.h"
 
 using namespace YDialogTest;
@@ -251,6 +255,33 @@ TEST_F(YEnvelopeMenuDialogsTests, TheLevelWindowLoadsAndRebuilds) {
     dialog.ShowModeless();
     host.Pump(300);
     host.SaveScreenshot(CaptureWindow(host, dialog), "SampleLevelDialog");
+    // Times read as times; every main time mark and every 20 % step of the
+    // level axis keeps its label.
+    YString text;
+    dialog.GraphEditor->GetXText(text, 1.5);
+    EXPECT_EQ(text.ToUtf8(), "1500 ms");
+    YGraphEditor& editor = *dialog.GraphEditor;
+    YBitmap own(editor.size.x, editor.size.y);
+    YDrawerToYBitmap target(&own);
+    PaintContextDrawer drawer(&target, &editor, {}, editor.size.x, editor.size.y);
+    editor.Paint(drawer);
+    const YRect plot = editor.GetPlotRect(), axes = editor.GetAxesArea();
+    const auto placed = [&](YScaleMarks& marks, YRect band, int32_t orientation) {
+        YScaleLayout layout;
+        marks.Paint(drawer, band, orientation, layout, YScaleLayoutOptions{}, 0, 1, 3);
+        std::vector<std::string> texts;
+        for (const YScaleMark& mark : layout.labels) texts.push_back(mark.label.GetText().ToUtf8());
+        return texts;
+    };
+    const std::vector<std::string> times = placed(dialog.MarksX, {plot.x1, plot.y2 + 1, plot.x2, axes.y2}, 1);
+    int32_t main = 0;
+    for (const YScaleMark& mark : dialog.MarksX.GetMarks()) main += mark.priority == 0;
+    EXPECT_EQ(int32_t(times.size()), main);
+    ASSERT_GE(times.size(), 3u);
+    EXPECT_EQ(times.front(), "0 s");
+    EXPECT_EQ(times.back(), "2 s");
+    EXPECT_EQ(placed(dialog.MarksY, {axes.x1, plot.y1, plot.x1 - 4, plot.y2}, 2),
+              (std::vector<std::string>{"100%", "80%", "60%", "40%", "20%", "0%"}));
     YSampleLevelDialog::Loader() = nullptr;
 }
 

@@ -188,4 +188,16 @@ TEST_F(YFileListTests, DeleteAsksWithNoAsTheDefaultAndTheKeyDoesTheSame) {
     EXPECT_EQ(list->Count(), 2);
 }
 
+// A name put into the question's markup shows as it is written.
+TEST_F(YFileListTests, TheDeleteQuestionShowsTheNameAsItIs) {
+    folder.WriteFile("Drums & Bass <1>.wav", "x");
+    list->SetDirectory(Dir(), nullptr);
+    list->SelectIndex(0, false);
+    dialogs.answer = false;
+    list->DeleteSelected();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_NE(dialogs.questions[0].find("<cred>Drums &amp; Bass &lt;1&gt;.wav</cred>"), std::string::npos)
+        << dialogs.questions[0];
+}
+
 } // namespace YFileListTestsDetail

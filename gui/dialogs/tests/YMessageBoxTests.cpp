@@ -9,7 +9,9 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YDialogServices.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YDialogTestSupport.h"
@@ -335,4 +337,157 @@ TEST_F(YMessageBoxTests, TheInformationViewerRunsWithItsButtons) {
     }});
     EXPECT_FALSE(ShowInformationViewer(Parent(), Text("Short."), YString::Static("Report"), false));
     EXPECT_FALSE(closed.gaveUp);
+}
+
+namespace YMessageBoxTestsDetail {
+
+// How a box showed its message: the box, the message control's client
+// width and height, the height and widest line its label takes at that
+// width, and its widest line unwrapped.
+struct Fit {
+    YPoint box;
+    int32_t width = 0, height = 0, needed = 0, widest = 0, natural = 0;
+};
+
+Fit FitOf(YMessageWindow& box) {
+    YStatic& message = *box.GetMessageControl();
+    PaintContextDrawer measuring(nullptr, &message, {}, 0, 0);
+    YLabelContent& label = YLabelContent::WritableOf(*message.GetLabelRef());
+    Fit fit;
+    fit.box = box.size;
+    fit.width = message.clientRect.x2 - message.clientRect.x1 + 1;
+    fit.height = message.clientRect.y2 - message.clientRect.y1 + 1;
+    fit.needed = label.GetHeightForWidth(measuring, fit.width, &fit.widest);
+    label.GetHeightForWidth(measuring, 1 << 29, &fit.natural);
+    return fit;
+}
+
+} // namespace YMessageBoxTestsDetail
+
+// A box holds its whole message inside the work area: as wide as its
+// longest line up to 800 (scaled), a path longer than that wrapped inside
+// its words, and wider where the message would not fit the height.
+TEST_F(YMessageBoxTests, ABoxShowsItsWholeMessageInsideTheWorkArea) {
+    YDialogServices* before = InstallMessageBoxServices();
+    std::string path = "/home/engineer/Music/Sessions";
+    while (path.size() < 500) path += "/AFolderNameWithoutAnySpaceInIt";
+    std::string report;
+    for (int32_t i = 0; i < 110; ++i)
+        report +=
+            "Module " + std::to_string(i) + " could not load its settings, so it starts from its defaults. ";
+    const std::string help = "<tagset name=\"name\"><l1><cred></tagset><p><s/><name>Gain in</name> controls "
+                             "the input gain.";
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        bool oneLine;
+    };
+    YControl& parent = Parent();
+    const Case cases[] = {
+        {"path",
+         [&] {
+             YDialogServices::Get().ShowErrorBox(
+                 parent, YString::FromUtf8(("Could not write \"" + path + "\".").c_str()));
+         },
+         false},
+        {"help",
+         [&] {
+             YDialogServices::Get().ShowInformationBox(parent, YString::FromUtf8(help.c_str()),
+                                                       YString::Static("Help"));
+         },
+         true},
+        {"report", [&] { YDialogServices::Get().ShowErrorBox(parent, YString::FromUtf8(report.c_str())); },
+         false},
+    };
+    const YRect area = YGUIBasics::InstalledWindowSystem()->GetWorkAreaAtPoint(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fit fit;
+        DialogDriver<YMessageWindow> driver({[&](YMessageWindow& box) { fit = FitOf(box); },
+                                             [&](YMessageWindow& box) {
+                                                 box.RepaintNow();
+                                                 host.Pump(100);
+                                                 host.SaveScreenshot(CaptureWindow(host, box),
+                                                                     std::string("MessageBoxFits-") + c.name);
+                                                 host.Key(kReturn);
+                                             }});
+        c.show();
+        EXPECT_FALSE(driver.gaveUp);
+        EXPECT_LE(fit.box.x, area.Width());
+        EXPECT_LE(fit.box.y, area.Height());
+        // Nothing cut: the lines at the message's width fit its height.
+        EXPECT_LE(fit.needed, fit.height);
+        EXPECT_LE(fit.widest, fit.width);
+        // What fits one line stays one line.
+        if (c.oneLine) {
+            EXPECT_EQ(fit.widest, fit.natural);
+        }
+    }
+    YDialogServices::Install(before);
+}
+
+// Questions are markup, as the pages of the information box: the name
+// stands in its own colour on a line of its own, and no tag shows.
+TEST_F(YMessageBoxTests, AQuestionShowsItsMarkupAsRichText) {
+    YDialogServices* before = InstallMessageBoxServices();
+    bool rich = false;
+    std::string read;
+    // The ink of each text line: its rows and its strongest colour.
+    struct Line {
+        int32_t top = -1, bottom = -1;
+        uint32_t ink = 0;
+        int32_t strength = -1;
+    };
+    std::vector<Line> lines;
+    DialogDriver<YMessageWindow> driver(
+        {[&](YMessageWindow& box) {
+             const YLabelContent& content = YLabelContent::Of(*box.GetMessageControl()->GetLabelRef());
+             rich = content.contentFlags & YLabelContent::kRichText;
+             if (auto* document = dynamic_cast<const YRichTextDocument*>(content.richText.get())) {
+                 YString text;
+                 document->AppendPlainText(text);
+                 read = text.ToUtf8();
+             }
+             box.RepaintNow();
+             host.Pump(100);
+             const YBitmap shot = CaptureWindow(host, box);
+             host.SaveScreenshot(shot, "QuestionBoxMarkup");
+             const YRect r = box.GetMessageControl()->clientRect;
+             const YPoint at = box.GetMessageControl()->totalPosition;
+             const uint32_t face = shot.At(at.x + r.x1, at.y + r.y1);
+             auto distance = [&](uint32_t p) {
+                 int32_t d = 0;
+                 for (int32_t shift : {0, 8, 16})
+                     d += std::abs(int32_t((p >> shift) & 0xFF) - int32_t((face >> shift) & 0xFF));
+                 return d;
+             };
+             for (int32_t y = at.y + r.y1; y <= at.y + r.y2; ++y) {
+                 bool inked = false;
+                 for (int32_t x = at.x + r.x1; x <= at.x + r.x2; ++x) {
+                     const uint32_t p = shot.At(x, y);
+                     if (distance(p) < 3) continue;
+                     if (!inked && (lines.empty() || lines.back().bottom < y - 1)) lines.push_back({y, y});
+                     inked = true;
+                     lines.back().bottom = y;
+                     if (distance(p) > lines.back().strength) {
+                         lines.back().strength = distance(p);
+                         lines.back().ink = p & 0xFFFFFF;
+                     }
+                 }
+             }
+         },
+         [&](YMessageWindow&) { host.Key(kReturn); }});
+    YDialogServices::Get().ShowQuestionBox(
+        Parent(),
+        YString::Static(
+            "Are you sure you want to delete the file?<p><p singleline=1><cred>Drums &amp; Bass</cred>"),
+        1);
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_TRUE(rich);
+    EXPECT_EQ(read, "Are you sure you want to delete the file?\n\nDrums & Bass\n");
+    // Two lines of text with an empty one between, the name in another colour.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[1].top - lines[0].bottom, lines[0].bottom - lines[0].top);
+    EXPECT_NE(lines[0].ink, lines[1].ink);
+    YDialogServices::Install(before);
 }

@@ -14,6 +14,7 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -293,7 +294,31 @@ TEST(YPianoKeyboardTests, XTestClicksAndHoverInAWindow) {
     host.Click(right.totalPosition.x + right.size.x / 2, right.totalPosition.y + right.size.y / 2);
     host.Pump(2000, [&] { return piano->ScrollValue == 55; });
     EXPECT_EQ(piano->ScrollValue, 55);
+    // The wheel scrolls by 20 pixels a notch, but not with Alt held.
+    host.MoveTo(10 + (f.x1 + f.x2) / 2, 20 + 35);
+    host.Pump(50);
+    X11TestInput::Key(host.Display(), 0xffe9, true);
+    host.Button(5, true);
+    host.Button(5, false);
     host.Pump(300);
-    host.SaveScreenshot(host.Capture(), "PianoKeyboard-window");
+    X11TestInput::Key(host.Display(), 0xffe9, false);
+    host.Pump(50);
+    EXPECT_EQ(piano->ScrollValue, 55) << "Alt and the wheel scrolled";
+    host.Button(5, true);
+    host.Button(5, false);
+    host.Pump(2000, [&] { return piano->ScrollValue != 55; });
+    EXPECT_NE(piano->ScrollValue, 55);
+    host.Pump(300);
+    const YBitmap capture = host.Capture();
+    host.SaveScreenshot(capture, "PianoKeyboard-window");
+    // The octave labels stand in their dark strip under the keys, between
+    // the border buttons (they were drawn off by the control's position).
+    const YRect keys = piano->clientRect;
+    const int32_t strip = 14;
+    int32_t labelPixels = 0;
+    for (int32_t y = 20 + keys.y2 - strip + 1; y <= 20 + keys.y2; ++y)
+        for (int32_t x = 10 + keys.x1; x <= 10 + keys.x2; ++x)
+            labelPixels += (capture.At(x, y) & 0xFFu) > 0xA0;
+    EXPECT_GT(labelPixels, 20);
     delete window;
 }

@@ -9,6 +9,7 @@
 #include "core/YColor.h"
 #include "dsp/YTunerPitchAnalysis.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YOffsetDrawer.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YKnob.h"
@@ -16,6 +17,7 @@
 #include "gui/dialogs/YTunerSettingsWindow.h"
 #include "parameters/YValue.h"
 #include "platform/X11Display.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
@@ -226,4 +228,99 @@ TEST(YTunerSettingsWindowTests, TheWindowShowsItsThreeParts) {
     EXPECT_NE(FindById(window, "HighAccuracy"), nullptr);
     EXPECT_NE(FindById(window, "BaseFrequency"), nullptr);
     EXPECT_NE(FindById(window, "Note8"), nullptr);
+}
+
+// The Base frequency knob's default is the concert pitch: Ctrl and a right
+// click on it (XTest) put 440 Hz back, whatever the window opened with.
+TEST(YTunerSettingsWindowTests, TheBaseFrequencyDefaultIs440Hz) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    PaintedTuner p({300, 100}, true, true);
+    p.display.Settings->BaseFrequency = 452;
+    YInputEvent right;
+    right.Type = kRightDown;
+    p.display.OnEvent(right);
+    YTunerSettingsWindow& window = *p.display.SettingsWindow;
+    host.Pump(2000, [&] { return window.IsWindowVisible() && window.size.y > 100; });
+    host.Pump(300);
+    YControl* knob = FindById(window, "BaseFrequency");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(p.display.Settings->BaseFrequency, 452);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                         window.position.x + knob->totalPosition.x + knob->size.x / 2,
+                         window.position.y + knob->totalPosition.y + knob->size.y / 2);
+    host.Pump(100);
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    host.Pump(50);
+    host.Button(3, true);
+    host.Button(3, false);
+    host.Pump(2000, [&] { return p.display.Settings->BaseFrequency != 452; });
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(50);
+    EXPECT_EQ(p.display.Settings->BaseFrequency, 440);
+}
+
+// Painted through an offset drawer, as in a window where the display sits
+// somewhere inside, its texts move with the rest.
+TEST(YTunerDisplayTests, TextsMoveWithTheDrawersOffset) {
+    PaintedTuner p({300, 100}, true, true);
+    YInputEvent press;
+    press.Type = kLeftDown;
+    p.display.OnEvent(press);
+    ASSERT_FALSE(p.display.IsSwitchedOn());
+    YBitmap bitmap(600, 300);
+    const uint32_t grey = 0xFF808080u;
+    bitmap.Fill(&grey);
+    YDrawerToYBitmap inner(&bitmap);
+    inner.SetClipRect({0, 0, 599, 299});
+    YOffsetDrawer moved(&inner, {250, 150});
+    p.display.Paint(moved);
+    int32_t outside = 0, inside = 0;
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 600; ++x)
+            (x >= 250 && y >= 150 ? inside : outside) += bitmap.At(x, y) != grey;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 20) << "the disabled text";
+}
+
+// The polyphonic view's own label font is Roboto at the row's size, shifted
+// two pixels down to the rows' centres.
+TEST(YTunerDisplayTests, TheOwnStringFontSitsTwoPixelsLow) {
+    PaintedTuner rows({300, 100}, false, true);
+    rows.display.Flags = YTunerDisplay::kOwnFonts;
+    ASSERT_TRUE(rows.display.ShowsPolyView());
+    rows.Paint();
+    EXPECT_EQ(rows.display.StringFont.verticalShift, 2);
+    EXPECT_GT(rows.display.StringFont.height, 0);
+}
+
+// In columns drawn with the style's font a string's bar starts beyond its
+// label, one and a half font heights around the column's middle, so that it
+// never covers the label: an A2 string played 30 cents sharp.
+TEST(YTunerDisplayTests, AColumnsBarLeavesItsLabelFree) {
+    PaintedTuner p({300, 100}, false, true);
+    p.display.Flags = YTunerDisplay::kStringColumns;
+    p.analyzer.SetSampleRate(48000);
+    p.analyzer.ApplySettings();
+    const double f = 110.0 * std::exp2(0.3 / 12.0);
+    std::vector<float> block(512);
+    int64_t at = 0;
+    for (int32_t b = 0; b < 48000 * 12 / 10 / 512; ++b) {
+        for (float& x : block) {
+            double v = 0.0;
+            for (int32_t h = 1; h <= 6; h++) v += 0.2 / h * std::sin(2.0 * M_PI * f * h * double(at) / 48000);
+            x = float(v);
+            ++at;
+        }
+        p.analyzer.Process(block.data(), int32_t(block.size()));
+    }
+    ASSERT_TRUE(p.analyzer.IsDetected(2));
+    ASSERT_GT(p.analyzer.GetShownDeviation(2), 0.2);
+    ASSERT_GT(p.display.GetFont()->height, 4) << "a style font with a size";
+    p.Paint();
+    p.Save("TunerStringColumns");
+    // A2 is the second of six used strings: the column 50..99.
+    const int32_t x = 55;
+    EXPECT_NE(p.At(x, 5), 0x808080u) << "the bar near the top";
+    EXPECT_EQ(p.At(x, 46), 0x808080u) << "the bar covers the label's band";
 }

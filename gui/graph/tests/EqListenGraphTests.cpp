@@ -98,4 +98,23 @@ TEST_F(EqListenGraphTests, PressesWithoutShiftOrOutsideTheEditorAreLeftAlone) {
     EXPECT_TRUE(bands.displayOptions & YBandPointGraph::kRubberBandSelect);
 }
 
+// A press on the editor's axis labels, outside its plot, does not listen.
+TEST_F(EqListenGraphTests, OnlyAPressInThePlotListens) {
+    editor->flags |= YGraphEditor::kLabelsX | YGraphEditor::kLabelsY;
+    editor->LayoutPlotArea();
+    const YRect plot = editor->GetPlotRect();
+    ASSERT_GT(plot.x1, 0);
+    struct Case {
+        YPoint at;
+        int32_t result;
+    };
+    for (const Case& c :
+         {Case{{plot.x1 - 2, (plot.y1 + plot.y2) / 2}, 0}, Case{{plot.x1 + 10, plot.y2 + 3}, 0},
+          Case{{plot.x1, plot.y2}, 1}, Case{{plot.x2, plot.y1}, 1}}) {
+        EXPECT_EQ(Send(kLeftDown, c.at, kModifierShift), c.result) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(eq.frequencyListen, c.result == 1);
+        Send(kLeftUp, c.at);
+    }
+}
+
 } // namespace EqListenGraphTestsDetail

@@ -77,13 +77,23 @@ TEST(YEnvelopeCSVTests, LinesReadByTheirFirstSeparator) {
         {"0,5;0,25"sv, 1, 0.5, 0.25},
         {"0.5,0.25"sv, 1, 0.5, 0.25},
         {"0.5\t0.25"sv, 1, 0.5, 0.25},
-        {"x;y"sv, 1, 0, 0},
+        {" +0.5 ; 0.25\t"sv, 1, 0.5, 0.25},
+        {"5e-1;2.5E-1"sv, 1, 0.5, 0.25},
         {""sv, 0, 0, 0},
-        {"0.5 0.25"sv, 0, 0, 0},
-        {"0.6;2;3"sv, 1, 0.6, 1},
         {"-4;0.5"sv, 1, 0, 0.5},
         {"0.5\r;0.75\r"sv, 1, 0.5, 0.75},
         {"0.25;0.5\0;0.9"sv, 1, 0.25, 0.5},
+        // Not two finite numbers: no point.
+        {"x;y"sv, 0, 0, 0},
+        {"abc;0.5"sv, 0, 0, 0},
+        {"0.5;abc"sv, 0, 0, 0},
+        {"nan;0.5"sv, 0, 0, 0},
+        {"0.5;inf"sv, 0, 0, 0},
+        {"0.5x;0.5"sv, 0, 0, 0},
+        {"0.5;"sv, 0, 0, 0},
+        {"0.5 0.25"sv, 0, 0, 0},
+        {"0.6;2;3"sv, 0, 0, 0},
+        {"0x1;0.5"sv, 0, 0, 0},
         {"1e999;0.5"sv, 0, 0, 0},
         {"0.5;-1e999"sv, 0, 0, 0},
     };
@@ -91,6 +101,7 @@ TEST(YEnvelopeCSVTests, LinesReadByTheirFirstSeparator) {
         YEnvelopeCSV::ImportResult result;
         const auto points = YEnvelopeCSV::Parse(c.line, 0, 1, 0, 1, 4096, result);
         ASSERT_EQ(int32_t(points.size()), c.points) << c.line;
+        EXPECT_EQ(result.notNumbers, !c.line.empty() && c.points == 0 ? 1 : 0) << c.line;
         if (c.points == 0) continue;
         EXPECT_DOUBLE_EQ(points[0].x, c.x) << c.line;
         EXPECT_DOUBLE_EQ(points[0].y, c.y) << c.line;
@@ -114,8 +125,8 @@ TEST(YEnvelopeCSVTests, ImportSkipsAndCapsAndNamesWhatItLeftOut) {
     const auto result = YEnvelopeCSV::Import(envelope, path, false, 100);
     EXPECT_EQ(result.added, 98);
     EXPECT_EQ(envelope.GetPointCount(), 100);
-    EXPECT_EQ(result.notFinite, 1);
-    EXPECT_EQ(result.firstNotFinite, 1);
+    EXPECT_EQ(result.notNumbers, 1);
+    EXPECT_EQ(result.firstNotNumbers, 1);
     EXPECT_EQ(result.overLimit, 5000 - 98);
     EXPECT_EQ(result.firstOverLimit, 100);
     EXPECT_NE(result.message.ToUtf8().find("98 points have been imported."), std::string::npos);
@@ -128,5 +139,37 @@ TEST(YEnvelopeCSVTests, ImportSkipsAndCapsAndNamesWhatItLeftOut) {
     const auto none = YEnvelopeCSV::Import(envelope, path, true);
     EXPECT_EQ(none.added, 0);
     EXPECT_EQ(envelope.GetPointCount(), 0);
-    EXPECT_EQ(none.message.ToUtf8(), "0 points have been imported.");
+    EXPECT_EQ(none.message.ToUtf8(),
+              "0 points have been imported. 1 line that is not two numbers was skipped: line 1.");
+}
+
+// What the message says, one or many of each.
+TEST(YEnvelopeCSVTests, TheMessageCountsPointsAndSkippedLinesInTheirNumber) {
+    YTemporaryFolder folder;
+    const std::string path = folder.PathOf("points.csv");
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"0.5;0.5\n", "1 point has been imported."},
+          Case{"abc;0.5\n0.5;0.5\n0.2;0.1\n", "2 points have been imported. 1 line that is not two "
+                                              "numbers was skipped: line 1."},
+          Case{"0.5;0.5\n\nnan;0\ninf;1\n0.1;0.1\n", "2 points have been imported. 2 lines that "
+                                                     "are not two numbers were skipped, the first "
+                                                     "is line 3."}}) {
+        WriteAll(path, c.text);
+        YEnvelope envelope;
+        EXPECT_EQ(YEnvelopeCSV::Import(envelope, path, true).message.ToUtf8(), c.message) << c.text;
+    }
+    // Random bytes import next to nothing, and say how much they skipped.
+    std::string noise(1 << 20, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noise) byte = char((state = state * 1103515245u + 12345u) >> 24);
+    WriteAll(path, noise);
+    YEnvelope envelope;
+    const auto result = YEnvelopeCSV::Import(envelope, path, true);
+    EXPECT_LE(result.added, 2);
+    EXPECT_GT(result.notNumbers, 100);
+    EXPECT_NE(result.message.ToUtf8().find("lines that are not two numbers were skipped"), std::string::npos);
 }

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YZoomer.h"
+#include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YControl.h"
 #include "gui/graph/YEnableSwitchItem.h"
 #include "gui/graph/YEnvelopeEditor.h"
@@ -12,6 +15,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YDialogTestSupport.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -147,15 +151,21 @@ TEST(YEnvelopeEditorTests, TheEnableSwitchItemSwitchesItsTargetOrItsChildren) {
     itself.SetState(true);
     EXPECT_TRUE(target.Has(YControlFlag::Enabled));
 
-    // Children mode: the target stays enabled, its children follow the flag.
+    // Children mode: the target stays enabled, its children follow the flag;
+    // the item's changed event (a click on its button) lays the target out.
     YEnableSwitchItem children(&on, &target, 1, YString::Static("Enable"));
     children.SetState(false);
-    children.OnStateChanged();
+    target.Set(YControlFlag::EnabledSubControls, true);
+    YSwitchItemRecord click{nullptr, &target, &children};
+    children.changed.ExecuteImmediately(click);
     EXPECT_TRUE(target.Has(YControlFlag::Enabled));
     EXPECT_FALSE(child->IsEffectivelyEnabled());
     children.SetState(true);
-    children.OnStateChanged();
+    children.changed.ExecuteImmediately(click);
     EXPECT_TRUE(child->IsEffectivelyEnabled());
+    // The switch is never tied to its owner's state and leads its bar.
+    EXPECT_FALSE(children.enabledWithOwner);
+    EXPECT_LT(children.orderKey, YSwitchItem(YString(), YString(), nullptr, false).orderKey);
 }
 
 // Cancel restores the opening curve under the lock and raises the change
@@ -206,4 +216,78 @@ TEST(YEnvelopeEditorTests, TheWindowsCancelRestoresTheOpeningCurve) {
         delete editor;
     }
     EXPECT_EQ(YEnvelopeEditor::FormatTwoDecimals(0.5).ToUtf8(), "0.50");
+}
+
+namespace YEnvelopeEditorTestsDetail {
+
+// The graph editor's own paint (its zoomers left out) in its window's style.
+YBitmap PaintEditorAlone(YGraphEditor& editor) {
+    YBitmap own(editor.size.x, editor.size.y);
+    const uint32_t clear = 0;
+    own.Fill(&clear);
+    YDrawerToYBitmap target(&own);
+    PaintContextDrawer drawer(&target, &editor, {}, editor.size.x, editor.size.y);
+    editor.Paint(drawer);
+    return own;
+}
+
+int32_t PaintedIn(const YBitmap& bitmap, YRect r) {
+    int32_t count = 0;
+    for (int32_t y = std::max(r.y1, 0); y <= std::min(r.y2, bitmap.GetHeight() - 1); ++y)
+        for (int32_t x = std::max(r.x1, 0); x <= std::min(r.x2, bitmap.GetWidth() - 1); ++x)
+            count += bitmap.At(x, y) != 0;
+    return count;
+}
+
+YRect RectOf(const YControl& control) {
+    return {control.position.x, control.position.y, control.position.x + control.size.x - 1,
+            control.position.y + control.size.y - 1};
+}
+
+} // namespace YEnvelopeEditorTestsDetail
+
+// The window's axis labels sit between the plot and the zoomers, never
+// under them; zoomed in far the horizontal axis keeps labels (the default
+// ones where too few marks remain). A screenshot of each.
+TEST(YEnvelopeEditorTests, TheWindowsAxisLabelsStayClearOfItsZoomers) {
+    using namespace YDialogTest;
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    CallerWindow window(host, {300, 200});
+    ASSERT_TRUE(window.Show());
+    YEnvelope caller;
+    caller.AddPoint(0, 0.2);
+    caller.AddPoint(0.5, 0.9);
+    caller.AddPoint(1, 0.4);
+    caller.Update();
+    int32_t whole = 0;
+    // The whole range, then 0.0047 of it: at most one 1 % mark in view.
+    for (const double span : {1.0, 0.0047}) {
+        YEnvelopeEditor editor(window.root, YString::Static("EnvelopeEditor"), YString::Static("Curve"),
+                               caller);
+        YGraphEditor& graph = *editor.GraphEditor;
+        graph.zoomX.position = span < 1 ? 0.3 : 0;
+        graph.zoomX.span = span;
+        graph.ViewFromZoomers();
+        editor.ShowWindow();
+        host.Pump(500);
+        ASSERT_TRUE(graph.zoomerX->IsVisibleInTree());
+        ASSERT_TRUE(graph.zoomerY->IsVisibleInTree());
+        ASSERT_NEAR(graph.ViewEndX() - graph.ViewStartX(), span, 1e-12);
+        const YRect zoomerX = RectOf(*graph.zoomerX), zoomerY = RectOf(*graph.zoomerY);
+        ASSERT_GT(zoomerX.Height(), 0);
+        const YRect plot = graph.GetPlotRect();
+        ASSERT_LT(plot.y2, zoomerX.y1);
+        host.SaveScreenshot(CaptureWindow(host, editor),
+                            span < 1 ? "EnvelopeEditorWindowZoomedIn" : "EnvelopeEditorWindow");
+        const YBitmap own = PaintEditorAlone(graph);
+        const YRect xLabels{plot.x1 - 30, plot.y2 + 1, zoomerY.x1 - 1, zoomerX.y1 - 1};
+        EXPECT_EQ(PaintedIn(own, zoomerX), 0) << span << ": labels under the horizontal zoomer";
+        EXPECT_EQ(PaintedIn(own, zoomerY), 0) << span << ": labels under the vertical zoomer";
+        const int32_t labels = PaintedIn(own, xLabels);
+        if (span == 1) whole = labels;
+        EXPECT_GT(labels, whole / 2) << span << ": the axis lost its labels";
+        EXPECT_GT(labels, 100) << span;
+        editor.HideWindow();
+    }
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/YException.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YSelector.h"
@@ -15,6 +18,7 @@
 #include "gui/graph/YEnvelopeGraphMenu.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
+#include "gui/richtext/YRichTextDocument.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -347,4 +351,113 @@ TEST(YEnvelopeGraphMenuTests, TheDialogButtonsRunTheirHooks) {
     hooks.expressionEvaluator = nullptr;
     hooks.analyseAudio = nullptr;
     EXPECT_EQ(calls, (std::vector<std::string>{"expression", "audio"}));
+}
+
+// The two Clear buttons are described buttons: a bold title over the line
+// that says what they do, one rich-text caption; a click still clears.
+TEST(YEnvelopeGraphMenuTests, TheClearButtonsShowTheirTitleOverTheirDescription) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady());
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.GetPoint(1).type = 9;
+    e.GetPoint(1).c = 0.7;
+    auto list = f.Points({1});
+    YEnvelopeGraphMenu menu(f.editor, f.graph, {50, 50}, list, true);
+    std::vector<YButton*> clears;
+    std::vector<YControl*> open{&menu};
+    while (!open.empty()) {
+        YControl* c = open.back();
+        open.pop_back();
+        for (int32_t i = c->GetChildCount() - 1; i >= 0; --i) open.push_back(c->GetChild(i));
+        if (auto* button = dynamic_cast<YButton*>(c); button && button->GetId() == YString::Static("Clear"))
+            clears.push_back(button);
+    }
+    ASSERT_EQ(clears.size(), 2u);
+    for (YButton* button : clears) {
+        const YLabelContent& content = YLabelContent::Of(*button->GetLabelRef());
+        ASSERT_TRUE(content.contentFlags & YLabelContent::kRichText);
+        auto* document = dynamic_cast<YRichTextDocument*>(content.richText.get());
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->children.size(), 2u) << "title and description";
+    }
+    clears[0]->Click();
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(e.GetPoint(1).c, 0);
+}
+
+namespace YEnvelopeGraphMenuTestsDetail {
+
+// An envelope lock that fails as no framework code does, once armed.
+class FailingLock final : public YLock {
+public:
+    bool Acquire(bool wait, int32_t mode, bool spin) override {
+        if (armed) throw std::runtime_error("lock broke");
+        return inner.Acquire(wait, mode, spin);
+    }
+    void Release(int32_t mode) override { inner.Release(mode); }
+    bool armed = false;
+    YCriticalSection inner;
+};
+
+std::vector<std::string>& Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+// Closes the menu with a result once it is shown; 2 after 8 s.
+class MenuCloser : public ControlTimer {
+public:
+    MenuCloser(YEnvelopeGraphMenu& menu, int32_t result) : menu(menu), result(result) {}
+    void OnTimer() override {
+        if (!menu.Has(YControlFlag::ShownAsWindow)) return;
+        gaveUp = ++ticks > 400;
+        menu.CloseWithResult(gaveUp ? 2 : result);
+    }
+    YEnvelopeGraphMenu& menu;
+    int32_t result;
+    int32_t ticks = 0;
+    bool gaveUp = false;
+};
+
+} // namespace YEnvelopeGraphMenuTestsDetail
+
+// A failure other than the framework's own, inside the menu's modal run or
+// inside the step sequencer's rebuild, ends that command and is reported
+// under its name; the framework's own failures stay quiet.
+TEST(YEnvelopeGraphMenuTests, FailuresOfTheMenuAndTheStepSequencerAreReportedByName) {
+    MenuFixture f(3);
+    ASSERT_TRUE(f.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    FailingLock lock;
+    YEnvelope& e = *f.graph.GetEnvelope();
+    e.SetLock(&lock);
+    Reports().clear();
+    const YSystemExceptionHook previous =
+        SetSystemExceptionHook([](const YString& text) { Reports().push_back(text.ToUtf8()); });
+    std::vector<YEnvelopePoint*> all;
+    f.graph.CollectSelection(all);
+    {
+        YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+        MenuCloser closer(menu, YEnvelopeGraphMenu::kResultClear);
+        closer.Start(20);
+        lock.armed = true;
+        menu.ExecuteMenu();
+        lock.armed = false;
+        closer.Stop();
+        EXPECT_FALSE(closer.gaveUp);
+    }
+    {
+        YEnvelopeGraphMenu menu(f.editor, f.graph, {0, 0}, all, true);
+        RunStepSequencer(menu, [&](YStepSequenceEditor& editor) {
+            lock.armed = true;
+            editor.CloseWithResult(1);
+        });
+        lock.armed = false;
+        EXPECT_EQ(menu.stepEditor, nullptr);
+    }
+    SetSystemExceptionHook(previous);
+    e.SetLock(nullptr);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_NE(Reports()[0].find("YEnvelopeGraphMenu::ExecuteMenu"), std::string::npos) << Reports()[0];
+    EXPECT_NE(Reports()[1].find("YEnvelopeGraphMenu::OnStepSequencer"), std::string::npos) << Reports()[1];
+    EXPECT_EQ(e.GetPointCount(), 3) << "nothing was removed";
 }

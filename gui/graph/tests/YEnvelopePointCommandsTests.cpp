@@ -7,6 +7,7 @@
 #include "core/YRandom.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopePointCommands.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace YEnvelopePointCommandsTestsDetail {
 
@@ -150,4 +151,22 @@ TEST(YEnvelopePointCommandsTests, RandomizeFollowsTheSharedGenerator) {
     EXPECT_DOUBLE_EQ(g.envelope().GetPoint(1).x, 0.1);
     commands::SetType(g.graph, nullptr, g.All(), 13);
     EXPECT_EQ(g.envelope().GetPoint(1).type, 1);
+}
+
+// Clearing points validates the envelope again: an automated envelope's
+// curve is built from its cache of the first points, which must follow the
+// removal, or the curve would still pass through the removed points.
+TEST(YEnvelopePointCommandsTests, ClearedPointsLeaveTheAutomatedCurve) {
+    Fixture f;
+    YEnvelope& e = f.envelope();
+    e.options |= YEnvelope::kAutomatedPoints;
+    e.Update();
+    YEnvelopeEvaluator before;
+    before.Prepare(e);
+    EXPECT_NEAR(before.GetValue(0.5), 0.9, 1e-9);
+    commands::ClearPoints(f.graph, nullptr, f.All());
+    ASSERT_EQ(e.GetPointCount(), 2) << "the fixed ends stay";
+    YEnvelopeEvaluator after;
+    after.Prepare(e);
+    EXPECT_NEAR(after.GetValue(0.75), 0.5, 1e-9) << "the line between the ends";
 }

@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YOffsetDrawer.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/scales/YScaleMarks.h"
 #include "testing/YTestGUIFixture.h"
@@ -202,4 +203,84 @@ TEST(YGraphEditorPaintTests, GraphsPaintInPassesAndAfterFailingLabels) {
     e.LayoutPlotArea();
     f.Paint();
     EXPECT_EQ(plain.paints, 1);
+}
+
+namespace YGraphEditorPaintTestsDetail {
+
+// Pixels the paint touched inside a rectangle.
+int32_t PaintedIn(const YBitmap& bitmap, YRect r) {
+    int32_t count = 0;
+    for (int32_t y = std::max(r.y1, 0); y <= std::min(r.y2, bitmap.GetHeight() - 1); ++y) {
+        for (int32_t x = std::max(r.x1, 0); x <= std::min(r.x2, bitmap.GetWidth() - 1); ++x)
+            count += bitmap.At(x, y) != 0;
+    }
+    return count;
+}
+
+} // namespace YGraphEditorPaintTestsDetail
+
+// Zoomed in to a span that holds no frequency mark the axis still has its
+// labels: the default ones, as without marks.
+TEST(YGraphEditorPaintTests, AnAxisZoomedFarInKeepsItsLabels) {
+    PaintFixture f(600, 100);
+    YGraphEditor& e = *f.editor;
+    e.flags2 = 0;
+    e.flags &= uint8_t(~(YGraphEditor::kLabelsY | YGraphEditor::kZoomY));
+    e.unitsColour = 0xFF00FFFFu;
+    e.zoomX.position = 0.5;
+    e.zoomX.span = 0.0047;
+    e.ViewFromZoomers();
+    ASSERT_NEAR(e.ViewEndX() - e.ViewStartX(), 0.0047, 1e-12);
+    const YRect plot = e.GetPlotRect();
+    const YRect band{plot.x1 - 20, plot.y2 + 1, plot.x2 + 20, e.size.y - 1};
+    f.Paint();
+    const int32_t unmarked = PaintedIn(f.bitmap, band);
+    ASSERT_GT(unmarked, 100);
+    YFrequencyMarks frequencies(20, 20000);
+    e.marksX = &frequencies;
+    f.Paint();
+    EXPECT_EQ(PaintedIn(f.bitmap, band), unmarked);
+    // A whole view shows the marks' own labels.
+    e.zoomX.position = 0;
+    e.zoomX.span = 1;
+    e.ViewFromZoomers();
+    f.Paint();
+    EXPECT_GT(PaintedIn(f.bitmap, band), 0);
+    EXPECT_NE(PaintedIn(f.bitmap, band), unmarked);
+}
+
+// Painted through an offset drawer (as in a window, where the editor sits
+// somewhere inside), the default labels and the readout box move with the
+// rest: nothing lands above or left of the editor's place.
+TEST(YGraphEditorPaintTests, TextMovesWithTheDrawersOffset) {
+    PaintFixture f(300, 100);
+    YGraphEditor& e = *f.editor;
+    e.flags2 = 0;
+    e.unitsColour = 0xFF00FFFFu;
+    e.SetReadout(YString::FromUtf8("readout"), 0xFFFFFFFFu);
+    const YPoint at{40, 30};
+    YBitmap bitmap(e.size.x + at.x, e.size.y + at.y);
+    const uint32_t clear = 0;
+    bitmap.Fill(&clear);
+    YTextStyleDrawer inner(&bitmap);
+    YOffsetDrawer moved(&inner, at);
+    struct Readout : YGraph {
+        void Paint(YGraphEditor& editor, YDrawer&) override {
+            editor.SetReadout(YString::FromUtf8("readout"), 0xFFFFFFFFu);
+            editor.readoutPosition = {editor.GetPlotRect().x1 + 5, editor.GetPlotRect().y1 + 5};
+        }
+    } readout;
+    e.AddGraph(&readout, false);
+    e.Paint(moved);
+    EXPECT_EQ(PaintedIn(bitmap, YRect{0, 0, bitmap.GetWidth() - 1, at.y - 1}), 0);
+    EXPECT_EQ(PaintedIn(bitmap, YRect{0, 0, at.x - 1, bitmap.GetHeight() - 1}), 0);
+    const YRect plot = e.GetPlotRect();
+    EXPECT_GT(
+        PaintedIn(bitmap, YRect{at.x + plot.x1, at.y + plot.y2 + 1, at.x + plot.x2, bitmap.GetHeight() - 1}),
+        50)
+        << "the x labels";
+    EXPECT_GT(PaintedIn(bitmap, YRect{at.x + plot.x1 + 5, at.y + plot.y1 + 5, at.x + plot.x1 + 60,
+                                      at.y + plot.y1 + 25}),
+              20)
+        << "the readout box";
 }

@@ -12,6 +12,7 @@
 
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst2/tests/YVST2TestHost.h"
+#include "product/YProductIdentity.h"
 #include "testing/YTestHostAdapter.h"
 
 using namespace YVST2TestHost;
@@ -186,10 +187,11 @@ TEST(YAudioPluginVSTAdapterTests, SetParameterTakesOnlyFiniteValuesWithinRange) 
 }
 
 // While blocks run a host value becomes a ramp point: getParameter answers
-// where the parameter is, and the new value once a block has reached it.
-TEST(YAudioPluginVSTAdapterTests, GetParameterAnswersThePositionBlocksHaveReached) {
+// the value the host set at once, and processing reaches it with the next block.
+TEST(YAudioPluginVSTAdapterTests, GetParameterAnswersTheValueSetWhileProcessingRampsTowardsIt) {
     Host host;
-    host.Create(new YTestGainPlugin);
+    auto* plugin = new YTestGainPlugin;
+    host.Create(plugin);
     host.Start();
     host.effect->setParameter(host.effect, 0, 0.25f);
     // Sound, so that the block is processed rather than slept through.
@@ -197,9 +199,66 @@ TEST(YAudioPluginVSTAdapterTests, GetParameterAnswersThePositionBlocksHaveReache
     for (int32_t c = 0; c < 2; ++c) std::fill(host.In(c).begin(), host.In(c).end(), 0.5f);
     host.Process(256);
     host.effect->setParameter(host.effect, 0, 0.75f);
-    EXPECT_FLOAT_EQ(ParameterValue(host, 0), 0.25f);
+    EXPECT_FLOAT_EQ(ParameterValue(host, 0), 0.75f);
+    EXPECT_FLOAT_EQ(float(plugin->gain.GetNormalized()), 0.25f) << "no block has ramped yet";
     host.Process(256);
     EXPECT_FLOAT_EQ(ParameterValue(host, 0), 0.75f);
+    EXPECT_FLOAT_EQ(float(plugin->gain.GetNormalized()), 0.75f);
+}
+
+// As a host with its engine idle drives the effect: values set, read back at
+// once and saved, no block between; before any block, after blocks and
+// after the host deactivated the effect.
+TEST(YAudioPluginVSTAdapterTests, ValuesSetWithNoBlockSinceReadBackAndStayInTheChunk) {
+    enum class Before { kNothing, kBlocks, kBlocksAndDeactivation };
+    for (const Before before : {Before::kNothing, Before::kBlocks, Before::kBlocksAndDeactivation}) {
+        const int what = int(before);
+        Host source;
+        source.Create(
+            CreateProductPlugin(YProductIdentity::kProductName, YProductIdentity::kCategory).release());
+        source.Start();
+        if (before != Before::kNothing) {
+            source.SizeBuffers(source.effect->numInputs, source.effect->numOutputs);
+            for (int32_t c = 0; c < source.effect->numInputs; ++c)
+                for (size_t i = 0; i < source.In(c).size(); ++i)
+                    source.In(c)[i] = 0.3f * std::sin(0.05f * float(i));
+            for (int32_t b = 0; b < 20; ++b) source.Process(256);
+        }
+        if (before == Before::kBlocksAndDeactivation) source.Dispatch(vst2::effMainsChanged, 0, 0);
+        // Three parameters away from their values, on a step of the stepped ones.
+        const YHostParameterTable& table = source.Adapter().GetPlugin()->GetHostTable();
+        std::vector<std::pair<int32_t, float>> set;
+        for (int32_t index = 0; index < source.effect->numParams && set.size() < 3; ++index) {
+            const int32_t steps = table.GetParameter(index)->GetStepCount();
+            const float old = ParameterValue(source, index);
+            float value = std::fabs(old - 0.62f) > 0.2f ? 0.62f : 0.21f;
+            if (steps >= 2) value = std::round(value * float(steps - 1)) / float(steps - 1);
+            source.effect->setParameter(source.effect, index, value);
+            EXPECT_FLOAT_EQ(ParameterValue(source, index), value) << index << " before " << what;
+            set.emplace_back(index, value);
+        }
+        void* data = nullptr;
+        const intptr_t size = source.Dispatch(vst2::effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+
+        // The blocks that follow (after the host resumed the effect) reach them.
+        if (before == Before::kBlocksAndDeactivation) source.Dispatch(vst2::effMainsChanged, 0, 1);
+        if (before != Before::kNothing) {
+            for (int32_t b = 0; b < 2; ++b) source.Process(256);
+            for (const auto& [index, value] : set)
+                EXPECT_NEAR(table.GetParameter(index)->GetNormalized(), value, 1e-6)
+                    << index << " before " << what;
+        }
+
+        Host loaded;
+        loaded.Create(
+            CreateProductPlugin(YProductIdentity::kProductName, YProductIdentity::kCategory).release());
+        loaded.Start();
+        ASSERT_EQ(loaded.Dispatch(vst2::effSetChunk, 0, intptr_t(bytes.size()), bytes.data()), 1);
+        for (const auto& [index, value] : set)
+            EXPECT_NEAR(ParameterValue(loaded, index), value, 1e-6) << index << " before " << what;
+    }
 }
 
 TEST(YAudioPluginVSTAdapterTests, ValueTextsSetParametersThroughThePluginsOwnConversion) {

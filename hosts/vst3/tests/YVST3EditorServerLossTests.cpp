@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 #include "hosts/vst3/YVST3Interfaces.h"
@@ -151,18 +152,23 @@ void RunHostThroughTheServersLoss(Editor editor, bool withGLX) {
                 26, "no attach");
         close();
     } else if (editor == Editor::ClosedThenOpened) {
-        // The loss shows when the editor opens again: its view does not
-        // attach, and later ones are refused.
-        vst3::IPlugView* again = controller->createView("editor");
-        if (again) {
-            again->setFrame(&frame);
-            Require(again->attached(reinterpret_cast<void*>(uintptr_t(hostWindow)), "X11EmbedWindowID") !=
-                        vst3::kResultOk,
-                    26, "no attach");
-            again->setFrame(nullptr);
-            again->release();
-        }
+        // The loss is found when the editor opens again: no view, and the
+        // warning says that the display is gone, once.
+        const std::string said = folder.PathOf("said");
+        const int savedError = ::dup(2);
+        FILE* sink = std::fopen(said.c_str(), "w");
+        Require(sink && ::dup2(::fileno(sink), 2) == 2, 29, "standard error to a file");
+        Require(controller->createView("editor") == nullptr, 25, "no view after the loss");
         Require(controller->createView("editor") == nullptr, 25, "no new view");
+        std::fflush(stderr);
+        ::dup2(savedError, 2);
+        std::fclose(sink);
+        const std::string text = folder.ReadFile("said");
+        const size_t first = text.find("connection to the X server");
+        Require(first != std::string::npos &&
+                    text.find("connection to the X server", first + 1) == std::string::npos &&
+                    text.find("GPU") == std::string::npos,
+                29, "the warning names the lost display, once");
     }
     for (int i = 0; i < 5; ++i) {
         frame.Pump();

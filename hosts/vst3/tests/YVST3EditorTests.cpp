@@ -698,14 +698,23 @@ public:
 } // namespace
 
 // Dragging "Gain in" up is one edit for the host: begin, rising values, end.
-TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHost) {
+// Loading the state from before the drag, with the editor open, is none.
+TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHostAndALoadNone) {
     // Made first: the controller holds it until the editor goes.
     EditRecorder recorder;
     EmbeddedEditor e;
     ASSERT_EQ(e.c.controller->setComponentHandler(&recorder), vst3::kResultOk);
     const vst3::ParamID gainIn = ParameterId(*e.c.controller, "Gain in");
+    void* found = nullptr;
+    ASSERT_EQ(e.c.controller->queryInterface(vst3::IComponent::iid.data(), &found), vst3::kResultOk);
+    auto* component = static_cast<vst3::IComponent*>(found);
+    YVST3TestHost::MemoryStream before;
+    EXPECT_EQ(component->getState(&before), vst3::kResultOk);
     e.Open();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) {
+        component->release();
+        return;
+    }
     // The knob's centre (KNA at 290,106, 240 pixels square).
     X11TestInput::MoveTo(e.host.Display(), e.host.Window(), 410, 226);
     e.Pump(100);
@@ -734,6 +743,14 @@ TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHost) {
     EXPECT_EQ(kinds.find_first_not_of('p', 1), kinds.size() - 1) << kinds;
     EXPECT_TRUE(rising);
     EXPECT_GT(last, 0.4);
+
+    recorder.calls.clear();
+    before.position = 0;
+    EXPECT_EQ(component->setState(&before), vst3::kResultOk);
+    component->release();
+    e.Pump(500);
+    EXPECT_NEAR(e.c.controller->getParamNormalized(gainIn), 0.4, 1e-6);
+    for (const EditRecorder::Call& call : recorder.calls) ADD_FAILURE() << call.kind << " " << call.id;
     EXPECT_EQ(e.view->removed(), vst3::kResultOk);
     e.c.controller->setComponentHandler(nullptr);
 }

@@ -102,18 +102,25 @@ public:
         double value;
         int32_t echo;
     };
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult beginEdit(vst3::ParamID) override {
+        ++gestures;
+        return vst3::kResultOk;
+    }
     vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override {
         edits.push_back({id, value, echoCounter ? echoCounter->load() : 0});
         return vst3::kResultOk;
     }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult endEdit(vst3::ParamID) override {
+        ++gestures;
+        return vst3::kResultOk;
+    }
     vst3::tresult restartComponent(int32_t flags) override {
         restarts.push_back(flags);
         return vst3::kResultOk;
     }
     std::vector<Edit> edits;
     std::vector<int32_t> restarts;
+    int32_t gestures = 0;
     std::atomic<int32_t>* echoCounter = nullptr;
 };
 
@@ -717,4 +724,34 @@ TEST(YVST3ParameterTests, AStateSavedWithNoBlockSinceTheHostSetValuesHoldsThem) 
         ASSERT_EQ(loaded->getState(&again), vst3::kResultOk);
         EXPECT_EQ(again.bytes, saved.bytes);
     }
+}
+
+// A state load is the host's own act: it reads the loaded values through
+// getParamNormalized (told to by kParamValuesChanged), never as edits of a user.
+TEST(YVST3ParameterTests, AStateLoadTellsTheHostToReadTheValuesAndSendsNoEdits) {
+    // Two states that differ in the rows a load used to send as edits.
+    OwnedAdapter source = MakeProduct();
+    MemoryStream first, second;
+    ASSERT_EQ(source->getState(&first), vst3::kResultOk);
+    const std::vector<std::pair<vst3::ParamID, double>> moved = {{0, 0.9}, {4, 1.0}, {8, 1.0}, {2, 0.3}};
+    for (const auto& [id, value] : moved) ASSERT_EQ(source->setParamNormalized(id, value), vst3::kResultOk);
+    ASSERT_EQ(source->getState(&second), vst3::kResultOk);
+
+    OwnedAdapter loaded = MakeProduct();
+    Handler handler;
+    ASSERT_EQ(loaded->setComponentHandler(&handler), vst3::kResultOk);
+    for (int32_t load = 0; load < 6; ++load) {
+        MemoryStream& state = load % 2 == 0 ? second : first;
+        state.position = 0;
+        handler.restarts.clear();
+        ASSERT_EQ(loaded->setState(&state), vst3::kResultOk);
+        EXPECT_EQ(handler.restarts, std::vector<int32_t>{vst3::kParamValuesChanged}) << "load " << load;
+        for (const auto& [id, value] : moved)
+            EXPECT_NEAR(loaded->getParamNormalized(id),
+                        load % 2 == 0 ? value : source->Parameters().Find(id)->defaultNormalizedValue, 1e-6)
+                << id << " load " << load;
+    }
+    EXPECT_EQ(handler.edits.size(), 0u);
+    EXPECT_EQ(handler.gestures, 0);
+    loaded->setComponentHandler(nullptr);
 }

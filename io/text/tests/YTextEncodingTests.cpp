@@ -195,18 +195,27 @@ TEST(YTextEncodingTests, UTF8DecodingHandlesMalformedInput) {
          u"AB", "a byte-order mark is dropped anywhere"},
         {"\xC3"
          "A",
-         u"\u0001", "a broken sequence gives U+0001 and consumes the breaking byte"},
-        {std::string("\xC3\0B", 3), u"\u0001B", "a zero byte that breaks a sequence does not end the text"},
+         u"\uFFFD"
+         u"A",
+         "a broken sequence gives U+FFFD and the breaking byte starts afresh"},
+        {std::string("\xC3\0B", 3), u"\uFFFD",
+         "a zero byte that breaks a sequence ends the text after U+FFFD"},
         {"\xE2\x82"
          "AB",
-         u"\u0001B", "a broken three-byte sequence"},
+         u"\uFFFD"
+         u"AB",
+         "a broken three-byte sequence"},
         {"\x80"
          "A",
-         u"A", "a stray continuation byte is skipped"},
+         u"\uFFFD"
+         u"A",
+         "a stray continuation byte gives U+FFFD"},
         {"\xF8\xFF"
          "A",
-         u"A", "bytes 11111xxx are skipped"},
-        {"A\xE2\x82", u"A", "a sequence cut off by the end is dropped"},
+         u"\uFFFD\uFFFD"
+         u"A",
+         "bytes 11111xxx give U+FFFD each"},
+        {"A\xE2\x82", u"A\uFFFD", "a sequence cut off by the end gives U+FFFD"},
         {"\xC0\x80", u"\uFFFD", "an overlong zero"},
         {"\xC1\xBF", u"\uFFFD", "an overlong two-byte form"},
         {"\xE0\x80\xAF", u"\uFFFD", "an overlong three-byte form"},
@@ -349,8 +358,13 @@ TEST(YTextEncodingTests, ReadLineSplitsAtLineFeedsAndZerosAndDropsCarriageReturn
          "\xEF\xBB\xBF"
          "a\r\n\xE2\x82\xAC\n",
          {u"a", u"\u20AC"}},
-        {"utf8", "\xC3\na\nb", {u"\u0001a", u"b"}},
-        {"utf8", std::string("\xE2\x82", 2), {}},
+        {"utf8", "\xC3\na\nb", {u"\uFFFD", u"a", u"b"}},
+        {"utf8", std::string("\xE2\x82", 2), {u"\uFFFD"}},
+        {"utf8",
+         "0.\xB4"
+         "95\n",
+         {u"0.\uFFFD"
+          u"95"}},
         {"utf16", std::string("A\0\x0A\x01\x0A\0", 6), {u"A\u010A"}},
         {"utf16", std::string("A\0\r\0\n\0\0\0B\0C", 11), {u"A", u"", u"B"}},
     };

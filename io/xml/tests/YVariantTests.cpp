@@ -730,6 +730,20 @@ TEST(YVariantTests, Base64DecodingStopsWhereTheTextDoes) {
         uint64_t count = 0;
         EXPECT_EQ(Decoded(YString(c.text), c.dollar, &count), c.bytes) << YString(c.text).ToUtf8();
         EXPECT_EQ(count, c.bytes.size()) << YString(c.text).ToUtf8();
+        // Fed in pieces of every size, the decoder gives the same bytes.
+        if (c.dollar) continue;
+        for (size_t piece = 1; piece <= c.text.size() + 1; ++piece) {
+            YBase64Decoder decoder;
+            std::string bytes;
+            uint8_t out[64];
+            for (size_t at = 0; at < c.text.size(); at += piece) {
+                const std::u16string_view part = c.text.substr(at, piece);
+                bytes.append(reinterpret_cast<char*>(out),
+                             size_t(decoder.Decode(part.data(), int64_t(part.size()), out)));
+            }
+            bytes.append(reinterpret_cast<char*>(out), size_t(decoder.Finish(out)));
+            EXPECT_EQ(bytes, c.bytes) << YString(c.text).ToUtf8() << " in pieces of " << piece;
+        }
     }
     // 8-bit texts decode alike.
     EXPECT_EQ(Decoded(YString("YWJj\nYQ=="), false), "abca");

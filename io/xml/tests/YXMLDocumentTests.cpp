@@ -424,11 +424,15 @@ TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder/inside")));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "state.bin"}));
 
-    ExpectThrows(
-        [&] {
-            YXMLDocument::SaveToFile(state, YString::FromUtf8(PathOf("missing/state.bin").c_str()), false);
-        },
-        YException::kOpen);
+    // A missing folder is named rather than "No such file or directory".
+    const std::string missing = PathOf("missing/deeper");
+    const YException noFolder = CaughtYException(
+        [&] { YXMLDocument::SaveToFile(state, YString::FromUtf8((missing + "/state.bin").c_str()), false); });
+    EXPECT_EQ(noFolder.GetCode(), YException::kOpen);
+    EXPECT_NE(
+        noFolder.GetMessage().ToUtf8().find("Error: \"The folder \"" + missing + "\" does not exist.\""),
+        std::string::npos)
+        << noFolder.GetMessage().ToUtf8();
     ExpectThrows([&] { YXMLDocument::SaveToFile(state, YString(), false); },
                  "Empty filename cannot be created. This is an internal error.", 0);
     ExpectThrows([&] { YXMLDocument::LoadFile(state, YString::FromUtf8(PathOf("absent").c_str())); },

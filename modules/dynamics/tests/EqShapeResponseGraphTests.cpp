@@ -130,10 +130,18 @@ TEST_F(EqShapeResponseGraphTests, AnEmptyClipTakesNoSnapshotAndAPendingUpdateRun
     const YBitmap nothing = Paint({650, 260, 690, 290});
     EXPECT_TRUE(b.eq.updatePending.load());
     EXPECT_EQ(graph.snapshot.source.bandCount, 0);
-    // A paint runs the update; its bands show once a block took them over.
+    // A paint runs the update and shows its bands before any audio runs,
+    // and the same once a block took them over.
     Paint();
     EXPECT_FALSE(b.eq.updatePending.load());
+    EXPECT_NEAR(RowAt(1000), 90, 0.5) << "the design, not the running bands";
     b.Run(64);
     Paint();
     EXPECT_NEAR(RowAt(1000), 90, 0.5);
+    // A change made while audio runs shows at the next paint, before the
+    // next block.
+    b.Place(0, EqBandItem::kPeak, 1000, -6.0);
+    b.eq.updatePending = true;
+    Paint();
+    EXPECT_NEAR(RowAt(1000), 150, 0.5);
 }

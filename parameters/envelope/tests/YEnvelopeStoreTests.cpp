@@ -268,3 +268,40 @@ TEST(YEnvelopeStoreTests, LoadTakesAtMostTheCapAndAdvancesTheCounter) {
     EXPECT_EQ(envelope.GetPointCount(), YEnvelope::kMaxStoredPoints);
     EXPECT_NE(envelope.GetChangeCounter(), counter);
 }
+
+// What a load leaves loads the same again: a saved and reloaded envelope
+// keeps every point (within the validation's nudges of 1e-10), also where
+// the load's validation made neighbours equal, around fixed points and
+// outside the ranges.
+TEST(YEnvelopeStoreTests, ALoadedEnvelopeReloadsTheSame) {
+    using namespace YEnvelopeStoreTestsDetail;
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / double(1ull << 53);
+    };
+    int32_t differing = 0;
+    for (int32_t run = 0; run < 400; ++run) {
+        YXMLItem item;
+        const int32_t n = 2 + int32_t(next() * 6);
+        for (int32_t i = 0; i < n; ++i) {
+            YXMLItem& point = item.AddSubItem(YString("Point"));
+            // Few distinct places, some outside the range.
+            SetNumber(point, "x", std::floor(next() * 4) * 0.5 - 0.5);
+            SetNumber(point, "y", std::floor(next() * 3) * 0.75 - 0.5);
+            SetNumber(point, "FlagsB", next() < 0.3 ? 0x8d : next() < 0.2 ? 0x8e : 0x8c);
+        }
+        YEnvelope first;
+        Load(first, item);
+        YXMLItem saved;
+        Save(first, saved);
+        YEnvelope second;
+        Load(second, saved);
+        bool same = first.GetPointCount() == second.GetPointCount();
+        for (int32_t i = 0; same && i < first.GetPointCount(); ++i)
+            same = std::fabs(first.GetPoint(i).x - second.GetPoint(i).x) < 1e-9 &&
+                   std::fabs(first.GetPoint(i).y - second.GetPoint(i).y) < 1e-9;
+        differing += !same;
+    }
+    EXPECT_EQ(differing, 0);
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
@@ -74,4 +76,39 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     }
     EXPECT_GE(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
+}
+
+// The GUI tick applies a multiparameter's new value (from the host or an
+// edit) on the UI thread while the audio thread glides it: the applied value
+// crosses threads without a race, and a glide step never writes over the
+// value the UI thread applied meanwhile.
+TEST(YMultiParameterThreadTests, AValueAppliedOnTheUIThreadIsNotLostToAGlideStep) {
+    using namespace YMultiParameterThreadTestsDetail;
+    YTestHostAdapter adapter;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(adapter.Start(&plugin, 48000.0, 2, 2, 256));
+    for (int32_t ch = 0; ch < 2; ++ch) std::fill(adapter.Input(ch).begin(), adapter.Input(ch).end(), 0.25f);
+    YMultiParameter& glide = *plugin.GetMultiParameters().Get(0);
+    glide.Controls().GetSpeedParameter().Member().SetValue(5);
+    {
+        YScopedLock hold(glide.GetItemLock());
+        glide.AddLink().SetParameterName(YString("B"));
+        glide.GetParameterLink(0)->ResolveTarget();
+    }
+    plugin.GetMultiParameters().UpdateActivity();
+
+    YAudioThread audio([&](int32_t) { adapter.Process(64); });
+    int32_t lost = 0;
+    for (int32_t i = 0; i < 200; ++i) {
+        const double v = i % 2 ? 0.9 : 0.1;
+        glide.Controls().AssignValue(v);
+        // A busy application (the block's own) is tried again, as the tick does.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!glide.ApplyToLinks(false, true) && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        audio.WaitForBlocks(2);
+        lost += glide.Motion().GetAppliedValue() != v;
+    }
+    audio.Stop();
+    EXPECT_EQ(lost, 0);
 }

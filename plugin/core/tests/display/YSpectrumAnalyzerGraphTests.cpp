@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "testing/YTestGUIFixture.h"
@@ -164,4 +165,29 @@ TEST(YSpectrumAnalyzerGraphTests, RefreshingTakesThePeakOfTheShownCurves) {
         EXPECT_EQ(YLockWaitCount(), waits);
     }
     analyzer.DetachEditor(editor);
+}
+
+// Switching the sonogram off clears its history at once: switched on again
+// it starts from an empty picture, not from what it showed before.
+TEST(YSpectrumAnalyzerGraphTests, DisablingTheSonogramClearsItsHistory) {
+    YTestGUIFixture gui;
+    YSpectrumAnalyzer analyzer;
+    analyzer.settings.sonogramEnabled = true;
+    analyzer.Setup(48000, true);
+    YGraphEditor* editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("analyzer"));
+    editor->size = {300, 120};
+    editor->SetPlain();
+    analyzer.AttachEditor(*editor);
+    YBitmap bitmap(300, 120);
+    YDrawerToYBitmap drawer(&bitmap);
+    analyzer.GetSonogram().Paint(*editor, drawer);
+    FeedTone(analyzer, 1000, 0.5f, 40);
+    analyzer.GetSonogram().Paint(*editor, drawer);
+    ASSERT_GT(analyzer.GetSonogram().GetHistoryLength(), 0);
+    analyzer.settings.sonogramEnabled = false;
+    analyzer.ApplySettings(true);
+    EXPECT_FALSE(analyzer.GetSonogram().Has(YGraph::kVisible));
+    EXPECT_EQ(analyzer.GetSonogram().GetHistoryLength(), 0);
+    analyzer.DetachEditor(*editor);
+    delete editor;
 }

@@ -1,4 +1,4 @@
-#include "gui/dialogs/YDialogPresets.h"
+#include "gui/core/YDialogPresets.h"
 
 namespace {
 

@@ -8,10 +8,9 @@ class YControl;
 class YXMLItem;
 
 // Presets of the small editors (the colour box's "ycolor", the tuner
-// settings' "TunerSettings"). The preset collections and their bars live
-// above the GUI; the preset library installs a service that gives an owner
-// control a collection of the type, whose presets the owner's own
-// SavePreset and LoadPreset write and read, and a presets bar in the
+// settings' "TunerSettings", the step sequence editor's "YStepSequence"). The preset collections and their
+// bars live above the GUI; the preset library installs a service that gives an owner control a collection of
+// the type, whose presets the owner's own SavePreset and LoadPreset write and read, and a presets bar in the
 // owner's caption. Without a service the editors have no presets bar.
 // Threads: the GUI thread.
 struct YDialogPresetOptions {
@@ -20,6 +19,8 @@ struct YDialogPresetOptions {
     bool withRandom = true;
     bool withPreviousNext = true;
     bool clipboardBar = false;
+    // A Random button in the caption that mixes new settings from the presets.
+    bool randomSettings = false;
     // Run after a preset, a random preset or the clipboard was loaded into
     // the owner.
     std::function<void()> loaded;
