@@ -29,6 +29,7 @@
 #include "testing/YScopedEnvironment.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YTwmSession.h"
 
 namespace YEditorCommandsTestsDetail {
 
@@ -170,11 +171,19 @@ TEST(YEditorCommandsTests, WebHelpAndMailOpenTheDescriptionsAddresses) {
                                         "https://ostrel.example/manual"}));
 }
 
+// The screenshot's save window on the bare X server and under a window
+// manager, which frames it.
+class YEditorCommandsDesktopTests : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { YStartDesktop(twm, GetParam()); }
+    YTwmSession twm;
+};
+
 // "Save screenshot" over a file the user clicked in the list: the window
 // shows the name without ".png", and Ok asks before the file is replaced;
 // No keeps the window open and the file as it was, Yes writes the image
 // into that same file (and no other).
-TEST(YEditorCommandsTests, SavingAScreenshotOverAClickedFileAsksFirst) {
+TEST_P(YEditorCommandsDesktopTests, SavingAScreenshotOverAClickedFileAsksFirst) {
     using namespace YDialogTest;
     YTemporaryFolder folder;
     YX11TestHost host{240, 120};
@@ -242,3 +251,8 @@ TEST(YEditorCommandsTests, SavingAScreenshotOverAClickedFileAsksFirst) {
     EXPECT_EQ(ReadFileText(shots + "/a.png").substr(1, 3), "PNG");
     EXPECT_FALSE(std::filesystem::exists(shots + "/a"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, YEditorCommandsDesktopTests, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Twm" : "Bare";
+                         });

@@ -21,6 +21,7 @@
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YTwmSession.h"
 #include "testing/YX11TestHost.h"
 
 namespace CustomPluginEditorMenuTestsDetail {
@@ -70,7 +71,13 @@ using namespace CustomPluginEditorMenuTestsDetail;
 // style (its menu element and current row, not the plain face kept for
 // windows without one), in the description's main colours rather than the
 // style pack's own.
-TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyleAndColours) {
+class CustomPluginEditorMenuDesktopTests : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { YStartDesktop(twm, GetParam()); }
+    YTwmSession twm;
+};
+
+TEST_P(CustomPluginEditorMenuDesktopTests, TheSettingsMenuPaintsInTheProductsStyleAndColours) {
     CustomPluginEditorSession session(1600, 420);
     session.user.Set("XDG_DOCUMENTS_DIR", session.folder.PathOf("docs"));
     CustomPlugin::SetMachinePresetRoot(session.folder.TextOf("share"));
@@ -90,7 +97,8 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyleAndColo
     driver.Stop();
     EXPECT_FALSE(driver.gaveUp);
     ASSERT_GT(driver.shot.GetWidth(), 0);
-    host.SaveScreenshot(driver.shot, "ProductEditorSettingsMenu");
+    host.SaveScreenshot(driver.shot,
+                        GetParam() ? "ProductEditorSettingsMenuTwm" : "ProductEditorSettingsMenu");
     // The plain faces, dark and light, would fill the menu. Its face is the
     // description's dark colour1 (1C2118, olive), its texts its light
     // colour2 (EFF2ED); the pack's own are blue-grey.
@@ -116,3 +124,8 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyleAndColo
     EXPECT_GT(text, 100) << "no text in the description's colour2";
     CustomPlugin::SetMachinePresetRoot(YString::ConstructAnsi("/usr/local/share"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CustomPluginEditorMenuDesktopTests, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Twm" : "Bare";
+                         });
