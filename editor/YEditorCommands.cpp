@@ -66,9 +66,10 @@ void SaveScreenshot(YControl& panel) {
     if (!captured) ThrowYException(YString::Static("The editor's image could not be read."));
     YFileTypeFilterList filters;
     filters.Add(YString::Static("PNG files"), YString::Static("png"));
-    YString path = ShowNativeFileDialog(panel, true, YString::Static("Save screenshot"), &filters);
+    // The dialog gives ".png" to a name without an extension, and asked
+    // about exactly this path before overwriting it.
+    const YString path = ShowNativeFileDialog(panel, true, YString::Static("Save screenshot"), &filters);
     if (path.IsEmpty()) return;
-    if (YFile::GetExtension(path).IsEmpty()) path.Append(YString::Static(".png"));
     SaveBitmapAsPNG(image, path);
 }
 

@@ -29,7 +29,8 @@ void RunCopyABAction(YControl& parent, YAudioPlugin& plugin, uint8_t modifiers,
 
 // The settings menu's "Save screenshot": the editor window's image, taken
 // before the save window asks for the path ("Save screenshot", "PNG
-// files"); a name without an extension gets ".png". Cancelled, nothing is
+// files", where a name without an extension gets ".png" and an existing
+// file is written only after the overwrite question). Cancelled, nothing is
 // written; a failure throws a YException.
 void SaveScreenshot(YControl& panel);
 

@@ -10,6 +10,7 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/dialogs/YEnvelopeMenuDialogs.h"
 #include "plugin/core/YAudioPlugin.h"
 
@@ -31,6 +32,11 @@ YStatusControlPlugin* StatusPluginOf(YPluginEditorSource& source) {
 }
 
 } // namespace
+
+bool YPluginEditorSource::SetupEditorResources(YWindowsModule& module) {
+    module.InitializeGUI();
+    return true;
+}
 
 YPluginEditorPanel::YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& owner)
     : YPluginStatusControl(parent, id, StatusPluginOf(owner)), source(owner) {
@@ -109,6 +115,9 @@ int32_t YPluginEditorPanel::GetResizeGrabSize() {
 }
 
 void YPluginEditorPanel::AddControlRecord(YControl* control, double* zoom, YRect rect) {
+    // Placed on the background image, which covers the whole panel: not
+    // inside the border that the style gives the panel's client area.
+    control->Set(YControlFlag::OverlayControl);
     records.push_back({control, zoom, rect});
 }
 

@@ -18,6 +18,7 @@ class YMenu;
 class YPluginEditorPanel;
 class YMultiParameter;
 class YValueBase;
+class YWindowsModule;
 class YSpectrumAnalyzer;
 class YXMLItem;
 struct YParameterEventRecord;
@@ -29,6 +30,11 @@ struct YPluginEventRecord;
 class YPluginEditorSource {
 public:
     virtual ~YPluginEditorSource() = default;
+    // Makes the module's GUI ready for the editor (window system, root
+    // control, style) before contents are built; false leaves the editor
+    // closed. The base starts it with no settings of its own; a YException
+    // from the GUI's start passes on.
+    virtual bool SetupEditorResources(YWindowsModule& module);
     // Registers the plug-in's images; runs before every panel is built.
     virtual void PrepareEditorImages() = 0;
     // The editor size the user left, in unscaled pixels; a side of 0 or

@@ -135,6 +135,8 @@ YPluginEditorWindow::~YPluginEditorWindow() {
     X11ServerLossScope serverLoss;
     GuardBorder("YPluginEditorWindow::~YPluginEditorWindow", [&] {
         if (attached) Detach();
+        if (!root) return;
+        if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr) plugin->BeforeEditorClose();
         root.reset();
     });
 }
@@ -145,7 +147,11 @@ bool YPluginEditorWindow::Create() {
     if (root) return ShowEditorWindow(false);
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {
-        module->InitializeGUI();
+        if (source) {
+            if (!source->SetupEditorResources(*module)) return false;
+        } else {
+            module->InitializeGUI();
+        }
         InstallEditorServices();
         std::unique_ptr<YControl> made;
         if (source) {
@@ -263,6 +269,11 @@ void YPluginEditorWindow::Detach() {
     attached = false;
     MarkShown(false);
     if (root->Has(YControlFlag::HasNativeWindow)) {
+        GuardBorder("YPluginEditorWindow::Detach", [&] {
+            if (YAudioPlugin* plugin = source ? source->GetEditorPlugin() : nullptr)
+                plugin->BeforeEditorClose();
+            root->OnRootWindowClosing();
+        });
         root->HideWindow();
         root->SetHostParent(0);
         root->DestroyNativeWindow();

@@ -81,7 +81,9 @@ public:
     // host window or the X server is gone.
     bool Attach(unsigned long hostWindow);
     // Takes the window out of the host's window and destroys it; the
-    // contents and their size stay for the next opening.
+    // contents and their size stay for the next opening. The plug-in hears
+    // of it first (BeforeEditorClose), then the contents (OnRootWindowClosing);
+    // the plug-in hears again before the contents themselves go.
     void Detach();
     bool IsAttached() const noexcept { return attached; }
 

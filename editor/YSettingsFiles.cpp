@@ -61,10 +61,13 @@ void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings) {
     if (settings.GetName() != SettingsName())
         ThrowYException(YString::Static("The text holds no settings of this plug-in."), YException::kData);
     plugin.CheckStateTree(settings);
+    // One step of the user's history: Undo brings back the settings from
+    // before, and the steps before them stay.
+    plugin.GetAutomation().GetUndo().UndoStoreSettings(false);
     YXMLStore store{0, &settings};
     YString error;
     // A load that fails half-way puts the state back as it was.
-    if (!plugin.GetStateStore().StoreLock(store, &error))
+    if (!plugin.GetStateStore().StoreLock(store, &error, YPluginStateStore::UndoHistory::kKeep))
         ThrowYException(error.IsEmpty() ? YString::Static("The settings could not be loaded.") : error,
                         YException::kData);
 }

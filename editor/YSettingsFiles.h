@@ -29,8 +29,8 @@ void SaveSettingsFile(YAudioPlugin& plugin, const YString& path);
 // is damaged or holds no settings of this plug-in throws a YException and
 // leaves the plug-in as it was.
 void LoadSettingsFile(YAudioPlugin& plugin, const YString& path);
-// Applies a "settings" tree; a tree of another kind or plug-in throws and
-// changes nothing.
+// Applies a "settings" tree as one undo step; a tree of another kind or
+// plug-in throws and changes nothing.
 void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings);
 // The settings menu's copy and paste through the system clipboard, as the
 // one '$' line a settings file holds; a paste that is empty, damaged, too

@@ -13,7 +13,9 @@
 #include "editor/YEditorCommands.h"
 #include "editor/YSettingsFiles.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/core/YWindowsModule.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -573,6 +575,33 @@ CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
                               .AddText(e.GetMessage())
                               .GetResult());
         throw;
+    }
+}
+
+bool CustomPlugin::SetupEditorResources(YWindowsModule& module) {
+    YXMLItem colours(Text("D"));
+    const YXMLItem& tree = description->GetTree();
+    static const char* const kColours[4] = {"color0", "color1", "color2", "color3"};
+    static const char* const kMainColours[4] = {"MainColor0", "MainColor1", "MainColor2", "MainColor3"};
+    for (int32_t i = 0; i < 4; ++i) {
+        const YXMLAttribute* colour = tree.FindAttribute(YHashedString(kColours[i]));
+        if (!colour) continue;
+        YVariant text;
+        text.SetText(colour->GetValue().GetString());
+        colours.SetAttribute(YHashedString(kMainColours[i]), text);
+    }
+    try {
+        module.InitializeGUI(&colours);
+        return true;
+    } catch (const YException&) {
+        // Without a window system (no X server) there is no editor to
+        // offer, and the GUI's start has said so once already.
+        if (YGUIBasics::InstalledWindowSystem())
+            ShowWarningBoxRef(
+                Text("Could not load the required resources. The software hasn't been installed "
+                     "correctly. Please reinstall the software and contact our support if that "
+                     "doesn't help."));
+        return false;
     }
 }
 

@@ -127,6 +127,10 @@ public:
 
     // The editor's side: the product's images, registered when its first
     // editor opens, and the stored size, which the editor keeps up to date.
+    // The description's colours ("color0" to "color3") become the style's
+    // main colours as the module's GUI starts; resources that cannot be
+    // loaded are told in a box, and the editor stays closed.
+    bool SetupEditorResources(YWindowsModule& module) override;
     void PrepareEditorImages() override;
     YPoint GetRememberedEditorSize() const override;
     void SetRememberedEditorSize(YPoint size) override;

@@ -13,15 +13,23 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/dialogs/YFileList.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YTwmSession.h"
 
 namespace YEditorCommandsTestsDetail {
 
@@ -162,3 +170,89 @@ TEST(YEditorCommandsTests, WebHelpAndMailOpenTheDescriptionsAddresses) {
                                             "?subject=Ostrel%20Compressor",
                                         "https://ostrel.example/manual"}));
 }
+
+// The screenshot's save window on the bare X server and under a window
+// manager, which frames it.
+class YEditorCommandsDesktopTests : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { YStartDesktop(twm, GetParam()); }
+    YTwmSession twm;
+};
+
+// "Save screenshot" over a file the user clicked in the list: the window
+// shows the name without ".png", and Ok asks before the file is replaced;
+// No keeps the window open and the file as it was, Yes writes the image
+// into that same file (and no other).
+TEST_P(YEditorCommandsDesktopTests, SavingAScreenshotOverAClickedFileAsksFirst) {
+    using namespace YDialogTest;
+    YTemporaryFolder folder;
+    YX11TestHost host{240, 120};
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    CallerWindow window(host, {240, 120});
+    ASSERT_TRUE(window.Show());
+    const std::string shots = folder.Path() + "/shots";
+    std::filesystem::create_directories(shots);
+    WriteFileText(shots + "/a.png", "kept");
+
+    class Questions : public YDialogServices {
+    public:
+        Questions() { previous = Install(this); }
+        ~Questions() override { Install(previous); }
+        bool ShowQuestionBox(YControl&, const YString& text, int32_t) override {
+            asked.push_back(text.ToUtf8());
+            return asked.size() > 1;
+        }
+        std::vector<std::string> asked;
+        YDialogServices* previous = nullptr;
+    } questions;
+
+    using Driver = DialogDriver<YFileSelectionWindow>;
+    const auto row = [](YFileSelectionWindow& w) {
+        return w.GetSelector().GetList().FindEntry(YString::Static("a.png"));
+    };
+    const auto press = [&](YControl& control, const YRect& r) {
+        YControl& w = *control.GetRoot();
+        X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                             w.position.x + control.totalPosition.x + (r.x1 + r.x2) / 2,
+                             w.position.y + control.totalPosition.y + (r.y1 + r.y2) / 2);
+        host.Pump(30);
+        host.Button(1, true);
+        host.Button(1, false);
+    };
+    const auto ok = [&](YFileSelectionWindow& w) {
+        YButton& button = w.GetOkButton();
+        press(button, {0, 0, button.size.x - 1, button.size.y - 1});
+    };
+    std::string shownName, contentAfterNo;
+    Driver driver(
+        {Driver::WaitFor([](YFileSelectionWindow& w) { return w.Has(YControlFlag::LaidOut); }),
+         [&](YFileSelectionWindow& w) { w.GoToPath(YString::FromUtf8(shots.c_str()), false); },
+         Driver::WaitFor([&](YFileSelectionWindow& w) { return row(w) >= 0; }),
+         [&](YFileSelectionWindow& w) {
+             YFileList& list = w.GetSelector().GetList();
+             press(list, list.GetItemRect(row(w)));
+         },
+         Driver::WaitFor([](YFileSelectionWindow& w) { return !w.GetFileNameField()->GetText().IsEmpty(); }),
+         [&](YFileSelectionWindow& w) {
+             shownName = w.GetFileNameField()->GetText().ToUtf8();
+             ok(w);
+         },
+         Driver::WaitFor([&](YFileSelectionWindow&) { return !questions.asked.empty(); }),
+         [&](YFileSelectionWindow& w) {
+             contentAfterNo = ReadFileText(shots + "/a.png");
+             ok(w);
+         }});
+    YEditorCommands::SaveScreenshot(*window.root);
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(shownName, "a");
+    ASSERT_EQ(questions.asked.size(), 2u) << "no question before the file was replaced";
+    EXPECT_NE(questions.asked[0].find(shots + "/a.png"), std::string::npos) << questions.asked[0];
+    EXPECT_EQ(contentAfterNo, "kept") << "No replaced the file";
+    EXPECT_EQ(ReadFileText(shots + "/a.png").substr(1, 3), "PNG");
+    EXPECT_FALSE(std::filesystem::exists(shots + "/a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, YEditorCommandsDesktopTests, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Twm" : "Bare";
+                         });

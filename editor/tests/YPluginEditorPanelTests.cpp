@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@
 #include "plugin/midi/YMultiParameter.h"
 #include "plugin/midi/YMultiParameterBanks.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YTestHostAdapter.h"
 #include "testing/YX11TestHost.h"
 
 namespace {
@@ -173,6 +177,63 @@ TEST(YPluginEditorPanelTests, ClosingDestroysTheWindowAndKeepsTheContentsAndThei
     ASSERT_TRUE(second.Create());
     EXPECT_EQ(second.GetHostSize().x, 1000);
     EXPECT_EQ(second.GetHostSize().y, 500);
+}
+
+namespace {
+
+// A plug-in that notes when it hears that its editor closes, and whether
+// the editor's window was still there then.
+struct ClosingPlugin : YTestGainPlugin {
+    void BeforeEditorClose() override {
+        ++closings;
+        hadWindow.push_back(window && window->HasNativeWindow());
+    }
+    int32_t closings = 0;
+    std::vector<bool> hadWindow;
+    const YPluginEditorWindow* window = nullptr;
+};
+
+class PluginSource : public Source {
+public:
+    explicit PluginSource(YAudioPlugin& plugin) : plugin(plugin) {}
+    YAudioPlugin* GetEditorPlugin() override { return &plugin; }
+    YAudioPlugin& plugin;
+};
+
+} // namespace
+
+// Closing the editor tells the plug-in while the window is still there and
+// lets the contents write the window state they keep; the plug-in hears
+// once more before the contents go. A close without a window tells nobody.
+TEST(YPluginEditorPanelTests, ClosingTellsThePluginAndTheContentsBeforeTheWindowGoes) {
+    YX11TestHost host(700, 400);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    Gui gui;
+    RegisterBackground("plugin", 1200, 600);
+    YTestHostAdapter adapter;
+    auto* plugin = new ClosingPlugin;
+    ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 256));
+    PluginSource source(*plugin);
+    {
+        YPluginEditorWindow window(&gui.module, &source);
+        plugin->window = &window;
+        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(window.Attach(host.Window()));
+        // Contents that keep their window state write it as the window goes.
+        window.GetRoot()->Set(YControlFlag::AutoSaveState);
+        const std::string state = window.GetRoot()->GetWindowStatePath().ToUtf8();
+        ASSERT_FALSE(std::filesystem::exists(state));
+        window.Detach();
+        EXPECT_EQ(plugin->closings, 1);
+        EXPECT_TRUE(std::filesystem::exists(state)) << "the contents were not told the window goes";
+        window.GetRoot()->Clear(YControlFlag::AutoSaveState);
+        window.Detach();
+        EXPECT_EQ(plugin->closings, 1) << "a close without a window";
+        ASSERT_TRUE(window.Attach(host.Window()));
+    }
+    EXPECT_EQ(plugin->hadWindow, (std::vector<bool>{true, true, false}));
 }
 
 namespace {

@@ -7,12 +7,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "core/YException.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/core/YHostParameterTable.h"
+#include "plugin/core/YUndoHistory.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -66,6 +69,55 @@ TEST(YSettingsFilesTests, SavedSettingsLoadBackInEveryForm) {
     p.plugin->gain.SetNormalizedChecked(0.2);
     YSettingsFiles::LoadSettingsFile(*p.plugin, YString::FromUtf8(textPath.c_str()));
     EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.75);
+}
+
+// Pasted settings and a loaded settings file are one undo step each: Undo
+// brings back the value from before them, the user's edit before that can
+// still be undone, and Redo goes forward again to the applied settings.
+TEST(YSettingsFilesTests, AppliedSettingsAreOneUndoStep) {
+    YTemporaryFolder folder;
+    Plugin p;
+    YPluginUndo& undo = p.plugin->GetAutomation().GetUndo();
+    // An edit as a knob makes it: value, report to the host, end of the gesture.
+    const auto edit = [&](double value) {
+        YHostParameterTable& table = p.plugin->GetHostTable();
+        for (int32_t i = 0; i < table.GetParameterCount(); ++i)
+            if (table.GetParameter(i) == &p.plugin->gain) {
+                p.plugin->gain.SetNormalizedChecked(value);
+                p.plugin->gain.SetNormalized(value);
+                p.plugin->AutomateParameter(i, value);
+            }
+        undo.OnParameterReleased();
+    };
+    const std::string path = folder.Path() + "/Loud.settings";
+    p.plugin->gain.SetNormalizedChecked(0.8);
+    YSettingsFiles::SaveSettingsFile(*p.plugin, YString::FromUtf8(path.c_str()));
+    YXMLItem loud;
+    YSettingsFiles::StoreSettings(*p.plugin, loud);
+
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"paste", [&] { YSettingsFiles::ApplySettings(*p.plugin, loud); }},
+        {"file", [&] { YSettingsFiles::LoadSettingsFile(*p.plugin, YString::FromUtf8(path.c_str())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit(0.5);
+        undo.ResetHistory();
+        edit(0.3);
+        c.apply();
+        EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.8);
+        undo.Undo();
+        EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.3) << "Undo did not bring back the settings";
+        undo.Undo();
+        EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.5) << "the edit before was lost";
+        undo.Redo();
+        undo.Redo();
+        EXPECT_DOUBLE_EQ(p.plugin->gain.GetValueNormalized(), 0.8);
+    }
 }
 
 // Damaged, foreign, oversized or missing files are refused with a message;

@@ -634,6 +634,10 @@ public:
     YString GetWindowStatePath() const;
     // 0 on success, 1 when the file could not be written.
     int32_t SaveWindowStateFile();
+    // The root window goes away while its contents stay (a host closes the
+    // editor it lent a window to): writes the window state when the window
+    // keeps it (AutoSaveState).
+    virtual void OnRootWindowClosing();
 
     // --- Tree maintenance of windows ---
     void EndHover();

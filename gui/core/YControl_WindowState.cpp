@@ -95,6 +95,10 @@ int32_t YControl::SaveWindowStateFile() {
     }
 }
 
+void YControl::OnRootWindowClosing() {
+    if (IsRoot() && Has(YControlFlag::AutoSaveState)) SaveWindowStateFile();
+}
+
 bool YControl::SavePreset(YXMLItem& preset) {
     const bool saveSub = Has(YControlFlag::SaveSubControlState);
     Set(YControlFlag::SaveSubControlState);

@@ -212,10 +212,12 @@ YString YFileSelectionWindow::GetFileName() {
     }
     YString name = fileNameField->GetText();
     const YFileTypeFilter* filter = CurrentFilter();
-    if (appendsExtension && filter && filter->GetExtensions().Count() == 1) {
+    if (filter && filter->GetExtensions().Count() == 1) {
         const YString& ext = filter->GetExtensions()[0];
         // Appended only when missing: "b.xml" stays "b.xml", never "b.xml.xml".
-        if (!ext.IsEmpty() && !name.IsEmpty() && !fsw::EndsWithExtension(name, ext))
+        const bool missing =
+            extensionIsDefault ? YFile::GetExtension(name).IsEmpty() : !fsw::EndsWithExtension(name, ext);
+        if (!ext.IsEmpty() && !name.IsEmpty() && missing)
             name = fsw::Join(fsw::Join(name, fsw::Text(".")), ext);
     }
     return name;
@@ -460,7 +462,7 @@ YString ShowNativeFileDialog(YControl& parent, bool save, const YString& title,
     constexpr uint16_t kSelectorFlags = 62;
     auto window = OpenFileDialogWindow(parent, YString::Static("Native"), save ? 1 : 0, title, filterList,
                                        YString(), kSelectorFlags);
-    window->SetAppendsExtension(false);
+    window->SetExtensionIsDefault(true);
     if (window->ShowModal() != 1) return YString();
     return window->GetChosenPath();
 }

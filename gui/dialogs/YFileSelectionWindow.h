@@ -34,11 +34,13 @@ public:
 
     // Open mode: the selected file's name (empty for none or a folder).
     // Save mode: the typed name, with the single extension of the current
-    // filter appended when the name does not already end with it (any case)
-    // and the window appends extensions.
+    // filter appended when the name does not already end with it (any case),
+    // or, for a default extension only, when the name has none.
     YString GetFileName();
-    // Off: a saved name stays as typed ("shot.jpg" under the PNG filter).
-    void SetAppendsExtension(bool appends) noexcept { appendsExtension = appends; }
+    // On: the filter's extension is a default, as in a desktop's own save
+    // dialog: "shot.jpg" under the PNG filter stays as typed, "shot" becomes
+    // "shot.png". The overwrite question and the caller see the same name.
+    void SetExtensionIsDefault(bool on) noexcept { extensionIsDefault = on; }
     // "Name (ext1;ext2)", "Name" without extensions, empty without filters.
     YString GetFilterText(int32_t index) const;
     // The folder shown (the tree's selection, else its root) joined with
@@ -92,7 +94,7 @@ private:
     std::unique_ptr<YMenu> filterMenu;
     const YFileTypeFilterList* filterList = nullptr;
     int32_t currentFilterIndex = 0;
-    bool appendsExtension = true;
+    bool extensionIsDefault = false;
     YFileTypeFilterList currentFilterList;
     YButton* okButton = nullptr;
     YButton* cancelButton = nullptr;
@@ -111,8 +113,9 @@ std::unique_ptr<YFileSelectionWindow> OpenFileDialogWindow(YControl& parent, con
 // The open or save dialog of the two settings-menu commands (screenshot,
 // plug-in settings): on Linux the framework's own file window under the id
 // "Native" with the same contract: the full path, or empty when cancelled.
-// Appends no extension itself: a saved name stays as typed, the caller
-// adds one where it wants it.
+// As a desktop's save dialog does, a name without an extension gets the
+// single filter's (the path asked about before overwriting is the one
+// returned); a name with one stays as typed.
 YString ShowNativeFileDialog(YControl& parent, bool save, const YString& title,
                              const YFileTypeFilterList* filterList);
 

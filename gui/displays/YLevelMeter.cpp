@@ -7,14 +7,20 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YInputEvent.h"
+#include "gui/layouts/YObjectLayout.h"
 
-int32_t YLevelMeterHost::GetLayoutNumber(int32_t i) const {
+int32_t YLevelMeterHost::DefaultLayoutNumber(int32_t i) noexcept {
     static constexpr int32_t kDefaults[5] = {1, 0, 40, 80, 30};
     return i >= 0 && i < 5 ? kDefaults[i] : 0;
 }
 
-YLevelMeterChannel::YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& owner)
-    : YBarMeter(parent, id), meter(owner) {
+int32_t YLevelMeterHost::GetLayoutNumber(int32_t i) const {
+    return DefaultLayoutNumber(i);
+}
+
+YLevelMeterChannel::YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& owner, bool texts,
+                                       bool horizontal, int32_t font, int32_t width, int32_t height)
+    : YBarMeter(parent, id, texts, horizontal, font, width, height), meter(owner) {
     auto levelLayer = std::make_unique<YBarMeterLayer>();
     levelLayer->toSource = YValueLink<double>::To(&level);
     AddLayer(std::move(levelLayer));
@@ -23,6 +29,12 @@ YLevelMeterChannel::YLevelMeterChannel(YControl* parent, const YString& id, YLev
     peakLayer->toSource = YValueLink<double>::To(&peak);
     peakLayer->lowerColor = peakLayer->upperColor = 3;
     AddLayer(std::move(peakLayer));
+    // The channel's text is a button at its end: a click on it resets too.
+    clickEvent.ConnectMethod(this, &YLevelMeterChannel::OnTextClick);
+}
+
+void YLevelMeterChannel::OnTextClick(YClickRecord*) {
+    meter.OnClick((GetModifierKeys() & kModifierCtrl) != 0);
 }
 
 int32_t YLevelMeterChannel::OnEvent(YInputEvent& event) {
@@ -56,18 +68,41 @@ YControl* YLevelMeter::CreateControl(YControl* container) {
 
 void YLevelMeter::BuildPanel(const YString& panelName) {
     const uint8_t flags = Flags();
+    const bool horizontal = flags & YLevelMeterHost::kHorizontal;
+    const auto number = [&](int32_t i) {
+        return meters ? meters->GetLayoutNumber(i) : YLevelMeterHost::DefaultLayoutNumber(i);
+    };
     const int32_t n =
         source && source->GetChannelCount() == 1 ? 1 : (meters ? meters->GetMaxShownChannels() : 8);
-    if (!panelName.IsEmpty())
+    // The name along the channels' start: at the left of horizontal bars,
+    // above vertical ones.
+    if (!panelName.IsEmpty()) {
         nameControl = new YStatic(panel, YString::Static("name"), YLabelRef(panelName, 25), false);
-    if ((flags & YLevelMeterHost::kContentButton) && (n < 2 || !(flags & YLevelMeterHost::kChannelTexts))) {
-        content = new YButton(panel, YString::Static("Content"), YLabelRef(YString::FromUtf8(" "), 24));
-        content->clickEvent.ConnectMethod(this, &YLevelMeter::OnContentClick);
+        nameControl->SetFont(number(0));
+        if (horizontal) nameControl->minimalClientSize.x = number(3);
+        (new YSideLayout(panel, horizontal ? 0 : 2))->Add(*nameControl);
     }
+    const bool channelTexts = n > 1 && (flags & YLevelMeterHost::kChannelTexts);
+    if ((flags & YLevelMeterHost::kContentButton) && !channelTexts) {
+        content = new YButton(panel, YString::Static("Content"), YLabelRef(YString::FromUtf8(" "), 24));
+        content->SetBackgroundMode(false);
+        content->SetFont(number(1));
+        const int32_t width = horizontal ? number(2) : std::max<int32_t>(number(2), kShortestPanel);
+        content->minimalClientSize = YPoint{width, 16};
+        content->clickEvent.ConnectMethod(this, &YLevelMeter::OnContentClick);
+        (new YSideLayout(panel, horizontal ? 1 : 3))->Add(*content);
+    }
+    // The channels share the rest: stacked for horizontal bars, side by
+    // side for vertical ones.
+    auto* row = new YObjectLayout(panel, horizontal ? 1 : 0);
     channels.clear();
-    for (int32_t i = 0; i < n; ++i)
-        channels.push_back(
-            new YLevelMeterChannel(panel, YString::FromUtf8("Channel" + std::to_string(i)), *this));
+    for (int32_t i = 0; i < n; ++i) {
+        auto* channel = new YLevelMeterChannel(panel, YString::FromUtf8("Channel" + std::to_string(i)), *this,
+                                               channelTexts, horizontal, number(1), number(2), 16);
+        channel->SetVisible(i < channelsToShow);
+        row->Add(*channel);
+        channels.push_back(channel);
+    }
 }
 
 void YLevelMeter::UpdateVisibility() {
@@ -78,38 +113,14 @@ void YLevelMeter::UpdateVisibility() {
     const int32_t visible =
         std::max(0, std::min<int32_t>(std::min(sourceChannels, channelsToShow), int32_t(channels.size())));
     const int32_t length = std::max(kShortestPanel, kPixelsPerChannel * visible);
-    // The bars' own extent across the channels.
-    const int32_t across = 120;
     if (horizontal)
-        panel->SetSize(std::max(panel->size.x, across), length);
+        panel->SetSize(std::max(panel->size.x, kBarsAcross), length);
     else
-        panel->SetSize(length, std::max(panel->size.y, across));
-    // The name and the button first, then the channels share the rest.
-    int32_t offset = 0;
-    if (nameControl) {
-        nameControl->position = {0, 0};
-        nameControl->SetSize(horizontal ? panel->size.x : length, 16);
-        offset += 16;
-    }
-    if (content) {
-        content->position = {0, offset};
-        content->SetSize(horizontal ? panel->size.x : std::max(length, 100), 16);
-        offset += 16;
-    }
-    const int32_t shownCount = std::max(visible, 1);
-    for (int32_t i = 0; i < int32_t(channels.size()); ++i) {
-        YLevelMeterChannel* c = channels[size_t(i)];
-        c->SetVisible(i < channelsToShow && i < std::max(sourceChannels, 1));
-        if (horizontal) {
-            const int32_t h = (panel->size.y - offset) / shownCount;
-            c->position = {0, offset + i * h};
-            c->SetSize(panel->size.x, std::max(h - 2, 1));
-        } else {
-            const int32_t w = length / shownCount;
-            c->position = {i * w, offset};
-            c->SetSize(std::max(w - 2, 1), std::max(panel->size.y - offset, 1));
-        }
-    }
+        panel->SetSize(length, std::max(panel->size.y, kBarsAcross));
+    // Channels the source does not have stay hidden as well.
+    for (int32_t i = 0; i < int32_t(channels.size()); ++i)
+        channels[size_t(i)]->SetVisible(i < channelsToShow && i < std::max(sourceChannels, 1));
+    panel->Relayout();
 }
 
 void YLevelMeter::OnPanelDestroyed(YControlRecord* record) {
@@ -145,7 +156,8 @@ void YLevelMeter::Update() {
     if (c == 1) SetChannelValues(0, source->GetLevel(-1), source->GetPeak(-1));
     if ((flags & YLevelMeterHost::kContentButton) && content) {
         texts[0] = source->GetValueText(-1, secondKind, textFlag);
-        content->SetCaption(texts[0], 0);
+        // The button's label, not its caption (a caption is a window's title band).
+        content->SetLabel(YLabelRef(texts[0], 24));
         content->InvalidateControl();
     }
     if (c >= 2) {
@@ -156,7 +168,10 @@ void YLevelMeter::Update() {
     if (flags & YLevelMeterHost::kChannelTexts) {
         const int32_t n = std::min(c, int32_t(channels.size()));
         for (int32_t i = 0; i < n; ++i)
-            channels[size_t(i)]->SetCaption(source->GetValueText(i, secondKind, textFlag), 0);
+            if (YButton* text = channels[size_t(i)]->GetReadout()) {
+                text->SetLabel(YLabelRef(source->GetValueText(i, secondKind, textFlag), 24));
+                text->InvalidateControl();
+            }
     }
 }
 

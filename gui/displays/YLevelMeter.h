@@ -42,8 +42,11 @@ public:
     // Every meter and time graph of the owner back to silence.
     virtual void ResetAllMeters() = 0;
     virtual uint8_t GetDisplayFlags() const { return kContentButton; }
-    // Layout number i (0..4): 1, 0, 40, 80, 30.
+    // Layout number i (0..4): 1, 0, 40, 80, 30. A level meter's panel takes
+    // the name's font from 0 and its width beside horizontal bars from 3,
+    // the font of the value texts from 1 and their width from 2.
     virtual int32_t GetLayoutNumber(int32_t i) const;
+    static int32_t DefaultLayoutNumber(int32_t i) noexcept;
     virtual int32_t GetMaxShownChannels() const { return 8; }
 };
 
@@ -81,15 +84,19 @@ public:
     YString texts[2];
 };
 
-// A meter channel: a bar with the level below the peak; a click resets.
+// A meter channel: a bar with the level below the peak, and with texts a
+// button at its end that shows the channel's value (font, width for a
+// horizontal bar, height for a vertical one); a click on either resets.
 class YLevelMeterChannel : public YBarMeter {
 public:
-    YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& meter);
+    YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& meter, bool texts = false,
+                       bool horizontal = false, int32_t font = 0, int32_t width = 40, int32_t height = 16);
     int32_t OnEvent(YInputEvent& event) override;
 
     double level = 0, peak = 0;
 
 private:
+    void OnTextClick(YClickRecord*);
     YLevelMeter& meter;
 };
 
@@ -101,6 +108,8 @@ private:
 class YLevelMeter : public YMeterGraph {
 public:
     static constexpr int32_t kPixelsPerChannel = 50, kShortestPanel = 100;
+    // The panel's least extent across the channels.
+    static constexpr int32_t kBarsAcross = 120;
 
     explicit YLevelMeter(const YString& name);
     // A meter that goes while its container stays takes its panel with it.
@@ -110,7 +119,7 @@ public:
     YControl* CreateControl(YControl* container) override;
     void BuildPanel(const YString& panelName);
     // Panel and channel visibility, and the panel's length: 50 pixels per
-    // shown channel, at least 100.
+    // shown channel, at least 100. The panel's layouts place its parts.
     void UpdateVisibility() override;
     // Levels, peaks and texts into the controls; only channels the source
     // has and a control shows.

@@ -6,6 +6,9 @@
 
 YValueBinding::YValueBinding(YAutomatable& source, YControl& target) : parameter(source), control(target) {
     parameter.changed.ConnectHandler(this, &YValueBinding::OnChanged);
+    // A meter's value moves on the audio thread without changed: it only
+    // posts the change, which reaches the GUI tick.
+    parameter.changePosted.ConnectHandler(this, &YValueBinding::OnRepaint);
     control.controlEvents[YControl::kChangeEvent].ConnectHandler(this, &YValueBinding::OnEdited);
     repaint.ConnectHandler(this, &YValueBinding::OnRepaint);
 }

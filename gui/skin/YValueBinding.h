@@ -16,7 +16,7 @@ struct YControlRecord;
 // disconnects itself and clears that record when it is destroyed; its owner
 // destroys it before the control.
 // Threads: the GUI thread; a change on the audio thread (a modulator moving
-// the parameter) repaints at the next GUI tick.
+// the parameter, a meter's posted value) repaints at the next GUI tick.
 class YValueBinding : public YEventReceiver {
 public:
     static constexpr uint32_t kServiceTag = 0x41524150u; // 'PARA'

@@ -17,6 +17,7 @@
 #include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
 #include "plugin/core/YPluginEditor.h"
+#include "plugin/core/YPluginEditorHooks.h"
 #include "plugin/core/YPluginMemberHooks.h"
 #include "plugin/core/YPluginMembership.h"
 #include "plugin/core/YPluginOptions.h"
@@ -35,7 +36,8 @@
 // keeps its own state in YPluginBlockRoad besides the base's; what modules
 // add to it comes from YBlockRoadHooks, and the core's own stage steps that
 // a plug-in may replace (channel modes, oversampling, sleep) from
-// YBlockStageHooks.
+// YBlockStageHooks. The step before the editor closes and the display
+// samples and levels handed over after a block come from YPluginEditorHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
 class YAudioPlugin : public YAudioPluginBase,
@@ -44,7 +46,8 @@ class YAudioPlugin : public YAudioPluginBase,
                      public YBlockStageHooks,
                      public YPluginMemberHooks,
                      public YPluginVoiceHooks,
-                     public YModulatedEntryHooks {
+                     public YModulatedEntryHooks,
+                     public YPluginEditorHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.

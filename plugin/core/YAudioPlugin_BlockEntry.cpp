@@ -147,8 +147,8 @@ bool PassDry(YAudioPlugin& p, float* const* inputs, float* const* outputs, const
 }
 
 // The processed block under the processing and ramp locks: the oversampling
-// and output stages, the clamp, the silence watch, and the block's tap and
-// meter signals to the parent.
+// and output stages, the clamp, the silence watch, and the block's tap,
+// display and meter signals to the parent.
 void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* const* inputs,
                  float* const* outputs, int32_t n, const YTransportInfo& hostTransport) {
     const YProcessingConfiguration& c = p.GetConfiguration();
@@ -177,6 +177,8 @@ void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* co
     // The whole block at the host's rate, once: a block cut into sub-blocks
     // or oversampled still reaches the parent whole.
     p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
+    if (p.IsDisplayFed())
+        p.ForwardDisplaySamples(&p, outputs, std::min(c.processingChannelCount, c.channelStride), n);
     road.HandMeterSignalsToParent(factor);
 }
 

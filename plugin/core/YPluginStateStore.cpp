@@ -296,7 +296,7 @@ void YPluginStateStore::CaptureRollback(std::optional<YXMLItem>& snapshot) {
 }
 
 bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error,
-                                  std::optional<YXMLItem>& snapshot) {
+                                  std::optional<YXMLItem>& snapshot, UndoHistory history) {
     YAudioPlugin& p = plugin;
     YHostParameterTable& table = p.GetHostTable();
     std::atomic<int32_t>& echoCounter = p.GetAutomation().EchoCounter();
@@ -329,7 +329,7 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
     GuardBorder("YAudioPlugin::StoreLock", [&] {
         if (reading && ok) {
             p.ResetMIDINotes();
-            p.GetAutomation().GetUndo().ResetHistory();
+            if (history == UndoHistory::kReset) p.GetAutomation().GetUndo().ResetHistory();
         }
         if (reading && IsOutermostStore(top)) {
             p.SendAllAutomationToHost();

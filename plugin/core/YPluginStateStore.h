@@ -29,15 +29,21 @@ public:
     YPluginStateStore(const YPluginStateStore&) = delete;
     YPluginStateStore& operator=(const YPluginStateStore&) = delete;
 
+    // What a load does to the undo history: a host's state starts it
+    // afresh; settings the user pastes or loads are a step of it, which
+    // the caller stored before.
+    enum class UndoHistory { kReset, kKeep };
+
     // The locked store through which every save and load of a complete or
     // partial state from outside the plug-in goes. A load holds the lock
     // owner's locks exclusively (blocks pass the dry signal meanwhile),
     // echoes no value to the host while it runs, keeps the locked
-    // parameters, resets the notes and the undo history and then sends every
-    // changed value to the host; a save takes no lock and changes nothing.
-    // False when the store failed: a YException's message goes to error, and
-    // a failed load puts back the state from before it. UI thread.
-    bool StoreLock(YXMLStore& store, YString* error = nullptr);
+    // parameters, resets the notes and (unless asked to keep it) the undo
+    // history and then sends every changed value to the host; a save takes
+    // no lock and changes nothing. False when the store failed: a
+    // YException's message goes to error, and a failed load puts back the
+    // state from before it. UI thread.
+    bool StoreLock(YXMLStore& store, YString* error = nullptr, UndoHistory history = UndoHistory::kReset);
     // The plug-in's StoreGroup from outside (a panel's preset): the store's
     // tree is marked as a preset; a load holds the lock owner's locks as
     // StoreLock does, puts the group back as it was when it fails, sets the
@@ -52,7 +58,8 @@ public:
     // StoreLock's steps with the locks of a load held (top is the top-level
     // plug-in); the restoring steps run whatever the store did, and a failed
     // load puts snapshot back.
-    bool RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error, std::optional<YXMLItem>& snapshot);
+    bool RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error, std::optional<YXMLItem>& snapshot,
+                   UndoHistory history = UndoHistory::kReset);
     // Store's step for the modulation state: the multiparameters and
     // modulators in two passes, the controllers, the arpeggiator and the
     // locked-parameter list.

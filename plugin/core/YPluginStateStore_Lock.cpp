@@ -11,7 +11,7 @@
 
 // --- The locked store (UI thread) ---
 
-bool YPluginStateStore::StoreLock(YXMLStore& store, YString* error) {
+bool YPluginStateStore::StoreLock(YXMLStore& store, YString* error, UndoHistory history) {
     YAudioPlugin& p = plugin;
     const bool reading = !store.IsWriting();
     YAudioPlugin* top = &p.GetTopLevel();
@@ -52,7 +52,7 @@ bool YPluginStateStore::StoreLock(YXMLStore& store, YString* error) {
                                                                          : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);
         YScopedLock ramp = YScopedLock::IfAny(&owner.Locks().GetRampLock(), true, reading ? 1 : 0);
-        ok = RunLocked(*top, store, error, rollback);
+        ok = RunLocked(*top, store, error, rollback, history);
     }
 
     if (!wasStoring) p.options.kindFlags2 &= uint8_t(~YPluginOptions::Kind2::kStoreRunning);

@@ -14,6 +14,8 @@
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YUndoHistory.h"
+#include "plugin/midi/YMultiParameter.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/CustomPlugin.h"
 #include "runtime/YFile.h"
@@ -364,6 +366,39 @@ TEST(CustomPluginPresetsTests, AStateLoadRefusesAPresetAndAnotherProductsState) 
     // The product's own state still loads.
     EXPECT_TRUE(p.host.LoadSettingsChunk(state.data(), int64_t(state.size())));
     EXPECT_EQ(p.Values()[0], 0.7);
+}
+
+// "Paste settings" in the product: a drag on Gain in, then settings with
+// other values pasted; Undo brings back the values from before the paste,
+// and a second Undo the drag's start.
+TEST(CustomPluginPresetsTests, PastedSettingsAreOneUndoStepAfterTheDrags) {
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    YPluginUndo& undo = p.plugin->GetAutomation().GetUndo();
+    const double start = p.Multi(1).GetValueParameter().GetNormalized();
+    // A drag: the knob writes the value and the binding applies it as an edit.
+    YMultiValueParameter& gainIn = p.Multi(1).GetValueParameter();
+    gainIn.Member().SetValue(0.7);
+    gainIn.SetState(true, false, true);
+    undo.OnParameterReleased();
+    ASSERT_NEAR(gainIn.GetValueNormalized(), 0.7, 1e-9);
+
+    p.Set(1, 0.2);
+    p.Set(7, 0.5);
+    YXMLItem pasted;
+    YSettingsFiles::StoreSettings(*p.plugin, pasted);
+    p.Set(1, 0.7);
+    p.Set(7, 1.0);
+    const std::vector<double> before = p.Values();
+
+    YSettingsFiles::ApplySettings(*p.plugin, pasted);
+    EXPECT_NEAR(gainIn.GetNormalized(), 0.2, 1e-9);
+    undo.Undo();
+    const std::vector<double> undone = p.Values();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(undone[i], before[i], 1e-9) << "multiparameter " << i + 1;
+    undo.Undo();
+    EXPECT_NEAR(gainIn.GetNormalized(), start, 1e-9) << "the drag before the paste can no longer be undone";
 }
 
 // Trees that hold nothing of the product would load as its defaults: each is

@@ -2,9 +2,11 @@
 // bar with the preset display and level meters, and the panels under the
 // knobs and switches, whose places are those of the product's description.
 #include <cmath>
+#include <string>
 
 #include "ProductArt.h"
 #include "graphics/YDrawer.h"
+#include "product/YProductMeterScales.h"
 
 using namespace Palette;
 
@@ -86,15 +88,26 @@ YBitmap DrawBackground(const Faces& faces) {
     c.Paint(WithAlpha(kSage, 0.4));
     c.RoundRect(740, 4, 1070, 45, 7);
     c.PaintGradient(kDeep, Mix(kDeep, kNight, 0.6), 4, 45);
-    // The level meters' trough, its unlit segments and captions.
-    c.RoundRect(1330, 6, 1560, 42, 5);
+    // The level meters' trough, its unlit segments, their dB scale (marks
+    // between the bars, numbers under them, at the pixels the bars light
+    // for those levels) and captions. The upper bar meters the end of the
+    // chain, the lower one the level after the trim at its start.
+    c.RoundRect(1326, 4, 1566, 50, 5);
     c.Paint(kDeep);
     for (const double y : {10.0, 26.0})
         for (int32_t x = 0; x + 6 <= 220; x += 8) c.RoundRect(1335 + x + 1, y + 1, 1335 + x + 7, y + 11, 1.5);
     c.Paint(WithAlpha(kSage, 0.13));
-    c.Text(Face{faces.bold, 14, 1}, 1270, 8, 1324, 24, "IN",
+    for (const int db : YProductMeterScales::kLevelMarks) {
+        const double x = 1335 + std::nearbyint(YProductMeterScales::LevelShare(db) * 219) + 0.5;
+        c.Rect(x - 0.6, 22.5, x + 0.6, 25.5);
+        c.Text(Face{faces.bold, 12}, x - 14, 38, x + 14, 50, std::to_string(db), kMiddle);
+    }
+    c.Paint(WithAlpha(kMist, 0.6));
+    c.Text(Face{faces.bold, 14, 1}, 1266, 8, 1320, 24, "OUT",
            YTextAlign::kRight | YTextAlign::kVerticalCentre);
-    c.Text(Face{faces.bold, 14, 1}, 1270, 24, 1324, 40, "OUT",
+    c.Text(Face{faces.bold, 14, 1}, 1266, 24, 1320, 40, "IN",
+           YTextAlign::kRight | YTextAlign::kVerticalCentre);
+    c.Text(Face{faces.regular, 12, 0.5}, 1266, 38, 1320, 50, "dB",
            YTextAlign::kRight | YTextAlign::kVerticalCentre);
     c.Paint(WithAlpha(kMist, 0.75));
 

@@ -4,9 +4,11 @@
 // first frame shows the value 0.
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "ProductArt.h"
 #include "graphics/YDrawer.h"
+#include "product/YProductMeterScales.h"
 
 using namespace Palette;
 
@@ -138,14 +140,23 @@ YBitmap KnobStrip(int32_t side, int32_t frames, const KnobLook& look) {
                  [&](ArtCanvas& c, int32_t i) { DrawKnob(c, double(i) / (frames - 1), look); });
 }
 
-// The gain-reduction needle's pivot lies below its frame, inside the face.
-constexpr double kNeedleX = 130, kNeedleY = 176, kNeedleLeft = 125, kNeedleRight = 55;
+// The gain-reduction needle's pivot lies below its frame (placed at 790,
+// 108), inside the face (placed at 770, 74).
+constexpr double kNeedleX = YProductMeterScales::kNeedlePivotX - 790,
+                 kNeedleY = YProductMeterScales::kNeedlePivotY - 108;
+constexpr double kNeedleLeft = YProductMeterScales::kNeedleLeftDegrees,
+                 kNeedleRight = YProductMeterScales::kNeedleRightDegrees;
+
+// The needle's angle for a share of its travel (the knob's value).
+double NeedleAngle(double share) {
+    return YProductMeterScales::NeedleDegrees(share);
+}
 
 YBitmap Needle() {
     const int32_t frames = 61;
     return Strip(260, 136, frames, [&](ArtCanvas& c, int32_t i) {
         // Value 1 is no reduction: the needle rests on the right.
-        const double a = kNeedleLeft + (kNeedleRight - kNeedleLeft) * i / (frames - 1);
+        const double a = NeedleAngle(double(i) / (frames - 1));
         const double r1 = 66, r2 = 150;
         c.Stroke({kNeedleX + 3 + r1 * Cos(a), kNeedleY + 4 - r1 * Sin(a), kNeedleX + 3 + r2 * Cos(a),
                   kNeedleY + 4 - r2 * Sin(a)},
@@ -158,8 +169,12 @@ YBitmap Needle() {
     });
 }
 
-// The meter's face; lit while the compressor works, dark when bypassed.
+// The meter's face; lit while the compressor works, dark when bypassed. Its
+// dial is printed from the needle's scale: a mark for every dB of
+// reduction and the numbers in dB, at the angles the needle's frames take
+// for them.
 YBitmap MeterFace(const Faces& faces) {
+    using namespace YProductMeterScales;
     return Strip(300, 200, 2, [&](ArtCanvas& c, int32_t frame) {
         const bool lit = frame == 0;
         c.RoundRect(0, 0, 300, 200, 14);
@@ -169,20 +184,23 @@ YBitmap MeterFace(const Faces& faces) {
             c.PaintGradient(kPaper, Mix(kPaper, kSage, 0.3), 8, 192);
         else
             c.PaintGradient(Mix(kNight, kSage, 0.2), kNight, 8, 192);
-        const double px = kNeedleX + 20, py = kNeedleY + 34;
+        const double px = kNeedlePivotX - 770, py = kNeedlePivotY - 74;
         const uint32_t ink = lit ? WithAlpha(kNight, 0.8) : WithAlpha(kSage, 0.35);
         c.Arc(px, py, 140, kNeedleRight, kNeedleLeft, 2);
-        c.Paint(ink);
-        for (int32_t i = 0; i <= 10; ++i) {
-            const double a = kNeedleLeft + (kNeedleRight - kNeedleLeft) * i / 10, r1 = i % 5 == 0 ? 126 : 132;
-            c.Stroke({px + r1 * Cos(a), py - r1 * Sin(a), px + 140 * Cos(a), py - 140 * Sin(a)},
-                     i % 5 == 0 ? 3 : 2);
-        }
-        c.Paint(ink);
-        c.Arc(px, py, 146, kNeedleRight, kNeedleRight + 14, 5);
+        // The first dB below rest, lit: where light compression reads.
+        c.Arc(px, py, 146, kNeedleRight, NeedleAngle(NeedleShare(-3)), 5);
         c.Paint(lit ? kSage : WithAlpha(kSage, 0.3));
-        const double lx = px + 164 * Cos(kNeedleRight - 2), ly = py - 164 * Sin(kNeedleRight - 2);
-        c.Text(Face{faces.bold, 20}, lx - 16, ly - 12, lx + 16, ly + 12, "0", kMiddle);
+        for (double db = 0; db >= -kNeedleSpanDb - 1e-9; db -= kNeedleMinorStepDb) {
+            const double a = NeedleAngle(NeedleShare(db));
+            c.Stroke({px + 134 * Cos(a), py - 134 * Sin(a), px + 140 * Cos(a), py - 140 * Sin(a)}, 1.6);
+        }
+        for (const int db : kNeedleMarks) {
+            const double a = NeedleAngle(NeedleShare(db));
+            c.Stroke({px + 126 * Cos(a), py - 126 * Sin(a), px + 140 * Cos(a), py - 140 * Sin(a)}, 3);
+            const double lx = px + 158 * Cos(a), ly = py - 158 * Sin(a);
+            c.Text(Face{faces.bold, 17}, lx - 20, ly - 11, lx + 20, ly + 11, std::to_string(db), kMiddle);
+        }
+        c.Text(Face{faces.bold, 15, 1}, 120, 96, 180, 116, "dB", kMiddle);
         c.Text(Face{faces.bold, 17, 2}, 40, 118, 260, 142, "GAIN REDUCTION", kMiddle);
         c.Paint(ink);
         // The pivot's cover.

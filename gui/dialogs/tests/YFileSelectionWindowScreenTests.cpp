@@ -582,11 +582,11 @@ TEST_F(YFileSelectionWindowScreenTests, AnAbsolutePathTypedWithoutARootListsThat
     EXPECT_EQ(shown, target);
 }
 
-// The native dialog's stand-in gives the name as typed: the screenshot
-// command adds ".png" only to a name without an extension, so "shot.jpg"
-// must not come back as "shot.jpg.png". The file window itself still
-// appends the filter's extension.
-TEST_F(YFileSelectionWindowScreenTests, TheNativeSaveDialogKeepsTheTypedName) {
+// The native dialog's stand-in treats the filter's extension as a default:
+// "shot" comes back as "shot.png" (the path its overwrite question asks
+// about), while "shot.jpg" must not come back as "shot.jpg.png". The file
+// window itself appends the filter's extension to any other one.
+TEST_F(YFileSelectionWindowScreenTests, TheNativeSaveDialogGivesTheExtensionOnlyToANameWithout) {
     using Driver = DialogDriver<YFileSelectionWindow>;
     YFileTypeFilterList filters;
     filters.Add(YString::Static("PNG files"), YString::Static("png"));
@@ -606,7 +606,7 @@ TEST_F(YFileSelectionWindowScreenTests, TheNativeSaveDialogKeepsTheTypedName) {
         const char* native;
         const char* window;
     };
-    for (const Case& c : {Case{"shot", "shot", "shot.png"}, Case{"shot.jpg", "shot.jpg", "shot.jpg.png"},
+    for (const Case& c : {Case{"shot", "shot.png", "shot.png"}, Case{"shot.jpg", "shot.jpg", "shot.jpg.png"},
                           Case{"shot.PNG", "shot.PNG", "shot.PNG"}}) {
         {
             Driver driver = save(c.typed);

@@ -86,7 +86,82 @@ TEST(YLevelMeterTests, PanelsShowTheChannelsTheSourceHasUpToTheShownCount) {
             EXPECT_DOUBLE_EQ(meter.GetChannelControl(1)->level, 1 / 16.0);
         }
         if (c.button) {
-            EXPECT_EQ(meter.GetContentButton()->caption, YString::FromUtf8("-6.0 dB"));
+            EXPECT_EQ(meter.GetContentButton()->GetLabelRef()->GetText(), YString::FromUtf8("-6.0 dB"));
+        }
+        delete container;
+    }
+}
+
+// The meters' layout numbers shape the panel: the name's font (0) and,
+// beside horizontal bars, its width (3); the value texts' font (1) and
+// width (2). The name sits where the channels start, the button where they
+// end, and the channels share the rest, side by side for vertical bars and
+// stacked for horizontal ones.
+TEST(YLevelMeterTests, ThePanelIsLaidOutByTheMetersLayoutNumbers) {
+    YTestGUIFixture gui;
+    class Numbered : public Meters {
+    public:
+        int32_t GetLayoutNumber(int32_t i) const override {
+            static constexpr int32_t kNumbers[5] = {3, 2, 55, 60, 30};
+            return kNumbers[i];
+        }
+    };
+    const auto child = [](YControl& panel, const char* id) -> YControl* {
+        for (int32_t i = 0; i < panel.GetChildCount(); ++i)
+            if (panel.GetChild(i)->GetId() == YString::FromUtf8(id)) return panel.GetChild(i);
+        return nullptr;
+    };
+    struct Case {
+        uint8_t flags;
+        bool horizontal, texts;
+    };
+    for (const Case& c : {Case{YLevelMeterHost::kContentButton, false, false},
+                          Case{YLevelMeterHost::kContentButton | YLevelMeterHost::kHorizontal, true, false},
+                          Case{YLevelMeterHost::kChannelTexts, false, true},
+                          Case{YLevelMeterHost::kChannelTexts | YLevelMeterHost::kHorizontal, true, true}}) {
+        SCOPED_TRACE(int(c.flags));
+        Values values(2);
+        Numbered meters;
+        meters.flags = c.flags;
+        YLevelMeter meter(YString::FromUtf8("Input"));
+        meter.meters = &meters;
+        meter.source = &values;
+        YControl* container = new YControl(gui.module.GetContextControl(), YString::FromUtf8("meters"));
+        ASSERT_NE(meter.CreateControl(container), nullptr);
+        YControl& panel = *meter.GetPanel();
+        panel.SetSize(c.horizontal ? 300 : 100, c.horizontal ? 100 : 300);
+        panel.Arrange();
+        YControl* name = child(panel, "name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->fontIndex, 3);
+        const YControl& first = *meter.GetChannelControl(0);
+        const YControl& second = *meter.GetChannelControl(1);
+        if (c.horizontal) {
+            EXPECT_EQ(name->minimalClientSize.x, 60);
+            EXPECT_GE(first.position.x, name->position.x + name->size.x) << "the name is not beside the bars";
+            EXPECT_GT(second.position.y, first.position.y) << "horizontal bars are not stacked";
+        } else {
+            EXPECT_GE(first.position.y, name->position.y + name->size.y) << "the name is not above the bars";
+            EXPECT_GT(second.position.x, first.position.x) << "vertical bars are not side by side";
+        }
+        if (YButton* content = meter.GetContentButton()) {
+            EXPECT_EQ(content->fontIndex, 2);
+            EXPECT_EQ(content->minimalClientSize.x, c.horizontal ? 55 : 100);
+            EXPECT_EQ(content->minimalClientSize.y, 16);
+            if (c.horizontal)
+                EXPECT_GE(content->position.x, first.position.x + first.size.x)
+                    << "the button is not after the bars";
+            else
+                EXPECT_GE(content->position.y, first.position.y + first.size.y)
+                    << "the button is not below the bars";
+        }
+        EXPECT_EQ(meter.GetContentButton() != nullptr, !c.texts);
+        YButton* text = meter.GetChannelControl(0)->GetReadout();
+        ASSERT_EQ(text != nullptr, c.texts);
+        if (text) {
+            EXPECT_EQ(text->fontIndex, 2);
+            meter.Update();
+            EXPECT_EQ(text->GetLabelRef()->GetText(), YString::FromUtf8("ch"));
         }
         delete container;
     }

@@ -240,7 +240,8 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     });
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "VST3EditorView");
-    for (const YPoint at : {YPoint{92, 176}, YPoint{400, 360}, YPoint{1799, 379}, YPoint{900, 20}})
+    // Points that no control covers (the last between the preset arrow and the name).
+    for (const YPoint at : {YPoint{92, 176}, YPoint{400, 360}, YPoint{1799, 379}, YPoint{725, 20}})
         EXPECT_EQ(shot.At(at.x, at.y), BackgroundAt(1800, at.x, at.y)) << at.x << "," << at.y;
     EXPECT_NE(shot.At(1850, 300), BackgroundAt(1800, 1799, 300));
 

@@ -3,22 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
+#include "graphics/YBitmap.h"
 #include "gui/controls/YStaticControls.h"
+#include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/displays/YLevelMeter.h"
 #include "io/module/YWarningBox.h"
 #include "modules/dynamics/YZestraComp.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterEditorControls.h"
 #include "plugin/midi/YParameterLink.h"
 #include "product/CustomPlugin.h"
+#include "product/YProductMeterScales.h"
 #include "product/tests/CustomPluginTestHost.h"
+#include "product/tests/editor/CustomPluginEditorSession.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -33,6 +43,60 @@ YLevelMeter* FindMeter(YMeters& meters, const char* name) {
         if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
     return nullptr;
 }
+
+// Pixels of a control's rectangle in a capture of its window that differ
+// from another capture's.
+int64_t ChangedPixels(const YBitmap& a, const YBitmap& b, const YControl& control) {
+    int64_t changed = 0;
+    for (int32_t y = control.totalPosition.y; y < control.totalPosition.y + control.size.y; ++y)
+        for (int32_t x = control.totalPosition.x; x < control.totalPosition.x + control.size.x; ++x)
+            if (a.At(x, y) != b.At(x, y)) ++changed;
+    return changed;
+}
+
+// The sum of a pixel's colour channels.
+int32_t Brightness(uint32_t pixel) {
+    return int32_t((pixel >> 16) & 0xFF) + int32_t((pixel >> 8) & 0xFF) + int32_t(pixel & 0xFF);
+}
+
+// What a user reads off the editor: where a bar's lit part ends, the dB
+// marks printed between the two bars, and the needle's angle.
+struct ReadOff {
+    const YBitmap& shot;
+    // The last lit pixel along the bar's middle row, -1 for none.
+    int32_t LitEnd(const YControl& bar) const {
+        const int32_t y = bar.totalPosition.y + bar.size.y / 2;
+        for (int32_t x = bar.totalPosition.x + bar.size.x - 1; x >= bar.totalPosition.x; --x)
+            if (Brightness(shot.At(x, y)) > 250) return x;
+        return -1;
+    }
+    // The columns of the marks in the gap between the bars.
+    std::vector<int32_t> Marks(const YControl& upper, const YControl& lower) const {
+        const int32_t y = (upper.totalPosition.y + upper.size.y + lower.totalPosition.y) / 2;
+        const int32_t ground = Brightness(shot.At(upper.totalPosition.x + 2, y));
+        std::vector<int32_t> columns;
+        for (int32_t x = upper.totalPosition.x; x < upper.totalPosition.x + upper.size.x + 2; ++x)
+            if (Brightness(shot.At(x, y)) > ground + 60) columns.push_back(x);
+        return columns;
+    }
+    // The angle (degrees) of the darkest point on the arc of radius r
+    // around (cx, cy), between the needle's ends.
+    double Needle(double cx, double cy, double r) const {
+        double best = 0;
+        int32_t darkest = 1 << 30;
+        for (double a = YProductMeterScales::kNeedleRightDegrees - 3;
+             a <= YProductMeterScales::kNeedleLeftDegrees + 3; a += 0.25) {
+            const double t = a * 3.14159265358979 / 180;
+            const int32_t b = Brightness(shot.At(int32_t(std::lrint(cx + r * std::cos(t))),
+                                                 int32_t(std::lrint(cy - r * std::sin(t)))));
+            if (b < darkest) {
+                darkest = b;
+                best = a;
+            }
+        }
+        return best;
+    }
+};
 
 } // namespace CustomPluginEditorLevelMeterTestsDetail
 
@@ -198,4 +262,166 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
     });
     EXPECT_EQ(newHolder->GetChildCount(), 4);
     window.Detach();
+}
+
+// Blocks of a rising level through the product with its editor open: the
+// IN bar follows on the screen from one GUI tick to the next, with no input
+// event and nothing else repainting the editor.
+TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
+    CustomPluginEditorSession session(1600, 420);
+    ASSERT_TRUE(session.Open(kBlock));
+    YX11TestHost& host = session.host;
+    YTestHostAdapter& adapter = session.adapter;
+    CustomPlugin* plugin = session.plugin;
+    // The IN bar: the lower one, the level after the trim.
+    YMultiParameter& in = *plugin->GetMultiParameters().Get(11);
+    ASSERT_FALSE(in.EditorControls().attached.empty());
+    const YControl& bar = *in.EditorControls().attached.front();
+    session.Run(500);
+
+    const auto feed = [&](float level) {
+        for (int32_t i = 0; i < kBlock; ++i)
+            adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = i % 2 ? -level : level;
+        adapter.Process(kBlock);
+    };
+    // From -48 dB up by 6 dB steps: each step moves the bar by 6/80 of its
+    // length, two segments.
+    float level = 0.004f;
+    for (int32_t step = 0; step < 5; ++step, level *= 2) {
+        const double before = in.GetValueParameter().GetNormalized();
+        const YBitmap shown = host.Capture();
+        // Blocks until the bar's value has moved; the GUI runs only its
+        // timers and paints in between (no X input is sent).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (in.GetValueParameter().GetNormalized() < before + 0.05 &&
+               std::chrono::steady_clock::now() < deadline)
+            feed(level);
+        ASSERT_GT(in.GetValueParameter().GetNormalized(), before + 0.05) << "step " << step;
+        int64_t changed = 0;
+        host.Pump(3000, [&] {
+            YPluginEditorWindow::RunGUI();
+            changed = ChangedPixels(shown, host.Capture(), bar);
+            return changed > 0;
+        });
+        EXPECT_GT(changed, 0) << "step " << step << ": the IN bar kept its pixels";
+    }
+    host.SaveScreenshot(host.Capture(), "ProductEditorInBarRisen");
+}
+
+// What the user reads is what the meters measure: at two zooms in both
+// drawings, each bar's lit part ends where its reading lies on the dB scale
+// printed between the bars, every printed mark sits where a bar ends for
+// that level, and the needle points at its reading on the dial. The dial's
+// 0 is the needle's rest: the dynamics module's meter reads within half a
+// dB of it without compression.
+TEST(CustomPluginEditorLevelMeterTests, BarsAndNeedlePointAtTheirReadingsOnThePrintedScales) {
+    using namespace YProductMeterScales;
+    CustomPluginEditorSession session(1900, 420);
+    ASSERT_TRUE(session.StartProduct(kBlock));
+    YX11TestHost& host = session.host;
+    YTestHostAdapter& adapter = session.adapter;
+    CustomPlugin* plugin = session.plugin;
+    YMultiParameterList& multis = plugin->GetMultiParameters();
+    YMultiParameter &needle = *multis.Get(9), &upper = *multis.Get(10), &lower = *multis.Get(11);
+    // The scales are the links' and the meters' ranges.
+    for (YMultiParameter* bar : {&upper, &lower}) {
+        YParameterLink& link = *bar->GetParameterLink(0);
+        EXPECT_EQ(link.GetValue(), 0.0);
+        EXPECT_EQ(link.GetMaxValue(), 1.0);
+        EXPECT_EQ(dynamic_cast<YRangedParameter&>(*link.GetTarget()).Member().GetMin(), kLevelFloorDb);
+        EXPECT_EQ(dynamic_cast<YRangedParameter&>(*link.GetTarget()).Member().GetMax(), kLevelTopDb);
+    }
+    YParameterLink& reduction = *needle.GetParameterLink(0);
+    EXPECT_EQ(reduction.GetValue(), 0.0);
+    EXPECT_EQ(reduction.GetMaxValue(), kNeedleLinkTop);
+    EXPECT_EQ(dynamic_cast<YRangedParameter&>(*reduction.GetTarget()).Member().GetMin(), kReductionFloorDb);
+    EXPECT_EQ(dynamic_cast<YRangedParameter&>(*reduction.GetTarget()).Member().GetMax(), kReductionTopDb);
+    const auto db = [](YMultiParameter& multi) {
+        const YValue& meter =
+            dynamic_cast<YRangedParameter&>(*multi.GetParameterLink(0)->GetTarget()).Member();
+        return meter.GetMin() +
+               multi.GetParameterLink(0)->GetTarget()->GetNormalized() * (meter.GetMax() - meter.GetMin());
+    };
+
+    const auto feed = [&](float peak) {
+        for (int32_t b = 0; b < 40; ++b) {
+            for (int32_t i = 0; i < kBlock; ++i)
+                adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] =
+                    peak * std::sin(0.05f * float(b * kBlock + i));
+            adapter.Process(kBlock);
+        }
+    };
+    const int32_t savedEnable = YWindows::GetGlobalSettings().enable;
+    struct Case {
+        int32_t enable;
+        double zoom; // of the background image
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{1, 1.0}, Case{0, 0.5}, Case{1, 0.5}}) {
+        const std::string name = std::string(c.enable ? "GL" : "Software") + (c.zoom < 1 ? "Half" : "Whole");
+        SCOPED_TRACE(name);
+        YWindows::GetGlobalSettings().enable = c.enable;
+        YWindowsModule module;
+        YPluginEditorWindow window(&module, plugin);
+        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(window.Attach(host.Window()));
+        window.SetSize(int32_t(1800 * c.zoom), int32_t(380 * c.zoom));
+        // Window pixels are the background's times the zoom.
+        ASSERT_EQ(window.GetHostSize().x, int32_t(1800 * c.zoom));
+        const YControl& upperBar = *upper.EditorControls().attached.front();
+        const YControl& lowerBar = *lower.EditorControls().attached.front();
+
+        // Silence: the needle rests on the dial's 0.
+        feed(0.0f);
+        EXPECT_NEAR(db(needle), kNeedleRestDb, 0.5) << "the module's rest is off the dial's 0";
+        EXPECT_EQ(needle.GetValueParameter().GetNormalized(), 1.0);
+
+        // A sine of peak 0.1 (-20 dBFS) in: the lower bar reads it after
+        // the trim; the compressor reduces its gain.
+        feed(0.1f);
+        YBitmap shot;
+        session.Run(1000);
+        shot = host.Capture();
+        const double upperDb = db(upper), lowerDb = db(lower), meterDb = db(needle);
+        EXPECT_NEAR(lowerDb, -20, 0.2);
+        EXPECT_LT(meterDb, kNeedleRestDb - 3) << "no compression to read";
+        EXPECT_NEAR(upper.GetValueParameter().GetNormalized(), LevelShare(upperDb), 0.005);
+        EXPECT_NEAR(lower.GetValueParameter().GetNormalized(), LevelShare(lowerDb), 0.005);
+        EXPECT_NEAR(needle.GetValueParameter().GetNormalized(), NeedleShareOfMeter(meterDb), 0.005);
+        host.SaveScreenshot(shot, "ProductEditorMeterScales" + name);
+
+        const ReadOff read{shot};
+        const auto along = [&](const YControl& bar, double level) {
+            return bar.totalPosition.x + LevelShare(level) * (bar.size.x - 1);
+        };
+        for (const auto& [bar, level] : {std::pair{&upperBar, upperDb}, std::pair{&lowerBar, lowerDb}}) {
+            const int32_t end = read.LitEnd(*bar);
+            // The lit end may stop in the gap before the segment it reaches.
+            EXPECT_LE(end, along(*bar, level) + 1.0) << level << " dB";
+            EXPECT_GE(end, along(*bar, level) - 1.0 - 2 * c.zoom) << level << " dB";
+        }
+        const std::vector<int32_t> marks = read.Marks(upperBar, lowerBar);
+        for (const int mark : kLevelMarks) {
+            const double at = along(upperBar, mark);
+            EXPECT_TRUE(
+                std::any_of(marks.begin(), marks.end(), [&](int32_t x) { return std::fabs(x - at) <= 1.5; }))
+                << "no mark for " << mark << " dB at " << at;
+        }
+        const double pivotX = kNeedlePivotX * c.zoom, pivotY = kNeedlePivotY * c.zoom;
+        const double pointed = read.Needle(pivotX, pivotY, 122 * c.zoom);
+        EXPECT_NEAR(pointed, NeedleDegrees(NeedleShareOfMeter(meterDb)), 1.5)
+            << "the needle does not point at " << meterDb - kNeedleRestDb << " dB";
+        // The dial's numbered marks lie where the needle points for them.
+        for (const int mark : kNeedleMarks) {
+            const double degrees = NeedleDegrees(NeedleShare(mark)), a = degrees * 3.14159265358979 / 180;
+            if (std::fabs(degrees - pointed) < 4) continue;
+            int32_t darkest = 1 << 30;
+            for (double r = 128; r <= 138; r += 1)
+                darkest = std::min(
+                    darkest, Brightness(shot.At(int32_t(std::lrint(pivotX + r * c.zoom * std::cos(a))),
+                                                int32_t(std::lrint(pivotY - r * c.zoom * std::sin(a))))));
+            EXPECT_LT(darkest, 350) << "no dial mark for " << mark << " dB";
+        }
+        window.Detach();
+    }
+    YWindows::GetGlobalSettings().enable = savedEnable;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YBitmap.h"
@@ -13,9 +17,11 @@
 #include "platform/X11Window.h"
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
+#include "product/tests/editor/CustomPluginEditorSession.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YTwmSession.h"
 #include "testing/YX11TestHost.h"
 
 namespace CustomPluginEditorMenuTestsDetail {
@@ -60,30 +66,25 @@ public:
 
 using namespace CustomPluginEditorMenuTestsDetail;
 
-// The product's settings menu as a user sees it: painted by the product's
-// style (its menu element and current row), not the plain face kept for
-// windows without one.
-TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyle) {
-    YX11TestHost host(1600, 420);
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YTemporaryFolder folder;
-    YScopedUserFolders user{folder};
-    user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
-    CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
-    YTestHostAdapter adapter;
-    CustomPlugin* plugin = StartProductInTestHost(adapter);
-    ASSERT_NE(plugin, nullptr);
+// The product's settings menu as a user sees it, opened from an editor
+// that started the GUI itself (as in a host): painted by the product's
+// style (its menu element and current row, not the plain face kept for
+// windows without one), in the description's main colours rather than the
+// style pack's own.
+class CustomPluginEditorMenuDesktopTests : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { YStartDesktop(twm, GetParam()); }
+    YTwmSession twm;
+};
 
-    YWindowsModule module;
-    module.InitializeGUI();
-    YPluginEditorWindow window(&module, plugin);
-    ASSERT_TRUE(window.Create());
-    ASSERT_TRUE(window.Attach(host.Window()));
-    YPluginEditorPanel& panel = *window.GetPanel();
-    host.Pump(1000, [&] {
-        YPluginEditorWindow::RunGUI();
-        return false;
-    });
+TEST_P(CustomPluginEditorMenuDesktopTests, TheSettingsMenuPaintsInTheProductsStyleAndColours) {
+    CustomPluginEditorSession session(1600, 420);
+    session.user.Set("XDG_DOCUMENTS_DIR", session.folder.PathOf("docs"));
+    CustomPlugin::SetMachinePresetRoot(session.folder.TextOf("share"));
+    ASSERT_TRUE(session.Open());
+    YX11TestHost& host = session.host;
+    YPluginEditorPanel& panel = *session.window->GetPanel();
+    session.Run(1000);
     host.MoveTo(40, 60);
     host.Pump(100);
     MenuShot driver(*panel.GetRoot(), host);
@@ -96,15 +97,35 @@ TEST(CustomPluginEditorMenuTests, TheSettingsMenuPaintsInTheProductsStyle) {
     driver.Stop();
     EXPECT_FALSE(driver.gaveUp);
     ASSERT_GT(driver.shot.GetWidth(), 0);
-    host.SaveScreenshot(driver.shot, "ProductEditorSettingsMenu");
-    // The plain faces, dark and light, would fill the menu.
-    int32_t plain = 0;
+    host.SaveScreenshot(driver.shot,
+                        GetParam() ? "ProductEditorSettingsMenuTwm" : "ProductEditorSettingsMenu");
+    // The plain faces, dark and light, would fill the menu. Its face is the
+    // description's dark colour1 (1C2118, olive), its texts its light
+    // colour2 (EFF2ED); the pack's own are blue-grey.
+    const auto near = [](uint32_t c, uint32_t rgb, int32_t tolerance) {
+        for (int32_t shift : {0, 8, 16})
+            if (std::abs(int32_t((c >> shift) & 0xFF) - int32_t((rgb >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    std::map<uint32_t, int32_t> counts;
+    int32_t plain = 0, text = 0;
     for (int32_t y = 0; y < driver.shot.GetHeight(); ++y)
         for (int32_t x = 0; x < driver.shot.GetWidth(); ++x) {
-            const uint32_t c = driver.shot.At(x, y) | 0xFF000000u;
-            if (c == 0xFF1E232Cu || c == 0xFFF2F2F2u) ++plain;
+            const uint32_t c = driver.shot.At(x, y) & 0xFFFFFFu;
+            ++counts[c];
+            if (c == 0x1E232Cu || c == 0xF2F2F2u) ++plain;
+            if (near(c, 0xEFF2EDu, 4)) ++text;
         }
     EXPECT_LT(plain, driver.shot.GetWidth() * driver.shot.GetHeight() / 20);
-    window.Detach();
+    const auto face = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_TRUE(near(face->first, 0x1C2118u, 6)) << std::hex << "the menu's face is " << face->first;
+    EXPECT_GT(text, 100) << "no text in the description's colour2";
     CustomPlugin::SetMachinePresetRoot(YString::ConstructAnsi("/usr/local/share"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CustomPluginEditorMenuDesktopTests, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Twm" : "Bare";
+                         });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YHashedString.h"
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YPluginEditorWindow.h"
 #include "editor/YSettingsFiles.h"
@@ -23,6 +25,7 @@
 #include "platform/X11TestInput.h"
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
+#include "product/tests/editor/CustomPluginEditorSession.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -523,5 +526,33 @@ TEST(CustomPluginEditorTests, NewContentsAreFittedToTheScreenWhereTheModuleAsks)
             styleFileWritten =
                 styleFileWritten || entry.path().filename().string().find("tyle") != std::string::npos;
         EXPECT_FALSE(styleFileWritten);
+    }
+}
+
+// Each control of the description sits on the background at its "pos"
+// times the zoom, at every zoom: the background covers the whole editor,
+// so a border that the style gives the panel's client area must not move
+// the knobs off their printed scales.
+TEST(CustomPluginEditorTests, EveryControlSitsAtItsPlaceOnTheBackground) {
+    CustomPluginEditorSession session(1900, 420);
+    ASSERT_TRUE(session.Open());
+    YPluginEditorWindow& window = *session.window;
+    for (const double zoom : {1.0, 0.5}) {
+        window.SetSize(int32_t(1800 * zoom), int32_t(380 * zoom));
+        session.Run(300);
+        int32_t checked = 0;
+        for (const YXMLItem* element = session.plugin->GetGUIDescription()->GetFirstSubItem(); element;
+             element = element->GetNext()) {
+            const std::string target = element->GetAttributeText(YHashedString("target"), YString()).ToUtf8();
+            if (target.empty() || !std::isdigit(static_cast<unsigned char>(target[0]))) continue;
+            const std::string pos = element->GetAttributeText(YHashedString("pos"), YString()).ToUtf8();
+            const int32_t x = std::stoi(pos), y = std::stoi(pos.substr(pos.find(',') + 1));
+            const YControl* control = FindChild(*window.GetPanel(), target.c_str());
+            ASSERT_NE(control, nullptr) << target;
+            EXPECT_EQ(control->totalPosition.x, int32_t(std::lrint(x * zoom))) << target << " at " << zoom;
+            EXPECT_EQ(control->totalPosition.y, int32_t(std::lrint(y * zoom))) << target << " at " << zoom;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 12);
     }
 }
