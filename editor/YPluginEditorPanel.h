@@ -230,7 +230,6 @@ private:
     // A lock switch over the first listed multiparameter's preset lock,
     // which every listed one follows.
     YControl* CreateLock(YXMLItem& element, const std::string& target, double*& zoom);
-    void OnLockSwitched(YControlRecord* record);
     YControl* CreateNamedAction(YXMLItem& element, const YString& target, double*& zoom);
     const NamedAction* FindAction(const YControl* control) const;
     void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);

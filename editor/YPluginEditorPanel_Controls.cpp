@@ -68,23 +68,26 @@ public:
     uint8_t modifiers = 0;
 };
 
-// A switch of the plug-in's bypass: it owns the byte it edits and shows the
-// plug-in's state whenever it paints, so that a host's bypass shows too.
+// A switch of the plug-in's bypass: a 0..1 byte value of its own over the
+// byte that mirrors the plug-in's bypass, which it takes again whenever it
+// paints, so that a host's bypass shows too. The plug-in's switch changes
+// only through SetBypass, which tells the output stage and the host.
 class YBypassSwitch : public YSkinSwitch {
 public:
     YBypassSwitch(YControl* parent, const YString& id, YAudioPlugin& owner)
         : YSkinSwitch(parent, id, nullptr, false), plugin(owner) {
-        SetValueObject(new YBoolValue(YValueCell<uint8_t>(owner.GetBuiltIns().bypass.IsOn() ? 1 : 0), 0, 1),
-                       true);
+        shown = owner.GetBuiltIns().bypass.IsOn() ? 1 : 0;
+        SetValueObject(MakeByteValue(shown, 0, 1).release(), true);
     }
     void Paint(YDrawer& drawer) override {
-        GetValue()->SetNormalized(plugin.GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0);
+        shown = plugin.GetBuiltIns().bypass.IsOn() ? 1 : 0;
         YSkinSwitch::Paint(drawer);
     }
-    bool IsOn() const { return GetValue()->GetNormalized() >= 0.5; }
+    bool IsOn() const { return shown != 0; }
 
 private:
     YAudioPlugin& plugin;
+    int8_t shown = 0;
 };
 
 // The "meter" kind's frame: no background and no text, only its painters
@@ -428,28 +431,6 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     return control;
 }
 
-namespace {
-
-// A lock switch: the byte it edits stands for the master multiparameter's
-// preset lock.
-class YLockSwitch : public YSkinSwitch {
-public:
-    YLockSwitch(YControl* parent, const YString& id, bool& flag)
-        : YSkinSwitch(parent, id, nullptr, false), lock(flag) {
-        SetValueObject(new YBoolValue(YValueCell<uint8_t>(flag ? 1 : 0), 0, 1), true);
-    }
-    void Paint(YDrawer& drawer) override {
-        GetValue()->SetNormalized(lock ? 1.0 : 0.0);
-        YSkinSwitch::Paint(drawer);
-    }
-    void Apply() { lock = GetValue()->GetNormalized() >= 0.5; }
-
-private:
-    bool& lock;
-};
-
-} // namespace
-
 YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& target, double*& zoom) {
     // The switch's two states.
     YVariant two;
@@ -471,22 +452,21 @@ YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& t
         if (!multi) Fail("Invalid lock multiparameter number " + part + ".");
         listed.push_back(multi);
     }
-    bool& flag = listed.front()->EditorControls().presetLock;
+    int8_t& flag = listed.front()->EditorControls().presetLock;
     for (YMultiParameter* multi : listed) {
         multi->SetPresetLock(&flag);
         if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
             attachedMultiParameters.end())
             attachedMultiParameters.push_back(multi);
     }
-    auto* button = ReadSkinOrDelete(new YLockSwitch(this, YString::FromUtf8(target), flag), element);
+    // The switch's value edits the master's lock byte in place and goes
+    // with the switch.
+    auto* button = new YSkinSwitch(this, YString::FromUtf8(target), nullptr, false);
+    button->SetValueObject(MakeByteValue(flag, 0, 1).release(), true);
+    ReadSkinOrDelete(button, element);
     if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
-    button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnLockSwitched);
     zoom = &button->imageScaleX;
     return button;
-}
-
-void YPluginEditorPanel::OnLockSwitched(YControlRecord* record) {
-    if (auto* button = dynamic_cast<YLockSwitch*>(record->control)) button->Apply();
 }
 
 YControl* YPluginEditorPanel::CreateNamedAction(YXMLItem& element, const YString& targetText, double*& zoom) {

@@ -454,16 +454,24 @@ TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLo
         <control type="lock" target="3,5" pos="0,0" image="strip"/>
         <control target="2" pos="0,0" image="strip" hideonbypass="1"/></plugin>)");
     {
+        // A lock byte out of the switch's range, as a damaged state may leave it.
+        source.multis[2]->EditorControls().presetLock = 7;
         YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
         panel.LoadGUIDescription();
         ASSERT_EQ(panel.GetControlRecordCount(), 2);
         auto* lock = dynamic_cast<YSkinSwitch*>(panel.GetRecordedControl(0));
         ASSERT_NE(lock, nullptr);
-        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
-        lock->SetNormalized(1.0);
-        EXPECT_TRUE(source.multis[2]->EditorControls().presetLock);
+        int8_t& flag = source.multis[2]->EditorControls().presetLock;
+        EXPECT_EQ(flag, 1) << "the byte was clamped into the switch's range";
         lock->SetNormalized(0.0);
-        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        EXPECT_EQ(flag, 0);
+        lock->SetNormalized(1.0);
+        EXPECT_EQ(flag, 1);
+        // The switch edits the byte in place: a change of the lock shows
+        // without waiting for a paint.
+        flag = 0;
+        EXPECT_EQ(lock->GetValue()->GetNormalized(), 0.0);
+        EXPECT_EQ(lock->GetValue()->GetStepCount(), 2);
         // The knob joined its multiparameter's controls, marked to hide on bypass.
         const YMultiParameterEditorControls& knob = source.multis[1]->EditorControls();
         ASSERT_EQ(knob.attached.size(), 1u);

@@ -38,8 +38,9 @@ struct YMultiParameterEditorControls {
     // (set by the editor when it loads its description), or null.
     YMultiParameter* groupLeader = nullptr;
     // The preset lock that an editor's lock switch of this multiparameter
-    // sets; the multiparameters it lists keep presets away while it is on.
-    bool presetLock = false;
+    // sets (a byte, which the switch's value edits in place); the
+    // multiparameters it lists keep presets away while it is not 0.
+    int8_t presetLock = 0;
     // The value as the editor's meters draw it, with the colours their
     // description gives: the first bar for most meters, the second (hanging
     // from the top) for the "Meter down" modes. Both read the Value
