@@ -31,12 +31,17 @@ std::unique_ptr<YStyleBase> YStyleBase::Clone() const {
     return std::make_unique<YStyleBase>();
 }
 
-YStyleBase& YStyleBase::GetInstance(const YControl& root) {
+YStyleBase& YStyleBase::GetScaledInstance(const YControl& root) {
     double wanted = YWindowSystem::ScaleOf(root);
     if (!(wanted > 0) || !std::isfinite(wanted)) wanted = 1.0;
+    if (std::abs(scale - wanted) < 1e-10) return *this;
     for (const std::unique_ptr<YStyleBase>& instance : instances)
         if (std::abs(instance->scale - wanted) < 1e-10) return *instance;
-    instances.push_back(MakeInstance(wanted));
+    try {
+        instances.push_back(MakeInstance(wanted));
+    } catch (const YException&) {
+        return *this;
+    }
     return *instances.back();
 }
 

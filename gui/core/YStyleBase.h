@@ -71,9 +71,11 @@ public:
     std::atomic<int32_t> referenceCount{0};
     // The module whose definition the style was loaded for.
     YWindowsModule* ownerModule = nullptr;
-    // The instance of this style for the window of root at its scale factor;
-    // made on first use and kept with the style.
-    YStyleBase& GetInstance(const YControl& root);
+    // The style that serves the window of root. The neutral style scales by
+    // window as the textured style does: its instance for the window's
+    // scale (GetScaledInstance). A style of one scale for every window (a
+    // plain YStyle) answers with itself.
+    virtual YStyleBase& GetInstance(const YControl& root) { return GetScaledInstance(root); }
     // The window scale the instance serves (1.0 for a style that is no
     // instance).
     double GetWindowScale() const noexcept { return scale; }
@@ -139,6 +141,11 @@ public:
     static YStyleBase& Default();
 
 protected:
+    // The instance for the window of root, made on first use and kept with
+    // the style; this style itself serves the windows of its own scale.
+    // An instance that cannot be made (a YException) leaves the window
+    // with this style.
+    YStyleBase& GetScaledInstance(const YControl& root);
     // Makes the instance for a window scale (already checked to be a
     // positive number); the neutral style clones itself with the scale and
     // its size factor.

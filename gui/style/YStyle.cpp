@@ -454,7 +454,9 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
     resize = BoundResize(DoubleOf(root, "Resize", 1.0));
     // The window scale is checked positive by GetInstance; the product is
     // checked again so that no later division meets a zero scale.
-    scale = resize * (isInstance ? GetWindowScale() : YWindows::GetGlobalScale());
+    // The style itself serves the windows of the base scale.
+    if (!isInstance) SetWindowScale(YWindows::GetGlobalScale());
+    scale = resize * GetWindowScale();
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
 
     defaultLayoutBorders[0] = defaultLayoutBorders[1] = defaultLayoutBorders[2] = YPoint{};

@@ -113,6 +113,10 @@ public:
     void LoadDefinition(YWindowsModule* module) override;
 
     // --- Instance operations ---
+    // The style itself: a plain style has one scale, the window system's
+    // base scale times its size factor, for every window. The pack styles
+    // scale by window again.
+    YStyleBase& GetInstance(const YControl&) override { return *this; }
     double GetScale() const noexcept override { return scale; }
     // Within 1% of a scale of 1 the length itself, else the nearest integer
     // of length times scale (ties to even).

@@ -12,6 +12,7 @@
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
@@ -357,7 +358,7 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDecodedOnceAtTheInstanceScaleAndBeco
     delete window;
 }
 
-TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScaledBordersCaptionAndFonts) {
+TEST(YStyleWindowTests, TheBaseScaleIsTheStylesOwnAndAnotherGetsOneTexturedInstance) {
     // The later tests of the same process open their windows at scale 1.
     struct DefaultServerDPIAfterwards {
         ~DefaultServerDPIAfterwards() { X11TestInput::SetServerDPI("96"); }
@@ -376,15 +377,26 @@ TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScal
     };
     const int32_t before = style->GetInstanceCount();
     auto first = open();
-    auto* instance = dynamic_cast<YTexturedStyle*>(&first->GetStyleInstance());
-    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
-    EXPECT_EQ(style->GetInstanceCount(), before + 1);
-    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5);
+    // The window system's base scale is the style's own.
+    EXPECT_EQ(&first->GetStyleInstance(), style);
+    EXPECT_EQ(style->GetInstanceCount(), before);
+    EXPECT_DOUBLE_EQ(style->GetScale(), 1.5);
     // Panel border 6, enlarged by ScaleX(8) - 8 = 4; caption 22 x 1.5; font 10 x 1.5.
-    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{10, 10}));
-    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 33);
-    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 15.0f);
+    EXPECT_EQ(style->GetElementBorders(3), (YPoint{10, 10}));
+    EXPECT_EQ(style->GetCaptionHeight(2, 2, false), 33);
+    EXPECT_FLOAT_EQ(float(style->GetFont(0, nullptr).height), 15.0f);
+    // A host that shows the window at scale 1 gets one textured instance.
+    auto second = open();
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*second, 1.0);
+    auto* instance = dynamic_cast<YTexturedStyle*>(&second->GetStyleInstance());
+    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
+    EXPECT_NE(instance, style);
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.0);
+    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{6, 6}));
+    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 22);
     auto third = open();
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*third, 1.0);
     EXPECT_EQ(&third->GetStyleInstance(), instance);
     EXPECT_EQ(style->GetInstanceCount(), before + 1);
 }
