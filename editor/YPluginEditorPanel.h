@@ -17,6 +17,7 @@ class YAutomatable;
 class YMenu;
 class YPluginEditorPanel;
 class YMultiParameter;
+class YOrderControl;
 class YValueBase;
 class YSpectrumAnalyzer;
 class YXMLItem;
@@ -248,6 +249,11 @@ private:
     void OnBypassPosted(YParameterEventRecord* record);
     void OnGUISwitch(YControlRecord* record);
     void OnTitleButtonChanged(YParameterEventRecord* record);
+    void OnOrderItemSwitched(YControlRecord* record);
+    void UpdateMultiParameterControls();
+    // The order control's item switches: the multiparameters that
+    // "enableparams" lists, one per item; throws when the list does not fit.
+    void BindOrderSwitches(YOrderControl& order, YXMLItem& element);
     // The graph editor of an "analyzer" element.
     YControl* CreateAnalyzerControl(YXMLItem& element);
     YControl* CreateTunerControl(YXMLItem& element);

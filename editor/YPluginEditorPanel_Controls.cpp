@@ -208,6 +208,7 @@ void YPluginEditorPanel::DetachMultiParameters() {
         multi->DetachControls();
         // The lock's flag stays with its multiparameter; the switch goes.
         multi->EditorControls().panel = nullptr;
+        multi->EditorControls().xyPartner = nullptr;
         multi->EditorControls().hideOnBypass = false;
     }
     attachedMultiParameters.clear();
@@ -271,6 +272,8 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     YValueBase* value = parameter ? parameter->GetValueMember() : nullptr;
     if (inRange && !value)
         Fail("Control attached to multiparameter " + std::to_string(number - 1) + " has no value.");
+    // An XY pad below links the partners again.
+    if (multi) multi->EditorControls().xyPartner = nullptr;
     const bool meter = multi && multi->GetMode() == YMultiParameter::kMeter;
     const bool stepped = multi && !multi->Texts().IsContinuous();
     const int32_t editorMode = multi ? multi->GetPresentation().editorMode : 0;
@@ -337,12 +340,20 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
             }
         }
         bindings.push_back(AttachValueToControl(*y, *pad));
+        if (multi && partner) {
+            multi->EditorControls().xyPartner = y;
+            partner->EditorControls().xyPartner = parameter;
+            if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), partner) ==
+                attachedMultiParameters.end())
+                attachedMultiParameters.push_back(partner);
+        }
         zoom = &pad->imageScaleX;
         control = pad;
     } else if (type == "order") {
         auto* order = new YSkinOrder(this, targetText, value);
         if (multi) multi->BuildOrderControl(*order);
         ReadSkinOrDelete(order, element);
+        BindOrderSwitches(*order, element);
         zoom = &order->imageScaleX;
         control = order;
     } else if (type == "image") {
@@ -678,7 +689,44 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
 }
 
 void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {
-    GuardBorder("YPluginEditorPanel::OnTitleButtonChanged", [&] {
-        for (YMultiParameter* multi : attachedMultiParameters) multi->UpdateControls();
-    });
+    GuardBorder("YPluginEditorPanel::OnTitleButtonChanged", [&] { UpdateMultiParameterControls(); });
+}
+
+void YPluginEditorPanel::OnOrderItemSwitched(YControlRecord*) {
+    GuardBorder("YPluginEditorPanel::OnOrderItemSwitched", [&] { UpdateMultiParameterControls(); });
+}
+
+void YPluginEditorPanel::UpdateMultiParameterControls() {
+    for (YMultiParameter* multi : attachedMultiParameters) multi->UpdateControls();
+}
+
+void YPluginEditorPanel::BindOrderSwitches(YOrderControl& order, YXMLItem& element) {
+    // A switch's change shows in the order, and the controls that depend on
+    // it follow a switch the order changed.
+    order.itemSwitchedEvent.ConnectHandler(this, &YPluginEditorPanel::OnOrderItemSwitched);
+    std::string list = element.GetAttributeText(YHashedString("enableparams"), YString()).ToUtf8();
+    if (list.empty()) return;
+    std::replace(list.begin(), list.end(), ',', ';');
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(';', start);
+        parts.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (int32_t(parts.size()) != order.GetItemCount()) Fail("Order has incorrect number of enableparams.");
+    const int32_t m = source.GetEditorParameterCount();
+    std::vector<YParameter*> switches;
+    for (const std::string& part : parts) {
+        const int32_t number = ReadNumber(part);
+        YMultiParameter* multi =
+            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        if (!multi)
+            Fail("Control attached to multiparameter " + std::to_string(number - 1) + " (mp count is " +
+                 std::to_string(m) + ").");
+        switches.push_back(&multi->GetValueParameter());
+    }
+    // The description's switches stand in for those of the stages' names.
+    order.switches = switches;
+    for (YParameter* item : switches) bindings.push_back(RepaintOnChange(*item, order));
 }
