@@ -60,7 +60,7 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
 void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings) {
     if (settings.GetName() != SettingsName())
         ThrowYException(YString::Static("The text holds no settings of this plug-in."), YException::kData);
-    plugin.CheckStateTree(settings);
+    plugin.GetStateStore().CheckTree(settings);
     YXMLStore store{0, &settings};
     YString error;
     // A load that fails half-way puts the state back as it was.

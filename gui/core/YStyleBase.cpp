@@ -98,7 +98,7 @@ YPoint YStyleBase::GetContentRect(const YControl&, YPoint inner) {
 }
 
 YPoint YStyleBase::GetCaptionSize(const YControl&) {
-    return {0, ScaleY(kStandInCaptionHeight)};
+    return {0, ScaleY(kNeutralCaptionHeight)};
 }
 
 YPoint YStyleBase::GetDefaultLayoutBorder(int32_t) {
@@ -106,7 +106,7 @@ YPoint YStyleBase::GetDefaultLayoutBorder(int32_t) {
 }
 
 int32_t YStyleBase::GetMetric(int32_t index) {
-    return index == kDefLayoutSpace || index == kDefGridLayoutSpace ? ScaleX(kStandInGap) : 0;
+    return index == kDefLayoutSpace || index == kDefGridLayoutSpace ? ScaleX(kNeutralGap) : 0;
 }
 
 void YStyleBase::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {

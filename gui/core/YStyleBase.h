@@ -21,9 +21,9 @@ struct YInputEvent;
 // instance (GetInstance for the window's scale) answers the scaling, border,
 // caption, metric and client-area questions of measuring and arranging, and
 // takes part in painting and input. The style of gui/style derives from it.
-// Its own bodies are a neutral style that every window uses until the
-// module gets a real one (style creation is not built yet): no
-// borders and no decoration, gaps of 4 pixels between the controls of a
+// Its own bodies are the neutral style of the GUI core, which a window uses
+// while its module has no style (a module without the style library, the
+// core's own tests): no borders and no decoration, gaps of 4 pixels between the controls of a
 // layout and between grid columns, a 20 pixel caption band for collapsed
 // controls, and the system cursors. Of its settings it keeps every
 // attribute as given and applies only "Resize", the size factor by which its
@@ -34,8 +34,8 @@ class YStyleBase {
 public:
     static constexpr int32_t kDefLayoutSpace = 4;
     static constexpr int32_t kDefGridLayoutSpace = 5;
-    static constexpr int32_t kStandInGap = 4;
-    static constexpr int32_t kStandInCaptionHeight = 20;
+    static constexpr int32_t kNeutralGap = 4;
+    static constexpr int32_t kNeutralCaptionHeight = 20;
 
     YStyleBase() = default;
     virtual ~YStyleBase();
@@ -54,7 +54,7 @@ public:
     // Whether the item names this style with its size factor.
     virtual bool MatchesSettings(const YXMLItem& item) const;
     // Builds the style from its resources and current settings for the
-    // module. Stand-in: the size factor reaches every instance; a factor
+    // module. The neutral style: the size factor reaches every instance; a factor
     // that is not a positive number counts as 1.0.
     virtual void LoadDefinition(YWindowsModule* module);
     // Gives the style a style pack loaded elsewhere (the built-in one),
@@ -110,13 +110,13 @@ public:
     virtual int32_t PreviewEvent(YControl&, YInputEvent&) { return 0; }
     // The font of the index and the colour of the number (alpha in the top
     // byte) for the control in its paint state (0x01 enabled, 0x02 focused,
-    // 0x04 hot, 0x08 pressed). Stand-in: one system font for every index
+    // 0x04 hot, 0x08 pressed). The neutral style: one system font for every index
     // (null when the system has none), so that texts measure and show, and
     // opaque black, as a drawer without a style answers.
     virtual YFont* GetControlFont(int32_t, YControl&, uint8_t);
     virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
     // A colour (alpha in the top byte) at the state's alpha and readable on
-    // the control's background. Stand-in: unchanged.
+    // the control's background. The neutral style: unchanged.
     virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
     // The colour laid over a whole root window while a window it owns is
     // shown above it or while it is blocked (alpha 0: none, as here).
