@@ -394,6 +394,18 @@ double YTexturedStyle::GetTrackerValueAt(const YControl& control, int32_t x) {
     return YStyleTrackerElement::ValueAt(g, x);
 }
 
+YRect YTexturedStyle::GetTrackerValueButtonRect(const YControl& control) {
+    const YStyledControl* styled = StyledOf(control);
+    return tracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true)
+        .valueButton;
+}
+
+YRect YTexturedStyle::GetVTrackerValueButtonRect(const YControl& control) {
+    const YStyledControl* styled = StyledOf(control);
+    return vtracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true)
+        .valueButton;
+}
+
 // --- Cursors ---
 
 const YStyleImageEntry& YTexturedStyle::GetCursorEntry(int32_t kind) {

@@ -114,6 +114,11 @@ public:
     YPoint GetKnobTextBands(YControl& control);
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
+    // The value button of a horizontal or vertical tracker over the
+    // control's paint rectangle, with its value button option; empty when
+    // the record or the control has none.
+    YRect GetTrackerValueButtonRect(const YControl& control);
+    YRect GetVTrackerValueButtonRect(const YControl& control);
 
     // The records, read by the painters and by tests.
     std::array<YStyleWindowElement, 7> windows; // window, panel, control, menu, edit, display, editor

@@ -13,8 +13,10 @@
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YOnScreenKeyboard.h"
+#include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YTextListItem.h"
+#include "gui/controls/YTracker.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -22,6 +24,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "testing/YBuiltInStylePack.h"
@@ -282,4 +285,70 @@ TEST(YStyledControlsScreenTests, ListAndTreeRowsPaintThroughTheBuiltInStyle) {
         EXPECT_FALSE(PlainHighlight(shot.At(tx, treeRow), shot.At(tx, treeRow + 2 * tree->rowHeight)));
         delete window;
     }
+}
+
+// Under the built-in style a tracker's marked band ends at its value, with
+// the value text over the track and the pointer at the value; an interval
+// tracker marks the range between its limits, a progress bar its progress;
+// a press sets the value the style's geometry gives for the pointer.
+TEST(YStyledControlsScreenTests, TrackersAndProgressBarsShowTheirValuesThroughTheBuiltInStyle) {
+    YX11TestHost host(320, 220);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 320, 220});
+    window->controlType = 2;
+    const auto tracker = [&](double v, int32_t y) {
+        auto* value = new YValue(YValueCell<double>(v), 0, 1, "{0.2}");
+        return Place(new YTracker(window, YString("t"), value, true), {10, y, 300, 24});
+    };
+    YTracker* quarter = tracker(0.25, 10);
+    YTracker* threeQuarters = tracker(0.75, 44);
+    auto* interval = Place(new YTracker(window, YString("i"), new YValue(YValueCell<double>(0.25), 0, 1),
+                                        true, new YValue(YValueCell<double>(0.75), 0, 1), true),
+                           {10, 78, 300, 24});
+    auto* progress = Place(new YProgressBar(window, YString("p")), {10, 112, 300, 20});
+    progress->value = 40;
+    auto* full = Place(new YProgressBar(window, YString("f")), {10, 142, 300, 20});
+    full->value = 100;
+    window->CreateNativeWindow(YString("trackers"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    window->RepaintNow();
+    host.Pump(300);
+    YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "TrackersNeon");
+
+    // The band of the tracker at 0.25 ends near a quarter of the track: the
+    // columns between a third and two fifths, clear of the value text in
+    // the middle, show the unmarked track there and the band at 0.75.
+    const auto row = [&](const YControl& c, int32_t x) {
+        const YRect r = ScreenRect(c);
+        return shot.At(r.x1 + x, r.y1 + r.y2 / 2) & 0xFFFFFF;
+    };
+    int32_t differing = 0;
+    for (int32_t x = 100; x < 120; ++x) differing += row(*quarter, x) != row(*threeQuarters, x) ? 1 : 0;
+    EXPECT_EQ(differing, 20) << "the marked band follows the value";
+    EXPECT_EQ(row(*quarter, 110), row(*quarter, 250)) << "unmarked: the track's colour";
+    EXPECT_EQ(row(*threeQuarters, 110), row(*threeQuarters, 30)) << "marked: the band's colour";
+    EXPECT_EQ(row(*interval, 95), row(*threeQuarters, 30)) << "the interval is marked between its limits";
+    EXPECT_EQ(row(*interval, 30), row(*quarter, 250)) << "and not below its bottom limit";
+    EXPECT_NE(row(*progress, 100), row(*progress, 200));
+    EXPECT_EQ(row(*full, 200), row(*progress, 100));
+    // The value text stands over the track.
+    const YRect middle = ScreenRect(*quarter);
+    int32_t text = 0;
+    for (int32_t y = middle.y1 + middle.y2 / 2 - 3; y <= middle.y1 + middle.y2 / 2 + 3; ++y)
+        for (int32_t x = middle.x1 + 135; x < middle.x1 + 165; ++x)
+            text += (shot.At(x, y) & 0xFFFFFF) != row(*quarter, 250) ? 1 : 0;
+    EXPECT_GT(text, 60) << "no value text: " << text;
+
+    // A press puts the value under the pointer as the style measures it.
+    const YRect r = ScreenRect(*quarter);
+    const double expected = gui.style->GetTrackerValueAt(*quarter, 200);
+    host.Click(r.x1 + 200, r.y1 + 12);
+    host.Pump(1000, [&] { return std::abs(quarter->GetValue()->GetNormalized() - 0.25) > 1e-9; });
+    EXPECT_NEAR(quarter->GetValue()->GetNormalized(), expected, 1e-9);
+    EXPECT_NEAR(expected, 0.67, 0.02);
+    delete window;
 }
