@@ -466,6 +466,8 @@ TEST(YPluginEditorPanelTests, AnOrdersEnableParamsSwitchItsStagesAndTheirDepende
     source.multis[5]->EditorControls().enabling = source.multis[1].get();
     auto* window = new YControl(gui.module.GetContextControl(), YString::Static("window"));
     window->size = {400, 200};
+    // The window keeps no state in the user's folder.
+    window->Clear(YControlFlag::AutoSaveState);
     auto* panel = new YPluginEditorPanel(window, YString::Static("Editor"), source);
     panel->LoadGUIDescription();
     panel->SetFixedSize(400, 200);
