@@ -20,6 +20,8 @@
 #include "gui/controls/YTreeControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/skin/YSkinCategorySelector.h"
+#include "gui/skin/YSkinSetValue.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
@@ -350,5 +352,47 @@ TEST(YStyledControlsScreenTests, TrackersAndProgressBarsShowTheirValuesThroughTh
     host.Pump(1000, [&] { return std::abs(quarter->GetValue()->GetNormalized() - 0.25) > 1e-9; });
     EXPECT_NEAR(quarter->GetValue()->GetNormalized(), expected, 1e-9);
     EXPECT_NEAR(expected, 0.67, 0.02);
+    delete window;
+}
+
+// Skinned set areas and category selectors lie over an editor's image:
+// the built-in style paints no frame into them.
+TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
+    YX11TestHost host(240, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 240, 120});
+    window->controlType = 2;
+    auto* area = new YSkinSetValue(window, YString("set"), nullptr);
+    YXMLItem areaElement(YString("control"));
+    for (const auto& [name, value] : {std::pair{"value", "1"}, std::pair{"size", "80,60"}}) {
+        YVariant v;
+        v.SetText(YString::FromUtf8(value));
+        areaElement.SetAttribute(YHashedString(name), v);
+    }
+    area->ReadSkin(areaElement);
+    area->position = {20, 20};
+    auto* items = new YValue(YValueCell<double>(0), 0, 1);
+    auto* selector = new YSkinCategorySelector(window, YString("menu"), items, true);
+    YXMLItem selectorElement(YString("control"));
+    YVariant size;
+    size.SetText(YString("80,60"));
+    selectorElement.SetAttribute(YHashedString("size"), size);
+    selector->ReadSkin(selectorElement, nullptr);
+    selector->position = {130, 20};
+    for (YControl* c : {static_cast<YControl*>(area), static_cast<YControl*>(selector)})
+        c->Clear(YControlFlag::GrowToMinimal);
+    window->CreateNativeWindow(YString("skinned"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    window->RepaintNow();
+    host.Pump(300);
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "SkinnedAreasNeon");
+    // The window's own background, beside and inside both controls.
+    const uint32_t background = shot.At(120, 100) & 0xFFFFFF;
+    for (const YPoint at : {YPoint{21, 21}, YPoint{60, 50}, YPoint{98, 78}, YPoint{131, 21}, YPoint{208, 78}})
+        EXPECT_EQ(shot.At(at.x, at.y) & 0xFFFFFF, background) << at.x << "," << at.y;
     delete window;
 }
