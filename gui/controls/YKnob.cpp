@@ -111,6 +111,11 @@ YString YKnob::GetKnobCaption() const {
     return captionLabel.GetText();
 }
 
+int32_t YKnob::GetKnobCaptionBorder() const {
+    YScopedLock hold(lock);
+    return YLabelContent::Of(captionLabel).borderX;
+}
+
 YString YKnob::GetKnobValueText() const {
     if (!showValueText) return {};
     YScopedLock hold(lock);

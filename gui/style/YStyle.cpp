@@ -568,9 +568,8 @@ uint8_t YStyle::GetTextShadowAlpha(const YControl& control) const noexcept {
 
 YFont& YStyle::GetFont(int32_t index, const YControl* control) {
     YFont& font = fonts[Bounded(index, YControl::kFontCount)];
-    // The control base has no flag that allows upper-cased texts yet: a
-    // control's texts keep their case.
-    font.upperCase = enableUpperCase && !control;
+    // A control's texts follow the setting while it allows upper case.
+    font.upperCase = enableUpperCase && (!control || control->Has(YControlFlag::StyleBit01));
     return font;
 }
 

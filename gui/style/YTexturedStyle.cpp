@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
@@ -705,8 +706,9 @@ YPoint YTexturedStyle::GetKnobTextBands(YControl& control) {
     const YStyleKnobElement& k = KnobRecordOf(control);
     const YStyledControl* styled = StyledOf(control);
     if (!styled) return {0, 0};
-    return YStyleKnobElement::TextBands(&GetFont(k.labelFont, &control), &GetFont(k.unitsFont, &control),
-                                        styled->GetKnobCaption(), styled->GetKnobValueText());
+    return k.TextBands(
+        control, [&](int32_t index) { return &GetFont(index, &control); }, styled->GetKnobCaption(),
+        styled->GetKnobValueText());
 }
 
 YPoint YTexturedStyle::GetKnobLeastSize(YControl& control) {
@@ -723,8 +725,10 @@ void YTexturedStyle::MeasureKnobTexts(YControl& control, int32_t& width, int32_t
     const YStyledControl* styled = StyledOf(control);
     if (!styled) return;
     const YStyleKnobElement& k = control.controlType == kRotatorType ? rotator : knob;
-    for (const auto& [font, text] : {std::pair{k.unitsFont, styled->GetKnobValueText()},
-                                     std::pair{k.labelFont, styled->GetKnobCaption()}}) {
+    for (const auto& [font, text, upper] :
+         {std::tuple{k.unitsFont, styled->GetKnobValueText(), false},
+          std::tuple{k.labelFont, styled->GetKnobCaption(), k.upperCaseName}}) {
+        const YStyleKnobElement::TextCase textCase(control, upper);
         int32_t w = 0, h = 0;
         GetFont(font, &control).MeasureText(text, w, h);
         width = std::max(width, w);

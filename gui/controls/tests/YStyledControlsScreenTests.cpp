@@ -7,14 +7,17 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTextListItem.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YTreeControl.h"
@@ -394,5 +397,62 @@ TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
     const uint32_t background = shot.At(120, 100) & 0xFFFFFF;
     for (const YPoint at : {YPoint{21, 21}, YPoint{60, 50}, YPoint{98, 78}, YPoint{131, 21}, YPoint{208, 78}})
         EXPECT_EQ(shot.At(at.x, at.y) & 0xFFFFFF, background) << at.x << "," << at.y;
+    delete window;
+}
+
+// "EnableUpperCase" upper-cases the texts of the controls that allow it: a
+// panel's caption and a knob's name, never a button, a static label or a
+// knob's value text.
+TEST(YStyledControlsScreenTests, UpperCaseReachesTheControlsThatAllowIt) {
+    YX11TestHost host(300, 140);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 300, 140});
+    window->controlType = 2;
+    auto* panel = Place(new YPanel(window, YString("p"), true), {10, 10, 120, 40});
+    panel->caption = YString("dynamics");
+    panel->captionType = 2;
+    auto* button =
+        Place(new YButton(window, YString("b"), YLabelRef(YString("apply"), 24)), {10, 60, 120, 28});
+    auto* label =
+        Place(new YStatic(window, YString("s"), YLabelRef(YString("ratio"), 24), false), {10, 100, 120, 24});
+    auto* knob = Place(YKnob::Create(window, YString("gain"), YString("gain"),
+                                     new YValue(YValueCell<double>(0.5), 0, 1, "{0.2} dB"), true),
+                       {160, 10, 120, 110});
+    window->CreateNativeWindow(YString("upper"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    const auto shoot = [&](bool upper, const char* name) {
+        YXMLItem settings;
+        YVariant on;
+        on.SetText(YString(upper ? "1" : "0"));
+        settings.SetAttribute(YHashedString("EnableUpperCase"), on);
+        gui.style->LoadSettings(settings);
+        gui.style->LoadDefinition(&gui.module);
+        window->InvalidateControl();
+        host.Pump(500);
+        window->RepaintNow();
+        host.Pump(300);
+        YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, name);
+        return shot;
+    };
+    const YBitmap lower = shoot(false, "UpperCaseOff");
+    const YBitmap upper = shoot(true, "UpperCaseOn");
+    const auto differs = [&](YRect r) {
+        int32_t n = 0;
+        for (int32_t y = r.y1; y <= r.y2; ++y)
+            for (int32_t x = r.x1; x <= r.x2; ++x) n += lower.At(x, y) != upper.At(x, y) ? 1 : 0;
+        return n;
+    };
+    const YRect p = ScreenRect(*panel), b = ScreenRect(*button), s = ScreenRect(*label),
+                k = ScreenRect(*knob);
+    const YPoint bands = gui.style->GetKnobTextBands(*knob);
+    EXPECT_GT(differs({p.x1, p.y1, p.x1 + p.x2 - 1, p.y1 + p.y2 - 1}), 20) << "the panel's caption";
+    EXPECT_EQ(differs({b.x1, b.y1, b.x1 + b.x2 - 1, b.y1 + b.y2 - 1}), 0) << "the button";
+    EXPECT_EQ(differs({s.x1, s.y1, s.x1 + s.x2 - 1, s.y1 + s.y2 - 1}), 0) << "the static label";
+    EXPECT_GT(differs({k.x1, k.y1, k.x1 + k.x2 - 1, k.y1 + bands.x - 1}), 20) << "the knob's name";
+    EXPECT_EQ(differs({k.x1, k.y1 + k.y2 - bands.y, k.x1 + k.x2 - 1, k.y1 + k.y2 - 1}), 0)
+        << "the knob's value text";
     delete window;
 }
