@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YColor.h"
+#include "core/YString.h"
 #include "graphics/YGeometry.h"
 #include "io/xml/YXMLItem.h"
 
@@ -16,6 +17,16 @@ class YFont;
 class YResourceLibrary;
 class YWindowsModule;
 struct YInputEvent;
+
+// What a style class tells about itself (GetDescription).
+struct YStyleDescription {
+    int32_t number = 0;
+    bool flag = true;
+    YString className;
+    YString description;
+    // The maker's rights notice.
+    YString notice;
+};
 
 // The look of controls as the control tree asks for it: a window's style
 // instance (GetInstance for the window's scale) answers the scaling, border,
@@ -44,6 +55,8 @@ public:
 
     // A new, empty style object of the same class.
     virtual std::unique_ptr<YStyleBase> Clone() const;
+    // The class's description; the neutral style leaves the record as it is.
+    virtual void GetDescription(YStyleDescription&) const {}
 
     // --- Settings (the style registry of YWindows) ---
     // Takes the settings from the item's attributes: "Style" (the style's

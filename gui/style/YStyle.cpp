@@ -708,10 +708,12 @@ const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
         if (!resources->HasResource(resource)) return mask;
         mask.ReadFromStream(resources->FindResource(resource).OpenStream());
         if (mask.GetWidth() > 0 && (mask.GetWidth() != iconSize.x || mask.GetHeight() != iconSize.y))
-            mask.Resample(std::max(1, iconSize.x), std::max(1, iconSize.y), 0);
+            mask.Resample(std::max(1, iconSize.x), std::max(1, iconSize.y), 2);
     } catch (...) {
-        // Half an icon is no icon.
+        // Half an icon is no icon; the next request reads it again (a
+        // missing resource is remembered above).
         mask.Free();
+        iconDecoded[icon] = false;
     }
     return mask;
 }

@@ -55,6 +55,14 @@ YTexturedStyle::SetSettingsWindowMaker(SettingsWindowMaker maker) noexcept {
     return settingsWindowMaker.exchange(maker);
 }
 
+void YTexturedStyle::GetDescription(YStyleDescription& record) const {
+    record.number = 0;
+    record.flag = true;
+    record.className = YString("YTexturedStyle");
+    record.description = YString("Universal textured style using XML definition");
+    record.notice = YString("Copyright (C) 2026 Quorvane Digital");
+}
+
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
     const SettingsWindowMaker maker = settingsWindowMaker.load();
     return maker ? maker(parent, *this) : nullptr;

@@ -39,6 +39,9 @@ public:
     // section, and fills the control-type table. Throws on a definition
     // without "fonts" and on a "controlcheckbox" without its three icons.
     void LoadDefinition(YWindowsModule* module) override;
+    // "YTexturedStyle", "Universal textured style using XML definition" and
+    // the maker's notice.
+    void GetDescription(YStyleDescription& record) const override;
 
     // The style configuration window lives a floor above the style: the
     // product installs its maker. Without one there is no window.
