@@ -133,7 +133,10 @@ int32_t YCaptionPanel::OnEvent(YInputEvent& event) {
                k->Has(YControlFlag::ResizableX) && k->Has(YControlFlag::ResizableY) && !ctrl) {
         k->ToggleMaximized();
     } else if (k->IsRoot()) {
+        // Back to the least size the window's contents take.
         if (k->IsWindowMaximized()) k->RestoreWindow();
+        k->GrowToMinimalSize(false);
+        k->UpdateLayout();
     }
     return 1;
 }

@@ -540,4 +540,41 @@ TEST(YStyleWindowTests, ACaptionButtonShowsTheSecondLabelAndTheItemsObject) {
     delete window;
 }
 
+// Ctrl + double click (XTest) on the caption of a maximizable top-level
+// window shrinks it to the least size its contents take.
+TEST(YStyleWindowTests, CtrlDoubleClickOnTheCaptionShrinksTheWindowToItsLeastSize) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->Clear(YControlFlag::AutoSaveState);
+    window->SetCaption(YString("Shrinks"), 2);
+    window->captionButtons = YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize;
+    window->Set(YControlFlag::ResizableX);
+    window->Set(YControlFlag::ResizableY);
+    new Standard(window, "ok", 8, "OK", {10, 40, 100, 24});
+    window->size = {420, 320};
+    window->CreateNativeWindow(YString("shrinks"), false, {}, window->size, nullptr, true);
+    window->ShowWindow();
+    host.Pump(3000, [&] { return window->IsWindowVisible(); });
+    window->SetSize(420, 320);
+    host.Pump(500);
+    ASSERT_GT(window->size.x, window->minimalSize.x);
+    const YPoint least = window->minimalSize;
+    const YPoint onCaption{window->position.x + 40, window->position.y + 8};
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), onCaption.x, onCaption.y);
+    host.Pump(200);
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    for (int32_t i = 0; i < 2; ++i) {
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+    }
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(2000, [&] { return window->size == least; });
+    EXPECT_EQ(window->size, least);
+    EXPECT_FALSE(window->IsWindowMaximized());
+    delete window;
+}
+
 } // namespace style_window_tests
