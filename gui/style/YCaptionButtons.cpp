@@ -113,8 +113,10 @@ void YCaptionButton::PaintIcon(YDrawer& drawer, YPoint area) {
 YCaptionPanel::YCaptionPanel(YControl* captioned, const YStyleCaptionElement* element)
     : YControl(captioned, YString::Static("CaptionPanel")), element(element) {
     controlType = 0;
-    // Placed in the caption band, above the control's client area.
+    // Placed in the caption band, above the control's client area; its
+    // content inversion is the band's, which the caption painter sets.
     Set(YControlFlag::OverlayControl);
+    ownInversion = true;
     Clear(YControlFlag::GrowToMinimal);
     textArea = new YControl(this, YString::Static("Dummy"));
     textArea->controlType = 0;

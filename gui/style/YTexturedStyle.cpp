@@ -356,7 +356,14 @@ YPoint YTexturedStyle::GetCaptionSize(const YControl& control) {
     const YPoint b = GetElementBorders(control.controlType);
     const YStyleCaptionElement* c = GetCaptionElement(control.controlType, control.captionType);
     if (!c) return {0, 2 * b.y};
-    return {0, c->captionheight + (c->backgroundundercaption ? 0 : b.y)};
+    // A collapsed control keeps the width of its caption's buttons and text.
+    int32_t width = 0;
+    if (const auto* record = static_cast<const YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
+        record && record->panel) {
+        record->panel->ComputeMinimalSize();
+        width = record->panel->minimalSize.x;
+    }
+    return {width, c->captionheight + (c->backgroundundercaption ? 0 : b.y)};
 }
 
 void YTexturedStyle::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {
@@ -464,6 +471,7 @@ void YTexturedStyle::ReleaseControlData(YControl& control) {
 // --- Painting ---
 
 void YTexturedStyle::PaintBackground(YControl& control) {
+    if (control.ownInversion) return;
     const int32_t type = control.controlType;
     YStyleElement* e = type == kRotatorType || type == kKnobType ? &KnobRecordOf(control).valueButton
                                                                  : GetTypeEntry(type).element;

@@ -541,7 +541,8 @@ TEST(YStyleWindowTests, ACaptionButtonShowsTheSecondLabelAndTheItemsObject) {
 }
 
 // Ctrl + double click (XTest) on the caption of a maximizable top-level
-// window shrinks it to the least size its contents take.
+// window shrinks it to the least size its contents take; the caption's size
+// holds the width of its panel.
 TEST(YStyleWindowTests, CtrlDoubleClickOnTheCaptionShrinksTheWindowToItsLeastSize) {
     YX11TestHost host(100, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -574,6 +575,54 @@ TEST(YStyleWindowTests, CtrlDoubleClickOnTheCaptionShrinksTheWindowToItsLeastSiz
     host.Pump(2000, [&] { return window->size == least; });
     EXPECT_EQ(window->size, least);
     EXPECT_FALSE(window->IsWindowMaximized());
+    // Collapsed, the window would keep the width of its caption's text and
+    // buttons.
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    const int32_t captionWidth = window->GetStyleInstance().GetCaptionSize(*window).x;
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_EQ(captionWidth, record->panel->minimalSize.x);
+    delete window;
+}
+
+// The caption band's inversion is its caption panel's: a band drawn
+// inverted over a body that is not leaves the control's content as it was,
+// and the background step does not take the panel's back.
+TEST(YStyleWindowTests, TheCaptionBandInvertsItsPanelAndNotTheControlsBody) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YFont::InitializeLibrary();
+    YWindowsModule module;
+    auto* style = new YTexturedStyle;
+    std::string elements = StandardElements();
+    const std::string caption = "<normalcaption captionheight=\"22\" captionfont=\"bold\" "
+                                "contentleftborder=\"8\"><normal";
+    const size_t at = elements.find(caption);
+    ASSERT_NE(at, std::string::npos);
+    elements.insert(at + caption.size(), " inversion=\"Inverted\"");
+    const std::string body = "<window><image borderx=\"4\" bordery=\"4\"><normal";
+    ASSERT_EQ(elements.rfind(body, 0), 0u);
+    elements.insert(body.size(), " inversion=\"Not inverted\"");
+    LoadPack(*style, PackLibrary({}, elements));
+    style->LoadSettings(YXMLItem());
+    module.InitializeGUI(nullptr, style);
+    auto* window = new YControl(module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->Clear(YControlFlag::AutoSaveState);
+    window->SetCaption(YString("Inverted band"), 2);
+    window->size = {300, 200};
+    window->CreateNativeWindow(YString("band"), false, {}, window->size, nullptr, true);
+    window->ShowWindow();
+    host.Pump(3000, [&] { return window->IsWindowVisible(); });
+    window->RepaintNow();
+    host.Pump(300);
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->panel, nullptr);
+    EXPECT_FALSE(window->contentInverted);
+    EXPECT_TRUE(record->panel->contentInverted);
     delete window;
 }
 
