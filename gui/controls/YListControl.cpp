@@ -371,12 +371,15 @@ void YListControl::ScrollTo(int32_t index) {
 int32_t YListControl::FindItemByIdText(const YString& text) {
     const int32_t n = Count();
     if (text.IsEmpty() || n == 0 || !itemSource->GetItem(0)->HasIdText()) return -1;
+    // The id as stored first, then without regard to case.
+    int32_t similar = -1;
     for (int32_t i = 0; i < n; ++i) {
         YString id;
         itemSource->GetItem(i)->GetIdText(id);
-        if (ylc::SameTextNoCase(id, text)) return i;
+        if (id == text) return i;
+        if (similar < 0 && ylc::SameTextNoCase(id, text)) similar = i;
     }
-    return -1;
+    return similar;
 }
 
 void YListControl::AddSeparator() {
