@@ -17,6 +17,7 @@
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YSelector.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTextListItem.h"
 #include "gui/controls/YTracker.h"
@@ -454,5 +455,50 @@ TEST(YStyledControlsScreenTests, UpperCaseReachesTheControlsThatAllowIt) {
     EXPECT_GT(differs({k.x1, k.y1, k.x1 + k.x2 - 1, k.y1 + bands.x - 1}), 20) << "the knob's name";
     EXPECT_EQ(differs({k.x1, k.y1 + k.y2 - bands.y, k.x1 + k.x2 - 1, k.y1 + k.y2 - 1}), 0)
         << "the knob's value text";
+    delete window;
+}
+
+// Under the built-in style the selected cell of a selector is a gradient
+// ("SelectorGradient"), framed when the selector asks for a frame.
+TEST(YStyledControlsScreenTests, ASelectorsSelectedCellIsAGradientWithItsFrame) {
+    YX11TestHost host(300, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 300, 120});
+    window->controlType = 2;
+    const auto selector = [&](int32_t y, uint8_t frame) {
+        auto* s = Place(new YSelector(window, YString("s"), nullptr, false, false), {10, y, 280, 40});
+        for (const char* name : {"Peak", "RMS", "Program"})
+            s->AddItem(YLabelRef(YString::FromUtf8(name), 24));
+        s->SetSelected(1, false);
+        s->frameType = frame;
+        return s;
+    };
+    YSelector* plain = selector(10, 0);
+    YSelector* framed = selector(60, 1);
+    window->CreateNativeWindow(YString("selectors"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    window->RepaintNow();
+    host.Pump(300);
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "SelectorsNeon");
+    const YRect cell = plain->GetItem(1).rect;
+    ASSERT_FALSE(cell.IsEmpty());
+    const auto at = [&](const YControl& c, int32_t x, int32_t y) {
+        const YRect r = ScreenRect(c);
+        return shot.At(r.x1 + x, r.y1 + y) & 0xFFFFFF;
+    };
+    // The gradient: the cell's corners, clear of its text, differ.
+    const uint32_t topLeft = at(*plain, cell.x1 + 6, cell.y1 + 4);
+    EXPECT_TRUE(topLeft != at(*plain, cell.x1 + 6, cell.y2 - 4) ||
+                topLeft != at(*plain, cell.x2 - 6, cell.y1 + 4))
+        << "a plain fill";
+    // The frame: the framed cell's edge differs from the plain one's.
+    EXPECT_NE(at(*framed, cell.x1 + 1, (cell.y1 + cell.y2) / 2),
+              at(*plain, cell.x1 + 1, (cell.y1 + cell.y2) / 2));
+    EXPECT_EQ(at(*framed, cell.x1 + 8, (cell.y1 + cell.y2) / 2),
+              at(*plain, cell.x1 + 8, (cell.y1 + cell.y2) / 2));
     delete window;
 }
