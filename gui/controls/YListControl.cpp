@@ -518,11 +518,11 @@ void YListControl::ClickItem(const YInputEvent& event, int32_t index) {
                 SetAllSelected(false, false);
             }
         } else {
+            // An open top-level window of its own, not embedded in a host's.
             const bool ownWindow =
-                IsRoot() && Has(YControlFlag::ShownAsWindow) && !Has(YControlFlag::HostAttached);
-            const bool keep = ownWindow && target->IsSelected();
-            SetAllSelected(false, false);
-            if (keep) target->SetSelected(true);
+                IsRoot() && Has(YControlFlag::HasNativeWindow) && !Has(YControlFlag::HostAttached);
+            // A menu keeps its marks when an already marked row is clicked.
+            if (!(ownWindow && target->IsSelected())) SetAllSelected(false, false);
         }
         InvalidateItem(k);
         SelectItem(YIntRequest::Value(k), false);
