@@ -123,6 +123,30 @@ TEST(YPluginEditorPanelTests, SizesKeepTheImagesAspectAndControlsScaleWithTheWid
     EXPECT_EQ(source.remembered.y, 300);
 }
 
+// Below an image that does not reach the bottom, a transparent bottom
+// colour paints nothing (it painted black); an opaque one fills the rest.
+TEST(YPluginEditorPanelTests, ATransparentBottomColourLeavesTheRestBelowTheImage) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("landscape", 1200, 600);
+    Source source;
+    for (const uint32_t colour : {0x00000000u, 0xFF2040A0u}) {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadBackground(YString::Static("landscape"));
+        panel.bottomColor = colour;
+        panel.SetFixedSize(600, 400);
+        panel.Arrange();
+        YBitmap bitmap(600, 400);
+        const uint32_t before = 0xFF123456u;
+        bitmap.Fill(&before);
+        YDrawerToYBitmap drawer(&bitmap);
+        panel.Paint(drawer);
+        // The image takes 300 of the 400 rows.
+        EXPECT_EQ(bitmap.At(100, 390), (colour >> 24) ? colour : before) << std::hex << colour;
+    }
+}
+
 TEST(YPluginEditorPanelTests, ClosingDestroysTheWindowAndKeepsTheContentsAndTheirSize) {
     YX11TestHost host(1300, 700);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
