@@ -13,7 +13,8 @@ namespace YEnvelopePointCommands {
 namespace pf = YEnvelopePointFlags;
 
 void Run(YEnvelopeGraph& graph, YGraphEditor* editor, Order order,
-         const std::function<void(YEnvelope&)>& edit) {
+         const std::function<void(YEnvelope&)>& edit, const char* context,
+         const std::function<void()>& afterEdit) {
     YEnvelope* envelope = graph.GetEnvelope();
     if (!envelope) return;
     try {
@@ -23,81 +24,119 @@ void Run(YEnvelopeGraph& graph, YGraphEditor* editor, Order order,
         if (order == Order::kSortAndUpdate) envelope->Update();
     } catch (const YException&) {
         return;
+    } catch (...) {
+        ReportSystemException(context);
+        return;
     }
-    graph.NotifyAllChanged();
-    if (editor) editor->InvalidateControl();
+    try {
+        if (afterEdit) afterEdit();
+        graph.NotifyAllChanged();
+        if (editor) editor->InvalidateControl();
+    } catch (const YException&) {
+    } catch (...) {
+        ReportSystemException(context);
+    }
 }
 
 void Distribute(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
-    Run(graph, editor, Order::kSort, [&](YEnvelope&) {
-        const size_t n = points.size();
-        if (n <= 2) return;
-        const double first = points.front()->x, last = points.back()->x;
-        for (size_t i = 1; i + 1 < n; ++i)
-            points[i]->x = (double(i) * (last - first)) * (1.0 / double(n - 1)) + first;
-    });
+    Run(
+        graph, editor, Order::kSort,
+        [&](YEnvelope&) {
+            const size_t n = points.size();
+            if (n <= 2) return;
+            const double first = points.front()->x, last = points.back()->x;
+            for (size_t i = 1; i + 1 < n; ++i)
+                points[i]->x = (double(i) * (last - first)) * (1.0 / double(n - 1)) + first;
+        },
+        "YEnvelopeGraphMenu::OnDistribute");
 }
 
 void Randomize(YEnvelopeGraph& graph, YGraphEditor* editor) {
-    Run(graph, editor, Order::kSortAndUpdate, [&](YEnvelope& envelope) {
-        const double step = (envelope.GetMaxY() - envelope.GetMinY()) * 0.1;
-        for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
-            YEnvelopePoint& p = envelope.GetPoint(i);
-            if (p.flags & pf::kFixedY) continue;
-            p.y = GlobalRandom.NextSigned() * step + p.y;
-        }
-    });
+    Run(
+        graph, editor, Order::kSortAndUpdate,
+        [&](YEnvelope& envelope) {
+            const double step = (envelope.GetMaxY() - envelope.GetMinY()) * 0.1;
+            for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+                YEnvelopePoint& p = envelope.GetPoint(i);
+                if (p.flags & pf::kFixedY) continue;
+                p.y = GlobalRandom.NextSigned() * step + p.y;
+            }
+        },
+        "YEnvelopeGraphMenu::OnRandomize");
 }
 
-void MirrorX(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
-    Run(graph, editor, Order::kSortAndUpdate, [&](YEnvelope& envelope) {
-        for (YEnvelopePoint* p : points) {
-            if (!(p->flags & pf::kFixedX)) p->x = envelope.GetMaxX() - p->x + envelope.GetMinX();
-        }
-        if (points.size() > 1 && (points.front()->flags & pf::kFixedX) &&
-            (points.back()->flags & pf::kFixedX))
-            std::swap(points.front()->y, points.back()->y);
-    });
+void MirrorX(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points,
+             const std::function<void()>& afterEdit) {
+    Run(
+        graph, editor, Order::kSortAndUpdate,
+        [&](YEnvelope& envelope) {
+            for (YEnvelopePoint* p : points) {
+                if (!(p->flags & pf::kFixedX)) p->x = envelope.GetMaxX() - p->x + envelope.GetMinX();
+            }
+            if (points.size() > 1 && (points.front()->flags & pf::kFixedX) &&
+                (points.back()->flags & pf::kFixedX))
+                std::swap(points.front()->y, points.back()->y);
+        },
+        "YEnvelopeGraphMenu::OnInvertX", afterEdit);
 }
 
 void MirrorY(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
-    Run(graph, editor, Order::kNone, [&](YEnvelope& envelope) {
-        for (YEnvelopePoint* p : points) {
-            if (!(p->flags & pf::kFixedY)) p->y = envelope.GetMaxY() - p->y + envelope.GetMinY();
-        }
-    });
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope& envelope) {
+            for (YEnvelopePoint* p : points) {
+                if (!(p->flags & pf::kFixedY)) p->y = envelope.GetMaxY() - p->y + envelope.GetMinY();
+            }
+        },
+        "YEnvelopeGraphMenu::OnInvertY");
 }
 
-void SetFlag(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, uint32_t flag, bool on) {
-    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
-        for (YEnvelopePoint* p : points) p->flags = on ? (p->flags | flag) : (p->flags & ~flag);
-    });
+void SetFlag(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, uint32_t flag, bool on,
+             const char* context) {
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope&) {
+            for (YEnvelopePoint* p : points) p->flags = on ? (p->flags | flag) : (p->flags & ~flag);
+        },
+        context);
 }
 
 void SetType(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, int32_t type) {
     // The evaluator refuses other types; the curve would stop updating.
     if (type < 0 || type >= kEnvelopePointTypeCount) return;
-    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
-        for (YEnvelopePoint* p : points) p->type = type;
-    });
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope&) {
+            for (YEnvelopePoint* p : points) p->type = type;
+        },
+        "YEnvelopeGraphMenu::OnCurvatureChange");
 }
 
 void SetFasterSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points, bool on) {
-    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
-        for (YEnvelopePoint* p : points) p->smoothingType = on ? 1 : 0;
-    });
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope&) {
+            for (YEnvelopePoint* p : points) p->smoothingType = on ? 1 : 0;
+        },
+        "YEnvelopeGraphMenu::OnSmoothnessCheckChange");
 }
 
 void ClearCurvature(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
-    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
-        for (YEnvelopePoint* p : points) p->cx = p->c = 0;
-    });
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope&) {
+            for (YEnvelopePoint* p : points) p->cx = p->c = 0;
+        },
+        "YEnvelopeGraphMenu::OnClearCurvature");
 }
 
 void ClearSmoothing(YEnvelopeGraph& graph, YGraphEditor* editor, const Selection& points) {
-    Run(graph, editor, Order::kNone, [&](YEnvelope&) {
-        for (YEnvelopePoint* p : points) p->smoothX1 = p->smoothX2 = 0;
-    });
+    Run(
+        graph, editor, Order::kNone,
+        [&](YEnvelope&) {
+            for (YEnvelopePoint* p : points) p->smoothX1 = p->smoothX2 = 0;
+        },
+        "YEnvelopeGraphMenu::OnClearSmoothing");
 }
 
 void InsertAt(YEnvelopeGraph& graph, YGraphEditor& editor, YPoint at) {
