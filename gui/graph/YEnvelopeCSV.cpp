@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "runtime/YLock.h"
 
 namespace {
@@ -25,12 +25,6 @@ YString LatinText(std::string_view bytes) {
     throw YException(YString::FromUtf8(context), YString::FromUtf8(message.str().c_str()), code);
 }
 
-void AppendNumber(std::string& line, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    line += buffer;
-}
-
 } // namespace
 
 namespace YEnvelopeCSV {
@@ -40,9 +34,9 @@ std::string Format(const YEnvelope& envelope) {
     auto hold = YScopedLock::IfAny(envelope.GetLock(), true, 0);
     for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
         const YEnvelopePoint& p = envelope.GetPoint(i);
-        AppendNumber(text, p.x);
-        text += ';';
-        AppendNumber(text, p.y);
+        // The framework's formatter: a point as the decimal mark whatever
+        // the process's locale (a host may set one with a comma).
+        text += YFormatter(YString::Static("{0.6};{1.6}")).AddReal(p.x).AddReal(p.y).GetResult().ToUtf8();
         text += "\r\n";
     }
     return text;
