@@ -53,6 +53,13 @@ int32_t ReadNumber(const std::string& text) {
     }
 }
 
+// The multiparameter a part of a list names by its number 1..m, or null.
+YMultiParameter* ListedMultiParameter(YPluginEditorSource& source, const std::string& part) {
+    const int32_t number = ReadNumber(part);
+    return number >= 1 && number <= source.GetEditorParameterCount() ? source.GetEditorMultiParameter(number)
+                                                                     : nullptr;
+}
+
 // GUI editor modes of the multiparameters that the kinds look at.
 constexpr int32_t kTitleEnableButton = 17, kMeterDownHorizontal = 25, kMeterDown = 27;
 
@@ -454,12 +461,9 @@ YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& t
         start = comma + 1;
     }
     if (parts.empty()) Fail("Lock doesn't have any targets.");
-    const int32_t m = source.GetEditorParameterCount();
     std::vector<YMultiParameter*> listed;
     for (const std::string& part : parts) {
-        const int32_t number = ReadNumber(part);
-        YMultiParameter* multi =
-            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        YMultiParameter* multi = ListedMultiParameter(source, part);
         if (!multi) Fail("Invalid lock multiparameter number " + part + ".");
         listed.push_back(multi);
     }
@@ -718,12 +722,10 @@ void YPluginEditorPanel::BindOrderSwitches(YOrderControl& order, YXMLItem& eleme
     const int32_t m = source.GetEditorParameterCount();
     std::vector<YParameter*> switches;
     for (const std::string& part : parts) {
-        const int32_t number = ReadNumber(part);
-        YMultiParameter* multi =
-            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        YMultiParameter* multi = ListedMultiParameter(source, part);
         if (!multi)
-            Fail("Control attached to multiparameter " + std::to_string(number - 1) + " (mp count is " +
-                 std::to_string(m) + ").");
+            Fail("Control attached to multiparameter " + std::to_string(ReadNumber(part) - 1) +
+                 " (mp count is " + std::to_string(m) + ").");
         switches.push_back(&multi->GetValueParameter());
     }
     // The description's switches stand in for those of the stages' names.

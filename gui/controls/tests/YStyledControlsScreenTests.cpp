@@ -96,6 +96,25 @@ bool PlainHighlight(uint32_t shown, uint32_t under) {
     return true;
 }
 
+// A window of the built-in style of the given size, to be shown in a host.
+YControl* NewWindow(BuiltInStyleGUI& gui, YPoint size) {
+    auto* window =
+        Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, size.x, size.y});
+    window->controlType = 2;
+    return window;
+}
+
+// Embeds the window in the host's and paints it.
+bool ShowInHost(YX11TestHost& host, YControl& window, const char* name) {
+    window.CreateNativeWindow(YString::FromUtf8(name), false, {}, window.size, nullptr, true);
+    if (!window.SetHostParent(host.Window())) return false;
+    window.ShowWindow();
+    host.Pump(500);
+    window.RepaintNow();
+    host.Pump(300);
+    return true;
+}
+
 } // namespace YStyledControlsScreenTestsDetail
 
 using namespace YStyledControlsScreenTestsDetail;
@@ -301,8 +320,7 @@ TEST(YStyledControlsScreenTests, TrackersAndProgressBarsShowTheirValuesThroughTh
     YX11TestHost host(320, 220);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     BuiltInStyleGUI gui(0);
-    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 320, 220});
-    window->controlType = 2;
+    YControl* window = NewWindow(gui, {320, 220});
     const auto tracker = [&](double v, int32_t y) {
         auto* value = new YValue(YValueCell<double>(v), 0, 1, "{0.2}");
         return Place(new YTracker(window, YString("t"), value, true), {10, y, 300, 24});
@@ -316,12 +334,7 @@ TEST(YStyledControlsScreenTests, TrackersAndProgressBarsShowTheirValuesThroughTh
     progress->value = 40;
     auto* full = Place(new YProgressBar(window, YString("f")), {10, 142, 300, 20});
     full->value = 100;
-    window->CreateNativeWindow(YString("trackers"), false, {}, window->size, nullptr, true);
-    ASSERT_TRUE(window->SetHostParent(host.Window()));
-    window->ShowWindow();
-    host.Pump(500);
-    window->RepaintNow();
-    host.Pump(300);
+    ASSERT_TRUE(ShowInHost(host, *window, "trackers"));
     YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "TrackersNeon");
 
@@ -365,8 +378,7 @@ TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
     YX11TestHost host(240, 120);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     BuiltInStyleGUI gui(0);
-    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 240, 120});
-    window->controlType = 2;
+    YControl* window = NewWindow(gui, {240, 120});
     auto* area = new YSkinSetValue(window, YString("set"), nullptr);
     YXMLItem areaElement(YString("control"));
     for (const auto& [name, value] : {std::pair{"value", "1"}, std::pair{"size", "80,60"}}) {
@@ -386,12 +398,7 @@ TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
     selector->position = {130, 20};
     for (YControl* c : {static_cast<YControl*>(area), static_cast<YControl*>(selector)})
         c->Clear(YControlFlag::GrowToMinimal);
-    window->CreateNativeWindow(YString("skinned"), false, {}, window->size, nullptr, true);
-    ASSERT_TRUE(window->SetHostParent(host.Window()));
-    window->ShowWindow();
-    host.Pump(500);
-    window->RepaintNow();
-    host.Pump(300);
+    ASSERT_TRUE(ShowInHost(host, *window, "skinned"));
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "SkinnedAreasNeon");
     // The window's own background, beside and inside both controls.
@@ -408,8 +415,7 @@ TEST(YStyledControlsScreenTests, UpperCaseReachesTheControlsThatAllowIt) {
     YX11TestHost host(300, 140);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     BuiltInStyleGUI gui(0);
-    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 300, 140});
-    window->controlType = 2;
+    YControl* window = NewWindow(gui, {300, 140});
     auto* panel = Place(new YPanel(window, YString("p"), true), {10, 10, 120, 40});
     panel->caption = YString("dynamics");
     panel->captionType = 2;
@@ -464,8 +470,7 @@ TEST(YStyledControlsScreenTests, ASelectorsSelectedCellIsAGradientWithItsFrame) 
     YX11TestHost host(300, 120);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     BuiltInStyleGUI gui(0);
-    auto* window = Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, 300, 120});
-    window->controlType = 2;
+    YControl* window = NewWindow(gui, {300, 120});
     const auto selector = [&](int32_t y, uint8_t frame) {
         auto* s = Place(new YSelector(window, YString("s"), nullptr, false, false), {10, y, 280, 40});
         for (const char* name : {"Peak", "RMS", "Program"})
@@ -476,12 +481,7 @@ TEST(YStyledControlsScreenTests, ASelectorsSelectedCellIsAGradientWithItsFrame) 
     };
     YSelector* plain = selector(10, 0);
     YSelector* framed = selector(60, 1);
-    window->CreateNativeWindow(YString("selectors"), false, {}, window->size, nullptr, true);
-    ASSERT_TRUE(window->SetHostParent(host.Window()));
-    window->ShowWindow();
-    host.Pump(500);
-    window->RepaintNow();
-    host.Pump(300);
+    ASSERT_TRUE(ShowInHost(host, *window, "selectors"));
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "SelectorsNeon");
     const YRect cell = plain->GetItem(1).rect;
