@@ -417,6 +417,8 @@ TEST_F(YMenuScreenTests, ASwitchersFieldAndEnterOpenItsListOfValues) {
     entered.Stop();
     EXPECT_FALSE(entered.gaveUp);
     EXPECT_EQ(mode, 2);
+    // Gone before the value's variable.
+    delete switcher;
 }
 
 TEST_F(YMenuScreenTests, ARightClickOnACheckBoxWithoutHelpOffersOnlyTheDefault) {
