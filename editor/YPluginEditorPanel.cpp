@@ -180,6 +180,5 @@ void YPluginEditorPanel::Paint(YDrawer& drawer) {
         drawer.StretchBlt(below, variant, YRect{0, vh - band, vw - 1, vh - 1}, 255, YMixingMode::Copy);
     else if ((bottomColor >> 24) != 0)
         drawer.FillRectangle(below, bottomColor, YMixingMode::AlphaBlend);
-    else
-        drawer.FillRectangle(below, 0xFF000000u, YMixingMode::AlphaBlend);
+    // A transparent bottom colour leaves the rest as it is.
 }

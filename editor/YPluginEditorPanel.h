@@ -17,6 +17,7 @@ class YAutomatable;
 class YMenu;
 class YPluginEditorPanel;
 class YMultiParameter;
+class YOrderControl;
 class YValueBase;
 class YWindowsModule;
 class YSpectrumAnalyzer;
@@ -236,7 +237,6 @@ private:
     // A lock switch over the first listed multiparameter's preset lock,
     // which every listed one follows.
     YControl* CreateLock(YXMLItem& element, const std::string& target, double*& zoom);
-    void OnLockSwitched(YControlRecord* record);
     YControl* CreateNamedAction(YXMLItem& element, const YString& target, double*& zoom);
     const NamedAction* FindAction(const YControl* control) const;
     void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);
@@ -255,6 +255,11 @@ private:
     void OnBypassPosted(YParameterEventRecord* record);
     void OnGUISwitch(YControlRecord* record);
     void OnTitleButtonChanged(YParameterEventRecord* record);
+    void OnOrderItemSwitched(YControlRecord* record);
+    void UpdateMultiParameterControls();
+    // The order control's item switches: the multiparameters that
+    // "enableparams" lists, one per item; throws when the list does not fit.
+    void BindOrderSwitches(YOrderControl& order, YXMLItem& element);
     // The graph editor of an "analyzer" element.
     YControl* CreateAnalyzerControl(YXMLItem& element);
     YControl* CreateTunerControl(YXMLItem& element);

@@ -37,6 +37,9 @@ YControl* YPluginEditorPanel::CreateAnalyzerControl(YXMLItem& element) {
         analyzer->Store(store);
     }
     YControl* control = analyzer->CreateGraphEditor(this);
+    // A picture of the signal in the editor's image: the mouse goes through
+    // to what lies below, as for a "static" control.
+    control->Set(YControlFlag::MouseTransparent);
     std::unique_ptr<YSpectrumAnalyzer> offered = std::move(analyzer);
     source.TakeDescriptionAnalyzer(slot - 1, offered);
     if (offered) keptAnalyzers.emplace_back(offered.release());

@@ -53,6 +53,13 @@ int32_t ReadNumber(const std::string& text) {
     }
 }
 
+// The multiparameter a part of a list names by its number 1..m, or null.
+YMultiParameter* ListedMultiParameter(YPluginEditorSource& source, const std::string& part) {
+    const int32_t number = ReadNumber(part);
+    return number >= 1 && number <= source.GetEditorParameterCount() ? source.GetEditorMultiParameter(number)
+                                                                     : nullptr;
+}
+
 // GUI editor modes of the multiparameters that the kinds look at.
 constexpr int32_t kTitleEnableButton = 17, kMeterDownHorizontal = 25, kMeterDown = 27;
 
@@ -68,23 +75,26 @@ public:
     uint8_t modifiers = 0;
 };
 
-// A switch of the plug-in's bypass: it owns the byte it edits and shows the
-// plug-in's state whenever it paints, so that a host's bypass shows too.
+// A switch of the plug-in's bypass: a 0..1 byte value of its own over the
+// byte that mirrors the plug-in's bypass, which it takes again whenever it
+// paints, so that a host's bypass shows too. The plug-in's switch changes
+// only through SetBypass, which tells the output stage and the host.
 class YBypassSwitch : public YSkinSwitch {
 public:
     YBypassSwitch(YControl* parent, const YString& id, YAudioPlugin& owner)
         : YSkinSwitch(parent, id, nullptr, false), plugin(owner) {
-        SetValueObject(new YBoolValue(YValueCell<uint8_t>(owner.GetBuiltIns().bypass.IsOn() ? 1 : 0), 0, 1),
-                       true);
+        shown = owner.GetBuiltIns().bypass.IsOn() ? 1 : 0;
+        SetValueObject(MakeByteValue(shown, 0, 1).release(), true);
     }
     void Paint(YDrawer& drawer) override {
-        GetValue()->SetNormalized(plugin.GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0);
+        shown = plugin.GetBuiltIns().bypass.IsOn() ? 1 : 0;
         YSkinSwitch::Paint(drawer);
     }
-    bool IsOn() const { return GetValue()->GetNormalized() >= 0.5; }
+    bool IsOn() const { return shown != 0; }
 
 private:
     YAudioPlugin& plugin;
+    int8_t shown = 0;
 };
 
 // The "meter" kind's frame: no background and no text, only its painters
@@ -205,6 +215,7 @@ void YPluginEditorPanel::DetachMultiParameters() {
         multi->DetachControls();
         // The lock's flag stays with its multiparameter; the switch goes.
         multi->EditorControls().panel = nullptr;
+        multi->EditorControls().xyPartner = nullptr;
         multi->EditorControls().hideOnBypass = false;
     }
     attachedMultiParameters.clear();
@@ -268,6 +279,8 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     YValueBase* value = parameter ? parameter->GetValueMember() : nullptr;
     if (inRange && !value)
         Fail("Control attached to multiparameter " + std::to_string(number - 1) + " has no value.");
+    // An XY pad below links the partners again.
+    if (multi) multi->EditorControls().xyPartner = nullptr;
     const bool meter = multi && multi->GetMode() == YMultiParameter::kMeter;
     const bool stepped = multi && !multi->Texts().IsContinuous();
     const int32_t editorMode = multi ? multi->GetPresentation().editorMode : 0;
@@ -334,12 +347,20 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
             }
         }
         bindings.push_back(AttachValueToControl(*y, *pad));
+        if (multi && partner) {
+            multi->EditorControls().xyPartner = y;
+            partner->EditorControls().xyPartner = parameter;
+            if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), partner) ==
+                attachedMultiParameters.end())
+                attachedMultiParameters.push_back(partner);
+        }
         zoom = &pad->imageScaleX;
         control = pad;
     } else if (type == "order") {
         auto* order = new YSkinOrder(this, targetText, value);
         if (multi) multi->BuildOrderControl(*order);
         ReadSkinOrDelete(order, element);
+        BindOrderSwitches(*order, element);
         zoom = &order->imageScaleX;
         control = order;
     } else if (type == "image") {
@@ -428,28 +449,6 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     return control;
 }
 
-namespace {
-
-// A lock switch: the byte it edits stands for the master multiparameter's
-// preset lock.
-class YLockSwitch : public YSkinSwitch {
-public:
-    YLockSwitch(YControl* parent, const YString& id, bool& flag)
-        : YSkinSwitch(parent, id, nullptr, false), lock(flag) {
-        SetValueObject(new YBoolValue(YValueCell<uint8_t>(flag ? 1 : 0), 0, 1), true);
-    }
-    void Paint(YDrawer& drawer) override {
-        GetValue()->SetNormalized(lock ? 1.0 : 0.0);
-        YSkinSwitch::Paint(drawer);
-    }
-    void Apply() { lock = GetValue()->GetNormalized() >= 0.5; }
-
-private:
-    bool& lock;
-};
-
-} // namespace
-
 YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& target, double*& zoom) {
     // The switch's two states.
     YVariant two;
@@ -462,31 +461,27 @@ YControl* YPluginEditorPanel::CreateLock(YXMLItem& element, const std::string& t
         start = comma + 1;
     }
     if (parts.empty()) Fail("Lock doesn't have any targets.");
-    const int32_t m = source.GetEditorParameterCount();
     std::vector<YMultiParameter*> listed;
     for (const std::string& part : parts) {
-        const int32_t number = ReadNumber(part);
-        YMultiParameter* multi =
-            number >= 1 && number <= m ? source.GetEditorMultiParameter(number) : nullptr;
+        YMultiParameter* multi = ListedMultiParameter(source, part);
         if (!multi) Fail("Invalid lock multiparameter number " + part + ".");
         listed.push_back(multi);
     }
-    bool& flag = listed.front()->EditorControls().presetLock;
+    int8_t& flag = listed.front()->EditorControls().presetLock;
     for (YMultiParameter* multi : listed) {
         multi->SetPresetLock(&flag);
         if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
             attachedMultiParameters.end())
             attachedMultiParameters.push_back(multi);
     }
-    auto* button = ReadSkinOrDelete(new YLockSwitch(this, YString::FromUtf8(target), flag), element);
+    // The switch's value edits the master's lock byte in place and goes
+    // with the switch.
+    auto* button = new YSkinSwitch(this, YString::FromUtf8(target), nullptr, false);
+    button->SetValueObject(MakeByteValue(flag, 0, 1).release(), true);
+    ReadSkinOrDelete(button, element);
     if (IntOr(element, "static", 0)) button->Set(YControlFlag::MouseTransparent);
-    button->controlEvents[kChangeEvent].ConnectHandler(this, &YPluginEditorPanel::OnLockSwitched);
     zoom = &button->imageScaleX;
     return button;
-}
-
-void YPluginEditorPanel::OnLockSwitched(YControlRecord* record) {
-    if (auto* button = dynamic_cast<YLockSwitch*>(record->control)) button->Apply();
 }
 
 YControl* YPluginEditorPanel::CreateNamedAction(YXMLItem& element, const YString& targetText, double*& zoom) {
@@ -698,7 +693,42 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
 }
 
 void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {
-    GuardBorder("YPluginEditorPanel::OnTitleButtonChanged", [&] {
-        for (YMultiParameter* multi : attachedMultiParameters) multi->UpdateControls();
-    });
+    GuardBorder("YPluginEditorPanel::OnTitleButtonChanged", [&] { UpdateMultiParameterControls(); });
+}
+
+void YPluginEditorPanel::OnOrderItemSwitched(YControlRecord*) {
+    GuardBorder("YPluginEditorPanel::OnOrderItemSwitched", [&] { UpdateMultiParameterControls(); });
+}
+
+void YPluginEditorPanel::UpdateMultiParameterControls() {
+    for (YMultiParameter* multi : attachedMultiParameters) multi->UpdateControls();
+}
+
+void YPluginEditorPanel::BindOrderSwitches(YOrderControl& order, YXMLItem& element) {
+    // A switch's change shows in the order, and the controls that depend on
+    // it follow a switch the order changed.
+    order.itemSwitchedEvent.ConnectHandler(this, &YPluginEditorPanel::OnOrderItemSwitched);
+    std::string list = element.GetAttributeText(YHashedString("enableparams"), YString()).ToUtf8();
+    if (list.empty()) return;
+    std::replace(list.begin(), list.end(), ',', ';');
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(';', start);
+        parts.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (int32_t(parts.size()) != order.GetItemCount()) Fail("Order has incorrect number of enableparams.");
+    const int32_t m = source.GetEditorParameterCount();
+    std::vector<YParameter*> switches;
+    for (const std::string& part : parts) {
+        YMultiParameter* multi = ListedMultiParameter(source, part);
+        if (!multi)
+            Fail("Control attached to multiparameter " + std::to_string(ReadNumber(part) - 1) +
+                 " (mp count is " + std::to_string(m) + ").");
+        switches.push_back(&multi->GetValueParameter());
+    }
+    // The description's switches stand in for those of the stages' names.
+    order.switches = switches;
+    for (YParameter* item : switches) bindings.push_back(RepaintOnChange(*item, order));
 }

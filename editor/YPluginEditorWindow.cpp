@@ -24,7 +24,7 @@
 namespace {
 
 // The editor of a window without a plug-in source: a plain background.
-class YEditorRootStandIn : public YControl {
+class YPlainEditorRoot : public YControl {
 public:
     static constexpr uint32_t kBackground = 0xFF2B2F36;
 
@@ -170,9 +170,8 @@ bool YPluginEditorWindow::Create() {
                 return false;
             }
         } else {
-            made =
-                std::make_unique<YEditorRootStandIn>(module->GetContextControl(), YString::Static("Editor"));
-            made->size = {kStandInWidth, kStandInHeight};
+            made = std::make_unique<YPlainEditorRoot>(module->GetContextControl(), YString::Static("Editor"));
+            made->size = {kPlainEditorWidth, kPlainEditorHeight};
         }
         made->Clear(YControlFlag::GrowToMinimal);
         // The editor lives in the host's window: the host places it, and its

@@ -43,8 +43,8 @@ private:
 class YPluginEditorWindow {
 public:
     // The size of the plain editor of a window without a plug-in source.
-    static constexpr int32_t kStandInWidth = 800;
-    static constexpr int32_t kStandInHeight = 600;
+    static constexpr int32_t kPlainEditorWidth = 800;
+    static constexpr int32_t kPlainEditorHeight = 600;
     static constexpr int32_t kMinimalWidth = 200;
     static constexpr int32_t kMinimalHeight = 150;
 

@@ -60,7 +60,7 @@ void LoadSettingsFile(YAudioPlugin& plugin, const YString& path) {
 void ApplySettings(YAudioPlugin& plugin, YXMLItem& settings) {
     if (settings.GetName() != SettingsName())
         ThrowYException(YString::Static("The text holds no settings of this plug-in."), YException::kData);
-    plugin.CheckStateTree(settings);
+    plugin.GetStateStore().CheckTree(settings);
     // One step of the user's history: Undo brings back the settings from
     // before, and the steps before them stay.
     plugin.GetAutomation().GetUndo().UndoStoreSettings(false);

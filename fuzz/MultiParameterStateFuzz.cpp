@@ -70,7 +70,7 @@ void CheckRanges(Plugin& plugin) {
         Check(multi.Controls().GetStepCountParameter().GetValue() >= 1);
         for (int32_t k = 0; k < multi.GetLinkCount(); ++k) {
             YParameterLink& link = *multi.GetParameterLink(k);
-            for (int32_t bank = 0; bank < YParameterLinkStandIn::kBankCount; ++bank)
+            for (int32_t bank = 0; bank < YParameterLinkBase::kBankCount; ++bank)
                 Check(link.GetBankValue(bank) >= 0 && link.GetBankValue(bank) <= 1);
             Check(link.GetValue() >= 0 && link.GetValue() <= 1);
         }

@@ -125,6 +125,8 @@ public:
     int32_t GetBorderY(YDrawer& drawer) const;
     // The provider's text when set, else the text.
     YString GetText() const override;
+    // Only a text: no image, icon, rich text or painter of its own.
+    bool IsPlainText() const noexcept { return !HasImage() && !RichText() && !IsOwnerDrawn(); }
     // The image by kind; null when there is none.
     const YImage* GetImage(YDrawer& drawer) const override;
 

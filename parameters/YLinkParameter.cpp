@@ -110,9 +110,9 @@ double YLinkValueParameter::TextToNormalized(const YString& text) const {
     return Link().DisplayTextToNormalized(text);
 }
 
-// --- YParameterLinkStandIn ---
+// --- YParameterLinkBase ---
 
-YParameterLinkStandIn::YParameterLinkStandIn(const YHostParameterLookup* table, int32_t* targetIndexSource)
+YParameterLinkBase::YParameterLinkBase(const YHostParameterLookup* table, int32_t* targetIndexSource)
     : targetIndexPointer(targetIndexSource ? targetIndexSource : &targetIndex),
       valueParameter(YValueCell<double>(0.0), &lock, table, targetIndexPointer),
       maxValueParameter(YValueCell<double>(1.0), &lock, table, targetIndexPointer),
@@ -120,7 +120,7 @@ YParameterLinkStandIn::YParameterLinkStandIn(const YHostParameterLookup* table, 
     std::fill(std::begin(banks), std::end(banks), 0.5);
 }
 
-void YParameterLinkStandIn::StoreForMultiParameter(YXMLStore&, YLinkOwnerHook*) {}
+void YParameterLinkBase::StoreForMultiParameter(YXMLStore&, YLinkOwnerHook*) {}
 
 // --- YParameterLinkArray ---
 
@@ -132,7 +132,7 @@ void YParameterLinkArray::Clear() noexcept {
 void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear,
                                 const YHostParameterLookup* table, YLinkOwnerHook* owner) {
     if (store.IsWriting()) {
-        for (const std::unique_ptr<YParameterLinkStandIn>& link : links) {
+        for (const std::unique_ptr<YParameterLinkBase>& link : links) {
             YXMLStore sub = MakeSubStore(store, store.item->AddSubItem(key));
             link->StoreForMultiParameter(sub, owner);
         }
@@ -141,9 +141,8 @@ void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear
     if (clear) Clear();
     YXMLSubItemIterator items(*store.item, key);
     while (items.Next()) {
-        auto link = std::make_unique<YParameterLinkStandIn>(table);
-        for (int32_t bank = 0; bank < YParameterLinkStandIn::kBankCount; ++bank)
-            link->SetBankValue(bank, 0.5);
+        auto link = std::make_unique<YParameterLinkBase>(table);
+        for (int32_t bank = 0; bank < YParameterLinkBase::kBankCount; ++bank) link->SetBankValue(bank, 0.5);
         link->SetInterpolate(true);
         YXMLStore sub = MakeSubStore(store, *items.Current());
         link->StoreForMultiParameter(sub, owner);

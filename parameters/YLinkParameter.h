@@ -111,16 +111,16 @@ private:
 // The range part of a parameter link that the proxies and value texts here
 // use; the full link (YParameterLink, with target name, shape and expression)
 // derives from it one library up.
-class YParameterLinkStandIn {
+class YParameterLinkBase {
 public:
     static constexpr int32_t kBankCount = 129;
 
     // targetIndexSource, when given, is the row index that the derived link
     // keeps (and outlives this object); else the object keeps its own.
-    explicit YParameterLinkStandIn(const YHostParameterLookup* table, int32_t* targetIndexSource = nullptr);
-    YParameterLinkStandIn(const YParameterLinkStandIn&) = delete;
-    YParameterLinkStandIn& operator=(const YParameterLinkStandIn&) = delete;
-    virtual ~YParameterLinkStandIn() = default;
+    explicit YParameterLinkBase(const YHostParameterLookup* table, int32_t* targetIndexSource = nullptr);
+    YParameterLinkBase(const YParameterLinkBase&) = delete;
+    YParameterLinkBase& operator=(const YParameterLinkBase&) = delete;
+    virtual ~YParameterLinkBase() = default;
 
     int32_t GetTargetIndex() const noexcept { return *targetIndexPointer; }
     void SetTargetIndex(int32_t index) noexcept { *targetIndexPointer = index; }
@@ -134,7 +134,7 @@ public:
     void SetInterpolate(bool on) noexcept { interpolate = on; }
 
     // Writes or reads the link in the store's item; the stored fields belong
-    // to the multiparameter subsystem, so this stand-in stores nothing.
+    // to the multiparameter subsystem, so the base stores nothing.
     void StoreForMultiParameter(YXMLStore& store, YLinkOwnerHook* owner);
 
 private:
@@ -157,8 +157,8 @@ public:
     YParameterLinkArray& operator=(const YParameterLinkArray&) = delete;
 
     int32_t GetCount() const noexcept { return int32_t(links.size()); }
-    YParameterLinkStandIn* Get(int32_t index) const noexcept { return links[size_t(index)].get(); }
-    void Append(std::unique_ptr<YParameterLinkStandIn> link) { links.push_back(std::move(link)); }
+    YParameterLinkBase* Get(int32_t index) const noexcept { return links[size_t(index)].get(); }
+    void Append(std::unique_ptr<YParameterLinkBase> link) { links.push_back(std::move(link)); }
     // Deletes every link and frees the list.
     void Clear() noexcept;
     // Writing: one sub-item named key per link, in order. Reading: with
@@ -169,7 +169,7 @@ public:
                YLinkOwnerHook* owner);
 
 private:
-    std::vector<std::unique_ptr<YParameterLinkStandIn>> links;
+    std::vector<std::unique_ptr<YParameterLinkBase>> links;
 };
 
 // The value of a multiparameter: a position 0..1 whose texts are the

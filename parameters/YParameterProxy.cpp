@@ -176,7 +176,7 @@ YString YParameterProxy::GetExtraText() const {
 
 YAutomatable* YLinkTargetProxy::GetTarget() const {
     if (!linkOwner || linkIndex < 0 || linkIndex >= linkOwner->GetLinkCount()) return nullptr;
-    YParameterLinkStandIn* link = linkOwner->GetLink(linkIndex);
+    YParameterLinkBase* link = linkOwner->GetLink(linkIndex);
     if (!link) return nullptr;
     switch (kind) {
     case kValue:

@@ -95,7 +95,7 @@ private:
     YLock* lock = nullptr;
 };
 
-class YParameterLinkStandIn;
+class YParameterLinkBase;
 
 // What proxies need of their link owner (multiparameter, modulator link set,
 // parameter list), which lives higher in the library order
@@ -107,7 +107,7 @@ public:
     virtual ~YLinkOwnerHook() = default;
     virtual int32_t GetLinkCount() const = 0;
     // The link at index 0 .. count - 1; may be null for an empty slot.
-    virtual YParameterLinkStandIn* GetLink(int32_t index) const = 0;
+    virtual YParameterLinkBase* GetLink(int32_t index) const = 0;
 };
 
 // A proxy for one of the three range parameters of one link of a link owner,

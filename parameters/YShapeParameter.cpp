@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "parameters/YWaveformMorphValue.h"
+
 namespace YShapeParameterDetail {
 
 std::atomic<YShapePositionFormatter> positionFormatter{nullptr};
@@ -83,7 +85,7 @@ void YSteppedParameter::Clamp() {
 }
 
 YString YSteppedParameter::NormalizedToText(double x) const {
-    return FormatShapePosition(15 * x);
+    return YWaveformMorphValue::TextOf(15 * x);
 }
 
 // --- YSteppedShapeParameter ---

@@ -96,6 +96,7 @@ template <typename T> T ReadNumberAttribute(YXMLItem& item) {
     // The unsigned 16-bit reading keeps its bits: "-3" gives -3.
     if constexpr (std::is_same_v<T, int16_t>) return int16_t(value.GetWord());
     if constexpr (std::is_same_v<T, uint8_t>) return uint8_t(value.GetInt());
+    if constexpr (std::is_same_v<T, int8_t>) return int8_t(value.GetInt());
 }
 
 template <typename T> DescriptionAttributes<T> ReadDescription(YXMLItem& item) {
@@ -360,6 +361,7 @@ template class YNumberValue<int16_t>;
 template class YNumberValue<int32_t>;
 template class YNumberValue<int64_t>;
 template class YNumberValue<uint8_t>;
+template class YNumberValue<int8_t>;
 
 // --- YValue ---
 
@@ -703,25 +705,35 @@ template class YIntegerValue<int16_t>;
 template class YIntegerValue<int32_t>;
 template class YIntegerValue<int64_t>;
 
-// --- YBoolValue ---
+// --- YOneByteValue ---
 
-YBoolValue::YBoolValue(const YValueCell<uint8_t>& source, uint8_t newMin, uint8_t newMax,
-                       const YSmallString& newFormat)
-    : YNumberValue<uint8_t>(source, newMin, newMax, newFormat) {
-    YBoolValue::RangeChanged();
+template <typename T>
+YOneByteValue<T>::YOneByteValue(const YValueCell<T>& source, T newMin, T newMax,
+                                const YSmallString& newFormat)
+    : YNumberValue<T>(source, newMin, newMax, newFormat) {
+    YOneByteValue::RangeChanged();
 }
 
-YString YBoolValue::GetText() const {
-    return YString::FromInteger(GetValue());
+namespace {
+
+// A number limited to what the byte type holds.
+template <typename T, typename N> T ToByte(N number) {
+    return T(std::clamp<N>(number, N(std::numeric_limits<T>::min()), N(std::numeric_limits<T>::max())));
 }
 
-bool YBoolValue::ReadNumber(const YString& text, int32_t& number) const {
-    if (format.IsEmpty()) {
+} // namespace
+
+template <typename T> YString YOneByteValue<T>::GetText() const {
+    return YString::FromInteger(this->GetValue());
+}
+
+template <typename T> bool YOneByteValue<T>::ReadNumber(const YString& text, int32_t& number) const {
+    if (this->format.IsEmpty()) {
         number = text.Length() > 0 && text[0] != u'0' ? 1 : 0;
         return true;
     }
     try {
-        YTextScanner scanner{YString(format), text};
+        YTextScanner scanner{YString(this->format), text};
         if (scanner.GetFieldCount() != 1) return false;
         scanner.ReadInt(number);
         return true;
@@ -730,86 +742,99 @@ bool YBoolValue::ReadNumber(const YString& text, int32_t& number) const {
     }
 }
 
-void YBoolValue::SetText(const YString& text) {
+template <typename T> void YOneByteValue<T>::SetText(const YString& text) {
     int32_t number = 0;
     if (!ReadNumber(text, number)) return;
-    cell.Write(uint8_t(std::clamp(number, 0, 255)));
-    Clamp();
+    this->cell.Write(ToByte<T>(number));
+    this->Clamp();
 }
 
-bool YBoolValue::IsDefault() const {
-    return GetValue() == defaultValue;
+template <typename T> bool YOneByteValue<T>::IsDefault() const {
+    return this->GetValue() == this->defaultValue;
 }
 
-void YBoolValue::LoadAttributes(YXMLItem& item) {
-    LoadDescription(item);
+template <typename T> void YOneByteValue<T>::LoadAttributes(YXMLItem& item) {
+    this->LoadDescription(item);
 }
 
-YString YBoolValue::FormatNumber(int32_t number) const {
-    return YValueDetail::FormatInteger(format, number);
+template <typename T> YString YOneByteValue<T>::FormatNumber(int32_t number) const {
+    return YValueDetail::FormatInteger(this->format, number);
 }
 
-bool YBoolValue::TakeNumber(int64_t number) {
-    const uint8_t old = GetValue();
-    cell.Set(uint8_t(std::clamp<int64_t>(number, 0, 255)));
-    Clamp();
-    return GetValue() != old;
+template <typename T> bool YOneByteValue<T>::TakeNumber(int64_t number) {
+    const T old = this->GetValue();
+    this->cell.Set(ToByte<T>(number));
+    this->Clamp();
+    return this->GetValue() != old;
 }
 
-YString YBoolValue::GetDisplayText() const {
-    return FormatNumber(GetValue());
+template <typename T> YString YOneByteValue<T>::GetDisplayText() const {
+    return FormatNumber(this->GetValue());
 }
 
-bool YBoolValue::ParseDisplayText(const YString& text) {
+template <typename T> bool YOneByteValue<T>::ParseDisplayText(const YString& text) {
     int32_t number = 0;
     if (!ReadNumber(text, number)) return false;
     return TakeNumber(number);
 }
 
-bool YBoolValue::Increment(int32_t count, int32_t shift) {
-    return TakeNumber(int64_t(GetValue()) +
-                      int64_t(count) * YValueDetail::IntegerIncrement(inc, maxinc, shift));
+template <typename T> bool YOneByteValue<T>::Increment(int32_t count, int32_t shift) {
+    return TakeNumber(int64_t(this->GetValue()) +
+                      int64_t(count) * YValueDetail::IntegerIncrement(this->inc, this->maxinc, shift));
 }
 
-bool YBoolValue::StepBy(int32_t count) {
+template <typename T> bool YOneByteValue<T>::StepBy(int32_t count) {
     if (count == 0) return false;
     return TakeNumber(
-        YValueDetail::SaturateTo<int64_t>(GetValue() + YValueDetail::IntegerStepBy(inc, count)));
+        YValueDetail::SaturateTo<int64_t>(this->GetValue() + YValueDetail::IntegerStepBy(this->inc, count)));
 }
 
-YString YBoolValue::NormalizedToDisplayText(double x) const {
+template <typename T> YString YOneByteValue<T>::NormalizedToDisplayText(double x) const {
     return FormatNumber(NormalizedToValue(x));
 }
 
-double YBoolValue::DisplayTextToNormalized(const YString& text) const {
+template <typename T> double YOneByteValue<T>::DisplayTextToNormalized(const YString& text) const {
     int32_t number = 0;
     if (!ReadNumber(text, number)) return 0;
-    return ValueToNormalized(number);
+    return this->ValueToNormalized(number);
 }
 
-int32_t YBoolValue::GetStepCount() const {
-    return int32_t(max) - int32_t(min) + 1;
+template <typename T> int32_t YOneByteValue<T>::GetStepCount() const {
+    const int32_t span = int32_t(this->max) - int32_t(this->min);
+    return span <= 32 ? span + 1 : 0;
 }
 
-void YBoolValue::RangeChanged() {
-    Clamp();
-    inc = uint8_t(std::max(1.0, std::trunc((double(max) - double(min)) * 0.00025)));
-    maxinc = uint8_t(std::min(10 * int32_t(inc), 255));
+template <typename T> void YOneByteValue<T>::RangeChanged() {
+    this->Clamp();
+    this->inc = T(std::max(1.0, std::trunc((double(this->max) - double(this->min)) * 0.00025)));
+    this->maxinc = ToByte<T>(10 * int32_t(this->inc));
 }
 
-uint8_t YBoolValue::NormalizedToValue(double x) const {
-    const double number = RoundHalfToEven(double(min) + (double(max) - double(min)) * ShapeFromNormalized(x));
-    return std::isnan(number) ? min : uint8_t(std::clamp(number, 0.0, 255.0));
+template <typename T> T YOneByteValue<T>::NormalizedToValue(double x) const {
+    const double number = RoundHalfToEven(double(this->min) + (double(this->max) - double(this->min)) *
+                                                                  this->ShapeFromNormalized(x));
+    return std::isnan(number) ? this->min : ToByte<T>(number);
 }
 
-void YBoolValue::NormalizedToValueArray(double* positions, int count) const {
-    ShapeFromNormalizedArray(positions, count);
-    VecScaleOffsetDouble(positions, positions, count, double(max) - double(min), double(min));
+template <typename T> void YOneByteValue<T>::NormalizedToValueArray(double* positions, int count) const {
+    this->ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, double(this->max) - double(this->min),
+                         double(this->min));
 }
 
-void YBoolValue::NormalizedToValueArrayFloat(float* positions, int count) const {
-    ShapeFromNormalizedArrayFloat(positions, count);
-    VecScaleOffset(positions, positions, count, float(double(max) - double(min)), float(min));
+template <typename T> void YOneByteValue<T>::NormalizedToValueArrayFloat(float* positions, int count) const {
+    this->ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, float(double(this->max) - double(this->min)),
+                   float(this->min));
+}
+
+template class YOneByteValue<uint8_t>;
+template class YOneByteValue<int8_t>;
+
+std::unique_ptr<YByteValue> MakeByteValue(int8_t& byte, int8_t minimum, int8_t maximum) {
+    // The constructor's RangeChanged clamps the owner's byte; every value
+    // is named "value" from its construction.
+    return std::make_unique<YByteValue>(YValueCell<int8_t>::Refer(byte), minimum, maximum);
 }
 
 // --- YChoiceValue ---

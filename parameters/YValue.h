@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/YLabelRef.h"
 #include "core/YString.h"
@@ -298,6 +299,7 @@ extern template class YNumberValue<int16_t>;
 extern template class YNumberValue<int32_t>;
 extern template class YNumberValue<int64_t>;
 extern template class YNumberValue<uint8_t>;
+extern template class YNumberValue<int8_t>;
 
 // A real value (double): the value member of the ranged parameters and of
 // most controls.
@@ -447,12 +449,14 @@ public:
 using YInt16Value = YIntegerValue<int16_t>;
 using YInt64Value = YIntegerValue<int64_t>;
 
-// A one-byte value (a switch, or a small count): every position of its
-// range is a step, as for YIntValue, with its own text reading.
-class YBoolValue : public YNumberValue<uint8_t> {
+// A one-byte value (a switch, or a small count): every position of a range
+// of up to 33 numbers is a step, as for YIntValue, and a wider range is
+// continuous; texts are read by their own rule. T is the byte's type:
+// unsigned for YBoolValue, signed for YByteValue (MakeByteValue).
+template <typename T> class YOneByteValue : public YNumberValue<T> {
 public:
-    YBoolValue(const YValueCell<uint8_t>& source, uint8_t newMin, uint8_t newMax,
-               const YSmallString& newFormat = YSmallString());
+    YOneByteValue(const YValueCell<T>& source, T newMin, T newMax,
+                  const YSmallString& newFormat = YSmallString());
 
     // The decimal integer.
     YString GetText() const override;
@@ -468,14 +472,14 @@ public:
     bool ParseDisplayText(const YString& text) override;
     bool Increment(int32_t count, int32_t shift) override;
     bool StepBy(int32_t count) override;
-    double GetSteppedNormalized() const override { return GetNormalized(); }
+    double GetSteppedNormalized() const override { return this->GetNormalized(); }
     YString NormalizedToDisplayText(double x) const override;
     double DisplayTextToNormalized(const YString& text) const override;
-    // max - min + 1.
+    // max - min + 1 for a range of up to 33 numbers; 0 (continuous) above.
     int32_t GetStepCount() const override;
     // Clamps; the fine step is max(1, (max - min) x 0.00025), the largest ten of them.
     void RangeChanged() override;
-    uint8_t NormalizedToValue(double x) const override;
+    T NormalizedToValue(double x) const override;
     void NormalizedToValueArray(double* positions, int count) const override;
     void NormalizedToValueArrayFloat(float* positions, int count) const override;
 
@@ -485,6 +489,17 @@ private:
     YString FormatNumber(int32_t number) const;
     bool TakeNumber(int64_t number);
 };
+
+extern template class YOneByteValue<uint8_t>;
+extern template class YOneByteValue<int8_t>;
+
+using YBoolValue = YOneByteValue<uint8_t>;
+using YByteValue = YOneByteValue<int8_t>;
+
+// A value named "value" over a byte that another object owns (a lock flag,
+// a switch's state): the byte is clamped into minimum..maximum at once, and
+// the value edits it in place from then on.
+std::unique_ptr<YByteValue> MakeByteValue(int8_t& byte, int8_t minimum, int8_t maximum);
 
 // A selection from a list of item names; the index is the value.
 class YChoiceValue : public YValueBase {

@@ -11,9 +11,13 @@ YWaveformMorphValue::YWaveformMorphValue(const YValueCell<double>& source) : YVa
 }
 
 YString YWaveformMorphValue::GetDisplayText() const {
-    return FormatShapePosition(GetValue());
+    return TextOf(GetValue());
 }
 
 YString YWaveformMorphValue::NormalizedToDisplayText(double x) const {
-    return FormatShapePosition(15 * std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 1.0));
+    return TextOf(15 * x);
+}
+
+YString YWaveformMorphValue::TextOf(double position) {
+    return FormatShapePosition(std::clamp(std::isfinite(position) ? position : 0.0, 0.0, 15.0));
 }

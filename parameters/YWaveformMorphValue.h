@@ -17,4 +17,7 @@ public:
     YString GetDisplayText() const override;
     // The text of the position 15 x.
     YString NormalizedToDisplayText(double x) const override;
+    // The text of a position, held to 0..15 (a number that is not finite
+    // counts as 0): the texts of every waveform position of the framework.
+    static YString TextOf(double position);
 };

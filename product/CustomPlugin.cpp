@@ -88,6 +88,7 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
     SyncABSwitches();
     LoadEmbedded(description->GetTree(), kProductDescription, kProductDescriptionSize);
     ReadAutomationGroupOptions(Context().automationGroups, description->GetTree());
+    GetStateStore().treeCheck = [this](const YXMLItem& root) { CheckStateTree(root); };
 }
 
 void CustomPlugin::ApplyAutomationGroups() {

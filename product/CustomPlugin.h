@@ -40,7 +40,8 @@ public:
     // Refuses a host chunk's tree with a key the product's states never
     // hold: a preset's values or "Presets", or an element that is not "a",
     // "b" or one of the stored modules (another product's state).
-    void CheckStateTree(const YXMLItem& root) const override;
+    // The state store's test of every tree it loads.
+    void CheckStateTree(const YXMLItem& root) const;
     // The modular engine's store of the complete contents (module chain,
     // multiparameters, modulators), bypassing the product's own state.
     void StoreContents(YXMLStore& store);

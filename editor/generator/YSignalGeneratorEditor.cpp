@@ -156,15 +156,6 @@ void YSignalGeneratorEditor::Build(bool compact) {
         "levels and phases of individual harmonics. This is especially advantageous for high-frequency "
         "oscillators, hence sound generators.");
 
-    AdvancedButton =
-        YButton::ConstructWithHandler(this, YString::Static("Advanced"), Text("Advanced"),
-                                      std::make_shared<std::function<void()>>([this] { OnAdvanced(); }));
-    AdvancedButton->layoutRatio.y = 0;
-    AdvancedButton->SetHelp(YString::FromUtf8(
-        "<name>Advanced</name> button shows the window with the advanced settings of the signal shape."));
-    modes->Add(*AdvancedButton);
-    AdvancedButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnAdvancedManualPage);
-
     auto* pages = new YObjectLayout(this, 1);
     NormalPage = new YPanel(this, YString::Static("ModeNormal"), false);
     HarmonicsPage = new YPanel(this, YString::Static("ModeHarmonics"), false);
@@ -231,9 +222,19 @@ void YSignalGeneratorEditor::Build(bool compact) {
     SmoothKnob =
         YKnob::Create(inner, YString::Static("Smooth"), YString::Static("Smooth"), &smoothValue, false);
     innerRow->Add(*SmoothKnob);
-    auto* presetPanel = new YPanel(inner, YString(), false);
-    innerRow->Add(*presetPanel);
-    AddPresetButtons(presetPanel, *new YSideLayout(presetPanel, 0), 0);
+    // The Advanced panel: its button over the Presets and Randomize buttons.
+    auto* advancedPanel = new YPanel(inner, YString::Static("Advanced"), false);
+    innerRow->Add(*advancedPanel);
+    AdvancedButton =
+        YButton::ConstructWithHandler(advancedPanel, YString::Static("Advanced"), Text("Advanced"),
+                                      std::make_shared<std::function<void()>>([this] { OnAdvanced(); }));
+    AdvancedButton->SetHelp(
+        YString::FromUtf8("<name>Advanced</name> button displays an additional window with more advanced "
+                          "settings for post-processing the signal shape, such as harmonics or custom "
+                          "transformations."));
+    advancedPanel->SetClientLayoutControl(AdvancedButton);
+    AdvancedButton->manualEvent.ConnectMethod(this, &YSignalGeneratorEditor::OnAdvancedManualPage);
+    AddPresetButtons(advancedPanel, *new YSideLayout(advancedPanel, 3), 0);
     for (YKnob* k : {ShapeKnob, CustomKnob, StepKnob, SmoothKnob})
         k->controlEvents[kChangeEvent].ConnectMethod(this, &YSignalGeneratorEditor::OnKnobChanged);
     AttachOwnerParameters();

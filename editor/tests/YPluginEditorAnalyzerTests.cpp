@@ -141,6 +141,8 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         EXPECT_EQ(analyzer.GetEditors().size(), 1u);
         EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
         EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
+        // The editor's picture takes no mouse input of its own.
+        EXPECT_TRUE(editor->Has(YControlFlag::MouseTransparent));
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
     EXPECT_TRUE(source.slots[2]->GetEditors().empty());

@@ -14,6 +14,7 @@
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/controls/YOrderControl.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -124,6 +125,30 @@ TEST(YPluginEditorPanelTests, SizesKeepTheImagesAspectAndControlsScaleWithTheWid
     // The arrangement remembers the size for the next opening.
     EXPECT_EQ(source.remembered.x, 600);
     EXPECT_EQ(source.remembered.y, 300);
+}
+
+// Below an image that does not reach the bottom, a transparent bottom
+// colour paints nothing (it painted black); an opaque one fills the rest.
+TEST(YPluginEditorPanelTests, ATransparentBottomColourLeavesTheRestBelowTheImage) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("landscape", 1200, 600);
+    Source source;
+    for (const uint32_t colour : {0x00000000u, 0xFF2040A0u}) {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadBackground(YString::Static("landscape"));
+        panel.bottomColor = colour;
+        panel.SetFixedSize(600, 400);
+        panel.Arrange();
+        YBitmap bitmap(600, 400);
+        const uint32_t before = 0xFF123456u;
+        bitmap.Fill(&before);
+        YDrawerToYBitmap drawer(&bitmap);
+        panel.Paint(drawer);
+        // The image takes 300 of the 400 rows.
+        EXPECT_EQ(bitmap.At(100, 390), (colour >> 24) ? colour : before) << std::hex << colour;
+    }
 }
 
 TEST(YPluginEditorPanelTests, ClosingDestroysTheWindowAndKeepsTheContentsAndTheirSize) {
@@ -505,6 +530,105 @@ public:
 
 } // namespace
 
+// "enableparams" gives an order control's stages their switches: a stage
+// whose switch is off shows dimmed, a double-click (XTest) switches it, and
+// the controls that depend on the switch follow at once.
+TEST(YPluginEditorPanelTests, AnOrdersEnableParamsSwitchItsStagesAndTheirDependents) {
+    YX11TestHost host(400, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("orders", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    MultiSource source(R"(<plugin Background="orders">
+        <control type="order" target="1" pos="0,0" size="200,40" items="A;B;C;D" enableparams="2,3;4,5"/>
+        <control target="6" pos="300,0" image="strip"/></plugin>)");
+    for (int32_t i = 1; i <= 4; ++i) {
+        YParameter& stage = source.multis[size_t(i)]->GetValueParameter();
+        stage.SetNormalizedChecked(i == 1 ? 0.0 : 1.0);
+        stage.SetState(false, true, false);
+    }
+    // The knob of multiparameter 6 is enabled by the first stage's switch.
+    source.multis[5]->EditorControls().enabling = source.multis[1].get();
+    auto* window = new YControl(gui.module.GetContextControl(), YString::Static("window"));
+    window->size = {400, 200};
+    // The window keeps no state in the user's folder.
+    window->Clear(YControlFlag::AutoSaveState);
+    auto* panel = new YPluginEditorPanel(window, YString::Static("Editor"), source);
+    panel->LoadGUIDescription();
+    panel->SetFixedSize(400, 200);
+    auto* order = dynamic_cast<YOrderControl*>(panel->GetRecordedControl(0));
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->switches.size(), 4u);
+    EXPECT_EQ(order->switches[3], &source.multis[4]->GetValueParameter());
+    EXPECT_FALSE(order->IsItemOn(0));
+    EXPECT_TRUE(order->IsItemOn(1));
+    YControl* knob = panel->GetRecordedControl(1);
+    source.multis[5]->UpdateControls();
+    EXPECT_FALSE(knob->IsEffectivelyEnabled());
+
+    window->CreateNativeWindow(YString::Static("orders"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    host.Pump(500);
+    const YRect first = order->GetItemRect(0);
+    const YPoint at{order->totalPosition.x + (first.x1 + first.x2) / 2,
+                    order->totalPosition.y + (first.y1 + first.y2) / 2};
+    host.Click(at.x, at.y);
+    host.Click(at.x, at.y);
+    host.Pump(2000, [&] { return order->IsItemOn(0); });
+    EXPECT_TRUE(order->IsItemOn(0));
+    EXPECT_EQ(source.multis[1]->GetValueParameter().GetNormalized(), 1.0);
+    EXPECT_TRUE(knob->IsEffectivelyEnabled()) << "the switch's dependents follow the order's double-click";
+    delete window;
+
+    struct Case {
+        const char* list;
+        const char* message;
+    };
+    for (const Case& c : {Case{"2,3,4", "Order has incorrect number of enableparams."},
+                          Case{"2;3;4;7", "Control attached to multiparameter 6 (mp count is 6)."},
+                          Case{"2;3;;4", "Control attached to multiparameter -1 (mp count is 6)."}}) {
+        const std::string xml =
+            std::string(R"(<plugin Background="orders"><control type="order" target="1" pos="0,0" )") +
+            R"(size="200,40" items="A;B;C;D" enableparams=")" + c.list + R"("/></plugin>)";
+        MultiSource bad(xml.c_str());
+        YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), bad);
+        ExpectThrows([&] { failing.LoadGUIDescription(); },
+                     std::string("Error loading control 1 of type order.\n\nError: ") + c.message);
+    }
+}
+
+// An XY pad links its two multiparameters as partners; a description that
+// shows them otherwise, and the editor's end, leave no link behind.
+TEST(YPluginEditorPanelTests, AnXYPadsMultiParametersArePartnersWhileThePadIsShown) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("pads", 400, 200);
+    RegisterBackground("strip", 20, 100);
+    MultiSource source(R"(<plugin Background="pads">
+        <control type="xypad" target="2" target2="4" pos="0,0" size="100,100" image="strip"/></plugin>)");
+    YMultiParameterEditorControls& x = source.multis[1]->EditorControls();
+    YMultiParameterEditorControls& y = source.multis[3]->EditorControls();
+    {
+        YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+        panel.LoadGUIDescription();
+        ASSERT_EQ(panel.GetControlRecordCount(), 1);
+        EXPECT_EQ(x.xyPartner, &source.multis[3]->GetValueParameter());
+        EXPECT_EQ(y.xyPartner, &source.multis[1]->GetValueParameter());
+    }
+    EXPECT_EQ(x.xyPartner, nullptr);
+    EXPECT_EQ(y.xyPartner, nullptr);
+    // A stale link (an editor of another description) goes with the knob
+    // that shows the multiparameter now.
+    x.xyPartner = &source.multis[5]->GetValueParameter();
+    MultiSource knobs(R"(<plugin Background="pads"><control target="2" pos="0,0" image="strip"/></plugin>)");
+    knobs.multis[1]->EditorControls().xyPartner = &knobs.multis[5]->GetValueParameter();
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), knobs);
+    panel.LoadGUIDescription();
+    EXPECT_EQ(knobs.multis[1]->EditorControls().xyPartner, nullptr);
+}
+
 TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLock) {
     YX11TestHost host(100, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -515,16 +639,24 @@ TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLo
         <control type="lock" target="3,5" pos="0,0" image="strip"/>
         <control target="2" pos="0,0" image="strip" hideonbypass="1"/></plugin>)");
     {
+        // A lock byte out of the switch's range, as a damaged state may leave it.
+        source.multis[2]->EditorControls().presetLock = 7;
         YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
         panel.LoadGUIDescription();
         ASSERT_EQ(panel.GetControlRecordCount(), 2);
         auto* lock = dynamic_cast<YSkinSwitch*>(panel.GetRecordedControl(0));
         ASSERT_NE(lock, nullptr);
-        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
-        lock->SetNormalized(1.0);
-        EXPECT_TRUE(source.multis[2]->EditorControls().presetLock);
+        int8_t& flag = source.multis[2]->EditorControls().presetLock;
+        EXPECT_EQ(flag, 1) << "the byte was clamped into the switch's range";
         lock->SetNormalized(0.0);
-        EXPECT_FALSE(source.multis[2]->EditorControls().presetLock);
+        EXPECT_EQ(flag, 0);
+        lock->SetNormalized(1.0);
+        EXPECT_EQ(flag, 1);
+        // The switch edits the byte in place: a change of the lock shows
+        // without waiting for a paint.
+        flag = 0;
+        EXPECT_EQ(lock->GetValue()->GetNormalized(), 0.0);
+        EXPECT_EQ(lock->GetValue()->GetStepCount(), 2);
         // The knob joined its multiparameter's controls, marked to hide on bypass.
         const YMultiParameterEditorControls& knob = source.multis[1]->EditorControls();
         ASSERT_EQ(knob.attached.size(), 1u);

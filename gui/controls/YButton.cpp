@@ -306,7 +306,8 @@ int32_t YButton::OnEvent(YInputEvent& event) {
     case kLeftUp:
         if (!(switchFlags & kMousePressed)) return 1;
         switchFlags &= uint8_t(~kMousePressed);
-        ShowPressChange(false);
+        // Laid out again: the content leaves the style's pressed offset.
+        ShowPressChange(true);
         OnRelease(at);
         return 1;
     case kKeyDown:

@@ -263,7 +263,8 @@ void YDragValueControl::GetHelpEntry(YXMLItem& item) {
 }
 
 void YDragValueControl::OpenTextEntry() {
-    if (value && IsListValue(value) && (valueFlags & kListEntryChooses))
+    // A list of up to 500 steps is chosen from; an interval is typed.
+    if (unitsPerStep >= 2 && value && !maximum && IsListValue(value) && (valueFlags & kListEntryChooses))
         ShowStepChooser();
     else
         EnterValueDialog(false);

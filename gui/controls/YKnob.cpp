@@ -111,6 +111,11 @@ YString YKnob::GetKnobCaption() const {
     return captionLabel.GetText();
 }
 
+int32_t YKnob::GetKnobCaptionBorder() const {
+    YScopedLock hold(lock);
+    return YLabelContent::Of(captionLabel).borderX;
+}
+
 YString YKnob::GetKnobValueText() const {
     if (!showValueText) return {};
     YScopedLock hold(lock);
@@ -229,7 +234,8 @@ YSwitcher::YSwitcher(YControl* parent, const YString& controlId, YValueBase* ini
         arrow->controlType = 1;
         arrow->minimalClientSize = {14, 14};
         arrow->clickEvent.ConnectMethod(this, right ? &YSwitcher::OnRight : &YSwitcher::OnLeft);
-        (new YSideLayout(this, right ? 1 : 0))->Add(*arrow);
+        // Both at the right: the right arrow outermost, the left one beside it.
+        (new YSideLayout(this, 1))->Add(*arrow);
         (right ? rightArrow : leftArrow) = arrow;
     }
 }
@@ -254,10 +260,12 @@ int32_t YSwitcher::OnEvent(YInputEvent& event) {
         if (noArrows || value) return 1;
         break;
     case kLeftUp:
-        // The step chooser belongs to the menus; until they exist a click
-        // on the field does nothing.
+        // A click on the field lists the values to choose from.
         if (!Inside(event)) break;
-        if (noArrows || value) return 1;
+        if (noArrows || value) {
+            ShowStepChooser();
+            return 1;
+        }
         break;
     case kRightUp:
         if (!Inside(event)) break;
@@ -279,7 +287,10 @@ int32_t YSwitcher::OnEvent(YInputEvent& event) {
             Step(event.KeyCode == yc::kKeyUpArrow ? 1 : -1);
             return 1;
         }
-        if (event.KeyCode == yc::kKeyEnter && value) return 1;
+        if (event.KeyCode == yc::kKeyEnter && value) {
+            ShowStepChooser();
+            return 1;
+        }
         break;
     case kKeyUp:
         if (event.KeyCode == yc::kKeyUpArrow || event.KeyCode == yc::kKeyDownArrow) return 1;

@@ -36,6 +36,9 @@ public:
     YValueBase* GetStyleValue() const override { return value; }
     YString GetKnobCaption() const override;
     YString GetKnobValueText() const override;
+    int32_t GetKnobCaptionBorder() const override;
+    // A standard knob sizes itself to its value text.
+    bool SizesToValueText() const override { return true; }
 
     // Whether the value text shows beside the knob.
     bool showValueText = true;

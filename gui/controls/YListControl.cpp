@@ -371,12 +371,15 @@ void YListControl::ScrollTo(int32_t index) {
 int32_t YListControl::FindItemByIdText(const YString& text) {
     const int32_t n = Count();
     if (text.IsEmpty() || n == 0 || !itemSource->GetItem(0)->HasIdText()) return -1;
+    // The id as stored first, then without regard to case.
+    int32_t similar = -1;
     for (int32_t i = 0; i < n; ++i) {
         YString id;
         itemSource->GetItem(i)->GetIdText(id);
-        if (ylc::SameTextNoCase(id, text)) return i;
+        if (id == text) return i;
+        if (similar < 0 && ylc::SameTextNoCase(id, text)) similar = i;
     }
-    return -1;
+    return similar;
 }
 
 void YListControl::AddSeparator() {
@@ -515,11 +518,11 @@ void YListControl::ClickItem(const YInputEvent& event, int32_t index) {
                 SetAllSelected(false, false);
             }
         } else {
+            // An open top-level window of its own, not embedded in a host's.
             const bool ownWindow =
-                IsRoot() && Has(YControlFlag::ShownAsWindow) && !Has(YControlFlag::HostAttached);
-            const bool keep = ownWindow && target->IsSelected();
-            SetAllSelected(false, false);
-            if (keep) target->SetSelected(true);
+                IsRoot() && Has(YControlFlag::HasNativeWindow) && !Has(YControlFlag::HostAttached);
+            // A menu keeps its marks when an already marked row is clicked.
+            if (!(ownWindow && target->IsSelected())) SetAllSelected(false, false);
         }
         InvalidateItem(k);
         SelectItem(YIntRequest::Value(k), false);

@@ -40,8 +40,10 @@ YListItem::YListItem(const YString& markup, int64_t itemValue) : value(itemValue
 YListItem::YListItem(const YString& title, const YString& description, int32_t icon, int64_t itemValue)
     : YListItem(BuildItemMarkup(title, description, icon), itemValue) {}
 
-YListItem* YListItem::FromTextAndIcon(const YString& title, int32_t icon, int64_t itemValue, bool bold) {
-    const YString escaped = XMLEscapeText(title);
+YListItem* YListItem::FromTextAndIcon(const YString& title, int32_t icon, int64_t itemValue, bool bold,
+                                      bool signal) {
+    YString escaped = XMLEscapeText(title);
+    if (signal) escaped = YFormatter(YString::Static("<cred>{0}</cred>")).AddText(escaped).GetResult();
     return new YListItem(
         YFormatter(YString::Static("<tr padding=0 cellspaces=0 height=100%><td valign=center "
                                    "width=MaxStdIconSizeX fillalpha=50 padding=3><center>{0}</"

@@ -62,7 +62,9 @@ public:
     YListItem(const YString& title, const YString& description, int32_t icon, int64_t value);
     // A one-line row of icon cell and title (menu entries); bold makes the
     // title bold.
-    static YListItem* FromTextAndIcon(const YString& title, int32_t icon, int64_t value, bool bold);
+    // With signal, the title is drawn in the style's colour 2 as well.
+    static YListItem* FromTextAndIcon(const YString& title, int32_t icon, int64_t value, bool bold,
+                                      bool signal = false);
     // A row showing the markup as it stands.
     static YListItem* FromMarkup(const YString& markup, int64_t value) {
         return new YListItem(markup, value);

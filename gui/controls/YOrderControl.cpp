@@ -127,8 +127,12 @@ bool YOrderControl::SetItemOn(int32_t position, bool on) {
     YParameter* control = switches[size_t(item)];
     if (!control) return true;
     if ((control->GetNormalized() >= 0.5) == on) return false;
-    control->SetNormalized(on ? 1.0 : 0.0);
+    // The value first, then the parameter's current value (through the host
+    // table's ramp when it is in one) and the host.
+    control->SetNormalizedChecked(on ? 1.0 : 0.0);
     control->SetState(true, false, true);
+    YControlRecord record{nullptr, this, nullptr};
+    itemSwitchedEvent.ExecuteImmediately(record);
     return true;
 }
 

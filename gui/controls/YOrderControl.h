@@ -61,6 +61,9 @@ public:
     void SetActivePosition(int32_t position, bool notify);
     int32_t GetActivePosition() const noexcept { return activePosition; }
     virtual bool IsItemOn(int32_t position) const;
+    // Sets the switch of the item at the position and tells the host; then
+    // itemSwitchedEvent runs at once. False when the switch had that state
+    // or the position has no item in the switch list.
     virtual bool SetItemOn(int32_t position, bool on);
     // The rectangle of the item at a position after the last layout.
     YRect GetItemRect(int32_t position) const;
@@ -78,6 +81,9 @@ public:
     int32_t spacing = 2;
     uint8_t itemAlpha = 160, activeItemAlpha = 160;
     YEvent<YControlRecord> orderChangedEvent;
+    // After a switch changed: the owner brings the controls that depend on
+    // the switches up to date (its multiparameters' controls).
+    YEvent<YControlRecord> itemSwitchedEvent;
 
 protected:
     virtual void PaintItem(YDrawer& drawer, int32_t position, int32_t item, const YRect& r, bool active);

@@ -9,6 +9,7 @@
 #include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/style/YStyle.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 
 namespace yc = YControlConstants;
@@ -52,14 +53,20 @@ YPoint YProgressBar::GetPreferredSize() {
     return {width, height};
 }
 
+double YProgressBar::GetProgress() const {
+    const double fraction = GetFraction(value);
+    return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+}
+
 bool YProgressBar::PaintDecoration(YDrawer& drawer) {
     const bool content = YControl::PaintDecoration(drawer);
-    // The track and the fill, until the style paints progress bars.
+    if (dynamic_cast<YTexturedStyle*>(&GetStyleInstance())) return content;
+    // The neutral style paints no progress bar: a plain track and fill.
     const YPoint extent = GetEffectiveSize();
     const YRect r{0, 0, extent.x - 1, extent.y - 1};
     const uint32_t ink = drawer.GetColor(1);
     drawer.FillRectangle(r, yc::WithAlpha(ink, 0x20), YMixingMode::AlphaBlend);
-    const double fraction = std::clamp(GetFraction(value), 0.0, 1.0);
+    const double fraction = GetProgress();
     const int32_t end = int32_t(std::rint(fraction * extent.x)) - 1;
     if (end >= 0)
         drawer.FillRectangle({0, 0, end, extent.y - 1}, yc::WithAlpha(ink, 0x60), YMixingMode::AlphaBlend);

@@ -16,6 +16,26 @@
 
 namespace yc = YControlConstants;
 
+namespace {
+
+// The style metric "SelectorGradient".
+constexpr int32_t kSelectorGradient = 34;
+
+// The other end of the selected cell's gradient: s with its brightest
+// channel moved by g, darker from 128 on, lighter below; the alpha stays.
+uint32_t GradientEnd(uint32_t s, int32_t g) {
+    const int32_t r = (s >> 16) & 0xFF, gr = (s >> 8) & 0xFF, b = s & 0xFF;
+    const int32_t top = std::max({r, gr, b});
+    const auto scaled = [&](int32_t channel) -> uint32_t {
+        if (top >= 128) return g >= top ? 0u : uint32_t(channel * (top - g) / top);
+        if (top == 0) return uint32_t(std::min(g, 255));
+        return uint32_t(std::min(channel * std::min(top + g, 255) / top, 255));
+    };
+    return (s & 0xFF000000u) | scaled(r) << 16 | scaled(gr) << 8 | scaled(b);
+}
+
+} // namespace
+
 YSelector::YSelector(YControl* parent, const YString& controlId, YValueBase* initial, bool ownValue,
                      bool load)
     : YValueControl(parent, controlId, initial, ownValue) {
@@ -44,7 +64,10 @@ int32_t YSelector::Clamped(int32_t index) const {
 }
 
 void YSelector::LoadItems(YValueBase& source) {
+    // The value keeps its step while the items come in one by one.
+    loadingItems = true;
     for (int32_t i = 0; i < source.GetStepCount(); ++i) AddItem(source.GetStepLabel(i));
+    loadingItems = false;
     *selected = ValueStep();
 }
 
@@ -184,9 +207,12 @@ void YSelector::Refresh() {
     if (!value) return;
     // Compared as it is stored: a step beyond the items loaded so far is the
     // last item, and laying that out again would never end.
-    const int32_t s = (selectorFlags & kUnclamped) ? ValueStep() : Clamped(ValueStep());
+    const int32_t step = ValueStep();
+    const int32_t s = (selectorFlags & kUnclamped) ? step : Clamped(step);
     if (s == *selected) return;
     *selected = s;
+    // A value beyond the items goes to the item shown.
+    if (s != step && !loadingItems) value->SelectStep(s);
     UpdateLayout();
 }
 
@@ -201,9 +227,12 @@ int32_t YSelector::ItemAt(YPoint at) const {
 void YSelector::Paint(YDrawer& drawer) {
     const uint32_t c = GetStyleColor(1);
     uint32_t s = yc::WithAlpha(c, 0x60);
-    if (auto* styled = dynamic_cast<YStyle*>(&GetStyleInstance()))
+    int32_t gradient = 0;
+    if (auto* styled = dynamic_cast<YStyle*>(&GetStyleInstance())) {
         s = styled->GetSelectorColor(*this, GetEffectiveEnabled(), selectionColorize, selectionAlpha)
                 .GetValue();
+        gradient = styled->GetMetric(kSelectorGradient);
+    }
     if (groups.size() >= 2) {
         const uint32_t k = ContrastBackdrop(c);
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -219,15 +248,27 @@ void YSelector::Paint(YDrawer& drawer) {
     for (int32_t i = 0; i < GetItemCount(); ++i) {
         Item& item = items[size_t(i)];
         if (item.rect.x1 > item.rect.x2 || item.rect.y1 > item.rect.y2) continue;
+        const uint8_t state = drawer.GetState();
         if (i == *selected) {
-            drawer.FillRectangle(item.rect, s, YMixingMode::AlphaBlend);
-            highlighted = (selectorFlags & kHighlightSelected) != 0;
+            if (gradient == 0)
+                drawer.FillRectangle(item.rect, s, YMixingMode::AlphaBlend);
+            else
+                drawer.FillRectangleGradient(item.rect, s, GradientEnd(s, gradient), 2,
+                                             YMixingMode::AlphaBlend);
+            if (frameType != 0) {
+                const int32_t thickness = GetStyleInstance().ScaleX(frameSize);
+                const YRect& r = item.rect;
+                for (int32_t k = 0; k < thickness && r.x1 + k <= r.x2 - k && r.y1 + k <= r.y2 - k; ++k)
+                    drawer.Rectangle({r.x1 + k, r.y1 + k, r.x2 - k, r.y2 - k}, s, YMixingMode::AlphaBlend);
+            }
+            // The highlighted look: the label in the style's highlighted state.
+            if (selectorFlags & kHighlightSelected) drawer.SetState(uint8_t(state | 0x04));
         } else if (i == hovered) {
             drawer.FillRectangle(item.rect, yc::WithAlpha(s, (((s >> 24) + 1) * 30) >> 8),
                                  YMixingMode::AlphaBlend);
         }
         YLabelContent::WritableOf(item.label).Paint(drawer, item.rect, nullptr, 255);
-        highlighted = false;
+        drawer.SetState(state);
     }
 }
 

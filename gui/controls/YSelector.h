@@ -58,9 +58,15 @@ public:
     uint8_t selectorFlags = 0;
     int16_t selectionAlpha = -1;
     int16_t selectionColorize = -1;
+    // The frame around the selected item: 0 none, else a frame of
+    // frameSize scaled pixels in the selection colour.
+    uint8_t frameType = 0;
+    uint8_t frameSize = 3;
     int32_t currentGroup = 0;
 
 private:
+    // While the value's steps are loaded, the value keeps its step.
+    bool loadingItems = false;
     // The cells of items first..last: the grid's size.
     YPoint MeasureItems(int32_t first, int32_t last);
     // Lays the items of first..last out on the area as a uniform grid.

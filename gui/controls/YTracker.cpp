@@ -11,6 +11,7 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -22,6 +23,12 @@ constexpr int32_t kThumbWidth = 10;
 
 bool InsideInclusive(const YRect& r, YPoint at) {
     return at.x >= r.x1 && at.x <= r.x2 && at.y >= r.y1 && at.y <= r.y2;
+}
+
+// The textured style that paints and measures the control's tracker, or
+// null under the neutral style.
+YTexturedStyle* TexturedStyleOf(YControl& control) {
+    return dynamic_cast<YTexturedStyle*>(&control.GetStyleInstance());
 }
 
 } // namespace
@@ -39,6 +46,8 @@ YTracker::YTracker(YControl* parent, const YString& controlId, YValueBase* initi
 }
 
 YRect YTracker::GetThumbRect(bool ofMaximum) {
+    if (YTexturedStyle* style = TexturedStyleOf(*this))
+        return ofMaximum ? YRect{0, 0, -1, -1} : style->GetTrackerValueButtonRect(*this);
     const YRect& c = clientRect;
     const int32_t thumb = GetStyleInstance().ScaleX(kThumbWidth);
     const int32_t travel = std::max(int32_t(c.Width()) - thumb, 0);
@@ -51,6 +60,7 @@ YRect YTracker::GetThumbRect(bool ofMaximum) {
 }
 
 double YTracker::GetValueAt(int32_t x) {
+    if (YTexturedStyle* style = TexturedStyleOf(*this)) return style->GetTrackerValueAt(*this, x);
     const YRect& c = clientRect;
     const int32_t thumb = GetStyleInstance().ScaleX(kThumbWidth);
     const int32_t travel = int32_t(c.Width()) - thumb;
@@ -64,7 +74,8 @@ bool YTracker::OnThumb(YPoint at) {
 
 bool YTracker::PaintDecoration(YDrawer& drawer) {
     const bool content = YValueControl::PaintDecoration(drawer);
-    // The track and the thumbs, until the style paints trackers.
+    if (TexturedStyleOf(*this)) return content;
+    // The neutral style paints no tracker: a plain track and thumbs.
     const YRect& c = clientRect;
     const uint32_t ink = drawer.GetColor(1);
     const YRect low = GetThumbRect();
@@ -360,6 +371,7 @@ YVTracker::YVTracker(YControl* parent, const YString& controlId, YValueBase* ini
 }
 
 YRect YVTracker::GetThumbRect() {
+    if (YTexturedStyle* style = TexturedStyleOf(*this)) return style->GetVTrackerValueButtonRect(*this);
     const YRect& c = clientRect;
     const int32_t thumb = GetStyleInstance().ScaleY(kThumbWidth);
     const int32_t travel = std::max(int32_t(c.Height()) - thumb, 0);
@@ -374,6 +386,7 @@ bool YVTracker::IsTextEntryPoint(YPoint at) {
 
 bool YVTracker::PaintDecoration(YDrawer& drawer) {
     const bool content = YDragValueControl::PaintDecoration(drawer);
+    if (TexturedStyleOf(*this)) return content;
     const YRect& c = clientRect;
     const uint32_t ink = drawer.GetColor(1);
     const int32_t middle = c.x1 + int32_t(c.Width()) / 2;

@@ -32,6 +32,12 @@ constexpr int32_t kTopSide = 2;
 constexpr int32_t kGroupingMinimum = 19, kGroupRun = 5;
 constexpr const char* kGroupMark = " # ";
 
+// A label counts as empty when it is a plain text without characters; one
+// with an image, an icon or rich text never is.
+bool IsEmptyLabel(const YLabelRef& label) {
+    return YLabelContent::Of(label).IsPlainText() && label.GetText().IsEmpty();
+}
+
 struct Entry {
     int32_t step;
     YLabelRef label;
@@ -109,10 +115,16 @@ void YValueControl::ShowStepChooser() {
     if ((valueFlags & kGroupedChooser) && ShowGroupedSteps(menuId, count)) return;
     auto menu = std::make_unique<YMenu>(this, menuId);
     for (int32_t step = 0; step < count; ++step) {
-        const YString text = value->GetStepLabel(step).GetText();
+        const YLabelRef label = value->GetStepLabel(step);
         // Steps without a name are left out; the rest keep their indexes.
-        if (text.IsEmpty()) continue;
-        menu->AddItem(YListItem::FromTextAndIcon(text, -1, step, step == current));
+        if (YValueControlPopups::IsEmptyLabel(label)) continue;
+        // A plain name is a row of text, the current one bold in colour 2;
+        // a picture keeps its label.
+        if (!YLabelContent::Of(label).IsPlainText())
+            menu->AddItem(YListItem::FromLabel(label, step));
+        else
+            menu->AddItem(
+                YListItem::FromTextAndIcon(label.GetText(), -1, step, step == current, step == current));
     }
     if (menu->Count() > YValueControlPopups::kRowsPerColumn)
         menu->columnCount = menu->Count() / YValueControlPopups::kRowsPerColumn;
@@ -127,7 +139,7 @@ void YValueControl::ShowStepGrid(const YString& popupId, int32_t count, int32_t 
     int32_t inRow = 0;
     for (int32_t step = 0; step < count; ++step) {
         const YLabelRef label = value->GetStepLabel(step);
-        if (label.GetText().IsEmpty()) continue;
+        if (YValueControlPopups::IsEmptyLabel(label)) continue;
         if (!row || inRow == columns) {
             row = new YSideLayout(&popup, YValueControlPopups::kTopSide);
             inRow = 0;
@@ -156,7 +168,7 @@ bool YValueControl::ShowGroupedSteps(const YString& popupId, int32_t count) {
         entries.push_back({step, label, text, std::string()});
     }
     if (!marked) {
-        std::erase_if(entries, [](const Entry& e) { return e.text.empty(); });
+        std::erase_if(entries, [](const Entry& e) { return IsEmptyLabel(e.label); });
         for (Entry& e : entries) e.group = GroupWord(e.text);
         // Grouping pays only for long lists with real groups.
         bool run = false;
@@ -167,7 +179,7 @@ bool YValueControl::ShowGroupedSteps(const YString& popupId, int32_t count) {
         }
         if (int32_t(entries.size()) <= kGroupingMinimum || !run) return false;
     } else {
-        std::erase_if(entries, [](const Entry& e) { return e.text.empty(); });
+        std::erase_if(entries, [](const Entry& e) { return IsEmptyLabel(e.label); });
         for (Entry& e : entries) {
             const size_t at = e.text.find(kGroupMark);
             if (at == std::string::npos) continue;

@@ -200,6 +200,29 @@ void YXYPad::PaintGrid(YDrawer& drawer, uint32_t color, const YRect& r) {
         drawer.FillRectangle({r.x1, y, r.x2, y}, color, YMixingMode::AlphaBlend);
 }
 
+void YXYPad::PaintPoints(YDrawer& drawer, const YRect& pad, YPoint handle, uint32_t c, bool perPoint) {
+    const int32_t n = GetPointCount();
+    if (n < 3) return;
+    YPointF positions[kMaxPoints];
+    double weights[kMaxPoints];
+    ComputeMorphWeights(n, GetDisplayPosition(), weights, positions, *morphExponent);
+    const double heaviest = *std::max_element(weights, weights + n);
+    if (heaviest > kTiny)
+        for (int32_t i = 0; i < n; ++i) weights[i] /= heaviest;
+    const bool circular = (modeFlags & kCircular) != 0;
+    const int32_t radius = GetStyleInstance().ScaleX(6);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t own = perPoint && (colors[size_t(i)] >> 24) ? colors[size_t(i)] : c;
+        const YPoint p{pad.x1 + int32_t(std::lround(positions[i].x * pad.Width())),
+                       pad.y1 + int32_t(std::lround(positions[i].y * pad.Height()))};
+        if (circular) drawer.FillCircle(p, radius, own, YMixingMode::AlphaBlend);
+        if (weights[i] < 1e-5) continue;
+        const uint32_t a = uint32_t(std::clamp(weights[i] * double(own >> 24), 0.0, 255.0));
+        if (a == 0) continue;
+        drawer.Line(p, handle, YLinePen{yc::WithAlpha(own, a), 1, YMixingMode::AlphaBlend});
+    }
+}
+
 void YXYPad::Paint(YDrawer& drawer) {
     const int32_t n = GetPointCount();
     if (!value || !maximum || n < 3) return;
@@ -210,16 +233,6 @@ void YXYPad::Paint(YDrawer& drawer) {
     const YPointF at = GetDisplayPosition();
     const YPoint handle{pad.x1 + int32_t(std::trunc(at.x * pad.Width())),
                         pad.y1 + int32_t(std::trunc(at.y * pad.Height()))};
-    YPointF positions[kMaxPoints];
-    double weights[kMaxPoints];
-    ComputeMorphWeights(n, at, weights, positions, *morphExponent);
-    const double heaviest = *std::max_element(weights, weights + n);
-    if (heaviest > kTiny)
-        for (int32_t i = 0; i < n; ++i) weights[i] /= heaviest;
-    const auto pixel = [&](YPointF p) {
-        return YPoint{pad.x1 + int32_t(std::lround(p.x * pad.Width())),
-                      pad.y1 + int32_t(std::lround(p.y * pad.Height()))};
-    };
     const bool circular = (modeFlags & kCircular) != 0;
     if (!circular) {
         if (modeFlags & kAxes) {
@@ -255,15 +268,7 @@ void YXYPad::Paint(YDrawer& drawer) {
         drawer.Circle(centre, std::min(int32_t(pad.Width()), int32_t(pad.Height())) / 2,
                       yc::WithAlpha(c, (alpha + 1) * 50 / 256), YMixingMode::AlphaBlend);
     }
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t own = (colors[size_t(i)] >> 24) ? colors[size_t(i)] : c;
-        const YPoint p = pixel(positions[i]);
-        if (circular) drawer.FillCircle(p, style.ScaleX(6), own, YMixingMode::AlphaBlend);
-        if (weights[i] < 1e-5) continue;
-        const uint32_t a = uint32_t(std::clamp(weights[i] * double(own >> 24), 0.0, 255.0));
-        if (a == 0) continue;
-        drawer.Line(p, handle, YLinePen{yc::WithAlpha(own, a), 1, YMixingMode::AlphaBlend});
-    }
+    PaintPoints(drawer, pad, handle, c, true);
     drawer.FillCircle(handle, style.ScaleX(4), c, YMixingMode::AlphaBlend);
     if (displayFlags & kTooltip) {
         YString text;

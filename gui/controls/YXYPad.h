@@ -63,6 +63,14 @@ public:
     uint8_t displayFlags = kTooltip | kTooltipNames | kAxisNames;
     uint8_t modeFlags = kAxes | kYUp;
 
+protected:
+    // The points and their lines to the handle: on a circular pad a disc of
+    // six scaled pixels at each point; from each point whose weight at the
+    // handle (the heaviest counting 1) is above 1e-5 a line at that part of
+    // the colour's alpha. A point's own colour when perPoint and it has one,
+    // else c.
+    void PaintPoints(YDrawer& drawer, const YRect& pad, YPoint handle, uint32_t c, bool perPoint);
+
 private:
     // Whether the window point lies in the pad's upper/left half (Y's).
     bool InYHalf(YPoint at);

@@ -50,6 +50,7 @@ YZoomer::~YZoomer() = default;
 void YZoomer::CreateChildren(bool horizontal, uint8_t buttons) {
     bar = new YScrollBar(this, YString::Static("ScrollBar"), horizontal ? 1 : 2, 0, kBarRange, 0, kBarRange);
     bar->controlEvents[kChangeEvent].ConnectHandler(this, &YZoomer::OnScrollBarChange);
+    bar->Set(YControlFlag::UseParentHelp);
     SetClientLayoutControl(bar);
     if (buttons & kZoomDefault)
         AddZoomButton(horizontal, "ZoomDefault", "zoomdefault", &YZoomer::OnZoomDefault, false);
@@ -71,6 +72,8 @@ void YZoomer::AddZoomButton(bool horizontal, const char* id, const char* icon, v
     button->SetAction(std::make_shared<std::function<void()>>([this, handler] { (this->*handler)(); }));
     button->controlType = 1;
     button->Clear(YControlFlag::TabStop);
+    // The zoomer's help stands for its buttons.
+    button->Set(YControlFlag::UseParentHelp);
     // Each button alone on its side; the first one created lies outermost.
     auto* side = new YSideLayout(this, horizontal ? 1 : 3);
     side->Add(*button);

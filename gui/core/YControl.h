@@ -317,6 +317,9 @@ public:
     // on its own while a list paints the item being drawn.
     bool contentInverted = false;
     bool paintInverted = false;
+    // The style's background step leaves contentInverted alone: the caption
+    // panel takes its caption band's.
+    bool ownInversion = false;
     // A root window that can be resized shows a grip in its corner.
     bool sizeGrip = false;
     int32_t modalResult = 0;

@@ -31,12 +31,17 @@ std::unique_ptr<YStyleBase> YStyleBase::Clone() const {
     return std::make_unique<YStyleBase>();
 }
 
-YStyleBase& YStyleBase::GetInstance(const YControl& root) {
+YStyleBase& YStyleBase::GetScaledInstance(const YControl& root) {
     double wanted = YWindowSystem::ScaleOf(root);
     if (!(wanted > 0) || !std::isfinite(wanted)) wanted = 1.0;
+    if (std::abs(scale - wanted) < 1e-10) return *this;
     for (const std::unique_ptr<YStyleBase>& instance : instances)
         if (std::abs(instance->scale - wanted) < 1e-10) return *instance;
-    instances.push_back(MakeInstance(wanted));
+    try {
+        instances.push_back(MakeInstance(wanted));
+    } catch (const YException&) {
+        return *this;
+    }
     return *instances.back();
 }
 
@@ -93,7 +98,7 @@ YPoint YStyleBase::GetContentRect(const YControl&, YPoint inner) {
 }
 
 YPoint YStyleBase::GetCaptionSize(const YControl&) {
-    return {0, ScaleY(kStandInCaptionHeight)};
+    return {0, ScaleY(kNeutralCaptionHeight)};
 }
 
 YPoint YStyleBase::GetDefaultLayoutBorder(int32_t) {
@@ -101,7 +106,7 @@ YPoint YStyleBase::GetDefaultLayoutBorder(int32_t) {
 }
 
 int32_t YStyleBase::GetMetric(int32_t index) {
-    return index == kDefLayoutSpace || index == kDefGridLayoutSpace ? ScaleX(kStandInGap) : 0;
+    return index == kDefLayoutSpace || index == kDefGridLayoutSpace ? ScaleX(kNeutralGap) : 0;
 }
 
 void YStyleBase::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YColor.h"
+#include "core/YString.h"
 #include "graphics/YGeometry.h"
 #include "io/xml/YXMLItem.h"
 
@@ -17,13 +18,23 @@ class YResourceLibrary;
 class YWindowsModule;
 struct YInputEvent;
 
+// What a style class tells about itself (GetDescription).
+struct YStyleDescription {
+    int32_t number = 0;
+    bool flag = true;
+    YString className;
+    YString description;
+    // The maker's rights notice.
+    YString notice;
+};
+
 // The look of controls as the control tree asks for it: a window's style
 // instance (GetInstance for the window's scale) answers the scaling, border,
 // caption, metric and client-area questions of measuring and arranging, and
 // takes part in painting and input. The style of gui/style derives from it.
-// Its own bodies are a neutral style that every window uses until the
-// module gets a real one (style creation is not built yet): no
-// borders and no decoration, gaps of 4 pixels between the controls of a
+// Its own bodies are the neutral style of the GUI core, which a window uses
+// while its module has no style (a module without the style library, the
+// core's own tests): no borders and no decoration, gaps of 4 pixels between the controls of a
 // layout and between grid columns, a 20 pixel caption band for collapsed
 // controls, and the system cursors. Of its settings it keeps every
 // attribute as given and applies only "Resize", the size factor by which its
@@ -34,8 +45,8 @@ class YStyleBase {
 public:
     static constexpr int32_t kDefLayoutSpace = 4;
     static constexpr int32_t kDefGridLayoutSpace = 5;
-    static constexpr int32_t kStandInGap = 4;
-    static constexpr int32_t kStandInCaptionHeight = 20;
+    static constexpr int32_t kNeutralGap = 4;
+    static constexpr int32_t kNeutralCaptionHeight = 20;
 
     YStyleBase() = default;
     virtual ~YStyleBase();
@@ -44,6 +55,8 @@ public:
 
     // A new, empty style object of the same class.
     virtual std::unique_ptr<YStyleBase> Clone() const;
+    // The class's description; the neutral style leaves the record as it is.
+    virtual void GetDescription(YStyleDescription&) const {}
 
     // --- Settings (the style registry of YWindows) ---
     // Takes the settings from the item's attributes: "Style" (the style's
@@ -54,7 +67,7 @@ public:
     // Whether the item names this style with its size factor.
     virtual bool MatchesSettings(const YXMLItem& item) const;
     // Builds the style from its resources and current settings for the
-    // module. Stand-in: the size factor reaches every instance; a factor
+    // module. The neutral style: the size factor reaches every instance; a factor
     // that is not a positive number counts as 1.0.
     virtual void LoadDefinition(YWindowsModule* module);
     // Gives the style a style pack loaded elsewhere (the built-in one),
@@ -71,9 +84,11 @@ public:
     std::atomic<int32_t> referenceCount{0};
     // The module whose definition the style was loaded for.
     YWindowsModule* ownerModule = nullptr;
-    // The instance of this style for the window of root at its scale factor;
-    // made on first use and kept with the style.
-    YStyleBase& GetInstance(const YControl& root);
+    // The style that serves the window of root. The neutral style scales by
+    // window as the textured style does: its instance for the window's
+    // scale (GetScaledInstance). A style of one scale for every window (a
+    // plain YStyle) answers with itself.
+    virtual YStyleBase& GetInstance(const YControl& root) { return GetScaledInstance(root); }
     // The window scale the instance serves (1.0 for a style that is no
     // instance).
     double GetWindowScale() const noexcept { return scale; }
@@ -108,13 +123,13 @@ public:
     virtual int32_t PreviewEvent(YControl&, YInputEvent&) { return 0; }
     // The font of the index and the colour of the number (alpha in the top
     // byte) for the control in its paint state (0x01 enabled, 0x02 focused,
-    // 0x04 hot, 0x08 pressed). Stand-in: one system font for every index
+    // 0x04 hot, 0x08 pressed). The neutral style: one system font for every index
     // (null when the system has none), so that texts measure and show, and
     // opaque black, as a drawer without a style answers.
     virtual YFont* GetControlFont(int32_t, YControl&, uint8_t);
     virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
     // A colour (alpha in the top byte) at the state's alpha and readable on
-    // the control's background. Stand-in: unchanged.
+    // the control's background. The neutral style: unchanged.
     virtual uint32_t ApplyStateToColor(uint32_t colour, YControl&, uint8_t) { return colour; }
     // The colour laid over a whole root window while a window it owns is
     // shown above it or while it is blocked (alpha 0: none, as here).
@@ -139,6 +154,11 @@ public:
     static YStyleBase& Default();
 
 protected:
+    // The instance for the window of root, made on first use and kept with
+    // the style; this style itself serves the windows of its own scale.
+    // An instance that cannot be made (a YException) leaves the window
+    // with this style.
+    YStyleBase& GetScaledInstance(const YControl& root);
     // Makes the instance for a window scale (already checked to be a
     // positive number); the neutral style clones itself with the scale and
     // its size factor.

@@ -6,14 +6,7 @@
 #include "core/YHashedString.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
-#include "parameters/YShapeParameter.h"
-
-namespace {
-
-// The highest waveform position.
-constexpr double kLastShape = 15;
-
-} // namespace
+#include "parameters/YWaveformMorphValue.h"
 
 // --- YStepValue ---
 
@@ -45,11 +38,11 @@ void YStepValue::LoadAttributes(YXMLItem& item) {
 // --- YSignalShapeValue ---
 
 YString YSignalShapeValue::GetDisplayText() const {
-    return FormatShapePosition(std::clamp(GetValue(), 0.0, kLastShape));
+    return YWaveformMorphValue::TextOf(GetValue());
 }
 
 YString YSignalShapeValue::NormalizedToDisplayText(double x) const {
-    return FormatShapePosition(std::clamp(kLastShape * x, 0.0, kLastShape));
+    return YWaveformMorphValue::TextOf(15 * x);
 }
 
 // --- YFrequencyValue ---

@@ -1,6 +1,7 @@
 #pragma once
 #include <bitset>
 #include <cstdint>
+#include <functional>
 
 #include "graphics/YAlphaMask.h"
 #include "graphics/YGeometry.h"
@@ -116,6 +117,9 @@ public:
     int32_t rightClickBand = -1;
     int32_t markerRadius = 8;
     int32_t scaledMarkerRadius = 8;
+    // The text of a dragged band's readout, when the owner installs one;
+    // otherwise the editor's coordinate text of the band's point.
+    std::function<YString(const YBandPointGraph& graph, int32_t band)> readoutFormatter;
     int32_t* listenTarget = nullptr;
     bool* temporaryListenTarget = nullptr;
     // Band i's marker image (not owned), null or empty for a disc.

@@ -241,7 +241,10 @@ void YBandPointGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     YString text;
     if (mouse.draggedBand >= 0 && mouse.draggedBand < n) {
         const YHarmonics& band = Band(mouse.draggedBand);
-        YGraphEditor::DefaultReadoutText(text, editor, band.x, band.y);
+        if (readoutFormatter)
+            text = readoutFormatter(*this, mouse.draggedBand);
+        else
+            YGraphEditor::DefaultReadoutText(text, editor, band.x, band.y);
         if ((handleOptions & kShowWidthHandles) && HasWidth(band.type)) {
             text.Append(YString("\n"));
             text.Append(BandQText(band));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "runtime/YLock.h"
 
 namespace {
@@ -42,12 +42,6 @@ std::string Count(int64_t count, const char* one, const char* many) {
     throw YException(YString::FromUtf8(context), YString::FromUtf8(message.str().c_str()), code);
 }
 
-void AppendNumber(std::string& line, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    line += buffer;
-}
-
 } // namespace
 
 namespace YEnvelopeCSV {
@@ -57,9 +51,9 @@ std::string Format(const YEnvelope& envelope) {
     auto hold = YScopedLock::IfAny(envelope.GetLock(), true, 0);
     for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
         const YEnvelopePoint& p = envelope.GetPoint(i);
-        AppendNumber(text, p.x);
-        text += ';';
-        AppendNumber(text, p.y);
+        // The framework's formatter: a point as the decimal mark whatever
+        // the process's locale (a host may set one with a comma).
+        text += YFormatter(YString::Static("{0.6};{1.6}")).AddReal(p.x).AddReal(p.y).GetResult().ToUtf8();
         text += "\r\n";
     }
     return text;

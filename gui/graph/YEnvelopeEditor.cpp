@@ -49,7 +49,10 @@ YEnvelopeEditor::~YEnvelopeEditor() {
 
 void YEnvelopeEditor::Build() {
     Clear(YControlFlag::AutoSaveState);
+    Clear(YControlFlag::SaveSubControlState);
     SetCaptionType(kCaptionNormal);
+    // F1 shows the window's help page.
+    helpFlags |= kShowHelp;
     {
         auto hold = YScopedLock::IfAny(envelope.GetLock(), true, 0);
         OpeningCopy.CopyFrom(envelope);

@@ -202,8 +202,9 @@ void YEnvelopeGraphMenu::BuildRows(bool insertAllowed) {
         action(AddCommand(fourth, "", "Mirror X",
                           "<name>Mirror X</name> button inverts the X coordinates of all points.", false),
                [this, editor] {
-                   commands::MirrorX(graph, editor, selection);
-                   OnGlobalChange();
+                   // The selection is collected again in the new point
+                   // order before anyone hears of the change.
+                   commands::MirrorX(graph, editor, selection, [this] { OnGlobalChange(); });
                });
         action(AddCommand(fourth, "", "Mirror Y",
                           "<name>Mirror Y</name> button inverts the Y coordinates of all points.", false),
@@ -274,9 +275,11 @@ void YEnvelopeGraphMenu::BuildPanels() {
     // Below the kinds, in a row of its own.
     (new YSideLayout(curvature, 2))->Add(*clearCurvature);
     integralCurvature = first.flags & pf::kIntegralCurvature;
-    auto* integral = new MenuSwitch(
-        "IntegralCurvature", "Integral curvature", &integralCurvature,
-        [this, editor](bool on) { commands::SetFlag(graph, editor, selection, pf::kIntegralCurvature, on); });
+    auto* integral = new MenuSwitch("IntegralCurvature", "Integral curvature", &integralCurvature,
+                                    [this, editor](bool on) {
+                                        commands::SetFlag(graph, editor, selection, pf::kIntegralCurvature,
+                                                          on, "YEnvelopeGraphMenu::OnIntegralCurvature");
+                                    });
     integralCurvatureItem = integral;
     curvature->AttachItem(integral);
 
@@ -288,10 +291,12 @@ void YEnvelopeGraphMenu::BuildPanels() {
     proportional = first.flags & pf::kProportional;
     fasterSmoothing = first.smoothingType == 1;
     lockSidesItem = new MenuSwitch("LockSides", "Lock sides", &lockSides, [this, editor](bool on) {
-        commands::SetFlag(graph, editor, selection, pf::kLockSides, on);
+        commands::SetFlag(graph, editor, selection, pf::kLockSides, on,
+                          "YEnvelopeGraphMenu::OnLockSidesChange");
     });
     proportionalItem = new MenuSwitch("Proportional", "Proportional", &proportional, [this, editor](bool on) {
-        commands::SetFlag(graph, editor, selection, pf::kProportional, on);
+        commands::SetFlag(graph, editor, selection, pf::kProportional, on,
+                          "YEnvelopeGraphMenu::OnProportionalChange");
     });
     fasterSmoothingItem =
         new MenuSwitch("FasterSmoothness", "Faster smoothing", &fasterSmoothing, [this, editor](bool on) {

@@ -446,7 +446,7 @@ void YGraphEditor::AddManualSubPages(YManualGenerator& generator) {
 
 bool YGraphEditor::WriteWindowState(YXMLItem& element) {
     bool wrote = YControl::WriteWindowState(element);
-    // The zoom of the stand-in zoomers.
+    // The view the zoomers show, with their locks.
     YGraphViewRecord view{ViewStartX(), ViewEndX(), ViewStartY(), ViewEndY(), *zoomX.locked, *zoomY.locked};
     view.Store(element.GetOrAddSubItem(YString::FromUtf8("view")), true);
     for (size_t i = 0; i < graphs.size(); ++i) {

@@ -40,7 +40,10 @@ using namespace YSkinCategorySelectorDetail;
 
 YSkinCategorySelector::YSkinCategorySelector(YControl* parent, const YString& controlId, YValueBase* initial,
                                              bool ownValue)
-    : YValueControl(parent, controlId, initial, ownValue) {}
+    : YValueControl(parent, controlId, initial, ownValue) {
+    // Its own background image stands for the style's frame.
+    controlType = 1;
+}
 
 void YSkinCategorySelector::ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder) {
     textFormat.ReadSkin(element);

@@ -7,7 +7,9 @@
 #include "io/xml/YXMLItem.h"
 
 YSkinSetValue::YSkinSetValue(YControl* parent, const YString& controlId, YSetValueTarget* target)
-    : YControl(parent, controlId), parameter(target) {}
+    : YControl(parent, controlId), parameter(target) {
+    controlType = 1;
+}
 
 void YSkinSetValue::ReadSkin(YXMLItem& element) {
     valueText = element.GetRequiredAttribute(YHashedString("value")).GetString();

@@ -29,6 +29,8 @@ public:
 
     // Throws when "value" or "size" is missing.
     virtual void ReadSkin(YXMLItem& element);
+    // No style decoration either: a set area lies over the editor's image.
+    bool PaintDecoration(YDrawer&) override { return false; }
     void Paint(YDrawer&) override {}
     int32_t OnEvent(YInputEvent& event) override;
     int32_t GetMouseCursor(YPoint at, const YBitmap*& custom) override;

@@ -42,6 +42,8 @@ YSkinXYPad::YSkinXYPad(YControl* parent, const YString& controlId, YValueBase* x
                        bool ownY)
     : YXYPad(parent, controlId, YString(), x, YString(), y, ownX, ownY, 4) {
     controlType = 1;
+    // Hovering shows.
+    Set(YControlFlag::RepaintOnPress);
 }
 
 void YSkinXYPad::SetPointCount(int32_t count) {
@@ -98,22 +100,6 @@ YRect YSkinXYPad::GetPadRect() {
     return r;
 }
 
-void YSkinXYPad::PaintLines(YDrawer& drawer, YPoint handle) {
-    const int32_t n = GetPointCount();
-    if (n < 3 || handle.x < 0) return;
-    const YRect pad = GetPadRect();
-    YPointF positions[kMaxPoints];
-    double weights[kMaxPoints];
-    ComputeMorphWeights(n, GetDisplayPosition(), weights, positions, *morphExponent);
-    for (int32_t i = 0; i < n; ++i) {
-        const YPoint p{pad.x1 + PadRint(positions[i].x * pad.Width()),
-                       pad.y1 + PadRint(positions[i].y * pad.Height())};
-        const uint32_t c =
-            coloredLines ? (colors[size_t(i)] & 0xFFFFFFu) | (colorLines & 0xFF000000u) : colorLines;
-        drawer.Line(p, handle, {c, 1, YMixingMode::AlphaBlend});
-    }
-}
-
 void YSkinXYPad::Paint(YDrawer& drawer) {
     const int32_t W = size.x, H = size.y;
     const double sx = imageScaleX, sy = imageScaleY;
@@ -150,7 +136,9 @@ void YSkinXYPad::Paint(YDrawer& drawer) {
     YPoint centre{-1, -1};
     const YPointF at = GetHandlePosition();
     if (at.x >= 0) centre = {int32_t(at.x), int32_t(at.y)};
-    if ((modeFlags & kCircular) && paintLines) PaintLines(drawer, centre);
+    // The base's points and lines, in the skin's line colour.
+    if ((modeFlags & kCircular) && paintLines && centre.x >= 0)
+        PaintPoints(drawer, GetPadRect(), centre, colorLines, coloredLines);
     if (!image.Count() || iw <= 0) return;
     uint32_t alpha = 255;
     YImageVariantList* list = choose(image, imageDisabled, alpha);

@@ -35,8 +35,4 @@ public:
     uint8_t bitmapAlpha = 255, bitmapAlphaBg = 255;
     // Refreshed by every paint; the pad area is the base's less this.
     YSkinPair padInset;
-
-private:
-    // The lines from the morph points to the handle of a round pad.
-    void PaintLines(YDrawer& drawer, YPoint handle);
 };

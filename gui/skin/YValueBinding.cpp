@@ -4,12 +4,13 @@
 #include "parameters/YAutomatable.h"
 #include "parameters/YParameter.h"
 
-YValueBinding::YValueBinding(YAutomatable& source, YControl& target) : parameter(source), control(target) {
+YValueBinding::YValueBinding(YAutomatable& source, YControl& target, bool edits)
+    : parameter(source), control(target) {
     parameter.changed.ConnectHandler(this, &YValueBinding::OnChanged);
     // A meter's value moves on the audio thread without changed: it only
     // posts the change, which reaches the GUI tick.
     parameter.changePosted.ConnectHandler(this, &YValueBinding::OnRepaint);
-    control.controlEvents[YControl::kChangeEvent].ConnectHandler(this, &YValueBinding::OnEdited);
+    if (edits) control.controlEvents[YControl::kChangeEvent].ConnectHandler(this, &YValueBinding::OnEdited);
     repaint.ConnectHandler(this, &YValueBinding::OnRepaint);
 }
 
@@ -43,6 +44,10 @@ std::unique_ptr<YValueBinding> AttachValueToControl(YAutomatable& parameter, YCo
     control.RemoveService(YValueBinding::kServiceTag);
     if (control.InsertService(YValueBinding::kServiceTag, 1, &parameter) < 0) return nullptr;
     return std::make_unique<YValueBinding>(parameter, control);
+}
+
+std::unique_ptr<YValueBinding> RepaintOnChange(YAutomatable& parameter, YControl& control) {
+    return std::make_unique<YValueBinding>(parameter, control, false);
 }
 
 YAutomatable* FindAttachedValue(const YControl& control) noexcept {

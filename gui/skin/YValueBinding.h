@@ -21,7 +21,9 @@ class YValueBinding : public YEventReceiver {
 public:
     static constexpr uint32_t kServiceTag = 0x41524150u; // 'PARA'
 
-    YValueBinding(YAutomatable& parameter, YControl& control);
+    // With edits false the control only follows the parameter: its own
+    // edits are not the parameter's (a switch an order control shows).
+    YValueBinding(YAutomatable& parameter, YControl& control, bool edits = true);
     ~YValueBinding() override;
     YAutomatable& GetParameter() const noexcept { return parameter; }
     YControl& GetControl() const noexcept { return control; }
@@ -43,5 +45,8 @@ private:
 // record). Null, binding nothing, when all sixteen service entries hold
 // other tags.
 std::unique_ptr<YValueBinding> AttachValueToControl(YAutomatable& parameter, YControl& control);
+// Repaints the control at every change of the parameter, and no more: no
+// record, no edit.
+std::unique_ptr<YValueBinding> RepaintOnChange(YAutomatable& parameter, YControl& control);
 // The parameter last attached to the control, or null.
 YAutomatable* FindAttachedValue(const YControl& control) noexcept;

@@ -116,9 +116,11 @@ YCaptionPanel::YCaptionPanel(YControl* captioned, const YStyleCaptionElement* el
     // Placed in the caption band, above the control's client area. Its
     // buttons follow the control's own enabled state, not the flag that
     // switches the control's contents (an Enable switch in the band turns
-    // them on again).
+    // them on again); its content inversion is the band's, which the
+    // caption painter sets.
     Set(YControlFlag::OverlayControl);
     Set(YControlFlag::InheritEnabled);
+    ownInversion = true;
     Clear(YControlFlag::GrowToMinimal);
     textArea = new YControl(this, YString::Static("Dummy"));
     textArea->controlType = 0;
@@ -137,7 +139,10 @@ int32_t YCaptionPanel::OnEvent(YInputEvent& event) {
                k->Has(YControlFlag::ResizableX) && k->Has(YControlFlag::ResizableY) && !ctrl) {
         k->ToggleMaximized();
     } else if (k->IsRoot()) {
+        // Back to the least size the window's contents take.
         if (k->IsWindowMaximized()) k->RestoreWindow();
+        k->GrowToMinimalSize(false);
+        k->UpdateLayout();
     }
     return 1;
 }

@@ -135,9 +135,7 @@ bool YPackStyle::MatchesSettings(const YXMLItem& settings) const {
 }
 
 bool YPackStyle::SetResources(std::shared_ptr<YResourceLibrary> library) {
-    YStyle::SetResources(std::move(library));
-    if (styleName.IsEmpty()) styleName = Neon();
-    return true;
+    return YStyle::SetResources(std::move(library));
 }
 
 std::unique_ptr<YStyleBase> YPackStyle::Clone() const {

@@ -33,12 +33,15 @@ public:
     // An empty style; one with the built-in pack shares it, so that the
     // settings it is given next apply to the same pack.
     std::unique_ptr<YStyleBase> Clone() const override;
-    // The built-in pack: the style is named "Neon", the built-in look,
-    // unless it was loaded under another name before.
+    // The built-in pack; the style's name stays as it was (empty for a new
+    // style), so that it matches settings that name no style.
     bool SetResources(std::shared_ptr<YResourceLibrary> library) override;
+    // This style for the windows of its own scale (the window system's base
+    // scale), else its instance for the window's scale, made on first use.
+    YStyleBase& GetInstance(const YControl& root) override { return GetScaledInstance(root); }
 
     // The name of the pack loaded ("Neon" or the file found after a
-    // fall-back); empty before the first load.
+    // fall-back); empty before the first load and for the built-in pack.
     const YString& GetStyleName() const noexcept { return styleName; }
     // The settings last given to LoadSettings.
     const YXMLItem& GetOwnSettings() const noexcept { return ownSettings; }

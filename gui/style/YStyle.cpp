@@ -454,7 +454,9 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
     resize = BoundResize(DoubleOf(root, "Resize", 1.0));
     // The window scale is checked positive by GetInstance; the product is
     // checked again so that no later division meets a zero scale.
-    scale = resize * (isInstance ? GetWindowScale() : YWindows::GetGlobalScale());
+    // The style itself serves the windows of the base scale.
+    if (!isInstance) SetWindowScale(YWindows::GetGlobalScale());
+    scale = resize * GetWindowScale();
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
 
     defaultLayoutBorders[0] = defaultLayoutBorders[1] = defaultLayoutBorders[2] = YPoint{};
@@ -566,9 +568,8 @@ uint8_t YStyle::GetTextShadowAlpha(const YControl& control) const noexcept {
 
 YFont& YStyle::GetFont(int32_t index, const YControl* control) {
     YFont& font = fonts[Bounded(index, YControl::kFontCount)];
-    // The control base has no flag that allows upper-cased texts yet: a
-    // control's texts keep their case.
-    font.upperCase = enableUpperCase && !control;
+    // A control's texts follow the setting while it allows upper case.
+    font.upperCase = enableUpperCase && (!control || control->Has(YControlFlag::StyleBit01));
     return font;
 }
 
@@ -707,10 +708,12 @@ const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
         if (!resources->HasResource(resource)) return mask;
         mask.ReadFromStream(resources->FindResource(resource).OpenStream());
         if (mask.GetWidth() > 0 && (mask.GetWidth() != iconSize.x || mask.GetHeight() != iconSize.y))
-            mask.Resample(std::max(1, iconSize.x), std::max(1, iconSize.y), 0);
+            mask.Resample(std::max(1, iconSize.x), std::max(1, iconSize.y), 2);
     } catch (...) {
-        // Half an icon is no icon.
+        // Half an icon is no icon; the next request reads it again (a
+        // missing resource is remembered above).
         mask.Free();
+        iconDecoded[icon] = false;
     }
     return mask;
 }

@@ -113,6 +113,10 @@ public:
     void LoadDefinition(YWindowsModule* module) override;
 
     // --- Instance operations ---
+    // The style itself: a plain style has one scale, the window system's
+    // base scale times its size factor, for every window. The pack styles
+    // scale by window again.
+    YStyleBase& GetInstance(const YControl&) override { return *this; }
     double GetScale() const noexcept override { return scale; }
     // Within 1% of a scale of 1 the length itself, else the nearest integer
     // of length times scale (ties to even).
@@ -147,7 +151,8 @@ public:
     // The icon mask of a standard icon number at the icon size, decoded on
     // first use from the pack's icon set ("stdicon26_" or "stdicon13_" and
     // the number in three digits: the 26-pixel set from an icon size of 18
-    // on). A pack without the icon gives an empty mask.
+    // on) and resampled in the best quality. A pack without the icon gives
+    // an empty mask; one that cannot be decoded is tried again next time.
     const YAlphaMask& GetIconMask(int32_t icon) const noexcept;
     YAlphaMask* FindIconMask(int32_t icon) override;
     // Index outside 0..4: an empty bitmap.

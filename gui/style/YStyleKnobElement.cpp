@@ -158,14 +158,25 @@ void YStyleKnobElement::Read(YXMLItem& item, YStyle& style, bool rotator) {
     }
 }
 
-YPoint YStyleKnobElement::TextBands(YFont* label, YFont* units, const YString& caption,
-                                    const YString& valueText) {
-    const auto band = [](YFont* font, const YString& text) {
+YStyleKnobElement::TextCase::TextCase(YControl& c, bool allowed)
+    : control(c), was(c.Has(YControlFlag::StyleBit01)) {
+    control.Set(YControlFlag::StyleBit01, was && allowed);
+}
+
+YStyleKnobElement::TextCase::~TextCase() {
+    control.Set(YControlFlag::StyleBit01, was);
+}
+
+YPoint YStyleKnobElement::TextBands(YControl& control, const std::function<YFont*(int32_t index)>& fontOf,
+                                    const YString& caption, const YString& valueText) const {
+    const auto band = [&](int32_t index, const YString& text, bool upper) {
+        const TextCase textCase(control, upper);
+        YFont* font = fontOf(index);
         int32_t width = 0, height = 0;
         if (font && !text.IsEmpty()) font->MeasureText(text, width, height);
         return std::max(0, height);
     };
-    return {band(label, caption), band(units, valueText)};
+    return {band(labelFont, caption, upperCaseName), band(unitsFont, valueText, false)};
 }
 
 int32_t YStyleKnobElement::GetKnobSize(const YStyle& style) const noexcept {
@@ -192,9 +203,10 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
     const int32_t H = h / n, W = w / n;
     // The caption above the dial and the value text below it, so that
     // neither is drawn over the face; the dial shrinks to the band between.
-    const YPoint bands = styled ? TextBands(drawer.GetFont(labelFont), drawer.GetFont(unitsFont),
-                                            styled->GetKnobCaption(), styled->GetKnobValueText())
-                                : YPoint{0, 0};
+    const auto fontOf = [&](int32_t index) { return drawer.GetFont(index); };
+    const YPoint bands =
+        styled ? TextBands(control, fontOf, styled->GetKnobCaption(), styled->GetKnobValueText())
+               : YPoint{0, 0};
     const int32_t dialHeight = std::max(0, height - bands.x - bands.y);
     const int32_t S = std::min(style.ScaleY(H), dialHeight);
     const int32_t top0 = bands.x + (dialHeight - S) / 2;
@@ -244,15 +256,16 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
     // The texts: the name in the band above the dial, the value below it.
     if (!styled) return;
     const YRect content{0, 0, width - 1, height - 1};
-    const int32_t d = style.GetMetric(2);
+    const int32_t own = styled->GetKnobCaptionBorder();
+    const int32_t d = own > 0 ? own : style.GetMetric(2);
     const uint8_t alignment = centerText ? 0x19 : 0x18;
     const YColor shape(drawer.GetColor(1));
-    if (YFont* font = drawer.GetFont(labelFont)) {
+    if (const TextCase name(control, upperCaseName); YFont* font = drawer.GetFont(labelFont)) {
         YRect r{content.x1 + d, content.y1, content.x2 - d, content.y1 + bands.x - 1};
         const uint32_t c = KnobTextColor(labelColorChange, shape, control, style).GetValue();
         drawer.AlignedTextOut(*font, r, styled->GetKnobCaption(), alignment, c, YMixingMode::AlphaBlend);
     }
-    if (YFont* font = drawer.GetFont(unitsFont)) {
+    if (const TextCase valueText(control, false); YFont* font = drawer.GetFont(unitsFont)) {
         YColor c = YStyleColorChange::TintOf(shape, valueAlpha);
         if (valueLightness != 0) {
             uint8_t hue, saturation, light;
@@ -262,9 +275,14 @@ void YStyleKnobElement::Paint(YStyle& style, YDrawer& drawer, YControl& control,
         c = YStyleColorChange::TintOf(c, 180);
         c = KnobTextColor(unitsColorChange, c, control, style);
         YRect r{content.x1 + d, content.y2 - bands.y + 1, content.x2 - d, content.y2};
-        YClipRectGuard clip(&drawer, r, true);
-        if (!clip.IsEmpty())
+        if (styled->SizesToValueText()) {
             drawer.AlignedTextOut(*font, r, styled->GetKnobValueText(), alignment, c.GetValue(),
                                   YMixingMode::AlphaBlend);
+        } else {
+            YClipRectGuard clip(&drawer, r, true);
+            if (!clip.IsEmpty())
+                drawer.AlignedTextOut(*font, r, styled->GetKnobValueText(), alignment, c.GetValue(),
+                                      YMixingMode::AlphaBlend);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/YString.h"
 #include "graphics/YGeometry.h"
@@ -53,8 +54,25 @@ struct YStyleKnobElement {
     // width (a strip of square frames) over its oversampling.
     int32_t GetKnobSize(const YStyle& style) const noexcept;
     // The heights of the caption band above the dial and the value band
-    // below it: the height of each text in its font, 0 for none.
-    static YPoint TextBands(YFont* label, YFont* units, const YString& caption, const YString& valueText);
+    // below it: the height of each text in its font (fontOf gives the
+    // control's font of an index, measured in its text's case), 0 for none.
+    YPoint TextBands(YControl& control, const std::function<YFont*(int32_t index)>& fontOf,
+                     const YString& caption, const YString& valueText) const;
+
+    // While it lives, the control's text follows the style's upper-casing
+    // only when it allowed it and the text may: the name when upper-case
+    // name is set, a value text never.
+    class TextCase {
+    public:
+        TextCase(YControl& control, bool allowed);
+        ~TextCase();
+        TextCase(const TextCase&) = delete;
+        TextCase& operator=(const TextCase&) = delete;
+
+    private:
+        YControl& control;
+        bool was;
+    };
 };
 
 // A font attribute: the index of the name among the style's font and colour

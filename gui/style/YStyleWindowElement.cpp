@@ -32,9 +32,12 @@ void PaintCaptionText(YControl& control, YDrawer& drawer, YStyle& style, const Y
     YRect text{r.x1 + c.contentleftborder, r.y1 + c.contenttopborder + c.captiontextoffset,
                r.x2 - c.contentrightborder,
                r.y1 + c.captionimageheight - 1 - c.contentbottomborder + c.captiontextoffset};
-    // With its caption panel, the text keeps to the panel's text area.
+    // With its caption panel, the text keeps to the panel's text area, and
+    // the band's inversion is the panel's (the control's body keeps its own).
+    YControl* inverted = &control;
     if (const auto* record = static_cast<const YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
         record && record->panel) {
+        inverted = record->panel;
         const YControl& area = *record->panel->textArea;
         const YPoint at{record->panel->position.x + area.position.x,
                         record->panel->position.y + area.position.y + c.captiontextoffset};
@@ -45,10 +48,10 @@ void PaintCaptionText(YControl& control, YDrawer& drawer, YStyle& style, const Y
     if (clip.IsEmpty()) return;
     int32_t image = 0, alpha = 0;
     c.element.SelectState(flags, image, alpha);
-    c.element.states[size_t(image)].ApplyInversion(control);
-    YColor colour = c.captiontextcolorbw ? (style.IsContentInverted(control, flags) ? YColor(0xFF000000u)
-                                                                                    : YColor(0xFFFFFFFFu))
-                                         : style.GetColor(0, &control, flags);
+    c.element.states[size_t(image)].ApplyInversion(*inverted);
+    YColor colour = c.captiontextcolorbw ? (style.IsContentInverted(*inverted, flags) ? YColor(0xFF000000u)
+                                                                                      : YColor(0xFFFFFFFFu))
+                                         : style.GetColor(0, inverted, flags);
     float a = float(colour.GetAlpha());
     if (!(flags & YStyle::kEnabled)) a *= style.GetStateAlpha(0);
     if (flags & YStyle::kFocused) a *= style.GetStateAlpha(1);

@@ -27,9 +27,13 @@ public:
     virtual bool IsRadioButton() const { return false; }
     // A progress bar's normalized value.
     virtual double GetProgress() const { return 0; }
-    // A knob's name and value text.
+    // A knob's name and value text; the horizontal border its name label
+    // sets (0: the style's); whether the knob sizes itself to its value
+    // text, which then is drawn unclipped.
     virtual YString GetKnobCaption() const { return {}; }
     virtual YString GetKnobValueText() const { return {}; }
+    virtual int32_t GetKnobCaptionBorder() const { return 0; }
+    virtual bool SizesToValueText() const { return false; }
     // A scroll bar recomputes its locator from the style's arrow and
     // minimal locator sizes; the span is its first and last pixel.
     virtual void UpdateLocatorSpan(int32_t, int32_t) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
@@ -52,6 +53,14 @@ std::atomic<YTexturedStyle::SettingsWindowMaker> settingsWindowMaker{nullptr};
 YTexturedStyle::SettingsWindowMaker
 YTexturedStyle::SetSettingsWindowMaker(SettingsWindowMaker maker) noexcept {
     return settingsWindowMaker.exchange(maker);
+}
+
+void YTexturedStyle::GetDescription(YStyleDescription& record) const {
+    record.number = 0;
+    record.flag = true;
+    record.className = YString("YTexturedStyle");
+    record.description = YString("Universal textured style using XML definition");
+    record.notice = YString("Copyright (C) 2026 Quorvane Digital");
 }
 
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
@@ -347,7 +356,14 @@ YPoint YTexturedStyle::GetCaptionSize(const YControl& control) {
     const YPoint b = GetElementBorders(control.controlType);
     const YStyleCaptionElement* c = GetCaptionElement(control.controlType, control.captionType);
     if (!c) return {0, 2 * b.y};
-    return {0, c->captionheight + (c->backgroundundercaption ? 0 : b.y)};
+    // A collapsed control keeps the width of its caption's buttons and text.
+    int32_t width = 0;
+    if (const auto* record = static_cast<const YCaptionButtons*>(control.FindService(YCaptionButtons::kTag));
+        record && record->panel) {
+        record->panel->ComputeMinimalSize();
+        width = record->panel->minimalSize.x;
+    }
+    return {width, c->captionheight + (c->backgroundundercaption ? 0 : b.y)};
 }
 
 void YTexturedStyle::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {
@@ -392,6 +408,18 @@ double YTexturedStyle::GetTrackerValueAt(const YControl& control, int32_t x) {
     const auto g =
         tracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true);
     return YStyleTrackerElement::ValueAt(g, x);
+}
+
+YRect YTexturedStyle::GetTrackerValueButtonRect(const YControl& control) {
+    const YStyledControl* styled = StyledOf(control);
+    return tracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true)
+        .valueButton;
+}
+
+YRect YTexturedStyle::GetVTrackerValueButtonRect(const YControl& control) {
+    const YStyledControl* styled = StyledOf(control);
+    return vtracker.GetGeometry(*this, ControlRect(control), styled ? styled->ShowsValueButton() : true)
+        .valueButton;
 }
 
 // --- Cursors ---
@@ -443,6 +471,7 @@ void YTexturedStyle::ReleaseControlData(YControl& control) {
 // --- Painting ---
 
 void YTexturedStyle::PaintBackground(YControl& control) {
+    if (control.ownInversion) return;
     const int32_t type = control.controlType;
     YStyleElement* e = type == kRotatorType || type == kKnobType ? &KnobRecordOf(control).valueButton
                                                                  : GetTypeEntry(type).element;
@@ -693,8 +722,9 @@ YPoint YTexturedStyle::GetKnobTextBands(YControl& control) {
     const YStyleKnobElement& k = KnobRecordOf(control);
     const YStyledControl* styled = StyledOf(control);
     if (!styled) return {0, 0};
-    return YStyleKnobElement::TextBands(&GetFont(k.labelFont, &control), &GetFont(k.unitsFont, &control),
-                                        styled->GetKnobCaption(), styled->GetKnobValueText());
+    return k.TextBands(
+        control, [&](int32_t index) { return &GetFont(index, &control); }, styled->GetKnobCaption(),
+        styled->GetKnobValueText());
 }
 
 YPoint YTexturedStyle::GetKnobLeastSize(YControl& control) {
@@ -711,8 +741,10 @@ void YTexturedStyle::MeasureKnobTexts(YControl& control, int32_t& width, int32_t
     const YStyledControl* styled = StyledOf(control);
     if (!styled) return;
     const YStyleKnobElement& k = control.controlType == kRotatorType ? rotator : knob;
-    for (const auto& [font, text] : {std::pair{k.unitsFont, styled->GetKnobValueText()},
-                                     std::pair{k.labelFont, styled->GetKnobCaption()}}) {
+    for (const auto& [font, text, upper] :
+         {std::tuple{k.unitsFont, styled->GetKnobValueText(), false},
+          std::tuple{k.labelFont, styled->GetKnobCaption(), k.upperCaseName}}) {
+        const YStyleKnobElement::TextCase textCase(control, upper);
         int32_t w = 0, h = 0;
         GetFont(font, &control).MeasureText(text, w, h);
         width = std::max(width, w);

@@ -39,6 +39,9 @@ public:
     // section, and fills the control-type table. Throws on a definition
     // without "fonts" and on a "controlcheckbox" without its three icons.
     void LoadDefinition(YWindowsModule* module) override;
+    // "YTexturedStyle", "Universal textured style using XML definition" and
+    // the maker's notice.
+    void GetDescription(YStyleDescription& record) const override;
 
     // The style configuration window lives a floor above the style: the
     // product installs its maker. Without one there is no window.
@@ -114,6 +117,11 @@ public:
     YPoint GetKnobTextBands(YControl& control);
     // The value a tracker position stands for; 0 for a track of no length.
     double GetTrackerValueAt(const YControl& control, int32_t x);
+    // The value button of a horizontal or vertical tracker over the
+    // control's paint rectangle, with its value button option; empty when
+    // the record or the control has none.
+    YRect GetTrackerValueButtonRect(const YControl& control);
+    YRect GetVTrackerValueButtonRect(const YControl& control);
 
     // The records, read by the painters and by tests.
     std::array<YStyleWindowElement, 7> windows; // window, panel, control, menu, edit, display, editor

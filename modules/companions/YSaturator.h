@@ -94,7 +94,7 @@ public:
     // The meter signals are made while the meter bit is set and a reader is
     // attached, outside modulation mode. Any thread.
     bool AreMeterSignalsOn() const noexcept {
-        return road.meterSignals.IsMeterBitSet() && !IsModulationMode() && AreMeterSignalsRead();
+        return road.meterSignals.IsMeterBitSet() && !IsModulationMode() && children.AreMeterSignalsRead();
     }
 
     // The variant, fixed when the parameters are created.

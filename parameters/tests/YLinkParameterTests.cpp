@@ -35,7 +35,7 @@ struct Multi : YMultiParameterHook {
 };
 
 TEST(YLinkParameterTests, LinkValueWithoutTargetIsAPercentage) {
-    YParameterLinkStandIn link(nullptr);
+    YParameterLinkBase link(nullptr);
     YLinkValueParameter& value = link.GetValueParameter();
     ASSERT_TRUE(value.SetNormalizedChecked(0.5));
     EXPECT_EQ(value.GetText(), "50.0%");
@@ -59,7 +59,7 @@ TEST(YLinkParameterTests, LinkValueShowsTheTargetsOwnText) {
     YFrequencyParameter frequency(YValueCell<double>(1000), 20, 20000);
     Table table;
     table.parameters = {&frequency};
-    YParameterLinkStandIn link(&table);
+    YParameterLinkBase link(&table);
     YLinkValueParameter& value = link.GetValueParameter();
     EXPECT_EQ(value.GetTargetLock(), &link.GetLock());
     value.SetNormalizedChecked(0.5);
@@ -76,7 +76,7 @@ TEST(YLinkParameterTests, LinkValueShowsTheTargetsOwnText) {
 TEST(YLinkParameterTests, LinkValueWithoutResolvableTargetFallsBackToPercent) {
     YFrequencyParameter frequency(YValueCell<double>(1000), 20, 20000);
     Table table;
-    YParameterLinkStandIn link(&table);
+    YParameterLinkBase link(&table);
     YLinkValueParameter& value = link.GetValueParameter();
     table.parameters = {&frequency, &value};
     value.SetNormalizedChecked(0.5);
@@ -127,7 +127,7 @@ TEST(YLinkParameterTests, SetupIntegerMakesAnImmediateIntegerAtItsInitialValue) 
 TEST(YLinkParameterTests, LinkArrayStoresOneItemPerLinkAndLoadsWithOrWithoutClear) {
     Table table;
     YParameterLinkArray saved;
-    for (int i = 0; i < 2; ++i) saved.Append(std::make_unique<YParameterLinkStandIn>(&table));
+    for (int i = 0; i < 2; ++i) saved.Append(std::make_unique<YParameterLinkBase>(&table));
     YXMLItem item("MultiParameter");
     YXMLStore write{YXMLStore::kWriting, &item};
     saved.Store(write, "Parameter", false, &table, nullptr);
@@ -142,17 +142,17 @@ TEST(YLinkParameterTests, LinkArrayStoresOneItemPerLinkAndLoadsWithOrWithoutClea
     for (const Case& c : {Case{true, 2}, Case{false, 5}}) {
         YParameterLinkArray links;
         for (int i = 0; i < 3; ++i) {
-            links.Append(std::make_unique<YParameterLinkStandIn>(&table));
+            links.Append(std::make_unique<YParameterLinkBase>(&table));
             links.Get(i)->SetInterpolate(false);
             links.Get(i)->SetBankValue(0, 0.1);
         }
         YXMLStore read{0, &item};
         links.Store(read, "Parameter", c.clear, &table, nullptr);
         ASSERT_EQ(links.GetCount(), c.count) << c.clear;
-        YParameterLinkStandIn* loaded = links.Get(c.count - 1);
+        YParameterLinkBase* loaded = links.Get(c.count - 1);
         EXPECT_TRUE(loaded->GetInterpolate());
         EXPECT_EQ(loaded->GetBankValue(0), 0.5);
-        EXPECT_EQ(loaded->GetBankValue(YParameterLinkStandIn::kBankCount - 1), 0.5);
+        EXPECT_EQ(loaded->GetBankValue(YParameterLinkBase::kBankCount - 1), 0.5);
         if (!c.clear) {
             EXPECT_FALSE(links.Get(0)->GetInterpolate()) << "old links stay in front";
         }

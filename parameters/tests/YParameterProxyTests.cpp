@@ -64,9 +64,9 @@ struct ThrowingTarget : YAutomatable {
 
 // A link owner over a list of links; a null entry is an empty slot.
 struct Owner : YLinkOwnerHook {
-    std::vector<YParameterLinkStandIn*> links;
+    std::vector<YParameterLinkBase*> links;
     int32_t GetLinkCount() const override { return int32_t(links.size()); }
-    YParameterLinkStandIn* GetLink(int32_t index) const override { return links[size_t(index)]; }
+    YParameterLinkBase* GetLink(int32_t index) const override { return links[size_t(index)]; }
 };
 
 TEST(YParameterProxyTests, ForwardsValueAndTextOperationsToTheTarget) {
@@ -248,7 +248,7 @@ TEST(YParameterProxyTests, GainFactorIsForwarded) {
 }
 
 TEST(YParameterProxyTests, LinkTargetProxyResolvesTheLinkParameterOfItsKind) {
-    YParameterLinkStandIn first(nullptr), second(nullptr);
+    YParameterLinkBase first(nullptr), second(nullptr);
     Owner owner;
     owner.links = {&first, nullptr, &second};
     struct Case {

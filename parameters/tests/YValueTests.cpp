@@ -667,3 +667,35 @@ TEST(YValueTests, OneByteValuesReadTextsAndStayInTheirRange) {
     EXPECT_TRUE(value.Increment(-3, 0));
     EXPECT_EQ(value.GetValue(), 0);
 }
+
+// A byte value edits a signed byte of its owner: clamped into its range at
+// once, stepped by one, discrete only over a range of up to 33 numbers.
+TEST(YValueTests, AByteValueClampsTheOwnersSignedByteAndStepsByOne) {
+    struct Case {
+        int8_t held, min, max, clamped;
+        int32_t steps, inc, maxinc;
+    };
+    for (const Case& c :
+         {Case{7, 0, 1, 1, 2, 1, 10}, Case{int8_t(0x80), 0, 1, 0, 2, 1, 10}, Case{-5, -10, 22, -5, 33, 1, 10},
+          Case{100, -100, 100, 100, 0, 1, 10}, Case{-128, -128, 127, -128, 0, 1, 10}}) {
+        int8_t byte = c.held;
+        const std::unique_ptr<YByteValue> value = MakeByteValue(byte, c.min, c.max);
+        EXPECT_EQ(byte, c.clamped) << int(c.held) << " in " << int(c.min) << ".." << int(c.max);
+        EXPECT_EQ(value->GetStepCount(), c.steps) << int(c.min) << ".." << int(c.max);
+        EXPECT_EQ(value->GetInc(), c.inc);
+        EXPECT_EQ(value->GetMaxInc(), c.maxinc);
+        EXPECT_EQ(value->GetId().ToUtf8(), "value");
+    }
+    int8_t lock = 0;
+    const std::unique_ptr<YByteValue> value = MakeByteValue(lock, 0, 1);
+    EXPECT_TRUE(value->SetNormalized(1.0));
+    EXPECT_EQ(lock, 1) << "the owner's byte is the value";
+    lock = 0;
+    EXPECT_EQ(value->GetNormalized(), 0.0);
+    EXPECT_TRUE(value->Increment(1, 0));
+    EXPECT_EQ(lock, 1);
+    int8_t negative = -3;
+    const std::unique_ptr<YByteValue> signedValue = MakeByteValue(negative, -8, 8);
+    EXPECT_EQ(signedValue->GetText().ToUtf8(), "-3");
+    EXPECT_DOUBLE_EQ(signedValue->GetNormalized(), 5.0 / 16.0);
+}

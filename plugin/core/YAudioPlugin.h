@@ -157,9 +157,6 @@ public:
     // the meter-output buffers at the sub-block's place; the block entry
     // hands the whole block on to the parent after it. Audio thread.
     void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
-    // Whether a reader is attached to the meter signals of this plug-in or
-    // of one of its parents, which the signals reach. Any thread.
-    bool AreMeterSignalsRead() const noexcept;
 
 protected:
     // Where the current sub-block starts in the block, in processing
@@ -186,10 +183,6 @@ public:
     // when the section is not one of this plug-in's. UI thread.
     virtual bool StoreGroup(YSectionParameter& section, YXMLStore& store);
     YPluginStateStore& GetStateStore() noexcept { return stateStore; }
-    // Refuses (YException) a host chunk's tree that is not this plug-in's
-    // state; the load asks before anything changes. Every tree by default.
-    // UI thread.
-    virtual void CheckStateTree(const YXMLItem&) const {}
 
 protected:
     friend class YPluginStateStore;
@@ -209,9 +202,6 @@ public:
     int32_t GetLatency();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
-    // The oversampling-ready bit that ResetOversampling writes. Any thread.
-    bool IsOversamplingReady() const noexcept { return road.oversamplingStage.GetReadyBit(); }
-    void SetOversamplingReady(bool on) noexcept { road.oversamplingStage.SetReadyBit(on); }
     // The tap signal the plug-in passes and the buffers it gathers its
     // children's in; Setup_Locked sizes them for the largest block.
     YTapSignal& GetTapSignal() noexcept { return tapSignal; }
@@ -235,10 +225,6 @@ public:
     virtual int32_t UpdateParameterTable(bool showLog = false);
     // The plug-in reached by following the parents to the end.
     YAudioPlugin& GetTopLevel() noexcept;
-    // A change left for a block (a crossover switch) asks this plug-in and
-    // every one above it for a processed block, so that a sleeping tree
-    // carries it out on silence too. Any thread; never allocates or waits.
-    void RequestProcessedBlock() noexcept;
     // The base steps, then OnParameterTouched.
     void AutomateParameter(int32_t index, double value) override;
     void SelectAutomatableParameters() override;
@@ -246,14 +232,7 @@ public:
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
     YPluginChildren& GetChildren() noexcept { return children; }
-    // The phase-synchronisation index that a modular engine stores for this
-    // plug-in as one of its modules ("SynchronizePhaseIndex"); -1 for none.
-    int32_t GetSynchronizePhaseIndex() const noexcept { return synchronizePhaseIndex; }
-    void SetSynchronizePhaseIndex(int32_t index) noexcept { synchronizePhaseIndex = index; }
 
 protected:
     YPluginChildren children{*this};
-
-private:
-    int32_t synchronizePhaseIndex = -1;
 };

@@ -245,7 +245,9 @@ protected:
 
 private:
     // The ramps read the processing configuration, the sleep tracker and the
-    // host table, and reserve the ramps of the modules behind the host rows.
+    // host table, and reserve the ramps of the modules behind the host rows;
+    // the children ask every sleep tracker of a tree for a block.
+    friend class YPluginChildren;
     friend class YPluginRamps;
     friend class YPluginVoiceHooks;
 };

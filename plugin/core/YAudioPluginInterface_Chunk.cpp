@@ -86,7 +86,7 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         }
         // A host chunk is a complete state.
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
-        plugin->CheckStateTree(root);
+        plugin->GetStateStore().CheckTree(root);
         YXMLStore store{0, &root};
         YString error;
         const bool ok = plugin->GetStateStore().StoreLock(store, &error);

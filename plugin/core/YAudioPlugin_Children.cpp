@@ -66,10 +66,6 @@ YAudioPlugin& YAudioPlugin::GetTopLevel() noexcept {
     return *top;
 }
 
-void YAudioPlugin::RequestProcessedBlock() noexcept {
-    for (YAudioPlugin* plugin = this; plugin; plugin = plugin->GetParent()) plugin->sleep.RequestBlock();
-}
-
 // --- The host tables of a tree (UI thread) ---
 
 int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {

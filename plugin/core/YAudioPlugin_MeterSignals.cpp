@@ -3,9 +3,3 @@
 void YAudioPlugin::SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept {
     road.meterSignals.Write(road.subBlockPosition, arrays, n, channels, 1.0f);
 }
-
-bool YAudioPlugin::AreMeterSignalsRead() const noexcept {
-    for (const YAudioPlugin* plugin = this; plugin; plugin = plugin->GetParent())
-        if (plugin->road.meterSignals.HasReader()) return true;
-    return false;
-}

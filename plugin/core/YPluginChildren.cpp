@@ -48,6 +48,16 @@ template <typename Row> bool AnyTargetRow(YAudioPlugin& plugin, Row row) {
 
 YPluginChildren::YPluginChildren(YAudioPlugin& owner) : plugin(owner) {}
 
+bool YPluginChildren::AreMeterSignalsRead() const noexcept {
+    for (YAudioPlugin* p = &plugin; p; p = p->GetParent())
+        if (p->GetMeterSignals().HasReader()) return true;
+    return false;
+}
+
+void YPluginChildren::RequestProcessedBlock() noexcept {
+    for (YAudioPlugin* p = &plugin; p; p = p->GetParent()) p->sleep.RequestBlock();
+}
+
 // --- Attaching (UI thread) ---
 
 void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) {

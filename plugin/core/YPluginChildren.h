@@ -75,6 +75,13 @@ public:
     // parent's AttachChild sets it. Read on every thread.
     YAudioPlugin* GetParent() const noexcept { return parent; }
     void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
+    // Whether a reader is attached to the meter signals of this plug-in or
+    // of one of its parents, which the signals reach. Any thread.
+    bool AreMeterSignalsRead() const noexcept;
+    // A change left for a block (a crossover switch) asks this plug-in and
+    // every one above it for a processed block, so that a sleeping tree
+    // carries it out on silence too. Any thread; never allocates or waits.
+    void RequestProcessedBlock() noexcept;
 
 private:
     // A child's parameters-changed event runs this plug-in's at once.

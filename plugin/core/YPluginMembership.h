@@ -68,10 +68,17 @@ public:
     bool TryLockPublishing() noexcept { return !publishing.test_and_set(std::memory_order_acquire); }
     void UnlockPublishing() noexcept { publishing.clear(std::memory_order_release); }
 
+    // The phase-synchronisation index that a modular engine stores for this
+    // plug-in as one of its modules ("SynchronizePhaseIndex"); -1 for none.
+    // UI thread.
+    int32_t GetSynchronizePhaseIndex() const noexcept { return synchronizePhaseIndex; }
+    void SetSynchronizePhaseIndex(int32_t index) noexcept { synchronizePhaseIndex = index; }
+
 private:
     std::atomic<int32_t> fxIndex{-1};
     std::atomic<uint8_t> options{0};
     std::atomic<int32_t> busy{0};
     std::atomic<YProcessorTriggers*> triggers{nullptr};
     std::atomic_flag publishing = ATOMIC_FLAG_INIT;
+    int32_t synchronizePhaseIndex = -1;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/YString.h"
@@ -51,6 +52,14 @@ public:
     // False when it failed: a YException's message goes to error, any other
     // exception is reported as a system exception. UI thread.
     bool StoreGroupLock(YSectionParameter& section, YXMLStore& store, YString* error = nullptr);
+
+    // Refuses (YException) a host chunk's or a settings file's tree that is
+    // not this plug-in's state; the load asks before anything changes.
+    // Every tree passes unless the plug-in installs its test. UI thread.
+    void CheckTree(const YXMLItem& root) const {
+        if (treeCheck) treeCheck(root);
+    }
+    std::function<void(const YXMLItem& root)> treeCheck;
 
     // The state as it is, which a load that fails half-way puts back; none
     // when it cannot be written. Taken before the load takes its locks.

@@ -154,7 +154,7 @@ public:
     void LoadPresetValue(YXMLItem& item, double* values, bool presetManager) {
         presetValue.Load(item, values, presetManager);
     }
-    void SetPresetLock(const bool* flag) noexcept { presetValue.SetLock(flag); }
+    void SetPresetLock(const int8_t* flag) noexcept { presetValue.SetLock(flag); }
     void Randomize(bool small) { presetValue.Randomize(small); }
     int32_t GetMode() const noexcept { return mode; }
     void SetMode(int32_t kind) noexcept { mode = kind; }

@@ -39,7 +39,7 @@ double YMultiParameterBanks::GetValue(YParameterLink& link, int32_t lower, doubl
     const int32_t n = std::max(1, count);
     auto at = [&](int32_t bank) {
         if (cyclic) bank = ((bank % n) + n) % n;
-        bank = std::max(0, std::min(YParameterLinkStandIn::kBankCount - 1, bank));
+        bank = std::max(0, std::min(YParameterLinkBase::kBankCount - 1, bank));
         return link.GetBankValue(bank);
     };
     const bool interpolate = link.GetInterpolate() && !(steppedContinuous && steps < 2);

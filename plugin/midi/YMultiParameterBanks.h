@@ -17,7 +17,7 @@ class YMultiParameterBanks {
 public:
     // A link keeps one bank value more than the most banks, for x = 1
     // without cyclic mode.
-    static constexpr int32_t kMaxCount = YParameterLinkStandIn::kBankCount - 1;
+    static constexpr int32_t kMaxCount = YParameterLinkBase::kBankCount - 1;
 
     YMultiParameterBanks() { Reset(); }
 

@@ -4,6 +4,7 @@
 
 #include "gui/controls/YValueBarPainter.h"
 
+class YAutomatable;
 class YControl;
 class YMultiParameter;
 
@@ -37,9 +38,13 @@ struct YMultiParameterEditorControls {
     // The "Title enable button" multiparameter whose group this one is in
     // (set by the editor when it loads its description), or null.
     YMultiParameter* groupLeader = nullptr;
+    // The other axis of the editor's XY pad that shows this multiparameter
+    // (the partner's value parameter), or null.
+    YAutomatable* xyPartner = nullptr;
     // The preset lock that an editor's lock switch of this multiparameter
-    // sets; the multiparameters it lists keep presets away while it is on.
-    bool presetLock = false;
+    // sets (a byte, which the switch's value edits in place); the
+    // multiparameters it lists keep presets away while it is not 0.
+    int8_t presetLock = 0;
     // The value as the editor's meters draw it, with the colours their
     // description gives: the first bar for most meters, the second (hanging
     // from the top) for the "Meter down" modes. Both read the Value

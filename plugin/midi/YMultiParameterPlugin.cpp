@@ -53,7 +53,7 @@ void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
         // Meters nobody reads (no reader of the meter signals, no link
         // expression that reads them) are not followed; they catch up when
         // a reader attaches.
-        if (passes.meter && !AreMeterSignalsRead()) passes.meter = MetersHaveDependents();
+        if (passes.meter && !children.AreMeterSignalsRead()) passes.meter = MetersHaveDependents();
         if (passes.advance || passes.meter) {
             multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
             midi.MarkControllersChanged();

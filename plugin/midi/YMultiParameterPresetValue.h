@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class YMultiParameter;
 class YXMLItem;
@@ -25,7 +26,7 @@ public:
     void Load(YXMLItem& item, double* values, bool presetManager);
     // A flag (another multiparameter's lock, which an editor control
     // toggles) that keeps presets from changing this one; null for none.
-    void SetLock(const bool* flag) noexcept { lock = flag; }
+    void SetLock(const int8_t* flag) noexcept { lock = flag; }
 
     // A random value (small: a step of at most 0.1 from the present one)
     // applied to the links; nothing unless randomizable.
@@ -37,6 +38,6 @@ private:
     bool IsStorable(bool presetManager) const noexcept;
 
     YMultiParameter& multi;
-    const bool* lock = nullptr;
+    const int8_t* lock = nullptr;
     bool randomizable = true;
 };

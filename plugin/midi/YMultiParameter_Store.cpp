@@ -352,13 +352,13 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
 
 void YMultiParameter::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
     if (mode != kBanks && mode != kMeter) {
-        for (int32_t bank = 0; bank < YParameterLinkStandIn::kBankCount; ++bank) link.SetBankValue(bank, 0.5);
+        for (int32_t bank = 0; bank < YParameterLinkBase::kBankCount; ++bank) link.SetBankValue(bank, 0.5);
         link.SetInterpolate(true);
         return;
     }
     YXMLItem& item = *store.item;
     const int32_t count = std::max(1, std::min(YMultiParameterBanks::kMaxCount, banks.GetCount()));
-    double values[YParameterLinkStandIn::kBankCount];
+    double values[YParameterLinkBase::kBankCount];
     if (store.IsWriting()) {
         if (!link.GetInterpolate()) {
             YVariant off;
@@ -378,7 +378,7 @@ void YMultiParameter::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
     if (extended) {
         YXMLBinaryValue::ReadBytes(item, values, int64_t(count) * 8, false, 2);
     } else {
-        float narrow[YParameterLinkStandIn::kBankCount];
+        float narrow[YParameterLinkBase::kBankCount];
         YXMLBinaryValue::ReadBytes(item, narrow, int64_t(count) * 4, false, 2);
         for (int32_t bank = 0; bank < count; ++bank) values[bank] = narrow[bank];
     }

@@ -54,7 +54,7 @@ void WriteText(YXMLItem& item, const char* name, const YString& text) {
 } // namespace
 
 YParameterLink::YParameterLink(YAudioPlugin* ownerPlugin)
-    : YParameterLinkStandIn(ownerPlugin ? &ownerPlugin->GetHostTable() : nullptr, &target.targetIndex),
+    : YParameterLinkBase(ownerPlugin ? &ownerPlugin->GetHostTable() : nullptr, &target.targetIndex),
       owner(ownerPlugin) {
     target.targetIndex = 0;
     target.inUse = true;

@@ -62,7 +62,7 @@ struct YLinkExpression {
 // the owner's item lock; the stages and SetTarget also on the audio thread,
 // where they never allocate. The expression lock guards the expression, its
 // reference values and its evaluation; the audio thread only tries it.
-class YParameterLink : public YParameterLinkStandIn {
+class YParameterLink : public YParameterLinkBase {
 public:
     explicit YParameterLink(YAudioPlugin* owner);
     YParameterLink(const YParameterLink&) = delete;

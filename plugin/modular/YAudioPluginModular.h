@@ -316,10 +316,10 @@ public:
     // The module's phase-sync index ("SynchronizePhaseIndex", -1 for none),
     // which the module keeps itself: -1 and no change without a module.
     int32_t GetSynchronizePhaseIndex() const noexcept {
-        return plugin ? plugin->GetSynchronizePhaseIndex() : -1;
+        return plugin ? plugin->GetMembership().GetSynchronizePhaseIndex() : -1;
     }
     void SetSynchronizePhaseIndex(int32_t index) noexcept {
-        if (plugin) plugin->SetSynchronizePhaseIndex(index);
+        if (plugin) plugin->GetMembership().SetSynchronizePhaseIndex(index);
     }
 
     // Runs the module over one processing state. Audio thread; drops every

@@ -53,9 +53,9 @@ void YAudioPluginModular::Processor::StoreFeedback(YModularKeyStore& keys) {
 
 void YAudioPluginModular::Processor::StoreNotes(YModularKeyStore& keys) {
     if (plugin) {
-        int32_t index = plugin->GetSynchronizePhaseIndex();
+        int32_t index = GetSynchronizePhaseIndex();
         keys.Int(YHashedString("SynchronizePhaseIndex"), index, -1);
-        if (keys.IsReading()) plugin->SetSynchronizePhaseIndex(index);
+        if (keys.IsReading()) SetSynchronizePhaseIndex(index);
     }
     keys.Text(YHashedString("Notes"), notes, false);
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/YValueText.h"
+#include "parameters/YWaveformMorphValue.h"
 #include "plugin/generator/YWaveformTables.h"
 
 namespace YGeneratorParametersDetail {
@@ -40,6 +41,9 @@ void YMarkGenerator(YSignalGenerator& generator, bool spectrum) {
 // --- YGeneratorParameter ---
 
 YGeneratorParameter::YGeneratorParameter() : YRangedParameter(YValueCell<double>(), 0, 1, "{0.1}") {}
+
+YGeneratorParameter::YGeneratorParameter(std::unique_ptr<YValue> member)
+    : YRangedParameter(std::move(member)) {}
 
 void YGeneratorParameter::Bind(YSignalGenerator& target, const char* name, double min, double max,
                                double defaultValue, double& edited, double& active) {
@@ -147,6 +151,9 @@ void YGeneratorHarmonicParameter::SyncCurrentValue() {
 
 // --- YGeneratorShapeParameter ---
 
+YGeneratorShapeParameter::YGeneratorShapeParameter()
+    : YGeneratorParameter(std::make_unique<YWaveformMorphValue>(YValueCell<double>(5.0))) {}
+
 void YGeneratorShapeParameter::Bind(YSignalGenerator& target, const char* name) {
     YGeneratorParameter::Bind(target, name, 0, 15, 5, target.edited.shapePosition,
                               target.active.shapePosition);
@@ -154,7 +161,7 @@ void YGeneratorShapeParameter::Bind(YSignalGenerator& target, const char* name) 
 }
 
 YString YGeneratorShapeParameter::NormalizedToText(double x) const {
-    return YWaveformTables::GetShapeText(15 * std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 1.0));
+    return Member().NormalizedToDisplayText(x);
 }
 
 double YGeneratorShapeParameter::TextToNormalized(const YString& text) const {

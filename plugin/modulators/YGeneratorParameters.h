@@ -22,6 +22,8 @@ void YMarkGenerator(YSignalGenerator& generator, bool spectrum);
 class YGeneratorParameter : public YRangedParameter {
 public:
     YGeneratorParameter();
+    // With a value member of its own kind (the waveform position's).
+    explicit YGeneratorParameter(std::unique_ptr<YValue> member);
 
     // Sets the parameter up under name with range min..max and default
     // value, then points its cells at the generator's edited and active
@@ -79,9 +81,11 @@ private:
     YSignalGenerator* generator = nullptr;
 };
 
-// The waveform position 0..15 (default 5, "Sine"), shown by shape name.
+// The waveform position 0..15 (default 5, "Sine"), shown by shape name: its
+// value member is a YWaveformMorphValue, so that controls show the name too.
 class YGeneratorShapeParameter : public YGeneratorParameter {
 public:
+    YGeneratorShapeParameter();
     void Bind(YSignalGenerator& target, const char* name);
     YString NormalizedToText(double x) const override;
     double TextToNormalized(const YString& text) const override;

@@ -113,7 +113,7 @@ private:
     bool FeedsMetersOnly(YLFO& modulator);
     // Whether the modulators that feed meters only sit this block out.
     bool MeterOnlyWait() const noexcept {
-        return meterOnlyModulators.load(std::memory_order_relaxed) != 0 && !AreMeterSignalsRead();
+        return meterOnlyModulators.load(std::memory_order_relaxed) != 0 && !children.AreMeterSignalsRead();
     }
 
     std::vector<std::unique_ptr<YLFO>> modulators;

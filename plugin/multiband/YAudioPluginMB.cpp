@@ -110,7 +110,7 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
     exchange.MarkPending();
     // On silence the tree may sleep, and the change must not wait for sound.
-    RequestProcessedBlock();
+    children.RequestProcessedBlock();
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
@@ -369,9 +369,10 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
 void YAudioPluginMB::ResetOversampling() {
     YModulatorPlugin::ResetOversampling();
     auto reset = [&](YAudioPlugin& member) {
-        if (!IsOversamplingReady()) return;
+        YOversamplingStage& stage = road.oversamplingStage;
+        if (!stage.GetReadyBit()) return;
         member.ResetOversampling();
-        if (!member.IsOversamplingReady()) SetOversamplingReady(false);
+        if (!member.GetBlockRoad().oversamplingStage.GetReadyBit()) stage.SetReadyBit(false);
     };
     for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) reset(*bandPlugins[size_t(i)]);
     if (masterPlugin && settings.masterEnabled) reset(*masterPlugin);

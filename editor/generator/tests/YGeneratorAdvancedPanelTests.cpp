@@ -124,14 +124,29 @@ using namespace YGeneratorAdvancedPanelTestsDetail;
 // The Advanced button builds the window once and then toggles the same one.
 TEST_F(YGeneratorAdvancedPanelTests, TheAdvancedButtonTogglesOneWindow) {
     ASSERT_NE(editor->AdvancedButton, nullptr);
-    YGeneratorAdvancedPanel& panel = Open();
-    EXPECT_TRUE(panel.IsVisibleInTree());
+    // It fills its own panel of the normal page's row, above the preset
+    // buttons, and says what the window holds.
+    YControl* panel = editor->AdvancedButton->GetParent();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetId().ToUtf8(), "Advanced");
+    bool onNormalPage = false;
+    for (YControl* up = panel; up; up = up->GetParent())
+        onNormalPage = onNormalPage || up == editor->NormalPage;
+    EXPECT_TRUE(onNormalPage);
+    EXPECT_EQ(editor->PresetButtons[0]->GetParent(), panel);
+    EXPECT_EQ(
+        editor->AdvancedButton->help.ToUtf8().rfind("<name>Advanced</name> button displays an additional "
+                                                    "window with more advanced settings for post-processing",
+                                                    0),
+        0u);
+    YGeneratorAdvancedPanel& window = Open();
+    EXPECT_TRUE(window.IsVisibleInTree());
     editor->OnAdvanced();
-    ASSERT_EQ(editor->AdvancedWindow.get(), &panel);
-    EXPECT_FALSE(panel.IsVisibleInTree());
+    ASSERT_EQ(editor->AdvancedWindow.get(), &window);
+    EXPECT_FALSE(window.IsVisibleInTree());
     editor->OnAdvanced();
-    ASSERT_EQ(editor->AdvancedWindow.get(), &panel);
-    EXPECT_TRUE(panel.IsVisibleInTree());
+    ASSERT_EQ(editor->AdvancedWindow.get(), &window);
+    EXPECT_TRUE(window.IsVisibleInTree());
 }
 
 // Values outside their ranges are clamped and written back; the fundamental

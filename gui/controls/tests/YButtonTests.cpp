@@ -98,6 +98,27 @@ TEST_F(YButtonTests, AClickIsAReleaseOverTheButtonThatWasPressedOnIt) {
     EXPECT_EQ(ClickCount(), 0);
 }
 
+// The release of a press is laid out again (the style's pressed offset of
+// the content goes), as the press and release of Enter are.
+TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
+    struct Counting : YButton {
+        using YButton::YButton;
+        void Arrange() override {
+            ++arranged;
+            YButton::Arrange();
+        }
+        int32_t arranged = 0;
+    };
+    auto* b = Place(new Counting(window, YString::Static("b"), YLabelRef(YString::Static("Go"), 24)));
+    Show();
+    window->Relayout();
+    const int32_t before = b->arranged;
+    Send(kLeftDown, {60, 30});
+    EXPECT_EQ(b->arranged, before) << "a press only repaints";
+    Send(kLeftUp, {60, 30});
+    EXPECT_GT(b->arranged, before);
+}
+
 TEST_F(YButtonTests, EnterReleasedOnTheFocusedButtonClicksItAndAModalResultEndsTheWindow) {
     YButton* b = Button();
     Show();

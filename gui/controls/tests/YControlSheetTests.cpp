@@ -14,9 +14,9 @@
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTracker.h"
 #include "gui/controls/YXYPad.h"
-#include "testing/YControlsTestSupport.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
+#include "testing/YControlsTestSupport.h"
 
 namespace ControlSheetTests {
 
@@ -78,9 +78,10 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     static const char* const modes[] = {"Clean", "Warm", "Hard"};
     static const char* const* const modeList = modes;
     int32_t mode = 1;
-    w.Place(new YSwitcher(root, YString(), new YChoiceValue(YValueCell<int32_t>::Refer(mode), &modeList, 3),
-                          true, true),
-            {40, 160}, {110, 22});
+    auto* switcher =
+        w.Place(new YSwitcher(root, YString(),
+                              new YChoiceValue(YValueCell<int32_t>::Refer(mode), &modeList, 3), true, true),
+                {40, 160}, {110, 22});
     auto* ratio = w.Place(new YKnob(root, YString(), new YValue(YValueCell<double>(0.7), 0, 1), true),
                           {170, 130}, {120, 44});
     ratio->SetCaption(text("Ratio"));
@@ -141,6 +142,12 @@ TEST(YControlSheetTests, EveryControlKindInItsStatesMatchesTheSheetCheckedByEye)
     host.Pump(300);
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "ControlSheet");
+    // The switcher's arrows both sit at its right end, the right one outermost.
+    const YControl& left = *switcher->GetLeftArrow();
+    const YControl& right = *switcher->GetRightArrow();
+    EXPECT_GT(left.totalPosition.x, switcher->totalPosition.x + switcher->size.x / 2);
+    EXPECT_LT(left.totalPosition.x + left.size.x, right.totalPosition.x + 1);
+    EXPECT_GT(right.totalPosition.x + right.size.x, switcher->totalPosition.x + switcher->size.x - 8);
 
     // The rules that are exact: the value bar of a full value covers the
     // field, and of 0.3 about 30% of it.

@@ -6,7 +6,6 @@
 
 #include "gui/controls/YDragValueControl.h"
 #include "gui/controls/YKnob.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
@@ -15,6 +14,7 @@
 #include "parameters/YUnitValue.h"
 #include "parameters/YValue.h"
 #include "platform/X11Window.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace DragValueTests {
@@ -352,6 +352,54 @@ TEST(YDragValueControlOnScreen, ADragWithXTestOnAValueControlAndAKnobKeepsGoingO
         EXPECT_NE(shot.At(barEnd - 2, 42), YControlsTest::kBackground);
         EXPECT_EQ(shot.At(barEnd + 2, 42), YControlsTest::kBackground);
     }
+}
+
+} // namespace DragValueTests
+
+namespace DragValueTests {
+
+// Text entry chooses from a list of 2 to 500 steps without a maximum; a
+// longer list, or one with a maximum, is typed.
+TEST_F(YDragValueControlTests, TextEntryChoosesFromShortListsAndTypesLongOnes) {
+    struct Recorder : YValueEntryOpener {
+        void Open(YValueControl&, const YString&, const YString&, bool) override { ++opened; }
+        int32_t opened = 0;
+    } recorder;
+    YValueEntryOpener* previous = YValueControl::InstallValueEntryOpener(&recorder);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < 600; ++i) texts.push_back("S" + std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(t.c_str());
+    const char* const* first = pointers.data();
+    struct Case {
+        int32_t items;
+        bool withMaximum;
+        bool chooser;
+    };
+    // A drag control with a maximum, as an interval would have.
+    struct Interval : YDragValueControl {
+        Interval(YControl* parent, YValueBase* low, YValueBase* high)
+            : YDragValueControl(parent, YString::Static("list"), low, true) {
+            maximum = high;
+            valueFlags |= kOwnsMaximum;
+        }
+    };
+    for (const Case& c :
+         {Case{4, false, true}, Case{500, false, true}, Case{501, false, false}, Case{4, true, false}}) {
+        int32_t index = 0, top = 1;
+        auto* low = new YChoiceValue(YValueCell<int32_t>::Refer(index), &first, c.items);
+        YDragValueControl* list =
+            c.withMaximum ? new Interval(window, low,
+                                         new YChoiceValue(YValueCell<int32_t>::Refer(top), &first, c.items))
+                          : new YDragValueControl(window, YString::Static("list"), low, true);
+        recorder.opened = 0;
+        list->OpenTextEntry();
+        const bool chooser = list->GetStepMenu() && gui.system->IsVisible(*list->GetStepMenu());
+        EXPECT_EQ(chooser, c.chooser) << c.items << (c.withMaximum ? " with a maximum" : "");
+        EXPECT_EQ(recorder.opened, c.chooser ? 0 : 1) << c.items;
+        delete list;
+    }
+    YValueControl::InstallValueEntryOpener(previous);
 }
 
 } // namespace DragValueTests

@@ -308,6 +308,24 @@ TEST_F(YListControlTests, ChecksToggleOnTheirCellAndFollowTheSelection) {
     EXPECT_EQ(list->GetRow(1)->GetCheckState(), 0);
 }
 
+// A saved selection names its row as it was: "peak" beside "Peak" comes
+// back as "peak", and without an exact twin the case does not matter.
+TEST_F(YListControlTests, ASavedSelectionFindsItsRowByExactTextBeforeCase) {
+    for (const char* text : {"Peak", "peak", "RMS"}) rows->Add(new YTextListItem(YString::FromUtf8(text)));
+    list->Actualise();
+    list->SelectIndex(1, false);
+    YXMLItem state(YString::Static("state"));
+    EXPECT_TRUE(list->WriteWindowState(state));
+    list->SelectIndex(2, false);
+    list->RestoreWindowState(state);
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    static_cast<YTextListItem*>((*rows)[1])->label.SetText(YString::Static("PEAKS"));
+    list->SelectIndex(2, false);
+    list->RestoreWindowState(state);
+    EXPECT_EQ(list->GetCurrentIndex(), 0);
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
 TEST_F(YListControlTests, TheStateNamesRowsByTextAndSurvivesReordering) {
     Fill(5);
     list->listFlags |= YListBox::kItemChecks;

@@ -12,8 +12,8 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YTextListItem.h"
 #include "gui/controls/YTreeControl.h"
-#include "testing/YControlsTestSupport.h"
 #include "platform/X11TestInput.h"
+#include "testing/YControlsTestSupport.h"
 
 using namespace YControlsTest;
 
@@ -262,6 +262,42 @@ TEST_F(YListScreenTests, AListDestroyedFromItsOwnHandlerLeavesTheWindowWorking) 
     EXPECT_EQ(multi->GetCurrentIndex(), 2);
     host.Pump(100);
     EXPECT_EQ(host.Capture().At(100, 40), kBackground);
+}
+
+} // namespace YListScreenTestsDetail
+
+namespace YListScreenTestsDetail {
+
+// A plain click (XTest) on another, already marked row: the list in the
+// window clears the other marks; a list that is its own top-level window
+// (as a menu is) keeps them.
+TEST_F(YListScreenTests, AListOfItsOwnWindowKeepsItsMarksOnAClickOnAMarkedRow) {
+    multi->SelectIndex(1, false);
+    multi->SetItemSelected(1, true, false);
+    multi->SetItemSelected(3, true, false);
+    Click(Centre(multi, 3));
+    EXPECT_FALSE(multi->GetRow(1)->IsSelected());
+
+    YControl* context = window->root->GetModule()->GetContextControl();
+    YListControl* own = MakeList(context, 6, "Scheme ");
+    own->SetListFlag(YListControl::kMultiSelect, true);
+    own->Clear(YControlFlag::AutoSaveState);
+    own->OpenWindow(nullptr, YString::Static("Schemes"), true, {500, 100}, {200, 150}, false);
+    own->ShowWindow();
+    host.Pump(500);
+    own->SelectIndex(1, false);
+    own->SetItemSelected(1, true, false);
+    own->SetItemSelected(3, true, false);
+    const YRect r = own->GetItemRect(3);
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), own->position.x + (r.x1 + r.x2) / 2,
+                         own->position.y + (r.y1 + r.y2) / 2);
+    host.Pump(100);
+    X11TestInput::Button(host.Display(), 1, true);
+    X11TestInput::Button(host.Display(), 1, false);
+    host.Pump(2000, [&] { return own->GetCurrentIndex() == 3; });
+    EXPECT_EQ(own->GetCurrentIndex(), 3);
+    EXPECT_EQ(Marked(own), (std::vector<int32_t>{1, 3}));
+    delete own;
 }
 
 } // namespace YListScreenTestsDetail

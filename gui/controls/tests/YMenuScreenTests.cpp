@@ -382,6 +382,46 @@ TEST_F(YMenuScreenTests, ARightClickOnAKnobOffersTheDefaultValueAndHelpAtThePoin
     EXPECT_DOUBLE_EQ(gain->GetNormalized(), 0.5);
 }
 
+// A click on a switcher's field and Enter on it open the list of its values
+// (XTest).
+TEST_F(YMenuScreenTests, ASwitchersFieldAndEnterOpenItsListOfValues) {
+    static const char* const names[] = {"Peak", "RMS", "Program"};
+    static const char* const* first = names;
+    int32_t mode = 0;
+    auto* switcher = window->Place(
+        new YSwitcher(window->root, YString::Static("mode"),
+                      new YChoiceValue(YValueCell<int32_t>::Refer(mode), &first, 3), true, true),
+        {40, 40}, {200, 24});
+    window->root->Relayout();
+    host.Pump(200);
+    int32_t rows = 0;
+    // The first Down reaches the first row.
+    OwnedMenuDriver clicked(*window->root,
+                            {[&](YMenu& shown) { rows = shown.Count(); }, [&](YMenu&) { host.Key(kDown); },
+                             [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
+    clicked.Start(20);
+    host.Click(60, 52);
+    host.Pump(8000, [&] { return mode != 0; });
+    clicked.Stop();
+    EXPECT_FALSE(clicked.gaveUp);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(mode, 1);
+
+    OwnedMenuDriver entered(*window->root,
+                            {[&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kDown); },
+                             [&](YMenu&) { host.Key(kDown); }, [&](YMenu&) { host.Key(kReturn); }});
+    entered.Start(20);
+    switcher->SetFocus();
+    host.Pump(200);
+    host.Key(kReturn);
+    host.Pump(8000, [&] { return mode != 1; });
+    entered.Stop();
+    EXPECT_FALSE(entered.gaveUp);
+    EXPECT_EQ(mode, 2);
+    // Gone before the value's variable.
+    delete switcher;
+}
+
 TEST_F(YMenuScreenTests, ARightClickOnACheckBoxWithoutHelpOffersOnlyTheDefault) {
     auto* box = window->Place(
         new YCheckBox(window->root, YString::Static("box"), YLabelRef(YString::Static("Link"), 24)), {40, 40},

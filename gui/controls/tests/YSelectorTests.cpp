@@ -137,3 +137,20 @@ TEST_F(YSelectorTests, AValuesStepsLoadIntoALaidOutWindow) {
 }
 
 } // namespace SelectorTests
+
+namespace SelectorTests {
+
+// A value beyond the items a refresh finds goes to the last item shown.
+TEST_F(YSelectorTests, ARefreshTakesAValueBeyondTheItemsToTheLastItem) {
+    int32_t index = 7;
+    // Bound without loading the value's steps: three items of its own.
+    auto* s = new YSelector(window, YString::Static("short"),
+                            new YIntValue(YValueCell<int32_t>::Refer(index), 0, 9), true, false);
+    for (const char* name : {"a", "b", "c"}) s->AddItem(YLabelRef(YString::FromUtf8(name), 24));
+    s->Refresh();
+    EXPECT_EQ(s->GetSelected(), 2);
+    EXPECT_EQ(index, 2);
+    delete s;
+}
+
+} // namespace SelectorTests

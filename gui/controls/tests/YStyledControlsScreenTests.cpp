@@ -7,21 +7,30 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YKnob.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YOnScreenKeyboard.h"
+#include "gui/controls/YProgressBar.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YSelector.h"
+#include "gui/controls/YStaticControls.h"
 #include "gui/controls/YTextListItem.h"
+#include "gui/controls/YTracker.h"
 #include "gui/controls/YTreeControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
+#include "gui/skin/YSkinCategorySelector.h"
+#include "gui/skin/YSkinSetValue.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "testing/YBuiltInStylePack.h"
@@ -84,6 +93,25 @@ bool PlainHighlight(uint32_t shown, uint32_t under) {
             (int32_t((under >> shift) & 0xFF) * 127 + int32_t((0x3070C0u >> shift) & 0xFF) * 128) >> 8;
         if (std::abs(int32_t((shown >> shift) & 0xFF) - blend) > 2) return false;
     }
+    return true;
+}
+
+// A window of the built-in style of the given size, to be shown in a host.
+YControl* NewWindow(BuiltInStyleGUI& gui, YPoint size) {
+    auto* window =
+        Place(new YControl(gui.module.GetContextControl(), YString("window")), {0, 0, size.x, size.y});
+    window->controlType = 2;
+    return window;
+}
+
+// Embeds the window in the host's and paints it.
+bool ShowInHost(YX11TestHost& host, YControl& window, const char* name) {
+    window.CreateNativeWindow(YString::FromUtf8(name), false, {}, window.size, nullptr, true);
+    if (!window.SetHostParent(host.Window())) return false;
+    window.ShowWindow();
+    host.Pump(500);
+    window.RepaintNow();
+    host.Pump(300);
     return true;
 }
 
@@ -282,4 +310,195 @@ TEST(YStyledControlsScreenTests, ListAndTreeRowsPaintThroughTheBuiltInStyle) {
         EXPECT_FALSE(PlainHighlight(shot.At(tx, treeRow), shot.At(tx, treeRow + 2 * tree->rowHeight)));
         delete window;
     }
+}
+
+// Under the built-in style a tracker's marked band ends at its value, with
+// the value text over the track and the pointer at the value; an interval
+// tracker marks the range between its limits, a progress bar its progress;
+// a press sets the value the style's geometry gives for the pointer.
+TEST(YStyledControlsScreenTests, TrackersAndProgressBarsShowTheirValuesThroughTheBuiltInStyle) {
+    YX11TestHost host(320, 220);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    YControl* window = NewWindow(gui, {320, 220});
+    const auto tracker = [&](double v, int32_t y) {
+        auto* value = new YValue(YValueCell<double>(v), 0, 1, "{0.2}");
+        return Place(new YTracker(window, YString("t"), value, true), {10, y, 300, 24});
+    };
+    YTracker* quarter = tracker(0.25, 10);
+    YTracker* threeQuarters = tracker(0.75, 44);
+    auto* interval = Place(new YTracker(window, YString("i"), new YValue(YValueCell<double>(0.25), 0, 1),
+                                        true, new YValue(YValueCell<double>(0.75), 0, 1), true),
+                           {10, 78, 300, 24});
+    auto* progress = Place(new YProgressBar(window, YString("p")), {10, 112, 300, 20});
+    progress->value = 40;
+    auto* full = Place(new YProgressBar(window, YString("f")), {10, 142, 300, 20});
+    full->value = 100;
+    ASSERT_TRUE(ShowInHost(host, *window, "trackers"));
+    YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "TrackersNeon");
+
+    // The band of the tracker at 0.25 ends near a quarter of the track: the
+    // columns between a third and two fifths, clear of the value text in
+    // the middle, show the unmarked track there and the band at 0.75.
+    const auto row = [&](const YControl& c, int32_t x) {
+        const YRect r = ScreenRect(c);
+        return shot.At(r.x1 + x, r.y1 + r.y2 / 2) & 0xFFFFFF;
+    };
+    int32_t differing = 0;
+    for (int32_t x = 100; x < 120; ++x) differing += row(*quarter, x) != row(*threeQuarters, x) ? 1 : 0;
+    EXPECT_EQ(differing, 20) << "the marked band follows the value";
+    EXPECT_EQ(row(*quarter, 110), row(*quarter, 250)) << "unmarked: the track's colour";
+    EXPECT_EQ(row(*threeQuarters, 110), row(*threeQuarters, 30)) << "marked: the band's colour";
+    EXPECT_EQ(row(*interval, 95), row(*threeQuarters, 30)) << "the interval is marked between its limits";
+    EXPECT_EQ(row(*interval, 30), row(*quarter, 250)) << "and not below its bottom limit";
+    EXPECT_NE(row(*progress, 100), row(*progress, 200));
+    EXPECT_EQ(row(*full, 200), row(*progress, 100));
+    // The value text stands over the track.
+    const YRect middle = ScreenRect(*quarter);
+    int32_t text = 0;
+    for (int32_t y = middle.y1 + middle.y2 / 2 - 3; y <= middle.y1 + middle.y2 / 2 + 3; ++y)
+        for (int32_t x = middle.x1 + 135; x < middle.x1 + 165; ++x)
+            text += (shot.At(x, y) & 0xFFFFFF) != row(*quarter, 250) ? 1 : 0;
+    EXPECT_GT(text, 60) << "no value text: " << text;
+
+    // A press puts the value under the pointer as the style measures it.
+    const YRect r = ScreenRect(*quarter);
+    const double expected = gui.style->GetTrackerValueAt(*quarter, 200);
+    host.Click(r.x1 + 200, r.y1 + 12);
+    host.Pump(1000, [&] { return std::abs(quarter->GetValue()->GetNormalized() - 0.25) > 1e-9; });
+    EXPECT_NEAR(quarter->GetValue()->GetNormalized(), expected, 1e-9);
+    EXPECT_NEAR(expected, 0.67, 0.02);
+    delete window;
+}
+
+// Skinned set areas and category selectors lie over an editor's image:
+// the built-in style paints no frame into them.
+TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
+    YX11TestHost host(240, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    YControl* window = NewWindow(gui, {240, 120});
+    auto* area = new YSkinSetValue(window, YString("set"), nullptr);
+    YXMLItem areaElement(YString("control"));
+    for (const auto& [name, value] : {std::pair{"value", "1"}, std::pair{"size", "80,60"}}) {
+        YVariant v;
+        v.SetText(YString::FromUtf8(value));
+        areaElement.SetAttribute(YHashedString(name), v);
+    }
+    area->ReadSkin(areaElement);
+    area->position = {20, 20};
+    auto* items = new YValue(YValueCell<double>(0), 0, 1);
+    auto* selector = new YSkinCategorySelector(window, YString("menu"), items, true);
+    YXMLItem selectorElement(YString("control"));
+    YVariant size;
+    size.SetText(YString("80,60"));
+    selectorElement.SetAttribute(YHashedString("size"), size);
+    selector->ReadSkin(selectorElement, nullptr);
+    selector->position = {130, 20};
+    for (YControl* c : {static_cast<YControl*>(area), static_cast<YControl*>(selector)})
+        c->Clear(YControlFlag::GrowToMinimal);
+    ASSERT_TRUE(ShowInHost(host, *window, "skinned"));
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "SkinnedAreasNeon");
+    // The window's own background, beside and inside both controls.
+    const uint32_t background = shot.At(120, 100) & 0xFFFFFF;
+    for (const YPoint at : {YPoint{21, 21}, YPoint{60, 50}, YPoint{98, 78}, YPoint{131, 21}, YPoint{208, 78}})
+        EXPECT_EQ(shot.At(at.x, at.y) & 0xFFFFFF, background) << at.x << "," << at.y;
+    delete window;
+}
+
+// "EnableUpperCase" upper-cases the texts of the controls that allow it: a
+// panel's caption and a knob's name, never a button, a static label or a
+// knob's value text.
+TEST(YStyledControlsScreenTests, UpperCaseReachesTheControlsThatAllowIt) {
+    YX11TestHost host(300, 140);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    YControl* window = NewWindow(gui, {300, 140});
+    auto* panel = Place(new YPanel(window, YString("p"), true), {10, 10, 120, 40});
+    panel->caption = YString("dynamics");
+    panel->captionType = 2;
+    auto* button =
+        Place(new YButton(window, YString("b"), YLabelRef(YString("apply"), 24)), {10, 60, 120, 28});
+    auto* label =
+        Place(new YStatic(window, YString("s"), YLabelRef(YString("ratio"), 24), false), {10, 100, 120, 24});
+    auto* knob = Place(YKnob::Create(window, YString("gain"), YString("gain"),
+                                     new YValue(YValueCell<double>(0.5), 0, 1, "{0.2} dB"), true),
+                       {160, 10, 120, 110});
+    window->CreateNativeWindow(YString("upper"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    const auto shoot = [&](bool upper, const char* name) {
+        YXMLItem settings;
+        YVariant on;
+        on.SetText(YString(upper ? "1" : "0"));
+        settings.SetAttribute(YHashedString("EnableUpperCase"), on);
+        gui.style->LoadSettings(settings);
+        gui.style->LoadDefinition(&gui.module);
+        window->InvalidateControl();
+        host.Pump(500);
+        window->RepaintNow();
+        host.Pump(300);
+        YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, name);
+        return shot;
+    };
+    const YBitmap lower = shoot(false, "UpperCaseOff");
+    const YBitmap upper = shoot(true, "UpperCaseOn");
+    const auto differs = [&](YRect r) {
+        int32_t n = 0;
+        for (int32_t y = r.y1; y <= r.y2; ++y)
+            for (int32_t x = r.x1; x <= r.x2; ++x) n += lower.At(x, y) != upper.At(x, y) ? 1 : 0;
+        return n;
+    };
+    const YRect p = ScreenRect(*panel), b = ScreenRect(*button), s = ScreenRect(*label),
+                k = ScreenRect(*knob);
+    const YPoint bands = gui.style->GetKnobTextBands(*knob);
+    EXPECT_GT(differs({p.x1, p.y1, p.x1 + p.x2 - 1, p.y1 + p.y2 - 1}), 20) << "the panel's caption";
+    EXPECT_EQ(differs({b.x1, b.y1, b.x1 + b.x2 - 1, b.y1 + b.y2 - 1}), 0) << "the button";
+    EXPECT_EQ(differs({s.x1, s.y1, s.x1 + s.x2 - 1, s.y1 + s.y2 - 1}), 0) << "the static label";
+    EXPECT_GT(differs({k.x1, k.y1, k.x1 + k.x2 - 1, k.y1 + bands.x - 1}), 20) << "the knob's name";
+    EXPECT_EQ(differs({k.x1, k.y1 + k.y2 - bands.y, k.x1 + k.x2 - 1, k.y1 + k.y2 - 1}), 0)
+        << "the knob's value text";
+    delete window;
+}
+
+// Under the built-in style the selected cell of a selector is a gradient
+// ("SelectorGradient"), framed when the selector asks for a frame.
+TEST(YStyledControlsScreenTests, ASelectorsSelectedCellIsAGradientWithItsFrame) {
+    YX11TestHost host(300, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    BuiltInStyleGUI gui(0);
+    YControl* window = NewWindow(gui, {300, 120});
+    const auto selector = [&](int32_t y, uint8_t frame) {
+        auto* s = Place(new YSelector(window, YString("s"), nullptr, false, false), {10, y, 280, 40});
+        for (const char* name : {"Peak", "RMS", "Program"})
+            s->AddItem(YLabelRef(YString::FromUtf8(name), 24));
+        s->SetSelected(1, false);
+        s->frameType = frame;
+        return s;
+    };
+    YSelector* plain = selector(10, 0);
+    YSelector* framed = selector(60, 1);
+    ASSERT_TRUE(ShowInHost(host, *window, "selectors"));
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "SelectorsNeon");
+    const YRect cell = plain->GetItem(1).rect;
+    ASSERT_FALSE(cell.IsEmpty());
+    const auto at = [&](const YControl& c, int32_t x, int32_t y) {
+        const YRect r = ScreenRect(c);
+        return shot.At(r.x1 + x, r.y1 + y) & 0xFFFFFF;
+    };
+    // The gradient: the cell's corners, clear of its text, differ.
+    const uint32_t topLeft = at(*plain, cell.x1 + 6, cell.y1 + 4);
+    EXPECT_TRUE(topLeft != at(*plain, cell.x1 + 6, cell.y2 - 4) ||
+                topLeft != at(*plain, cell.x2 - 6, cell.y1 + 4))
+        << "a plain fill";
+    // The frame: the framed cell's edge differs from the plain one's.
+    EXPECT_NE(at(*framed, cell.x1 + 1, (cell.y1 + cell.y2) / 2),
+              at(*plain, cell.x1 + 1, (cell.y1 + cell.y2) / 2));
+    EXPECT_EQ(at(*framed, cell.x1 + 8, (cell.y1 + cell.y2) / 2),
+              at(*plain, cell.x1 + 8, (cell.y1 + cell.y2) / 2));
+    delete window;
 }

@@ -323,3 +323,27 @@ TEST_F(YTreeControlTests, NodeListsRefuseIndexesOutsideThem) {
 }
 
 } // namespace YTreeControlTestsDetail
+
+namespace YTreeControlTestsDetail {
+
+// A saved path names its nodes as they were: "foo" beside "Foo" comes back
+// as "foo"; a name that only differs in case finds its node all the same.
+TEST_F(YTreeControlTests, ASavedSelectionFindsItsNodeByExactNameBeforeCase) {
+    Node(tree->GetRootNode(), "Foo");
+    Node(tree->GetRootNode(), "foo");
+    tree->Refresh();
+    tree->SelectRow(tree->RowOf(Find("foo")), false);
+    YXMLItem state(YString::Static("state"));
+    EXPECT_TRUE(tree->WriteWindowState(state));
+    tree->SelectRow(tree->RowOf(Find("A")), false);
+    tree->RestoreWindowState(state);
+    EXPECT_EQ(Current(), "foo");
+    // Without an exact twin the case does not matter.
+    Find("foo")->label.SetText(YString::Static("bar"));
+    tree->SelectRow(tree->RowOf(Find("A")), false);
+    tree->RestoreWindowState(state);
+    EXPECT_EQ(Current(), "Foo");
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+} // namespace YTreeControlTestsDetail

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/controls/YValueControl.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/core/ControlTimer.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
@@ -17,6 +17,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "parameters/YValue.h"
 #include "runtime/YEvent.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace YValueControlPopupTestsDetail {
@@ -115,6 +116,32 @@ TEST_F(YValueControlPopupTests, TheStepMenuListsTheNamedStepsAndAChoiceSelectsOn
         EXPECT_EQ(counter.changes, before + 1);
         delete control;
     }
+}
+
+// A step whose label is a picture without text is no empty step: it stays
+// in the list with its picture.
+TEST_F(YValueControlPopupTests, AStepShownAsAPictureStaysInTheList) {
+    struct PictureSteps : YChoiceValue {
+        using YChoiceValue::YChoiceValue;
+        YLabelRef GetStepLabel(int32_t index) const override {
+            if (index != 1) return YChoiceValue::GetStepLabel(index);
+            YLabelRef picture(YString(), 0);
+            YLabelContent::WritableOf(picture).SetIcon(8);
+            return picture;
+        }
+    };
+    StepNames names(3, {1});
+    int32_t index = 2;
+    auto* control = new YValueControl(
+        window, YString::Static("shape"),
+        new PictureSteps(YValueCell<int32_t>::Refer(index), &names.first, int32_t(names.texts.size())), true);
+    control->ShowStepChooser();
+    YMenu* menu = control->GetStepMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Count(), 3);
+    EXPECT_EQ(menu->GetItem(1)->value, 1);
+    EXPECT_FALSE(YLabelContent::Of(menu->GetItem(1)->label).IsPlainText());
+    delete control;
 }
 
 TEST_F(YValueControlPopupTests, AStepMenuClosedWithoutAChoiceChangesNothing) {

@@ -9,6 +9,7 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YControlHelp.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YEvent.h"
 #include "testing/YRecordingWindowSystem.h"
@@ -182,6 +183,23 @@ TEST_F(YZoomerTests, RestoredStateTakesOnlyASoundView) {
     EXPECT_DOUBLE_EQ(z.GetMax(), 3);
     EXPECT_DOUBLE_EQ(z.GetPosition(), 0.5);
     EXPECT_DOUBLE_EQ(z.GetSpan(), 2);
+}
+
+} // namespace YZoomerTestsDetail
+
+namespace YZoomerTestsDetail {
+
+// The zoomer's buttons and bar show the zoomer's help.
+TEST_F(YZoomerTests, TheButtonsAndTheBarTakeTheirHelpFromTheZoomer) {
+    YZoomer* z = Make(0, 10, 0.1);
+    z->SetHelp(YString::Static("Zooms the time axis."));
+    for (YControl* part :
+         {static_cast<YControl*>(z->GetButton("ZoomIn")), static_cast<YControl*>(z->GetButton("ZoomLock")),
+          static_cast<YControl*>(&z->GetScrollBar())}) {
+        ASSERT_NE(part, nullptr);
+        const std::string page = BuildHelpPage(window->GetModule(), 0, *part).ToUtf8();
+        EXPECT_NE(page.find("Zooms the time axis."), std::string::npos) << part->GetId().ToUtf8();
+    }
 }
 
 } // namespace YZoomerTestsDetail

@@ -152,7 +152,7 @@ TEST(OpenGLWindowPainterStyle, MetricsAndScalingComeFromTheWindowsStyleInstance)
     for (YDrawer* drawer : {measuring, static_cast<YDrawer*>(&painting)}) {
         EXPECT_EQ(drawer->ScaleX(10), 20);
         EXPECT_EQ(drawer->ScaleY(-3), -6);
-        EXPECT_EQ(drawer->GetMetric(YStyleBase::kDefLayoutSpace), 2 * YStyleBase::kStandInGap);
+        EXPECT_EQ(drawer->GetMetric(YStyleBase::kDefLayoutSpace), 2 * YStyleBase::kNeutralGap);
         EXPECT_EQ(drawer->GetMetric(1000), 0);
     }
     painter->DestroyPaintContextDrawer(*child, measuring);

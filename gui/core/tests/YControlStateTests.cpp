@@ -135,7 +135,7 @@ TEST_F(YControlStateTests, CollapsingGivesBackTheHeightThatExpandingTook) {
     auto* panel = new YControl(window, YString::Static("panel"));
     panel->Clear(YControlFlag::AutoMinimalWidth);
     panel->Clear(YControlFlag::AutoMinimalHeight);
-    panel->minimalSize = {100, 100 + YStyleBase::kStandInCaptionHeight};
+    panel->minimalSize = {100, 100 + YStyleBase::kNeutralCaptionHeight};
     panel->layoutRatio = {100, 0};
     panel->Set(YControlFlag::CollapseHeight);
     column->Add(*panel);

@@ -115,6 +115,26 @@ TEST_F(YBandPointGraphPaintTests, ADisabledBandShowsOnlyAFaintMarker) {
     EXPECT_EQ(Paint().At(247, 120) & 0xFF, Paint().At(240, 120) & 0xFF);
 }
 
+// A dragged band's readout is the owner's formatter's text when it installs
+// one, followed by the Q line; else the editor's coordinate text.
+TEST_F(YBandPointGraphPaintTests, AnInstalledReadoutFormatterWritesTheDraggedBandsText) {
+    graph.handleOptions = YBandPointGraph::kShowWidthHandles;
+    graph.pointers[0].draggedBand = 0;
+    Paint();
+    YString coordinates;
+    YGraphEditor::DefaultReadoutText(coordinates, *editor, eq.Band(0).x, eq.Band(0).y);
+    EXPECT_EQ(editor->readoutText.ToUtf8(), coordinates.ToUtf8() + "\nQ 0.71");
+    int32_t asked = -1;
+    graph.readoutFormatter = [&](const YBandPointGraph& shown, int32_t band) {
+        EXPECT_EQ(&shown, &graph);
+        asked = band;
+        return YString("Band 1");
+    };
+    Paint();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(editor->readoutText.ToUtf8(), "Band 1\nQ 0.71");
+}
+
 TEST_F(YBandPointGraphPaintTests, BandColoursRepeatEveryTenAndEmptyListsDrawNothing) {
     for (int32_t band : {0, 3, 9})
         EXPECT_EQ(YBandPointGraph::BandColour(band + 10, 0xFFA0A0A0u),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +51,23 @@ TEST(YEnvelopeCSVTests, ExportWritesSixDecimalsAndRoundTrips) {
     // Read points take the default shape: type 1, lock sides, proportional, integral curvature.
     EXPECT_EQ(back.GetPoint(0).type, 1);
     EXPECT_EQ(back.GetPoint(0).flags & 0xFF, 0x8Cu);
+}
+
+// The numbers are written with a point whatever the process's locale says
+// (a host may run with a comma for decimals), and a tiny one as 0.
+TEST(YEnvelopeCSVTests, ExportWritesPointsWhateverTheLocale) {
+    YTemporaryFolder folder;
+    YEnvelope envelope;
+    envelope.AddPoint(0.25, -0.0000004);
+    envelope.AddPoint(1, 0.5);
+    envelope.Update();
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.utf8") != nullptr;
+    const std::string path = folder.PathOf("points.csv");
+    YEnvelopeCSV::Export(envelope, path);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!german) GTEST_SKIP() << "no de_DE.utf8 locale on this machine";
+    EXPECT_EQ(ReadAll(path), "0.250000;0.000000\r\n1.000000;0.500000\r\n");
 }
 
 // A failed export keeps the old file whole.

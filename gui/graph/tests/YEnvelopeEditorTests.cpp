@@ -190,6 +190,9 @@ TEST(YEnvelopeEditorTests, TheWindowsCancelRestoresTheOpeningCurve) {
         Changes changes;
         editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
         ASSERT_NE(editor->okButton, nullptr);
+        // F1 shows the window's help; its state keeps no sub-controls.
+        EXPECT_TRUE(editor->helpFlags & YControl::kShowHelp);
+        EXPECT_FALSE(editor->Has(YControlFlag::SaveSubControlState));
         EXPECT_EQ(MarkValues(editor->MarksY).front(), "-100%");
         ASSERT_FALSE(presets.attached.empty());
         EXPECT_TRUE(presets.attached.back().clipboard);

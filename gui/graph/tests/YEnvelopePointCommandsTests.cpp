@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/YException.h"
 #include "core/YRandom.h"
 #include "gui/graph/YEnvelopeGraph.h"
 #include "gui/graph/YEnvelopePointCommands.h"
@@ -169,4 +171,40 @@ TEST(YEnvelopePointCommandsTests, ClearedPointsLeaveTheAutomatedCurve) {
     YEnvelopeEvaluator after;
     after.Prepare(e);
     EXPECT_NEAR(after.GetValue(0.75), 0.5, 1e-9) << "the line between the ends";
+}
+
+namespace YEnvelopePointCommandsTestsDetail {
+
+std::vector<std::string> reported;
+void Record(const YString& text) {
+    reported.push_back(text.ToUtf8());
+}
+
+} // namespace YEnvelopePointCommandsTestsDetail
+
+// A failure that is no YException is reported with the handler's context,
+// in the edit (no announcement then) and in the announcement; Mirror X runs
+// its after-edit step before anyone hears of the change.
+TEST(YEnvelopePointCommandsTests, OtherFailuresAreReportedAndMirrorXCollectsBeforeTheAnnouncement) {
+    const YSystemExceptionHook previous = SetSystemExceptionHook(&Record);
+    reported.clear();
+    Fixture f;
+    commands::Run(
+        f.graph, nullptr, commands::Order::kNone, [](YEnvelope&) { throw std::runtime_error("broken"); },
+        "YEnvelopeGraphMenu::OnInvertY");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("SYSTEM EXCEPTION!"), std::string::npos);
+    EXPECT_NE(reported[0].find("YEnvelopeGraphMenu::OnInvertY"), std::string::npos) << reported[0];
+    EXPECT_TRUE(f.frame.indices.empty()) << "a failed edit is not announced";
+    commands::Run(
+        f.graph, nullptr, commands::Order::kNone, [](YEnvelope&) {}, "YEnvelopeGraphMenu::OnDistribute",
+        [] { throw std::logic_error("late"); });
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[1].find("YEnvelopeGraphMenu::OnDistribute"), std::string::npos) << reported[1];
+
+    int32_t announcedBefore = -1;
+    commands::MirrorX(f.graph, nullptr, f.All(), [&] { announcedBefore = int32_t(f.frame.indices.size()); });
+    EXPECT_EQ(announcedBefore, 0);
+    EXPECT_EQ(f.frame.indices, std::vector<int32_t>{-1});
+    SetSystemExceptionHook(previous);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 
 #include "core/YException.h"
@@ -167,4 +170,33 @@ TEST(YSkinXYPadTests, ARoundPadPaintsItsLinesOnlyWhenAsked) {
     };
     EXPECT_EQ(lines("0"), 0);
     EXPECT_GT(lines("1"), 50);
+}
+
+// The round pad's points are marked by discs in the line colour, and the
+// pad shows hovering.
+TEST(YSkinXYPadTests, ARoundPadMarksItsPointsAndShowsHovering) {
+    YPadBench bench;
+    YSkinXYPad* pad = bench.Make(
+        {{"image", "h20"}, {"paintlines", "1"}, {"colorlines", "00FF00"}, {"coloredlines", "0"}}, 3);
+    YBitmap target;
+    target.Create(100, 100);
+    YDrawerToYBitmap drawer(&target);
+    pad->Paint(drawer);
+    const YRect area = pad->GetPadRect();
+    YPointF positions[YXYPad::kMaxPoints];
+    ComputeMorphPointPositions(3, positions);
+    for (int32_t i = 0; i < 3; ++i) {
+        const YPoint p{area.x1 + int32_t(std::lround(positions[i].x * area.Width())),
+                       area.y1 + int32_t(std::lround(positions[i].y * area.Height()))};
+        // A disc of radius 6 around the point, clear of the handle.
+        int32_t green = 0;
+        for (int32_t dy = -3; dy <= 3; ++dy)
+            for (int32_t dx = -3; dx <= 3; ++dx) {
+                const int32_t x = std::clamp(p.x + dx, 0, 99), y = std::clamp(p.y + dy, 0, 99);
+                green += (target.At(x, y) & 0xFFFFFF) == 0x00FF00 ? 1 : 0;
+            }
+        EXPECT_GT(green, 30) << "point " << i;
+    }
+    EXPECT_TRUE(pad->Has(YControlFlag::RepaintOnPress));
+    delete pad;
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "core/YHashedString.h"
+#include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "graphics/YTGAImage.h"
@@ -70,6 +73,27 @@ TEST(YBuiltInPackTests, EveryStandardIconIsDrawnInBothSetsAtTheIconSize) {
         }
         EXPECT_EQ(style->GetIconMask(kStandardIconCount).GetWidth(), 0);
         EXPECT_EQ(style->GetIconMask(-1).GetWidth(), 0);
+    }
+}
+
+// An icon of another size than its set's is resampled in the best quality.
+TEST(YBuiltInPackTests, AnIconIsResampledToTheIconSizeInTheBestQuality) {
+    Fonts fonts;
+    std::unique_ptr<YPackStyle> style = StyleAt(1.5);
+    ASSERT_EQ(style->GetIconSize().y, 20);
+    for (int32_t icon : {3, 111, 126}) {
+        YAlphaMask raw;
+        char name[24];
+        std::snprintf(name, sizeof name, "stdicon26_%03d", int(icon));
+        raw.ReadFromStream(style->GetResourceLibrary().FindResource(YString::FromUtf8(name)).OpenStream());
+        ASSERT_EQ(raw.GetWidth(), 26) << name;
+        YAlphaMask expected;
+        expected.ResampleFrom(raw, 20, 20, 2);
+        const YAlphaMask& shown = style->GetIconMask(icon);
+        ASSERT_EQ(shown.GetPixelCount(), expected.GetPixelCount()) << name;
+        EXPECT_TRUE(
+            std::equal(shown.GetBytes(), shown.GetBytes() + shown.GetPixelCount(), expected.GetBytes()))
+            << name;
     }
 }
 

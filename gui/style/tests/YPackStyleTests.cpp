@@ -235,6 +235,21 @@ TEST(YPackStyleTests, AGivenPackIsNeverReplacedByAFileButTakesNewSettings) {
     ASSERT_TRUE(style->SetResources(builtIn));
     style->LoadDefinition(nullptr);
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
+    // The built-in pack names no style: settings that name none match it,
+    // alone or with the values it has; a name does not.
+    EXPECT_EQ(style->GetStyleName().ToUtf8(), "");
+    Asking plain(nullptr);
+    Asking sized(nullptr);
+    SetNumber(sized.settings, "Resize", 1.0);
+    Asking coloured(nullptr);
+    SetText(coloured.settings, "MainColor1", style->GetMainColorAsSet(1).ToHexText().ToUtf8().c_str());
+    Asking other(nullptr);
+    SetText(other.settings, "MainColor1", "204060");
+    EXPECT_TRUE(style->MatchesSettings(plain));
+    EXPECT_TRUE(style->MatchesSettings(sized));
+    EXPECT_TRUE(style->MatchesSettings(coloured));
+    EXPECT_FALSE(style->MatchesSettings(other));
+    EXPECT_FALSE(style->MatchesSettings(Asking("Neon")));
 
     YXMLItem settings;
     SetText(settings, "Style", "Dark");
@@ -245,7 +260,7 @@ TEST(YPackStyleTests, AGivenPackIsNeverReplacedByAFileButTakesNewSettings) {
     style->LoadDefinition(nullptr);
     EXPECT_EQ(Marker(*style), "built-in");
     EXPECT_TRUE(style->SharesResources());
-    EXPECT_EQ(style->GetStyleName().ToUtf8(), "Neon");
+    EXPECT_EQ(style->GetStyleName().ToUtf8(), "");
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.5);
     EXPECT_TRUE(style->InvertsColors());
     EXPECT_EQ(style->GetMainColorAsSet(1).GetValue(), 0xFF204060u);
@@ -270,7 +285,9 @@ TEST(YPackStyleTests, AGivenPackIsNeverReplacedByAFileButTakesNewSettings) {
 
 namespace YPackStyleTestsDetail {
 
-TEST(YPackStyleTests, AReloadedStyleAndItsInstancesShareOneOwnerOfTheirPack) {
+// Without a window system every window has the base scale 1, which the
+// style serves itself; the given pack is kept while the style lives.
+TEST(YPackStyleTests, AStyleServesTheWindowsOfItsOwnScaleItself) {
     PackFolder packs;
     FontFolders fonts;
     std::weak_ptr<YResourceLibrary> watched;
@@ -288,19 +305,15 @@ TEST(YPackStyleTests, AReloadedStyleAndItsInstancesShareOneOwnerOfTheirPack) {
         style.SetResources(std::move(library));
         style.LoadDefinition(nullptr);
         const YControl root(nullptr, YString("root"));
-        auto* instance = dynamic_cast<YStyle*>(&style.GetInstance(root));
-        ASSERT_NE(instance, nullptr);
-        EXPECT_EQ(&instance->GetResourceLibrary(), &style.GetResourceLibrary());
-        // New settings go into a private copy, which reloading hands to the
-        // instance too; the given library is let go once.
+        EXPECT_EQ(&style.GetInstance(root), &style);
+        EXPECT_EQ(style.GetInstanceCount(), 0);
         YXMLItem settings;
         SetNumber(settings, "Resize", 1.25);
         style.LoadSettings(settings);
         style.LoadDefinition(nullptr);
-        style.LoadDefinition(nullptr);
-        EXPECT_TRUE(watched.expired());
-        EXPECT_EQ(&instance->GetResourceLibrary(), &style.GetResourceLibrary());
-        EXPECT_DOUBLE_EQ(instance->GetResize(), 1.25);
+        EXPECT_EQ(&style.GetInstance(root), &style);
+        EXPECT_DOUBLE_EQ(style.GetScale(), 1.25);
+        EXPECT_FALSE(watched.expired());
     }
     EXPECT_TRUE(watched.expired());
 }

@@ -138,7 +138,9 @@ TEST(YStyleCreationTests, TheSettingsFileIsWrittenWholeWithThePackInUse) {
         YXMLDocument::Load(written, file);
     }
     EXPECT_EQ(written.GetName().ToUtf8(), "StyleConfiguration");
-    EXPECT_EQ(written.GetAttributeText(YHashedString("Style"), {}).ToUtf8(), "Neon");
+    // The built-in pack is no file of the style folder: it names none.
+    ASSERT_NE(written.FindAttribute(YHashedString("Style")), nullptr);
+    EXPECT_EQ(written.GetAttributeText(YHashedString("Style"), {}).ToUtf8(), "");
     EXPECT_DOUBLE_EQ(written.FindAttribute(YHashedString("Resize"))->GetValue().GetDouble(), 1.3);
     // The module's own file only, and nothing half-written beside it.
     EXPECT_FALSE(YFile::Exists(shared));

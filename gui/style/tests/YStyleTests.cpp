@@ -17,6 +17,7 @@
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YColorSchemeSource.h"
+#include "gui/style/YPackStyle.h"
 #include "gui/style/YStyle.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/resources/YResourceLibrary.h"
@@ -576,18 +577,31 @@ struct DefaultServerDPIAfterwards {
     ~DefaultServerDPIAfterwards() { SetServerDPI("96"); }
 };
 
-// A module whose style is a YStyle of the definition at size factor 1.2.
+// A module whose style (a YStyle unless given) is one of the definition at
+// size factor 1.2.
 struct StyledModule {
     YTemporaryFolder folder;
     YScopedUserFolders users{folder};
     YWindowsModule module;
-    YStyle* style = new YStyle;
-    StyledModule() {
-        style->SetResources(Definition());
+    YStyle* style;
+    std::weak_ptr<YResourceLibrary> given;
+    explicit StyledModule(YStyle* made = new YStyle) : style(made) {
+        std::shared_ptr<YResourceLibrary> library = Definition();
+        given = library;
+        style->SetResources(std::move(library));
         YXMLItem settings;
         SetNumber(settings, "Resize", 1.2);
         style->LoadSettings(settings);
         module.InitializeGUI(nullptr, style);
+    }
+};
+
+// A pack style whose instances cannot be made, as when a window's scale
+// asks for sizes its definition cannot give.
+class FailingInstancesStyle : public YPackStyle {
+protected:
+    std::unique_ptr<YStyleBase> MakeInstance(double) override {
+        ThrowYException(YString("Could not load the instance."));
     }
 };
 
@@ -600,44 +614,66 @@ struct Window {
     }
 };
 
-TEST(YStyleTests, EachWindowScaleHasOneInstanceThatWindowsOfThatScaleShare) {
+// A pack style serves the windows of the base scale itself and every other
+// window scale through one instance of its own, which shares its pack; a
+// plain YStyle serves every window itself.
+TEST(YStyleTests, EachOtherWindowScaleHasOneInstanceThatWindowsOfThatScaleShare) {
     DefaultServerDPIAfterwards restore;
     ASSERT_TRUE(SetServerDPI("144")) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    StyledModule m;
+    StyledModule m(new YPackStyle);
     ASSERT_EQ(m.module.GetStyle(), m.style);
     ASSERT_EQ(m.style->GetInstanceCount(), 0);
 
     Window first(m.module);
     ASSERT_DOUBLE_EQ(YWindowSystem::ScaleOf(*first.root), 1.5);
-    YStyleBase& atOneAndAHalf = first.root->GetStyleInstance();
-    EXPECT_EQ(m.style->GetInstanceCount(), 1);
-    auto* instance = dynamic_cast<YStyle*>(&atOneAndAHalf);
-    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(&first.root->GetStyleInstance(), m.style) << "the base scale's windows take the style itself";
+    EXPECT_EQ(m.style->GetInstanceCount(), 0);
     // The window's scale times the size factor, at every length and font.
-    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5 * 1.2);
-    EXPECT_EQ(instance->GetMetric(5), 14); // 8 x 1.8 = 14.4
-    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 18.0f);
-    EXPECT_TRUE(instance->SharesResources());
-    EXPECT_EQ(&instance->GetResourceLibrary(), &m.style->GetResourceLibrary());
+    EXPECT_DOUBLE_EQ(m.style->GetScale(), 1.5 * 1.2);
+    EXPECT_EQ(m.style->GetMetric(5), 14); // 8 x 1.8 = 14.4
+    EXPECT_FLOAT_EQ(float(m.style->GetFont(0, nullptr).height), 18.0f);
 
     Window other(m.module);
     YGUIBasics::InstalledWindowSystem()->SetHostScale(*other.root, 1.0);
-    YStyleBase& atOne = other.root->GetStyleInstance();
-    EXPECT_NE(&atOne, &atOneAndAHalf);
-    EXPECT_DOUBLE_EQ(atOne.GetScale(), 1.2);
-    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+    auto* atOne = dynamic_cast<YStyle*>(&other.root->GetStyleInstance());
+    ASSERT_NE(atOne, nullptr);
+    EXPECT_NE(atOne, m.style);
+    EXPECT_DOUBLE_EQ(atOne->GetScale(), 1.2);
+    EXPECT_EQ(m.style->GetInstanceCount(), 1);
+    EXPECT_TRUE(atOne->SharesResources());
+    EXPECT_EQ(&atOne->GetResourceLibrary(), &m.style->GetResourceLibrary());
 
     Window third(m.module);
-    EXPECT_EQ(&third.root->GetStyleInstance(), &atOneAndAHalf);
-    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*third.root, 1.0);
+    EXPECT_EQ(&third.root->GetStyleInstance(), atOne);
+    EXPECT_EQ(m.style->GetInstanceCount(), 1);
 
-    // New settings reach the instances too.
+    // New settings go into a private copy of the pack, which reloading
+    // hands to the instance too: the given pack is let go.
     YXMLItem bigger;
     SetNumber(bigger, "Resize", 2.0);
     m.style->LoadSettings(bigger);
     m.style->LoadDefinition(&m.module);
-    EXPECT_DOUBLE_EQ(instance->GetScale(), 3.0);
-    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+    EXPECT_DOUBLE_EQ(m.style->GetScale(), 3.0);
+    EXPECT_DOUBLE_EQ(atOne->GetScale(), 2.0);
+    EXPECT_EQ(m.style->GetInstanceCount(), 1);
+    EXPECT_EQ(&atOne->GetResourceLibrary(), &m.style->GetResourceLibrary());
+    EXPECT_TRUE(m.given.expired());
+}
+
+// A plain YStyle has one scale for every window; a pack style whose instance
+// cannot be made serves the window itself.
+TEST(YStyleTests, APlainStyleAndAFailedInstanceServeEveryWindowThemselves) {
+    DefaultServerDPIAfterwards restore;
+    ASSERT_TRUE(SetServerDPI("144")) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    for (YStyle* made : {new YStyle, static_cast<YStyle*>(new FailingInstancesStyle)}) {
+        StyledModule m(made);
+        Window scaled(m.module);
+        YGUIBasics::InstalledWindowSystem()->SetHostScale(*scaled.root, 1.0);
+        EXPECT_EQ(&scaled.root->GetStyleInstance(), m.style);
+        EXPECT_EQ(m.style->GetInstanceCount(), 0);
+        EXPECT_DOUBLE_EQ(scaled.root->GetStyleInstance().GetScale(), 1.5 * 1.2);
+    }
 }
 
 TEST(YStyleTests, ModulesWithEqualSettingsShareTheStyleAndAChangeGivesAPrivateCopy) {

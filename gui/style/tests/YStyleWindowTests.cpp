@@ -12,6 +12,7 @@
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
@@ -357,7 +358,7 @@ TEST(YStyleWindowTests, TheSixteenCursorsAreDecodedOnceAtTheInstanceScaleAndBeco
     delete window;
 }
 
-TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScaledBordersCaptionAndFonts) {
+TEST(YStyleWindowTests, TheBaseScaleIsTheStylesOwnAndAnotherGetsOneTexturedInstance) {
     // The later tests of the same process open their windows at scale 1.
     struct DefaultServerDPIAfterwards {
         ~DefaultServerDPIAfterwards() { X11TestInput::SetServerDPI("96"); }
@@ -376,15 +377,26 @@ TEST(YStyleWindowTests, AWindowAtScaleOneAndAHalfGetsOneTexturedInstanceWithScal
     };
     const int32_t before = style->GetInstanceCount();
     auto first = open();
-    auto* instance = dynamic_cast<YTexturedStyle*>(&first->GetStyleInstance());
-    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
-    EXPECT_EQ(style->GetInstanceCount(), before + 1);
-    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5);
+    // The window system's base scale is the style's own.
+    EXPECT_EQ(&first->GetStyleInstance(), style);
+    EXPECT_EQ(style->GetInstanceCount(), before);
+    EXPECT_DOUBLE_EQ(style->GetScale(), 1.5);
     // Panel border 6, enlarged by ScaleX(8) - 8 = 4; caption 22 x 1.5; font 10 x 1.5.
-    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{10, 10}));
-    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 33);
-    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 15.0f);
+    EXPECT_EQ(style->GetElementBorders(3), (YPoint{10, 10}));
+    EXPECT_EQ(style->GetCaptionHeight(2, 2, false), 33);
+    EXPECT_FLOAT_EQ(float(style->GetFont(0, nullptr).height), 15.0f);
+    // A host that shows the window at scale 1 gets one textured instance.
+    auto second = open();
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*second, 1.0);
+    auto* instance = dynamic_cast<YTexturedStyle*>(&second->GetStyleInstance());
+    ASSERT_NE(instance, nullptr) << "the instance is a textured style too";
+    EXPECT_NE(instance, style);
+    EXPECT_EQ(style->GetInstanceCount(), before + 1);
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.0);
+    EXPECT_EQ(instance->GetElementBorders(3), (YPoint{6, 6}));
+    EXPECT_EQ(instance->GetCaptionHeight(2, 2, false), 22);
     auto third = open();
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*third, 1.0);
     EXPECT_EQ(&third->GetStyleInstance(), instance);
     EXPECT_EQ(style->GetInstanceCount(), before + 1);
 }
@@ -525,6 +537,92 @@ TEST(YStyleWindowTests, ACaptionButtonShowsTheSecondLabelAndTheItemsObject) {
     item->SetSecondValue(false);
     host.Pump(2000, [&] { return button.text.ToUtf8() == "Grid"; });
     EXPECT_EQ(button.text.ToUtf8(), "Grid");
+    delete window;
+}
+
+// Ctrl + double click (XTest) on the caption of a maximizable top-level
+// window shrinks it to the least size its contents take; the caption's size
+// holds the width of its panel.
+TEST(YStyleWindowTests, CtrlDoubleClickOnTheCaptionShrinksTheWindowToItsLeastSize) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->Clear(YControlFlag::AutoSaveState);
+    window->SetCaption(YString("Shrinks"), 2);
+    window->captionButtons = YCaptionButtonFlags::kClose | YCaptionButtonFlags::kMaximize;
+    window->Set(YControlFlag::ResizableX);
+    window->Set(YControlFlag::ResizableY);
+    new Standard(window, "ok", 8, "OK", {10, 40, 100, 24});
+    window->size = {420, 320};
+    window->CreateNativeWindow(YString("shrinks"), false, {}, window->size, nullptr, true);
+    window->ShowWindow();
+    host.Pump(3000, [&] { return window->IsWindowVisible(); });
+    window->SetSize(420, 320);
+    host.Pump(500);
+    ASSERT_GT(window->size.x, window->minimalSize.x);
+    const YPoint least = window->minimalSize;
+    const YPoint onCaption{window->position.x + 40, window->position.y + 8};
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(), onCaption.x, onCaption.y);
+    host.Pump(200);
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    for (int32_t i = 0; i < 2; ++i) {
+        X11TestInput::Button(host.Display(), 1, true);
+        X11TestInput::Button(host.Display(), 1, false);
+    }
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(2000, [&] { return window->size == least; });
+    EXPECT_EQ(window->size, least);
+    EXPECT_FALSE(window->IsWindowMaximized());
+    // Collapsed, the window would keep the width of its caption's text and
+    // buttons.
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    const int32_t captionWidth = window->GetStyleInstance().GetCaptionSize(*window).x;
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_EQ(captionWidth, record->panel->minimalSize.x);
+    delete window;
+}
+
+// The caption band's inversion is its caption panel's: a band drawn
+// inverted over a body that is not leaves the control's content as it was,
+// and the background step does not take the panel's back.
+TEST(YStyleWindowTests, TheCaptionBandInvertsItsPanelAndNotTheControlsBody) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YFont::InitializeLibrary();
+    YWindowsModule module;
+    auto* style = new YTexturedStyle;
+    std::string elements = StandardElements();
+    const std::string caption = "<normalcaption captionheight=\"22\" captionfont=\"bold\" "
+                                "contentleftborder=\"8\"><normal";
+    const size_t at = elements.find(caption);
+    ASSERT_NE(at, std::string::npos);
+    elements.insert(at + caption.size(), " inversion=\"Inverted\"");
+    const std::string body = "<window><image borderx=\"4\" bordery=\"4\"><normal";
+    ASSERT_EQ(elements.rfind(body, 0), 0u);
+    elements.insert(body.size(), " inversion=\"Not inverted\"");
+    LoadPack(*style, PackLibrary({}, elements));
+    style->LoadSettings(YXMLItem());
+    module.InitializeGUI(nullptr, style);
+    auto* window = new YControl(module.GetContextControl(), YString("window"));
+    window->controlType = 2;
+    window->Clear(YControlFlag::AutoSaveState);
+    window->SetCaption(YString("Inverted band"), 2);
+    window->size = {300, 200};
+    window->CreateNativeWindow(YString("band"), false, {}, window->size, nullptr, true);
+    window->ShowWindow();
+    host.Pump(3000, [&] { return window->IsWindowVisible(); });
+    window->RepaintNow();
+    host.Pump(300);
+    const auto* record = static_cast<YCaptionButtons*>(window->FindService(YCaptionButtons::kTag));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->panel, nullptr);
+    EXPECT_FALSE(window->contentInverted);
+    EXPECT_TRUE(record->panel->contentInverted);
     delete window;
 }
 

@@ -86,6 +86,19 @@ uint32_t PixelAfterDecoration(YTexturedStyle& style, YControl& control, YPoint a
 
 } // namespace
 
+TEST(YTexturedStyleTests, TheStyleDescribesItsClass) {
+    YTexturedStyle style;
+    YStyleDescription record;
+    record.number = 7;
+    record.flag = false;
+    style.GetDescription(record);
+    EXPECT_EQ(record.number, 0);
+    EXPECT_TRUE(record.flag);
+    EXPECT_EQ(record.className.ToUtf8(), "YTexturedStyle");
+    EXPECT_EQ(record.description.ToUtf8(), "Universal textured style using XML definition");
+    EXPECT_NE(record.notice.ToUtf8().find("Quorvane Digital"), std::string::npos);
+}
+
 TEST(YTexturedStyleTests, OptionalSectionsFallBackAndTheTypeTableCopiesTheirElements) {
     Fonts fonts;
     const struct {

@@ -199,7 +199,7 @@ TEST(YBlockRoadTests, ARequestedBlockIsProcessedWhileAsleepAndTheSleepGoesOn) {
     silent.Run(plugin);
     ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
     const int32_t processed = plugin.processed;
-    plugin.RequestProcessedBlock();
+    plugin.GetChildren().RequestProcessedBlock();
     silent.Run(plugin);
     EXPECT_EQ(plugin.processed, processed + 128);
     EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());

@@ -442,7 +442,7 @@ TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTh
         multi.Controls().RecomputeSteps();
         multi.GetPresentation().storable = c.storable;
         multi.GetPresentation().storableInPresets = c.storableInPresets;
-        const bool lock = c.locked;
+        const int8_t lock = c.locked ? 1 : 0;
         multi.PresetValue().SetLock(&lock);
         Move(multi, 0.3);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/YWaveformMorphValue.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/modulators/YModulatorPlugin.h"
@@ -473,4 +474,22 @@ TEST(YModulatorShapeTests, TheShapeOwnsItsGeneratorsDeferredUpdates) {
     generator.edited.shapePosition = 11;
     generator.RequestUpdate();
     EXPECT_EQ(generator.active.shapePosition, 11) << "committed at once";
+}
+
+// The shape's waveform position is a waveform morph value: a control over
+// it shows the waveform's name, as the host's text does.
+TEST(YModulatorShapeTests, TheWaveformPositionShowsItsShapeNameInControlsAndHosts) {
+    using namespace YModulatorShapeTestsDetail;
+    Fixture f;
+    YGeneratorShapeParameter& position = f.shape.shape;
+    YValue& member = position.Member();
+    EXPECT_NE(dynamic_cast<YWaveformMorphValue*>(&member), nullptr);
+    member.SetValue(3.0);
+    EXPECT_EQ(member.GetDisplayText(), YString::ConstructAnsi(YWaveformTables::Name(3)));
+    const std::string blend =
+        std::string("75% ") + YWaveformTables::Name(2) + ", 25% " + YWaveformTables::Name(3);
+    EXPECT_EQ(member.NormalizedToDisplayText(2.25 / 15), YString::ConstructAnsi(blend.c_str()));
+    EXPECT_EQ(position.NormalizedToText(2.25 / 15), YString::ConstructAnsi(blend.c_str()));
+    EXPECT_EQ(member.GetInc(), 0.01);
+    EXPECT_EQ(member.GetMaxInc(), 0.1);
 }

@@ -467,7 +467,7 @@ TEST(YAudioPluginMBTests, ResettingOversamplingRestartsTheActiveBands) {
         for (int32_t k = 0; k * 256 < m.GetBandLatency(0) + 256; ++k) host.Process(256);
         host.Fill(0.0f, 0.0f, 256);
         if (reset) m.ResetOversampling();
-        EXPECT_TRUE(m.IsOversamplingReady()) << reset;
+        EXPECT_TRUE(m.GetBlockRoad().oversamplingStage.GetReadyBit()) << reset;
         host.Process(256);
         float largest = 0;
         for (int32_t c = 0; c < 2; ++c)
@@ -481,14 +481,14 @@ TEST(YAudioPluginMBTests, ResettingOversamplingRestartsTheActiveBands) {
         // counts while it is active.
         m.Band(2).GetOptions().oversamplingFactor = 2;
         m.ResetOversampling();
-        EXPECT_TRUE(m.IsOversamplingReady());
+        EXPECT_TRUE(m.GetBlockRoad().oversamplingStage.GetReadyBit());
         m.SetBandCount(3);
         m.ResetOversampling();
-        EXPECT_FALSE(m.IsOversamplingReady());
-        EXPECT_FALSE(m.Band(2).IsOversamplingReady());
+        EXPECT_FALSE(m.GetBlockRoad().oversamplingStage.GetReadyBit());
+        EXPECT_FALSE(m.Band(2).GetBlockRoad().oversamplingStage.GetReadyBit());
         m.Band(2).GetOptions().oversamplingFactor = 1;
         m.ResetOversampling();
-        EXPECT_TRUE(m.IsOversamplingReady());
+        EXPECT_TRUE(m.GetBlockRoad().oversamplingStage.GetReadyBit());
     }
 }
 

@@ -63,7 +63,7 @@ template <typename Module> void ProcessAndResetOnTheAudioThread(YCompanionTestHo
     audio.join();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
-    EXPECT_TRUE(host.M().IsOversamplingReady());
+    EXPECT_TRUE(host.M().GetBlockRoad().oversamplingStage.GetReadyBit());
     YPendingEventQueue::Global().ExecuteAll();
 }
 
