@@ -392,6 +392,10 @@ private:
     // rebuilt before its next use.
     void OnEnvelopeSettingsChanged(YParameterEventRecord*);
     void DefineEnvelopeParameters();
+    // In "MIDI Envelope" mode, the room of the envelope's template and of
+    // the sounding voice for the audio thread; the other modes never sound
+    // the envelope and keep none. UI thread, with processing kept out.
+    void ReserveEnvelope();
 
     Settings settings;
     ProcessingState state;

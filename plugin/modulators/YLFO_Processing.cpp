@@ -545,6 +545,7 @@ void YLFO::Setup() {
 
     YADSR& adsr = settings.envelope.envelope;
     adsr.SetSampleRate(rate);
+    ReserveEnvelope();
     state.envelopeVoice.Reset();
     state.noteCounter = 0;
     state.previousTrigger = settings.envelope.trigger.IsOn();
@@ -557,6 +558,12 @@ void YLFO::Setup() {
     std::fill(state.randomKeys, state.randomKeys + 4, key);
     state.currentRandomValue = GlobalRandom.NextReal();
     state.pitchValue = 0;
+}
+
+void YLFO::ReserveEnvelope() {
+    if (settings.mode != kMIDIEnvelope) return;
+    settings.envelope.envelope.ReserveForAudioThread();
+    state.envelopeVoice.Reserve();
 }
 
 bool YLFO::HearsInput() const noexcept {

@@ -91,6 +91,40 @@ TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
 
 // Controls show the short forms; the two "Bandpass max" texts differ only
 // by the space the envelope group's lacks after "frequency.".
+// Only "MIDI Envelope" sounds the envelope: only then do its template and
+// the modulator's voice keep room for the audio thread's curves, whether the
+// mode was chosen or loaded.
+TEST(YLFOTests, OnlyTheMIDIEnvelopeModeReservesTheEnvelopeVoices) {
+    using namespace YLFOTestsDetail;
+    auto reserved = [](YLFO& lfo) {
+        return lfo.GetState().envelopeVoice.IsReserved() &&
+               lfo.GetSettings().envelope.envelope.GetTemplate().IsReserved();
+    };
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    for (int32_t mode : {YLFO::kNormal, YLFO::kEnvelope, YLFO::kRandom, YLFO::kPitch}) {
+        lfo.SetMode(mode);
+        EXPECT_FALSE(lfo.GetState().envelopeVoice.IsReserved()) << mode;
+        EXPECT_FALSE(lfo.GetSettings().envelope.envelope.GetTemplate().IsReserved()) << mode;
+    }
+    lfo.SetMode(YLFO::kMIDIEnvelope);
+    EXPECT_TRUE(reserved(lfo));
+
+    YXMLItem saved(YString("LFO"));
+    YXMLStore write{YXMLStore::kWriting, &saved};
+    lfo.StoreSettings(write);
+    YTestHostAdapter otherHost;
+    Plugin& other = *new Plugin(2);
+    ASSERT_TRUE(otherHost.Start(&other, 48000, 2, 2, 256));
+    ASSERT_FALSE(reserved(other.Lfo()));
+    YXMLStore read{0, &saved};
+    other.Lfo().StoreSettings(read);
+    EXPECT_EQ(other.Lfo().GetSettings().mode, YLFO::kMIDIEnvelope);
+    EXPECT_TRUE(reserved(other.Lfo()));
+}
+
 TEST(YLFOTests, ControlsShowTheShortFormsOfTheDetectorParameters) {
     using namespace YLFOTestsDetail;
     YTestHostAdapter host;
