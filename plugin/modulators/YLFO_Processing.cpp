@@ -606,14 +606,18 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     if (!std::isfinite(settings.phase)) settings.phase = 0;
     if (!std::isfinite(increment)) increment = 0;
     state.phaseIncrement = increment;
-    if (settings.oscillator.generator.renderNeeded.load(std::memory_order_relaxed))
-        settings.oscillator.generator.UpdateTable();
+    YSignalGenerator& generator = settings.oscillator.generator;
+    // A generator moved here before anything made it live waits for the UI
+    // thread to make it so (ProcessUpdate), and renders from then on.
+    if (generator.renderNeeded.load(std::memory_order_relaxed) && !generator.UpdateTable() &&
+        !generator.IsLive())
+        state.generatorLivePending.store(true, std::memory_order_relaxed);
 
     const double position = (midiResetEnabled && singleShot) ? Clamp(settings.phase, 0, GetSingleShotLimit())
                                                              : settings.phase - std::floor(settings.phase);
     state.shapePosition = position;
     // The editors' play mark reads it without a lock.
-    settings.oscillator.generator.position.store(position, std::memory_order_relaxed);
+    generator.position.store(position, std::memory_order_relaxed);
     const double lfoValue = settings.oscillator.LookupShape(position);
 
     const int32_t ability = GetAudioAbility();
@@ -662,11 +666,20 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     if (!std::isfinite(settings.phase)) settings.phase = 0;
     lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
-    if (state.detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
+    if ((state.detectionSetUpPending.load(std::memory_order_relaxed) ||
+         state.generatorLivePending.load(std::memory_order_relaxed)) &&
+        plugin)
         plugin->Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 
 void YLFO::ProcessUpdate() noexcept {
+    if (state.generatorLivePending.exchange(false, std::memory_order_relaxed)) {
+        try {
+            settings.oscillator.generator.MakeLive();
+        } catch (...) {
+            // Memory ran out: the old table stays, and the next block asks again.
+        }
+    }
     if (!state.detectionSetUpPending.exchange(false, std::memory_order_relaxed) || !plugin) return;
     try {
         YScopedLock hold(plugin->Locks().GetProcessingLock(), true, 1);
