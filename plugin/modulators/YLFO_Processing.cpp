@@ -135,6 +135,14 @@ void PrepareDetection(YLFO& lfo) {
     YFollowerDetector& unit = *detection.detector;
     if (unit.SampleRate() != rate || unit.GetChannelCount() != channels)
         unit.Setup(rate, channels, lfo.GetPlugin() ? &lfo.GetPlugin()->GetTransport().GetInfo() : nullptr);
+    // Only a delay that may move on the audio thread needs its room there;
+    // a still one gets its length below, and a link made later finds the
+    // room at the next set-up (till then the set-up path lengthens it).
+    YModulatorPlugin* plugin = lfo.GetPlugin();
+    YRangedParameter& delayParameter = lfo.GetSettings().follower.delay;
+    if (Current(delayParameter) > 0 ||
+        (plugin && plugin->GetTopLevel().GetChildren().IsLinkTarget(&delayParameter)))
+        unit.ReserveDelay();
     int32_t delaySamples = 0;
     const YFollowerSettings settings = DetectorSettings(lfo, unit, rate, delaySamples);
     unit.Configure(settings, delaySamples, channels);

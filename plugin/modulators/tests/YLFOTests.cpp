@@ -7,6 +7,7 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
@@ -123,6 +124,26 @@ TEST(YLFOTests, OnlyTheMIDIEnvelopeModeReservesTheEnvelopeVoices) {
     other.Lfo().StoreSettings(read);
     EXPECT_EQ(other.Lfo().GetSettings().mode, YLFO::kMIDIEnvelope);
     EXPECT_TRUE(reserved(other.Lfo()));
+}
+
+// The follower's delay keeps room for the audio thread only while it may
+// move there: a link on "Delay" gives it one second at the next set-up.
+TEST(YLFOTests, TheFollowerDelayReservesRoomOnlyWhenALinkMayMoveIt) {
+    using namespace YLFOTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    lfo.SetMode(YLFO::kEnvelope);
+    ASSERT_TRUE(lfo.GetSettings().detection.detector);
+    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
+    EXPECT_LT(unit.GetDelay().GetReservedLength(), 48000);
+    YParameterLink& link = lfo.AddLink();
+    link.SetParameterName(YString::ConstructAnsi("Modulators - Mod 1 - Follower - Delay"));
+    plugin.GetChildren().ResolveLinkTargets(lfo);
+    ASSERT_EQ(link.GetTarget(), &lfo.GetSettings().follower.delay);
+    lfo.Setup();
+    EXPECT_GE(unit.GetDelay().GetReservedLength(), 48000);
 }
 
 TEST(YLFOTests, ControlsShowTheShortFormsOfTheDetectorParameters) {
