@@ -100,6 +100,10 @@ void YAudioPlugin::RefreshNames() {
     hostTable.RegisterBuiltInParameters(*this);
 }
 
+void YAudioPlugin::AfterLoadSettled() {
+    hostTable.ReleaseNameLookups();
+}
+
 bool YAudioPlugin::ReinitializeParameters() {
     // Multiparameters and modulators would initialise again here; a plug-in
     // without them only drops its table.

@@ -336,6 +336,7 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
         if (reading && IsOutermostStore(top)) {
             p.SendAllAutomationToHost();
             p.ApplyPendingEditorSize();
+            p.AfterLoadSettled();
         }
     });
 
