@@ -29,7 +29,8 @@ int32_t Row(const YHostParameterTable& table, const char* name) {
     return -1;
 }
 
-// A started plug-in's first modulator envelope and its parameter set.
+// A started plug-in (audio ability 2) with its first modulator's envelope and
+// the envelope's parameter set.
 struct StartedEnvelope {
     StartedEnvelope()
         : plugin(StartOn(host)), adsr(plugin.Lfo().GetSettings().envelope.envelope),
@@ -101,10 +102,8 @@ TEST(YLFOTests, OnlyTheMIDIEnvelopeModeReservesTheEnvelopeVoices) {
         return lfo.GetState().envelopeVoice.IsReserved() &&
                lfo.GetSettings().envelope.envelope.GetTemplate().IsReserved();
     };
-    YTestHostAdapter host;
-    Plugin& plugin = *new Plugin(2);
-    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YLFO& lfo = plugin.Lfo();
+    StartedEnvelope started;
+    YLFO& lfo = started.plugin.Lfo();
     for (int32_t mode : {YLFO::kNormal, YLFO::kEnvelope, YLFO::kRandom, YLFO::kPitch}) {
         lfo.SetMode(mode);
         EXPECT_FALSE(lfo.GetState().envelopeVoice.IsReserved()) << mode;
@@ -116,31 +115,28 @@ TEST(YLFOTests, OnlyTheMIDIEnvelopeModeReservesTheEnvelopeVoices) {
     YXMLItem saved(YString("LFO"));
     YXMLStore write{YXMLStore::kWriting, &saved};
     lfo.StoreSettings(write);
-    YTestHostAdapter otherHost;
-    Plugin& other = *new Plugin(2);
-    ASSERT_TRUE(otherHost.Start(&other, 48000, 2, 2, 256));
-    ASSERT_FALSE(reserved(other.Lfo()));
+    StartedEnvelope other;
+    YLFO& loaded = other.plugin.Lfo();
+    ASSERT_FALSE(reserved(loaded));
     YXMLStore read{0, &saved};
-    other.Lfo().StoreSettings(read);
-    EXPECT_EQ(other.Lfo().GetSettings().mode, YLFO::kMIDIEnvelope);
-    EXPECT_TRUE(reserved(other.Lfo()));
+    loaded.StoreSettings(read);
+    EXPECT_EQ(loaded.GetSettings().mode, YLFO::kMIDIEnvelope);
+    EXPECT_TRUE(reserved(loaded));
 }
 
 // The follower's delay keeps room for the audio thread only while it may
 // move there: a link on "Delay" gives it one second at the next set-up.
 TEST(YLFOTests, TheFollowerDelayReservesRoomOnlyWhenALinkMayMoveIt) {
     using namespace YLFOTestsDetail;
-    YTestHostAdapter host;
-    Plugin& plugin = *new Plugin(2);
-    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YLFO& lfo = plugin.Lfo();
+    StartedEnvelope started;
+    YLFO& lfo = started.plugin.Lfo();
     lfo.SetMode(YLFO::kEnvelope);
     ASSERT_TRUE(lfo.GetSettings().detection.detector);
     YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
     EXPECT_LT(unit.GetDelay().GetReservedLength(), 48000);
     YParameterLink& link = lfo.AddLink();
     link.SetParameterName(YString::ConstructAnsi("Modulators - Mod 1 - Follower - Delay"));
-    plugin.GetChildren().ResolveLinkTargets(lfo);
+    started.plugin.GetChildren().ResolveLinkTargets(lfo);
     ASSERT_EQ(link.GetTarget(), &lfo.GetSettings().follower.delay);
     lfo.Setup();
     EXPECT_GE(unit.GetDelay().GetReservedLength(), 48000);
