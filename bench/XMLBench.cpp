@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <pugixml.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
@@ -16,8 +19,8 @@
 // text reader, by our YBX reader and by pugixml from the same tree's text, at
 // six sizes from 25 KB to 20 MB (with 2, 4 and 8 MB so that a step in the
 // cost per byte cannot hide between 1 and 20 MB), registered back to back per size so that the ratios come
-// from one run. Then the XML text writer against pugixml's, and every stored form through Load and Save on
-// the smallest tree.
+// from one run; "Alternating" runs the YBX load and pugixml's in turns. Then the XML text writer against
+// pugixml's, and every stored form through Load and Save on the smallest tree.
 
 namespace XMLBenchDetail {
 
@@ -226,6 +229,69 @@ void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
 }
 
+// The YBX load and pugixml's parse of one size in turns within one process,
+// the order swapped every round, so that both meet a heap in the same state
+// and pay the same page faults (run back to back, the second benchmark of a
+// size found the memory the first had left). The iteration time is the pair;
+// ybx_ms and pugixml_ms are the medians of each, ratio the median of the
+// rounds' YBX / pugixml, and the faults counters each load's page faults.
+void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
+    using Clock = std::chrono::steady_clock;
+    const SettingsDocument& document = Settings(size);
+    auto loadYBX = [&] {
+        YMemoryStream stream = ReadOnlyStream(document.ybx);
+        YXMLItem tree;
+        YXMLDocument::Load(tree, stream);
+        benchmark::DoNotOptimize(tree.GetFirstSubItem());
+    };
+    auto loadPugixml = [&] {
+        pugi::xml_document parsed;
+        const pugi::xml_parse_result result = parsed.load_buffer(document.text.data(), document.text.size());
+        benchmark::DoNotOptimize(result.status);
+        benchmark::DoNotOptimize(parsed.first_child());
+    };
+    // Seconds of one load; faults grows by the page faults it took.
+    auto timed = [](auto load, double& faults) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const Clock::time_point start = Clock::now();
+        load();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        getrusage(RUSAGE_SELF, &after);
+        faults += double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+        return seconds;
+    };
+    std::vector<double> ybx, pugixml, ratios;
+    double ybxFaults = 0, pugixmlFaults = 0;
+    bool ybxFirst = true;
+    for (auto _ : state) {
+        double y = 0, p = 0;
+        if (ybxFirst) {
+            y = timed(loadYBX, ybxFaults);
+            p = timed(loadPugixml, pugixmlFaults);
+        } else {
+            p = timed(loadPugixml, pugixmlFaults);
+            y = timed(loadYBX, ybxFaults);
+        }
+        ybxFirst = !ybxFirst;
+        state.SetIterationTime(y + p);
+        ybx.push_back(y);
+        pugixml.push_back(p);
+        ratios.push_back(y / p);
+    }
+    auto median = [](std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["ybx_ms"] = 1e3 * median(ybx);
+    state.counters["pugixml_ms"] = 1e3 * median(pugixml);
+    state.counters["ratio"] = median(ratios);
+    const double rounds = double(std::max<size_t>(ybx.size(), 1));
+    state.counters["ybx_faults"] = ybxFaults / rounds;
+    state.counters["pugixml_faults"] = pugixmlFaults / rounds;
+}
+
 namespace XMLBenchDetail {
 
 const bool settingsLoadsRegistered = [] {
@@ -242,6 +308,9 @@ const bool settingsLoadsRegistered = [] {
         benchmark::RegisterBenchmark((prefix + "/YBX").c_str(), SettingsLoadYBX, size.size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "/Pugixml").c_str(), SettingsLoadPugixml, size.size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + "/Alternating").c_str(), SettingsLoadAlternating, size.size)
+            ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
     return true;

@@ -157,6 +157,10 @@ public:
     // Writes or reads the parameter in the store's item; force writes even a
     // default value and strips the key.
     virtual void StoreSettings(YXMLStore&, bool) {}
+    // A link, a controller or a modulation now moves the parameter, also on
+    // the audio thread: a kind whose writes there need room made first makes
+    // it here. UI thread (a load or an edit that assigns it).
+    virtual void PrepareForAudioThreadWrites() {}
 
     // Marks the owner's settings as changed (with MarksOwnerModified) and
     // runs changed at once.

@@ -188,6 +188,9 @@ void CustomPlugin::SelectAutomatableParameters() {
 // --- Initialisation ---
 
 void CustomPlugin::Initialize() {
+    // The chain's load below decides which optional parameters the product's
+    // own link owners offer.
+    SetStateLoadFollows(true);
     YXXX1Plugin::Initialize();
     YXMLItem contents;
     LoadEmbedded(contents, kProductChain, kProductChainSize);

@@ -11,15 +11,25 @@
 // rounds moves numerator and denominator alike.
 //
 //     ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] [--ours-only]
-//                       [--profile NAME]
+//                       [--profile NAME] [--no-instances]
 //
 // --profile runs only the contestants whose name holds NAME and prints no
 // comparison: for a profiler, which can collect just TimedRounds.
+//
+// After the block sizes come the fixed-cost fit of every contestant (a host
+// call of N frames costs a + b x N, least squares over the block sizes run)
+// and the instance rows: a host's whole cycle of one instance (made, set up
+// at 48 kHz for 512-sample blocks, one block, released) while another one
+// lives, the first instance of a fresh process (ours through the instance
+// probe on the built bundle, a peer through this program started again
+// with --first-instance URI), and the resident memory each further
+// instance adds. --no-instances leaves the instance rows out.
 //
 // bench/compare-peers installs the peers, builds this program and runs it.
 
 #include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,12 +45,17 @@
 
 #include "DemoSignal.h"
 #include "DynamicsSettings.h"
+#include "InstanceCycle.h"
 #include "LV2Peer.h"
+#include "ProbeProcess.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YProductDefinition.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "product/YProductIdentity.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
+
+extern char** environ;
 
 namespace {
 
@@ -237,7 +253,10 @@ struct Options {
     int32_t rounds = 7;
     std::vector<int32_t> blocks = {32, 64, 512};
     bool oursOnly = false;
+    bool instances = true;
     std::string profile;
+    // Set in the process started for a peer's first instance.
+    std::string firstInstanceOf;
 };
 
 Options Parse(int argc, char** argv) {
@@ -261,9 +280,13 @@ Options Parse(int argc, char** argv) {
             o.oursOnly = true;
         } else if (arg == "--profile" && hasValue) {
             o.profile = argv[++i];
+        } else if (arg == "--no-instances") {
+            o.instances = false;
+        } else if (arg == "--first-instance" && hasValue) {
+            o.firstInstanceOf = argv[++i];
         } else {
             throw std::runtime_error("usage: ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] "
-                                     "[--ours-only] [--profile NAME]");
+                                     "[--ours-only] [--profile NAME] [--no-instances]");
         }
     }
     return o;
@@ -317,7 +340,19 @@ void Profile(int32_t block, const Options& o, const AudioBuffer& signal, LV2Worl
         std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
 }
 
-void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world) {
+// The CPU ns of one host call of every contestant by block size, for the
+// fit; the contestants in the order they ran.
+struct CallCosts {
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::pair<int32_t, double>>> points;
+    void Add(const std::string& name, int32_t block, double ns) {
+        auto& list = points[name];
+        if (list.empty()) names.push_back(name);
+        list.emplace_back(block, ns);
+    }
+};
+
+void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world, CallCosts& calls) {
     Contestants c = Make(block, world);
     const size_t n = c.list.size();
     // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
@@ -338,7 +373,10 @@ void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2Wor
     };
 
     std::printf("\nblocks of %d samples: CPU ns per stereo frame, median of %d rounds\n", block, o.rounds);
-    for (size_t i = 0; i < n; ++i) std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
+    for (size_t i = 0; i < n; ++i) {
+        std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
+        calls.Add(c.list[i]->name, block, Median(times[i]) * block);
+    }
     const int32_t product = c.Index(kProduct), bypassed = c.Index(kBypassed);
     const int32_t saturator = c.Index(kSaturatorOnly), module = c.Index(kModule);
     const double perCall = Median(times[size_t(bypassed)]) * block;
@@ -379,23 +417,217 @@ void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2Wor
     }
 }
 
+// a + b x N through the calls' costs by least squares: a in ns, b in ns per
+// frame; false with fewer than two block sizes.
+bool FitCallCost(const std::vector<std::pair<int32_t, double>>& points, double& a, double& b) {
+    if (points.size() < 2) return false;
+    double meanN = 0, meanT = 0;
+    for (const auto& [n, t] : points) {
+        meanN += n;
+        meanT += t;
+    }
+    meanN /= double(points.size());
+    meanT /= double(points.size());
+    double covariance = 0, variance = 0;
+    for (const auto& [n, t] : points) {
+        covariance += (n - meanN) * (t - meanT);
+        variance += (n - meanN) * (n - meanN);
+    }
+    if (variance <= 0) return false;
+    b = covariance / variance;
+    a = meanT - b * meanN;
+    return true;
+}
+
+void PrintFit(const CallCosts& calls, const Options& o) {
+    std::printf("\nfixed-cost fit: a host call of N frames costs a + b x N (least squares over blocks of");
+    for (int32_t block : o.blocks) std::printf(" %d", block);
+    std::printf(")\n  %-44s %9s %9s\n", "", "a (us)", "b (ns)");
+    std::map<std::string, std::pair<double, double>> fits;
+    for (const std::string& name : calls.names) {
+        double a = 0, b = 0;
+        if (!FitCallCost(calls.points.at(name), a, b)) continue;
+        fits[name] = {a, b};
+        std::printf("  %-44s %9.2f %9.1f\n", name.c_str(), a / 1000, b);
+    }
+    if (fits.empty()) {
+        std::printf("  (needs two block sizes or more)\n");
+        return;
+    }
+    std::printf("  targets\n");
+    auto target = [&](const char* name, const char* label, double limitUs) {
+        const auto found = fits.find(name);
+        if (found == fits.end()) return;
+        const double us = found->second.first / 1000;
+        std::printf("    %-46s %7.2f < %5.2f  %s\n", label, us, limitUs, Verdict(us < limitUs));
+    };
+    target(kProduct, "fixed cost a at the defaults (us)", 2.0);
+    target(kBypassed, "fixed cost a, every module bypassed (us)", 0.5);
+    target(kModule, "fixed cost a of the dynamics module (us)", 0.4);
+}
+
+// --- What an instance costs a session ---
+
+// One contestant's instances: make gives one made, set up and with one
+// block processed, released when the pointer goes; firstLine runs a fresh
+// process's first instance and returns its line "load S first S second S".
+struct InstanceKind {
+    std::string name;
+    std::function<std::shared_ptr<void>()> make;
+    std::function<std::string()> firstLine;
+};
+
+struct InstanceRow {
+    double firstMs = -1;
+    double furtherMs = 0;
+    double residentBytes = 0;
+};
+
+// The input of an instance's block: the instance cycle's own pattern.
+const float* InstanceInput() {
+    static const std::vector<float> input = [] {
+        std::vector<float> v(size_t(InstanceCycle::kBlock));
+        for (size_t i = 0; i < v.size(); ++i) v[i] = i % 96 < 48 ? 0.5f : -0.25f;
+        return v;
+    }();
+    return input.data();
+}
+
+InstanceRow MeasureInstances(const InstanceKind& kind) {
+    constexpr int32_t kCycles = 21, kKept = 16, kResidentRounds = 3, kFirstRuns = 5;
+    InstanceRow row;
+    const std::shared_ptr<void> living = kind.make();
+    std::vector<double> cycles;
+    for (int32_t i = 0; i < kCycles; ++i) {
+        const double start = InstanceCycle::ProcessSeconds();
+        kind.make().reset();
+        cycles.push_back(InstanceCycle::ProcessSeconds() - start);
+    }
+    row.furtherMs = 1000 * Median(cycles);
+    std::vector<double> resident;
+    for (int32_t round = 0; round < kResidentRounds; ++round) {
+        const int64_t before = InstanceCycle::ResidentBytes();
+        std::vector<std::shared_ptr<void>> kept;
+        for (int32_t i = 0; i < kKept; ++i) kept.push_back(kind.make());
+        resident.push_back(double(InstanceCycle::ResidentBytes() - before) / kKept);
+    }
+    row.residentBytes = Median(resident);
+    std::vector<double> firsts;
+    for (int32_t run = 0; run < kFirstRuns && kind.firstLine; ++run) {
+        double load = 0, first = 0, second = 0;
+        const std::string line = kind.firstLine();
+        if (std::sscanf(line.c_str(), "load %lf first %lf second %lf", &load, &first, &second) == 3)
+            firsts.push_back(first);
+    }
+    if (!firsts.empty()) row.firstMs = 1000 * Median(firsts);
+    return row;
+}
+
+std::string OwnProgram() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+// In a process of its own: the LV2 world's load, then the first and the
+// second instance of uri; prints the probe's line.
+int FirstPeerInstance(const std::string& uri) {
+    using InstanceCycle::ProcessSeconds;
+    const float* input = InstanceInput();
+    const double start = ProcessSeconds();
+    LV2World world(kRate, InstanceCycle::kBlock);
+    const double loaded = ProcessSeconds();
+    auto cycle = [&] {
+        LV2Peer peer(world, uri);
+        peer.Process(input, input, InstanceCycle::kBlock);
+    };
+    cycle();
+    const double first = ProcessSeconds();
+    cycle();
+    const double second = ProcessSeconds();
+    std::printf("load %.6f first %.6f second %.6f\n", loaded - start, first - loaded, second - first);
+    return 0;
+}
+
+void RunInstances(LV2World* world, int32_t core) {
+    vst3::IPluginFactory* factory = GetProductFactory();
+    vst3::PClassInfo info{};
+    if (!factory || factory->getClassInfo(0, &info) != vst3::kResultOk)
+        throw std::runtime_error("the product's factory has no class");
+    InstanceCycle::HostBlock hostBlock;
+    std::vector<InstanceKind> kinds;
+    kinds.push_back({"product",
+                     [&]() -> std::shared_ptr<void> {
+                         auto instance =
+                             std::make_shared<InstanceCycle::Instance>(*factory, info.cid, hostBlock);
+                         if (!instance->Ok()) throw std::runtime_error("an instance of the product failed");
+                         return instance;
+                     },
+                     [] { return ProbeProcess::Run(YLIB_INSTANCE_PROBE, YLIB_VST3_BINARY, environ); }});
+    const std::string self = OwnProgram();
+    if (world)
+        for (const PeerRow& peer : PeerRows()) {
+            const std::string uri = peer.uri;
+            kinds.push_back({peer.name,
+                             [world, uri]() -> std::shared_ptr<void> {
+                                 auto instance = std::make_shared<LV2Peer>(*world, uri);
+                                 instance->Process(InstanceInput(), InstanceInput(), InstanceCycle::kBlock);
+                                 return instance;
+                             },
+                             [self, uri, core]() {
+                                 std::vector<std::string> arguments = {"--first-instance", uri};
+                                 if (core >= 0)
+                                     arguments.insert(arguments.begin(), {"--core", std::to_string(core)});
+                                 return ProbeProcess::Run(self.c_str(), arguments, environ);
+                             }});
+        }
+
+    std::printf("\ninstances at 48 kHz, blocks of %d: CPU ms of a host's cycle (made, set up, one block, "
+                "released), resident MB per further instance\n",
+                InstanceCycle::kBlock);
+    std::printf("  %-44s %9s %9s %9s\n", "", "first", "further", "resident");
+    InstanceRow product;
+    for (const InstanceKind& kind : kinds) {
+        const InstanceRow row = MeasureInstances(kind);
+        if (&kind == &kinds.front()) product = row;
+        std::printf("  %-44s %9.2f %9.2f %9.2f\n", kind.name.c_str(), row.firstMs, row.furtherMs,
+                    row.residentBytes / (1024.0 * 1024.0));
+    }
+    factory->release();
+    std::printf("  targets\n");
+    const double residentMB = product.residentBytes / (1024.0 * 1024.0);
+    std::printf("    %-46s %7.2f < %5.1f  %s\n", "further instance resident (MB)", residentMB, 1.5,
+                Verdict(residentMB < 1.5));
+    std::printf("    %-46s %7.2f < %5.1f  %s\n", "further instance cycle (ms)", product.furtherMs, 5.0,
+                Verdict(product.furtherMs < 5));
+    std::printf("    %-46s %7.2f < %5.1f  %s\n", "first instance of a process (ms)", product.firstMs, 50.0,
+                Verdict(product.firstMs >= 0 && product.firstMs < 50));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     try {
         const Options o = Parse(argc, argv);
         if (o.core >= 0) Pin(o.core);
+        if (!o.firstInstanceOf.empty()) return FirstPeerInstance(o.firstInstanceOf);
         const AudioBuffer signal = Signal();
-        const int32_t largest = *std::max_element(o.blocks.begin(), o.blocks.end());
+        // The instance rows run blocks of the instance cycle's size.
+        const int32_t largest =
+            std::max(*std::max_element(o.blocks.begin(), o.blocks.end()), InstanceCycle::kBlock);
         std::unique_ptr<LV2World> world = o.oursOnly ? nullptr : std::make_unique<LV2World>(kRate, largest);
         std::printf("%.0f s of stereo at %.0f Hz; %s\n", double(signal.FrameCount()) / kRate, kRate,
                     o.core >= 0 ? ("pinned to core " + std::to_string(o.core)).c_str() : "not pinned");
+        CallCosts calls;
         for (int32_t block : o.blocks) {
             if (o.profile.empty())
-                RunBlock(block, o, signal, world.get());
+                RunBlock(block, o, signal, world.get(), calls);
             else
                 Profile(block, o, signal, world.get());
         }
+        if (!o.profile.empty()) return 0;
+        PrintFit(calls, o);
+        if (o.instances) RunInstances(world.get(), o.core);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ostrel-peer-bench: %s\n", e.what());

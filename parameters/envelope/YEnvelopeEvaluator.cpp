@@ -78,6 +78,13 @@ void YEnvelopeEvaluator::Reserve(int32_t pointCount) {
     MakeRoom(pointCount, 2 * pointCount + 1, true, false);
 }
 
+bool YEnvelopeEvaluator::HasRoomFor(int32_t pointCount) const noexcept {
+    pointCount = std::max(pointCount, 0);
+    auto fits = [](const auto& array, int32_t need) { return need <= std::max(array.Capacity(), 8); };
+    return fits(pointCopies, pointCount) && fits(sortScratch, pointCount) &&
+           fits(smoothRequests, pointCount) && fits(segments, 2 * pointCount + 1);
+}
+
 bool YEnvelopeEvaluator::MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate, bool roundUp) {
     // Up to 8 records live inside the object and never allocate.
     auto heapNeeded = [](const auto& array, int32_t need) { return need > std::max(array.Capacity(), 8); };

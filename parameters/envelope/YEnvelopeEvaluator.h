@@ -27,6 +27,8 @@ public:
     // Sizes the storage for envelopes of up to pointCount points, so that the
     // audio thread can rebuild without allocating. Set-up and UI thread.
     void Reserve(int32_t pointCount);
+    // Whether the storage is as Reserve(pointCount) sized it or larger.
+    bool HasRoomFor(int32_t pointCount) const noexcept;
 
     // Rebuilds the segments when the envelope changed since the last rebuild
     // (or with force) and returns true then. livePoints reads the points

@@ -70,7 +70,10 @@ void YAudioPlugin::Options::CreateMultiParameters(int32_t count) {
 void YAudioPlugin::Initialize() {
     CreateParameters();
     SetupChannels();
-    if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule)) {
+    // A child whose load follows builds its table in that load, from the
+    // settings the load reads.
+    const bool buildsTable = !(IsChild() && IsStateLoadFollowing());
+    if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule) && buildsTable) {
         const uint8_t before = hostTable.RaiseFlags(TableFlags::kRebuildSuppressed);
         YAudioPluginBase::Initialize();
         AfterInitialize();
@@ -95,6 +98,10 @@ void YAudioPlugin::Shutdown() {
 void YAudioPlugin::RefreshNames() {
     YAudioPluginBase::RefreshNames();
     hostTable.RegisterBuiltInParameters(*this);
+}
+
+void YAudioPlugin::AfterLoadSettled() {
+    hostTable.ReleaseNameLookups();
 }
 
 bool YAudioPlugin::ReinitializeParameters() {

@@ -100,6 +100,8 @@ public:
     void Setup_Locked() override;
     void ProcessUpdate() override;
     void RefreshNames() override;
+    // The host table's lookup by name goes.
+    void AfterLoadSettled() override;
     bool ReinitializeParameters() override;
     void OnParameterTouched(int32_t index, double value) override;
     // The host's largest block at the processing rate.

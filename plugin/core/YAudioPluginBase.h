@@ -92,6 +92,15 @@ public:
     struct TreeFlags {
         // Set by CreateParameters on a child.
         static constexpr uint8_t kCreatedAsChild = 0x01;
+        // Its state is loaded right after it initialises (a module of a grid
+        // being read, the product before its chain): its link owners start
+        // with their optional parameters (link ranges, waveform parameters)
+        // off, which the load decides, and a child builds no table before
+        // the load. Cleared when the load ends.
+        static constexpr uint8_t kStateLoadFollows = 0x02;
+        // The children attached meanwhile get kStateLoadFollows (a modular
+        // plug-in reading its grid).
+        static constexpr uint8_t kChildStatesFollow = 0x04;
         // A modular plug-in or a module of one, whose top level holds the
         // locks of a load.
         static constexpr uint8_t kModular = 0x40;
@@ -209,6 +218,13 @@ public:
     const YPluginTransport& GetTransport() const noexcept { return transport; }
     const YSleepTracker& GetSleepTracker() const noexcept { return sleep; }
     bool IsChild() const noexcept { return (treeFlags & TreeFlags::kChild) != 0; }
+    bool IsStateLoadFollowing() const noexcept { return (treeFlags & TreeFlags::kStateLoadFollows) != 0; }
+    // Sets or clears TreeFlags::kStateLoadFollows, or kChildStatesFollow
+    // with children. UI thread, around the creation and the load.
+    void SetStateLoadFollows(bool on, bool children = false) noexcept {
+        const uint8_t bit = children ? TreeFlags::kChildStatesFollow : TreeFlags::kStateLoadFollows;
+        treeFlags = uint8_t(on ? (treeFlags | bit) : (treeFlags & ~bit));
+    }
 
     // --- Host automation and undo (YPluginAutomation) ---
     YPluginAutomation& GetAutomation() noexcept { return automation; }

@@ -52,6 +52,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
         c.configuration.reservedCount = 1;
     }
     c.configuration.channelMode = YPluginChildren::kChildChannelMode;
+    if (treeFlags & TreeFlags::kChildStatesFollow) c.treeFlags |= TreeFlags::kStateLoadFollows;
 
     c.Initialize();
     c.AfterInitialize();

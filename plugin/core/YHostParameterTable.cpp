@@ -326,21 +326,30 @@ YAutomatable* YHostParameterTable::GetParameter(int32_t index) const {
     return entry ? entry->parameter : nullptr;
 }
 
+void YHostParameterTable::FillNameMap() const {
+    if (!nameMap.IsEmpty() || entries.empty()) return;
+    nameMap.Init(int32_t(entries.size()));
+    for (const auto& entry : entries) {
+        // Most tables are never searched by name: their keys are made here.
+        entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(entry->idName);
+        nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+    }
+}
+
+void YHostParameterTable::ReleaseNameLookups() noexcept {
+    nameMap.Clear();
+    for (const auto& entry : entries) std::string().swap(entry->idNameBytes);
+}
+
 int32_t YHostParameterTable::LookupParameterName(const YString& name) const {
+    FillNameMap();
     const int32_t* found = nameMap.Find(name);
     return found ? *found : -1;
 }
 
 int32_t YHostParameterTable::FindParameter(const YString& name) {
     if (name.IsEmpty()) return 0;
-    if (nameMap.IsEmpty() && !entries.empty()) {
-        nameMap.Init(int32_t(entries.size()));
-        for (const auto& entry : entries) {
-            // Most tables are never searched by name: their keys are made here.
-            entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(entry->idName);
-            nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
-        }
-    }
+    FillNameMap();
     int32_t index = LookupParameterName(name);
     if (index >= 0) return index;
     YString translated = name;

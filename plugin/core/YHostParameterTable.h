@@ -144,6 +144,9 @@ public:
     // Empties the table, its maps and the word cache; the entries leave their events.
     // Rows set aside stay aside.
     void Clear();
+    // The lookup by name and the entries' name keys go (after a load, whose
+    // links they served); the next lookup by name makes them again.
+    void ReleaseNameLookups() noexcept;
 
     // --- Keeping the rows across a reinitialisation (UI thread, parameter lock held) ---
     // Moves the rows and their lookups out of the table, still connected to
@@ -223,6 +226,8 @@ public:
 
 private:
     static void DisconnectRows(const std::vector<std::unique_ptr<Parameter>>& rows);
+    // The lookup by name, made by the first lookup after a rebuild or a release.
+    void FillNameMap() const;
 
     YAudioPluginBase& plugin;
     std::vector<std::unique_ptr<Parameter>> entries;

@@ -133,8 +133,12 @@ void YPluginChildren::ResolveLinkTargets(YTargetLinkOwner& owner) {
         // switched on, so that it applies again once the row returns; one
         // found under a former name takes today's, which the next save writes.
         YString current;
-        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName, &current);
+        YHostParameterTable& table = plugin.GetHostTable();
+        link.targetIndex = table.FindReplacementParameter(link.targetName, &current);
         if (link.targetIndex >= 0 && !current.IsEmpty()) link.targetName = current;
+        // The link moves its target from now on, also on the audio thread.
+        if (YAutomatable* parameter = link.targetIndex >= 0 ? table.GetParameter(link.targetIndex) : nullptr)
+            parameter->PrepareForAudioThreadWrites();
     }
 }
 

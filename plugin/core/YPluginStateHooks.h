@@ -35,6 +35,10 @@ public:
     virtual void ResetModulator(int32_t) {}
     // Called between the settings pass and the values pass of a load.
     virtual void AfterModulatorSettings() {}
+    // After the outermost load, once every table of the tree is built
+    // again: what served only the load's link lookups (each table's lookup
+    // by name) goes; members pass it on.
+    virtual void AfterLoadSettled() {}
     virtual void StoreControllers(YXMLStore&) {}
     virtual bool HasArpeggiator() const { return false; }
     virtual void StoreArpeggiator(YXMLStore&) {}

@@ -153,7 +153,9 @@ void YPluginStateStore::ModulatorPass(YXMLStore& store, bool values) {
 void YPluginStateStore::RebuildTable(bool reading) {
     YAudioPlugin& p = plugin;
     if (!reading) {
-        p.RebuildParameterList(false);
+        // The snapshot before the first load of a plug-in whose load was due
+        // (TreeFlags::kStateLoadFollows) needs no table: that load builds it.
+        if (!p.IsStateLoadFollowing()) p.RebuildParameterList(false);
         return;
     }
     YHostParameterTable& table = p.GetHostTable();
@@ -334,6 +336,7 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
         if (reading && IsOutermostStore(top)) {
             p.SendAllAutomationToHost();
             p.ApplyPendingEditorSize();
+            p.AfterLoadSettled();
         }
     });
 

@@ -56,6 +56,7 @@ bool YPluginStateStore::StoreLock(YXMLStore& store, YString* error, UndoHistory 
     }
 
     if (!wasStoring) p.options.kindFlags2 &= uint8_t(~YPluginOptions::Kind2::kStoreRunning);
+    if (reading) p.SetStateLoadFollows(false);
     GuardBorder("YAudioPlugin::StoreLock", [&] { p.editor.LogParameterReplacement(false); });
     return ok;
 }

@@ -94,26 +94,32 @@ void YUndoHistory::Reset() noexcept {
 // --- YUndoChangeQueue ---
 
 YUndoChangeQueue::YUndoChangeQueue(int32_t capacity) {
-    const uint32_t size = std::bit_ceil(uint32_t(capacity < 2 ? 2 : capacity));
-    slots = std::make_unique<YUndoChange[]>(size);
-    mask = size - 1;
+    mask = std::bit_ceil(uint32_t(capacity < 2 ? 2 : capacity)) - 1;
+}
+
+void YUndoChangeQueue::Reserve() {
+    if (storage) return;
+    storage = std::make_unique<YUndoChange[]>(size_t(mask) + 1);
+    slots.store(storage.get(), std::memory_order_release);
 }
 
 bool YUndoChangeQueue::Push(const YUndoChange& change) noexcept {
+    YUndoChange* room = slots.load(std::memory_order_acquire);
     const uint32_t write = tail.load(std::memory_order_relaxed);
-    if (write - head.load(std::memory_order_acquire) > mask) {
+    if (!room || write - head.load(std::memory_order_acquire) > mask) {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    slots[write & mask] = change;
+    room[write & mask] = change;
     tail.store(write + 1, std::memory_order_release);
     return true;
 }
 
 bool YUndoChangeQueue::Pop(YUndoChange& change) noexcept {
+    YUndoChange* room = slots.load(std::memory_order_acquire);
     const uint32_t read = head.load(std::memory_order_relaxed);
-    if (read == tail.load(std::memory_order_acquire)) return false;
-    change = slots[read & mask];
+    if (!room || read == tail.load(std::memory_order_acquire)) return false;
+    change = room[read & mask];
     head.store(read + 1, std::memory_order_release);
     return true;
 }
@@ -149,6 +155,11 @@ YPluginUndo::YPluginUndo(YUndoClient& undoClient, int32_t queueCapacity)
     // Without it an undo right after a redo to the end, or after a change
     // that follows such a redo, would re-apply the state it is in.
     history.SetDropRedoTarget(true);
+}
+
+void YPluginUndo::SetSuppression(int32_t count) {
+    if (count == 0) queue.Reserve();
+    suppression.store(count);
 }
 
 bool YPluginUndo::IsSuppressed() const noexcept {

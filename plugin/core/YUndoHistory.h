@@ -132,6 +132,12 @@ public:
     YUndoChangeQueue(const YUndoChangeQueue&) = delete;
     YUndoChangeQueue& operator=(const YUndoChangeQueue&) = delete;
 
+    // Makes the slots, once: a queue without them takes no change (the
+    // queue of a plug-in that never records, a module inside the product,
+    // holds none). Off the audio thread, before the first Push to keep.
+    void Reserve();
+    bool IsReserved() const noexcept { return slots.load(std::memory_order_acquire) != nullptr; }
+
     // Real-time safe: no allocation, no lock.
     bool Push(const YUndoChange& change) noexcept;
     bool Pop(YUndoChange& change) noexcept;
@@ -139,7 +145,9 @@ public:
     uint64_t GetDroppedCount() const noexcept { return dropped.load(std::memory_order_relaxed); }
 
 private:
-    std::unique_ptr<YUndoChange[]> slots;
+    std::unique_ptr<YUndoChange[]> storage;
+    // storage once made.
+    std::atomic<YUndoChange*> slots{nullptr};
     uint32_t mask;
     std::atomic<uint32_t> head{0}; // next slot to read, written by the consumer
     std::atomic<uint32_t> tail{0}; // next slot to write, written by the producer
@@ -208,8 +216,10 @@ public:
 
     // The plug-in's suppression counter: 1 at construction; Initialize sets
     // 0 for a plug-in without a parent, attaching as a child sets 1; a state
-    // load and bulk edits raise it for their duration. Any thread.
-    void SetSuppression(int32_t count) noexcept { suppression.store(count); }
+    // load and bulk edits raise it for their duration. Any thread; the
+    // setting to 0, which makes the queue of the audio thread's changes,
+    // off the audio thread.
+    void SetSuppression(int32_t count);
     void RaiseSuppression() noexcept { suppression.fetch_add(1); }
     void LowerSuppression() noexcept { suppression.fetch_sub(1); }
     int32_t GetSuppression() const noexcept { return suppression.load(); }
@@ -252,6 +262,9 @@ public:
     YCriticalSection& GetLock() noexcept { return lock; }
     const YUndoRecord* GetMergeRecord() const noexcept { return mergeRecord; }
     uint64_t GetDroppedChangeCount() const noexcept { return queue.GetDroppedCount(); }
+    // Whether changes the audio thread reports can be kept (the plug-in
+    // recorded once).
+    bool HasChangeQueue() const noexcept { return queue.IsReserved(); }
 
 private:
     // Under the lock; true when a change was recorded.

@@ -50,9 +50,10 @@ struct YADSRSwitches {
 // indexed by the constants below, in the order of the modulator's parameters.
 // Threads: settings are stored and loaded on the UI thread (the numbers in
 // effect are read whole and the flags are atomics, so a load may run during
-// playback); NoteOn, NoteOff, Advance and SetTempo run on the audio thread,
-// allocate nothing and never wait; Update waits for the envelope's lock off the audio thread and only
-// tries it on the audio thread (YRealtimeEventScope).
+// playback); NoteOn, NoteOff, Advance and SetTempo run on the audio thread
+// and never wait, and allocate nothing once the template
+// (ReserveForAudioThread) and the sounding voices are reserved; Update waits for the envelope's lock off the
+// audio thread and only tries it on the audio thread (YRealtimeEventScope).
 class YADSR : public YADSRHook {
 public:
     enum Setting : int32_t {
@@ -133,6 +134,11 @@ public:
                  YEnvelopeParameterSet* parameters) noexcept;
     // Renders voice by dt samples; returns the level (0..1) at the start of the step.
     double Advance(YADSRVoice& voice, double dt) noexcept;
+
+    // Room in the template voice for the audio thread's rebuilds of any
+    // curve (YADSRVoice::Reserve); the voices that sound reserve their own.
+    // Before the envelope first runs on the audio thread; UI thread.
+    void ReserveForAudioThread() { templateVoice.Reserve(); }
 
     // Hz; rates that are not positive and finite count as 0 (every stage time 0).
     void SetSampleRate(double rate) noexcept;

@@ -13,12 +13,19 @@ struct YADSRVoice {
     // The per-note values, one per numeric envelope setting.
     static constexpr int32_t kValueCount = 14;
     // Curve points the evaluator holds without allocating (custom curves
-    // included); reserved when the voice is made.
+    // included) once Reserve ran.
     static constexpr int32_t kReservedPoints = 256;
 
-    YADSRVoice() { evaluator.Reserve(kReservedPoints); }
+    YADSRVoice() = default;
     YADSRVoice(const YADSRVoice&) = delete;
     YADSRVoice& operator=(const YADSRVoice&) = delete;
+
+    // Room for kReservedPoints curve points, so that the audio thread builds
+    // any curve of the voice without allocating: the owner reserves it before
+    // the voice first sounds there, and a voice that never does (the envelope
+    // of a modulator in another mode) keeps none. Not on the audio thread.
+    void Reserve() { evaluator.Reserve(kReservedPoints); }
+    bool IsReserved() const noexcept { return evaluator.HasRoomFor(kReservedPoints); }
 
     // Back to the state before a note: nothing released, the position far
     // before the start, no release pending.

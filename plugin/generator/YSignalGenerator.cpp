@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "core/YRandom.h"
 #include "dsp/YFFT.h"
@@ -144,12 +145,79 @@ struct YSignalGenerator::Scratch {
     YHarmonicSpectrum spectrum;
 };
 
-YSignalGenerator::YSignalGenerator() : scratch(std::make_unique<Scratch>()) {
+namespace YSignalGeneratorDetail {
+// A table's points with its guard points: one before point 0, two after.
+constexpr size_t kStoredPoints = size_t(N) + 3;
+} // namespace YSignalGeneratorDetail
+
+// The working memory and the table of the renders of generators that are not
+// live, one at a time.
+struct YSignalGenerator::SharedRender {
+    std::mutex lock;
+    Scratch work;
+    float points[YSignalGeneratorDetail::kStoredPoints] = {};
+
+    static SharedRender& Get() {
+        static SharedRender shared;
+        return shared;
+    }
+};
+
+YSignalGenerator::YSignalGenerator() {
     YWaveformTables::Build();
     customShape.SetLock(&lock);
     shapeTransform.SetLock(&lock);
     amplitudeTransform.SetLock(&lock);
+    // The settings of a new generator render the default table.
+    tablePoints.store(DefaultTable(), std::memory_order_release);
+    ResetSettings(false);
+}
+
+YSignalGenerator::YSignalGenerator(LiveFromStart) {
+    YWaveformTables::Build();
+    customShape.SetLock(&lock);
+    shapeTransform.SetLock(&lock);
+    amplitudeTransform.SetLock(&lock);
+    scratch = std::make_unique<Scratch>();
+    ownTable = std::make_unique<float[]>(YSignalGeneratorDetail::kStoredPoints);
+    tablePoints.store(ownTable.get() + 1, std::memory_order_release);
+    live.store(true, std::memory_order_release);
     ResetSettings(true);
+}
+
+const float* YSignalGenerator::DefaultTable() {
+    static const std::unique_ptr<float[]> points = [] {
+        const YSignalGenerator rendered{LiveFromStart{}};
+        auto copy = std::make_unique<float[]>(YSignalGeneratorDetail::kStoredPoints);
+        std::copy(rendered.ownTable.get(), rendered.ownTable.get() + YSignalGeneratorDetail::kStoredPoints,
+                  copy.get());
+        return copy;
+    }();
+    return points.get() + 1;
+}
+
+void YSignalGenerator::MakeLive() {
+    if (IsLive()) return;
+    YScopedLock hold(lock);
+    MakeLiveLocked();
+}
+
+void YSignalGenerator::MakeLiveLocked() {
+    if (scratch) return;
+    // Planned for the mode and settings as they stand, as a render off the
+    // audio thread would have done.
+    auto work = std::make_unique<Scratch>();
+    work->ReserveCurves(*this);
+    PlanRender(*work, false);
+    if (!work->smoothingPlanned && YSignalGeneratorDetail::SmoothsThroughFFT(edited.smoothness))
+        work->PlanSmoothing();
+    auto points = std::make_unique<float[]>(YSignalGeneratorDetail::kStoredPoints);
+    const float* current = GetTable() - 1;
+    std::copy(current, current + YSignalGeneratorDetail::kStoredPoints, points.get());
+    scratch = std::move(work);
+    ownTable = std::move(points);
+    tablePoints.store(ownTable.get() + 1, std::memory_order_release);
+    live.store(true, std::memory_order_release);
 }
 
 YSignalGenerator::~YSignalGenerator() = default;
@@ -225,9 +293,12 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
-    scratch->ReserveCurves(*this);
-    if (!scratch->smoothingPlanned && YSignalGeneratorDetail::SmoothsThroughFFT(edited.smoothness))
-        scratch->PlanSmoothing();
+    // Only a live generator renders on the audio thread.
+    if (scratch) {
+        scratch->ReserveCurves(*this);
+        if (!scratch->smoothingPlanned && YSignalGeneratorDetail::SmoothsThroughFFT(edited.smoothness))
+            scratch->PlanSmoothing();
+    }
     YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;
@@ -236,36 +307,54 @@ void YSignalGenerator::CommitPending() {
         active, edited);
 }
 
-bool YSignalGenerator::UpdateTable() {
-    const bool realtime = YIsRealtimeEventThread();
-    if (!lock.Acquire(!realtime, 1, false)) return false;
-    if (mode == kHarmonicsMode && !scratch->HarmonicsPlanned()) {
+bool YSignalGenerator::PlanRender(Scratch& work, bool realtime) {
+    if (mode == kHarmonicsMode && !work.HarmonicsPlanned()) {
         // The audio thread cannot plan: the old table and the mark stay
         // until a render off it (the load or edit that chose the mode).
-        if (realtime) {
-            lock.Release(1);
-            return false;
-        }
-        try {
-            scratch->PlanHarmonics();
-        } catch (...) {
-            lock.Release(1);
-            throw;
-        }
+        if (realtime) return false;
+        work.PlanHarmonics();
     }
     // A smoothness that a link moved on the audio thread is planned for at
     // the next render off it.
-    if (!realtime && mode == kShapeMode && !scratch->smoothingPlanned &&
-        YSignalGeneratorDetail::SmoothsThroughFFT(std::atomic_ref<double>(active.smoothness).load())) {
-        try {
-            scratch->PlanSmoothing();
-        } catch (...) {
-            lock.Release(1);
-            throw;
+    if (!realtime && mode == kShapeMode && !work.smoothingPlanned &&
+        YSignalGeneratorDetail::SmoothsThroughFFT(std::atomic_ref<double>(active.smoothness).load()))
+        work.PlanSmoothing();
+    return true;
+}
+
+bool YSignalGenerator::UpdateTable() {
+    using namespace YSignalGeneratorDetail;
+    const bool realtime = YIsRealtimeEventThread();
+    if (!lock.Acquire(!realtime, 1, false)) return false;
+    struct Release {
+        YCriticalSection& lock;
+        ~Release() { lock.Release(1); }
+    } release{lock};
+    if (scratch) {
+        if (!PlanRender(*scratch, realtime)) return false;
+        RenderLocked(ownTable.get() + 1, *scratch);
+    } else {
+        // Off the audio thread through the shared memory: a table other
+        // than the default one makes the generator live.
+        if (realtime) return false;
+        SharedRender& shared = SharedRender::Get();
+        std::lock_guard<std::mutex> holdShared(shared.lock);
+        PlanRender(shared.work, false);
+        RenderLocked(shared.points + 1, shared.work);
+        // A generator that is not live reads the default table.
+        if (std::memcmp(shared.points, DefaultTable() - 1, sizeof shared.points) != 0) {
+            MakeLiveLocked();
+            std::copy(shared.points, shared.points + kStoredPoints, ownTable.get());
         }
     }
+    YShapeChangeRecord record;
+    record.generator = this;
+    tableUpdated.Post(record);
+    return true;
+}
+
+void YSignalGenerator::RenderLocked(float* t, Scratch& work) {
     renderNeeded.store(0, std::memory_order_relaxed);
-    float* t = table + 1;
     if (mode == kShapeMode) {
         spectrumDirty.store(false, std::memory_order_relaxed);
         // The render holds the settings to their ranges; a held number goes
@@ -279,7 +368,7 @@ bool YSignalGenerator::UpdateTable() {
             },
             seen, active);
         YGeneratorSettings held = seen;
-        RenderShape(t, held, *scratch);
+        RenderShape(t, held, work);
         YSignalGeneratorDetail::ForEachNumber(
             [](double& target, double& read, double& kept) {
                 if (kept != read && !(std::isnan(kept) && std::isnan(read)))
@@ -288,13 +377,13 @@ bool YSignalGenerator::UpdateTable() {
             },
             active, seen, held);
     } else if (mode == kHarmonicsMode) {
-        YHarmonicSpectrum& seen = scratch->spectrum;
+        YHarmonicSpectrum& seen = work.spectrum;
         YSignalGeneratorDetail::CopySpectrumWhole(seen, activeSpectrum);
         if (spectrumDirty.exchange(false, std::memory_order_relaxed)) {
             GenerateSpectrum(seen);
             YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, seen);
         }
-        Synthesise(t, seen, *scratch);
+        Synthesise(t, seen, work);
     }
     if (interpolate10) {
         t[-1] = t[kTableSize - 1];
@@ -304,11 +393,6 @@ bool YSignalGenerator::UpdateTable() {
         t[-1] = t[0];
         t[kTableSize] = t[kTableSize + 1] = t[kTableSize - 1];
     }
-    YShapeChangeRecord record;
-    record.generator = this;
-    tableUpdated.Post(record);
-    lock.Release(1);
-    return true;
 }
 
 void YSignalGenerator::RenderPreview(float* destination) {

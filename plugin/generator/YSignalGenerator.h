@@ -120,12 +120,19 @@ struct YSampleAnalysis {
 // shapes, a custom shape curve, a step sequence and a custom sample, then
 // transformed (phase, skew, full skew, halve, harmonics, transformation
 // curve, smoothing), normalised, mapped, post-processed and inverted.
+// A generator pays for its table and its render's working memory only once
+// it is live: until then it reads the default table (the one every new
+// generator renders, shared by the process) and renders off the audio thread
+// through working memory that such generators share. A render whose table
+// differs from the default one makes it live, and so does its owner before
+// anything may change its settings on the audio thread (MakeLive).
 // Threads: editors change the edited settings and the curves on the UI
 // thread and commit them under the generator lock; UpdateTable runs on the
 // UI thread (waiting for the lock) or on the audio thread, where it only
 // tries the lock, allocates nothing and keeps the old table and the render
-// mark when the lock is busy. Readers of the table on the audio thread are
-// the generator's owner, which renders it on the same thread.
+// mark when the lock is busy or the generator is not live. Readers of the
+// table on the audio thread are the generator's owner, which renders it on
+// the same thread.
 class YSignalGenerator : public YShapeGeneratorHook {
 public:
     static constexpr int32_t kTableSize = 8192;
@@ -148,10 +155,20 @@ public:
     void CommitPending() override;
 
     // Renders the active settings into the table and fills the guard points.
-    // Returns false when the audio thread found the lock busy, or found
-    // harmonics mode before any render off it planned the synthesis (the
-    // render mark stays set for the next block).
+    // Returns false when the audio thread found the lock busy or the
+    // generator not live, or found harmonics mode before any render off it
+    // planned the synthesis (the render mark stays set for the next block).
     bool UpdateTable();
+    // Gives the generator its own table (a copy of the current one) and
+    // working memory, so that renders on the audio thread can run; nothing
+    // when it is live already. Waits for the generator lock: never on the
+    // audio thread.
+    void MakeLive();
+    // Any thread.
+    bool IsLive() const noexcept { return live.load(std::memory_order_acquire); }
+    // Point 0 of the table that a new generator renders, made once per
+    // process; t[-1] .. t[8193] are readable. UI thread for the first call.
+    static const float* DefaultTable();
     // Renders the edited settings into destination (8192 floats) without a
     // lock; UI thread.
     void RenderPreview(float* destination);
@@ -207,8 +224,9 @@ public:
     // AnalyzeToHarmonics; nothing in harmonics mode. UI thread.
     void ConvertToHarmonics();
 
-    // Point 0 of the table; t[-1] .. t[8193] are readable.
-    const float* GetTable() const noexcept { return table + 1; }
+    // Point 0 of the table (the own one, or the default one while the
+    // generator is not live); t[-1] .. t[8193] are readable. Any thread.
+    const float* GetTable() const noexcept { return tablePoints.load(std::memory_order_acquire); }
     double GetMorphFraction() const noexcept { return morphFraction; }
     YLock& GetLock() noexcept { return lock; }
 
@@ -323,15 +341,31 @@ public:
 
 private:
     struct Scratch;
+    struct SharedRender;
+    // The generator that renders the default table: live from the start.
+    struct LiveFromStart {};
+    explicit YSignalGenerator(LiveFromStart);
 
+    // The render of UpdateTable into t (point 0) with work, under the lock
+    // and planned; fills the guard points.
+    void RenderLocked(float* t, Scratch& work);
+    // Plans work for the render of the current mode and settings; false on
+    // the audio thread when only a plan off it would do. Under the lock.
+    bool PlanRender(Scratch& work, bool realtime);
+    // MakeLive's work with the lock held.
+    void MakeLiveLocked();
     void RenderShape(float* destination, YGeneratorSettings& settings, Scratch& scratch) noexcept;
     void GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexcept;
     void Synthesise(float* destination, const YHarmonicSpectrum& spectrum, Scratch& scratch) const noexcept;
 
     YCriticalSection lock;
     std::unique_ptr<float[]> customSample;
-    // 8192 points and the guard points.
-    float table[1 + kTableSize + 2] = {};
+    // A live generator's 8192 points and the guard points.
+    std::unique_ptr<float[]> ownTable;
+    // Point 0 of the own table or of the default table.
+    std::atomic<const float*> tablePoints{nullptr};
     double morphFraction = 0;
+    // A live generator's render memory; set with live.
     std::unique_ptr<Scratch> scratch;
+    std::atomic<bool> live{false};
 };

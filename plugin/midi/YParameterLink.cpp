@@ -122,6 +122,7 @@ bool YParameterLink::ResolveTarget() {
     target.targetIndex = owner->GetHostTable().FindReplacementParameter(target.targetName, &current);
     // Found under a former name: the next save writes today's name.
     if (target.targetIndex >= 0 && !current.IsEmpty()) target.targetName = current;
+    if (YAutomatable* parameter = GetTarget()) parameter->PrepareForAudioThreadWrites();
     return true;
 }
 

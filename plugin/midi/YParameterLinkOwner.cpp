@@ -9,6 +9,8 @@
 #include "plugin/core/YPluginConfiguration.h"
 
 YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(ownerPlugin) {
+    // A load that follows decides whether the ranges are offered.
+    if (owner && owner->IsStateLoadFollowing()) parameterRangesEnabled = false;
     UpdateRangeParameters();
 }
 

@@ -187,7 +187,17 @@ void YAudioPluginModular::GridStore::ReadProcessor(YXMLStore& store, YXMLItem& e
         ReportLoadProblem(YString(), message);
         return;
     }
-    Processor& made = m.CreateProcessor(bus, level, *record, false);
+    // The module's state follows at once.
+    m.SetStateLoadFollows(true, true);
+    Processor* created = nullptr;
+    try {
+        created = &m.CreateProcessor(bus, level, *record, false);
+    } catch (...) {
+        m.SetStateLoadFollows(false, true);
+        throw;
+    }
+    m.SetStateLoadFollows(false, true);
+    Processor& made = *created;
     try {
         YXMLStore sub = MakeSubStore(store, element);
         made.Store(sub);

@@ -439,6 +439,11 @@ bool YAudioPluginWithFX::HasMovingControlWork() {
     return false;
 }
 
+void YAudioPluginWithFX::AfterLoadSettled() {
+    YModulatorPlugin::AfterLoadSettled();
+    for (const auto& entry : fx) entry->plugin->AfterLoadSettled();
+}
+
 void YAudioPluginWithFX::BroadcastToMembers(int32_t value) {
     for (const auto& entry : fx) entry->plugin->BroadcastToMembers(value);
 }

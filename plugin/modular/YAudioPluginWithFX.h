@@ -116,6 +116,8 @@ public:
     void ProcessUpdate() override;
     void ResetArpeggiator() override;
     void RefreshNames() override;
+    // The chain's own, then every member's.
+    void AfterLoadSettled() override;
     bool ReinitializeParameters() override;
     // The chain's own, then every member's.
     bool ShutdownLinkOwners() override;

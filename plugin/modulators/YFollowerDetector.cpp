@@ -40,11 +40,15 @@ void YFollowerDetector::Setup(double rate, int32_t channels, const YTransportInf
     transport = newTransport;
     settings.SampleRate = rate;
     enabledSideChain = true;
-    if (rate > 0 && std::isfinite(rate))
-        delay.Reserve(int32_t(std::ceil(std::min(rate, 1e7) * kReservedDelaySeconds)));
     Prepare(rate);
     SetChannelCount(channels);
     transients.Setup(rate);
+}
+
+void YFollowerDetector::ReserveDelay() {
+    const double rate = settings.SampleRate;
+    if (rate > 0 && std::isfinite(rate))
+        delay.Reserve(int32_t(std::ceil(std::min(rate, 1e7) * kReservedDelaySeconds)));
 }
 
 void YFollowerDetector::SetChannelCount(int32_t channels) {

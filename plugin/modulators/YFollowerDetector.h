@@ -28,8 +28,8 @@ class YFollowerDetector : public YSideChainFilter {
 public:
     // Most samples one block operation takes; the modulator splits longer blocks.
     static constexpr int32_t kChunk = 1024;
-    // Largest delay the follower's "Delay" reaches without allocating: this
-    // long at the rate of the set-up, which reserves it.
+    // Largest delay the follower's "Delay" reaches without allocating once
+    // ReserveDelay ran: this long at the rate of the set-up.
     static constexpr double kReservedDelaySeconds = 1.0;
     // Samples beyond this magnitude (+100 dB) count as this magnitude, and
     // NaN as silence, before the filter sees them.
@@ -42,9 +42,13 @@ public:
     ~YFollowerDetector() override;
 
     // Resets the level detector; gives the transport to the follower; enables
-    // and prepares the filter for the rate; sizes the channel records, the
-    // scratch and the delay's reserve; sets the transient windows for the rate.
+    // and prepares the filter for the rate; sizes the channel records and the
+    // scratch; sets the transient windows for the rate.
     void Setup(double rate, int32_t channels, const YTransportInfo* transport);
+    // Room for delays up to kReservedDelaySeconds at the set-up's rate, so
+    // that the audio thread can lengthen the delay (a link moving "Delay")
+    // without asking the set-up path; nothing before Setup.
+    void ReserveDelay();
     // Channel records: capacity the count up to 2, else the next power of
     // two; new records are zero, dropped ones free what they own; every
     // record is reset.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 
 #include "core/YValueText.h"
 #include "parameters/YWaveformMorphValue.h"
 #include "plugin/generator/YWaveformTables.h"
+#include "runtime/YEvent.h"
 
 namespace YGeneratorParametersDetail {
 
@@ -31,6 +33,14 @@ const char* const* stepTypeNames = nullptr;
 using namespace YGeneratorParametersDetail;
 
 void YMarkGenerator(YSignalGenerator& generator, bool spectrum) {
+    // The render runs on the audio thread, which only a live generator can;
+    // when memory ran out, the audio thread asks its owner again.
+    if (!YIsRealtimeEventThread()) {
+        try {
+            generator.MakeLive();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     generator.renderNeeded.store(1, std::memory_order_relaxed);
     generator.spectrumDirty.store(spectrum, std::memory_order_relaxed);
     YShapeChangeRecord record;
@@ -77,6 +87,10 @@ void YGeneratorParameter::SetNormalized(double x) {
     current.Write(number);
     NotifyChanged();
     if (generator) YMarkGenerator(*generator, false);
+}
+
+void YGeneratorParameter::PrepareForAudioThreadWrites() {
+    if (generator) generator->MakeLive();
 }
 
 void YGeneratorParameter::SyncCurrentValue() {
@@ -142,6 +156,10 @@ void YGeneratorHarmonicParameter::SetNormalized(double x) {
     if (generator) YMarkGenerator(*generator, false);
 }
 
+void YGeneratorHarmonicParameter::PrepareForAudioThreadWrites() {
+    if (generator) generator->MakeLive();
+}
+
 void YGeneratorHarmonicParameter::SyncCurrentValue() {
     const float number = GetValue();
     current.Write(number);
@@ -182,6 +200,10 @@ void YGeneratorSwitchParameter::SetNormalized(double) {
     if (generator) YMarkGenerator(*generator, false);
 }
 
+void YGeneratorSwitchParameter::PrepareForAudioThreadWrites() {
+    if (generator) generator->MakeLive();
+}
+
 void YGeneratorSwitchParameter::SyncCurrentValue() {
     if (generator) generator->CommitPendingInPass();
 }
@@ -205,6 +227,10 @@ bool YGeneratorStepTypeParameter::SetNormalizedChecked(double x) {
     const bool changed = YChoiceParameter::SetNormalizedChecked(x);
     if (generator) YMarkGenerator(*generator, false);
     return changed;
+}
+
+void YGeneratorStepTypeParameter::PrepareForAudioThreadWrites() {
+    if (generator) generator->MakeLive();
 }
 
 void YGeneratorStepTypeParameter::SyncCurrentValue() {

@@ -15,7 +15,8 @@
 // Binding, the set with change report and the snap run on the UI thread.
 
 // Marks the generator changed (render before the next block), leaves or
-// sets its spectrum mark, and posts its change event unless one is pending.
+// sets its spectrum mark, and posts its change event unless one is pending;
+// off the audio thread it makes the generator live first.
 void YMarkGenerator(YSignalGenerator& generator, bool spectrum);
 
 // A ranged setting shown and typed as a percentage of its plain value.
@@ -37,6 +38,8 @@ public:
 
     // Audio or UI thread: the active setting at x, then the generator marked.
     void SetNormalized(double x) override;
+    // The generator becomes live.
+    void PrepareForAudioThreadWrites() override;
     // The value into the active setting, then the edited copy committed.
     void SyncCurrentValue() override;
     YString NormalizedToText(double x) const override;
@@ -74,6 +77,8 @@ public:
 
     // Audio or UI thread: the active entry at x, then the generator marked.
     void SetNormalized(double x) override;
+    // The generator becomes live.
+    void PrepareForAudioThreadWrites() override;
     // The value into the active entry, then the edited spectrum committed.
     void SyncCurrentValue() override;
 
@@ -98,6 +103,7 @@ public:
     void Bind(YSignalGenerator& target, const char* name, bool& flag, bool defaultOn);
     void SetNormalized(double x) override;
     void SyncCurrentValue() override;
+    void PrepareForAudioThreadWrites() override;
 
 private:
     YSignalGenerator* generator = nullptr;
@@ -111,6 +117,7 @@ public:
     void Bind(YSignalGenerator& target, const char* name, int32_t step);
     bool SetNormalizedChecked(double x) override;
     void SyncCurrentValue() override;
+    void PrepareForAudioThreadWrites() override;
 
 private:
     YSignalGenerator* generator = nullptr;

@@ -79,6 +79,8 @@ YLFO::DetectionGroup::DetectionGroup()
 
 YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
     : YParameterLinkOwner(owner), settings(this), plugin(owner), index(position) {
+    // A load that follows decides whether the waveform's parameters are offered.
+    if (owner && owner->IsStateLoadFollowing()) settings.oscillator.generator.assignable = false;
     DefineParameters();
     // Count with the early version tag; made here so that naming and the
     // store find the synchronisation before the first set-up.

@@ -246,6 +246,9 @@ public:
         // its size (new lengths, frame size or overlap); ProcessUpdate then
         // does it on the UI thread under the plug-in's processing lock.
         std::atomic<bool> detectionSetUpPending{false};
+        // Raised on the audio thread when the oscillator's generator had a
+        // render to make before it was live; ProcessUpdate makes it live.
+        std::atomic<bool> generatorLivePending{false};
         // The last state of the MIDI reset switch and of Enabled.
         bool midiResetSeen = false;
         bool enabledSeen = false;
@@ -392,6 +395,10 @@ private:
     // rebuilt before its next use.
     void OnEnvelopeSettingsChanged(YParameterEventRecord*);
     void DefineEnvelopeParameters();
+    // In "MIDI Envelope" mode, the room of the envelope's template and of
+    // the sounding voice for the audio thread; the other modes never sound
+    // the envelope and keep none. UI thread, with processing kept out.
+    void ReserveEnvelope();
 
     Settings settings;
     ProcessingState state;

@@ -135,6 +135,14 @@ void PrepareDetection(YLFO& lfo) {
     YFollowerDetector& unit = *detection.detector;
     if (unit.SampleRate() != rate || unit.GetChannelCount() != channels)
         unit.Setup(rate, channels, lfo.GetPlugin() ? &lfo.GetPlugin()->GetTransport().GetInfo() : nullptr);
+    // Only a delay that may move on the audio thread needs its room there;
+    // a still one gets its length below, and a link made later finds the
+    // room at the next set-up (till then the set-up path lengthens it).
+    YModulatorPlugin* plugin = lfo.GetPlugin();
+    YRangedParameter& delayParameter = lfo.GetSettings().follower.delay;
+    if (Current(delayParameter) > 0 ||
+        (plugin && plugin->GetTopLevel().GetChildren().IsLinkTarget(&delayParameter)))
+        unit.ReserveDelay();
     int32_t delaySamples = 0;
     const YFollowerSettings settings = DetectorSettings(lfo, unit, rate, delaySamples);
     unit.Configure(settings, delaySamples, channels);
@@ -545,6 +553,7 @@ void YLFO::Setup() {
 
     YADSR& adsr = settings.envelope.envelope;
     adsr.SetSampleRate(rate);
+    ReserveEnvelope();
     state.envelopeVoice.Reset();
     state.noteCounter = 0;
     state.previousTrigger = settings.envelope.trigger.IsOn();
@@ -557,6 +566,12 @@ void YLFO::Setup() {
     std::fill(state.randomKeys, state.randomKeys + 4, key);
     state.currentRandomValue = GlobalRandom.NextReal();
     state.pitchValue = 0;
+}
+
+void YLFO::ReserveEnvelope() {
+    if (settings.mode != kMIDIEnvelope) return;
+    settings.envelope.envelope.ReserveForAudioThread();
+    state.envelopeVoice.Reserve();
 }
 
 bool YLFO::HearsInput() const noexcept {
@@ -599,14 +614,18 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     if (!std::isfinite(settings.phase)) settings.phase = 0;
     if (!std::isfinite(increment)) increment = 0;
     state.phaseIncrement = increment;
-    if (settings.oscillator.generator.renderNeeded.load(std::memory_order_relaxed))
-        settings.oscillator.generator.UpdateTable();
+    YSignalGenerator& generator = settings.oscillator.generator;
+    // A generator moved here before anything made it live waits for the UI
+    // thread to make it so (ProcessUpdate), and renders from then on.
+    if (generator.renderNeeded.load(std::memory_order_relaxed) && !generator.UpdateTable() &&
+        !generator.IsLive())
+        state.generatorLivePending.store(true, std::memory_order_relaxed);
 
     const double position = (midiResetEnabled && singleShot) ? Clamp(settings.phase, 0, GetSingleShotLimit())
                                                              : settings.phase - std::floor(settings.phase);
     state.shapePosition = position;
     // The editors' play mark reads it without a lock.
-    settings.oscillator.generator.position.store(position, std::memory_order_relaxed);
+    generator.position.store(position, std::memory_order_relaxed);
     const double lfoValue = settings.oscillator.LookupShape(position);
 
     const int32_t ability = GetAudioAbility();
@@ -655,11 +674,20 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     if (!std::isfinite(settings.phase)) settings.phase = 0;
     lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
-    if (state.detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
+    if ((state.detectionSetUpPending.load(std::memory_order_relaxed) ||
+         state.generatorLivePending.load(std::memory_order_relaxed)) &&
+        plugin)
         plugin->Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 
 void YLFO::ProcessUpdate() noexcept {
+    if (state.generatorLivePending.exchange(false, std::memory_order_relaxed)) {
+        try {
+            settings.oscillator.generator.MakeLive();
+        } catch (...) {
+            // Memory ran out: the old table stays, and the next block asks again.
+        }
+    }
     if (!state.detectionSetUpPending.exchange(false, std::memory_order_relaxed) || !plugin) return;
     try {
         YScopedLock hold(plugin->Locks().GetProcessingLock(), true, 1);

@@ -440,6 +440,8 @@ void YLFO::StoreSettings(YXMLStore& store) {
 
     if (settings.mode == kMIDIEnvelope) {
         StoreEnvelope(store, settings.envelope, ability);
+        // A load holds the plug-in's processing lock.
+        if (!writing) ReserveEnvelope();
     } else if (!writing) {
         settings.envelope.Reset(GetAudioAbility() > 0);
     }

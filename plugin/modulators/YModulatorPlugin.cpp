@@ -53,8 +53,10 @@ void YModulatorPlugin::PrepareModulation() {
         YModulatableParameter* parameter = entry->GetModulatable();
         if (parameter && parameter->GetModulationTarget() &&
             std::find(modulatedParameters.begin(), modulatedParameters.end(), parameter) ==
-                modulatedParameters.end())
+                modulatedParameters.end()) {
+            parameter->PrepareForAudioThreadWrites();
             modulatedParameters.push_back(parameter);
+        }
     }
 }
 

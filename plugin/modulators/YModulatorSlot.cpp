@@ -105,6 +105,10 @@ void YModulatorSlotParameter::SetNormalized(double x) {
     NotifyChanged();
 }
 
+void YModulatorSlotParameter::PrepareForAudioThreadWrites() {
+    slot->PrepareForAudioThreadWrites();
+}
+
 bool YModulatorSlotParameter::SetNormalizedChecked(double x) {
     const bool existed = slot->SetNormalizedChecked(index, x);
     NotifyHost(x);
@@ -296,4 +300,8 @@ void YModulatorSlot::OnCurveChanged(YEnvelopePointChangeRecord* record) {
 void YGeneratorModulatorSlot::SetNormalized(int32_t k, double v) noexcept {
     YModulatorSlot::SetNormalized(k, v);
     if (generator) YMarkGenerator(*generator, false);
+}
+
+void YGeneratorModulatorSlot::PrepareForAudioThreadWrites() {
+    if (generator) generator->MakeLive();
 }

@@ -23,6 +23,7 @@ public:
     int32_t GetKind() const override { return YParameterFlags::kKindReal; }
     void SetNormalized(double x) override;
     bool SetNormalizedChecked(double x) override;
+    void PrepareForAudioThreadWrites() override;
     double GetNormalized() const override;
     double GetValueNormalized() const override;
     void SyncCurrentValue() override;
@@ -67,6 +68,8 @@ public:
     // --- Value operations, by parameter index ---
     // The ramp path: the cached point; any thread.
     virtual void SetNormalized(int32_t k, double v) noexcept;
+    // A point parameter became a link target (YAutomatable's hook). UI thread.
+    virtual void PrepareForAudioThreadWrites() {}
     // The edit path: the live point, then the cache unless deferred; true
     // when the point exists. UI thread.
     bool SetNormalizedChecked(int32_t k, double v);
@@ -114,4 +117,6 @@ public:
     using YModulatorSlot::YModulatorSlot;
     YSignalGenerator* generator = nullptr;
     void SetNormalized(int32_t k, double v) noexcept override;
+    // The generator becomes live.
+    void PrepareForAudioThreadWrites() override;
 };

@@ -403,6 +403,12 @@ void YAudioPluginMB::AcceptTapSignal(YAudioPlugin* child, const float* const* bu
     }
 }
 
+void YAudioPluginMB::AfterLoadSettled() {
+    YModulatorPlugin::AfterLoadSettled();
+    if (masterPlugin) masterPlugin->AfterLoadSettled();
+    for (auto& band : bandPlugins) band->AfterLoadSettled();
+}
+
 void YAudioPluginMB::CollectPlugins(std::vector<YAudioPlugin*>& list) {
     list.push_back(this);
     if (masterPlugin) list.push_back(masterPlugin.get());

@@ -68,6 +68,8 @@ public:
     int32_t GetProcessingLatency() override;
     int32_t GetTailLength() override;
     void RefreshNames() override;
+    // Its own, then the master's and every band's.
+    void AfterLoadSettled() override;
     void AutomateParameter(int32_t index, double value) override;
     void CollectPlugins(std::vector<YAudioPlugin*>& list) override;
     void UpdateMaxBlockSize() override;

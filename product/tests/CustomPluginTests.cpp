@@ -122,6 +122,23 @@ std::vector<uint8_t> XMLBytes(const YXMLItem& item) {
 
 } // namespace
 
+// A new instance loads its chain without making a parameter it deletes
+// again: each module builds its table in its own load, and no link owner
+// makes link ranges or waveform parameters that the chain does not offer.
+// Every automatable object counts once when made and once when deleted.
+TEST(CustomPluginTests, ANewInstanceDeletesNoParameterItMade) {
+    // The first instance of a process also makes texts that the process keeps.
+    Product first;
+    ASSERT_TRUE(first.started);
+    const uint64_t before = YAutomatable::GetLifetimeCount();
+    auto second = std::make_unique<Product>();
+    ASSERT_TRUE(second->started);
+    const uint64_t made = YAutomatable::GetLifetimeCount() - before;
+    second.reset();
+    const uint64_t deleted = YAutomatable::GetLifetimeCount() - before - made;
+    EXPECT_EQ(made, deleted) << (made - deleted) / 2 << " made and deleted again";
+}
+
 TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
     Product p;
     ASSERT_TRUE(p.started);

@@ -133,6 +133,11 @@ TEST(YHostParameterTableTests, FindParameterWarnsAndTriesTheFirstBand) {
     EXPECT_EQ(gWarnings.size(), 2u);
     // The exact lookup: letter case counts.
     EXPECT_EQ(plugin.GetHostTable().LookupParameterName(YString::ConstructAnsi("band 1 - mix")), -1);
+    // After a load lets the lookup go, the next one makes it again.
+    plugin.GetHostTable().ReleaseNameLookups();
+    EXPECT_EQ(plugin.GetHostTable().LookupParameterName(YString::ConstructAnsi("Band 1 - Mix")), 0);
+    plugin.GetHostTable().ReleaseNameLookups();
+    EXPECT_EQ(plugin.GetHostTable().FindParameter(YString::ConstructAnsi("Band 1 - Mix")), 0);
     SetWarningBoxHook(previous);
 }
 

@@ -107,6 +107,9 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(&first.Locks().GetProcessingLock(), &parent.Locks().GetProcessingLock());
     EXPECT_EQ(&first.Locks().GetRampLock(), &parent.Locks().GetRampLock());
     EXPECT_EQ(first.GetAutomation().GetUndo().GetSuppression(), 1);
+    // Only the parent records: only it keeps the queue of the audio thread's changes.
+    EXPECT_FALSE(first.GetAutomation().GetUndo().HasChangeQueue());
+    EXPECT_TRUE(parent.GetAutomation().GetUndo().HasChangeQueue());
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));

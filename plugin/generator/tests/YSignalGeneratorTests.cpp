@@ -15,6 +15,7 @@
 #include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
+#include "runtime/YEvent.h"
 #include "testing/YExpectThrows.h"
 
 namespace YSignalGeneratorTestsDetail {
@@ -71,6 +72,8 @@ TEST_F(Generator, ANewGeneratorHoldsANormalisedSine) {
     EXPECT_EQ(t[N + 1], t[1]);
     generator.interpolate10 = false;
     Render();
+    // No longer the default table: the generator's own.
+    t = generator.GetTable();
     EXPECT_EQ(t[-1], t[0]);
     EXPECT_EQ(t[N], t[N - 1]);
     EXPECT_EQ(t[N + 1], t[N - 1]);
@@ -91,6 +94,50 @@ TEST(YSignalGeneratorTests, OnlyAGeneratorWithACustomSampleHoldsItsTable) {
     EXPECT_EQ(first.GetCustomSample()[100], 0.0f) << "the shared table stays silent";
     second.ResetStepSequence();
     EXPECT_EQ(second.GetCustomSample()[100], 0.0f);
+}
+
+// A generator whose settings render the default table reads the one the
+// process shares and renders nothing on the audio thread; one whose table
+// differs, or that MakeLive prepares for the audio thread, holds its own,
+// the table as it stood.
+TEST(YSignalGeneratorTests, OnlyALiveGeneratorHoldsATableOfItsOwn) {
+    YSignalGenerator first, second;
+    EXPECT_FALSE(first.IsLive());
+    EXPECT_EQ(first.GetTable(), YSignalGenerator::DefaultTable());
+    EXPECT_EQ(second.GetTable(), first.GetTable());
+    // Step levels that the default depth leaves silent render the same table.
+    first.edited.stepLevels[1] = 1;
+    first.CommitPending();
+    ASSERT_TRUE(first.UpdateTable());
+    EXPECT_FALSE(first.IsLive());
+    EXPECT_EQ(first.GetTable(), YSignalGenerator::DefaultTable());
+
+    first.edited.shapePosition = 11;
+    first.CommitPending();
+    ASSERT_TRUE(first.UpdateTable());
+    EXPECT_TRUE(first.IsLive());
+    EXPECT_NE(first.GetTable(), YSignalGenerator::DefaultTable());
+    EXPECT_NE(first.GetTable()[1024], second.GetTable()[1024]);
+
+    second.MakeLive();
+    EXPECT_TRUE(second.IsLive());
+    EXPECT_NE(second.GetTable(), YSignalGenerator::DefaultTable());
+    EXPECT_TRUE(
+        std::equal(second.GetTable() - 1, second.GetTable() + N + 2, YSignalGenerator::DefaultTable() - 1));
+    // Only now does a render on the audio thread run.
+    YSignalGenerator third;
+    third.edited.shapePosition = 3;
+    third.CommitPending();
+    third.renderNeeded.store(1);
+    {
+        YRealtimeEventScope realtime;
+        EXPECT_FALSE(third.UpdateTable());
+        EXPECT_EQ(third.renderNeeded.load(), 1);
+    }
+    third.MakeLive();
+    YRealtimeEventScope realtime;
+    EXPECT_TRUE(third.UpdateTable());
+    EXPECT_NE(third.GetTable()[1024], second.GetTable()[1024]);
 }
 
 TEST_F(Generator, EveryRenderPostsTheTableUpdatedEvent) {

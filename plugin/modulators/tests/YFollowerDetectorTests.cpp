@@ -165,6 +165,10 @@ TEST_F(DetectorFixture, ChannelRecordsGrowByPowersOfTwo) {
 TEST_F(DetectorFixture, InPlaceReconfigurationRefusesWhatWouldResizeARing) {
     YFollowerSettings settings = detector.GetSettings();
     settings.Attack = 0.02;
+    // Until its reserve is made the delay keeps the length the set-up gave.
+    EXPECT_FALSE(detector.ConfigureInPlace(settings, 100));
+    EXPECT_EQ(detector.GetSettings().Attack, 0.001);
+    detector.ReserveDelay();
     EXPECT_TRUE(detector.ConfigureInPlace(settings, 100));
     EXPECT_EQ(detector.GetSettings().Attack, 0.02);
     EXPECT_EQ(detector.GetDelay().GetRequestedLength(), 100);
@@ -173,7 +177,7 @@ TEST_F(DetectorFixture, InPlaceReconfigurationRefusesWhatWouldResizeARing) {
     longer.RMSLength = 0.05;
     EXPECT_FALSE(detector.ConfigureInPlace(longer, 100));
     EXPECT_EQ(detector.GetSettings().RMSLength, settings.RMSLength);
-    // The set-up reserved one second of delay at its rate.
+    // The reserve holds one second of delay at the set-up's rate.
     EXPECT_TRUE(detector.ConfigureInPlace(settings, int32_t(kRate)));
     EXPECT_FALSE(detector.ConfigureInPlace(settings, int32_t(kRate) + 1));
     detector.Configure(longer, 100, 2);

@@ -7,6 +7,7 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
@@ -28,7 +29,8 @@ int32_t Row(const YHostParameterTable& table, const char* name) {
     return -1;
 }
 
-// A started plug-in's first modulator envelope and its parameter set.
+// A started plug-in (audio ability 2) with its first modulator's envelope and
+// the envelope's parameter set.
 struct StartedEnvelope {
     StartedEnvelope()
         : plugin(StartOn(host)), adsr(plugin.Lfo().GetSettings().envelope.envelope),
@@ -91,6 +93,55 @@ TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
 
 // Controls show the short forms; the two "Bandpass max" texts differ only
 // by the space the envelope group's lacks after "frequency.".
+// Only "MIDI Envelope" sounds the envelope: only then do its template and
+// the modulator's voice keep room for the audio thread's curves, whether the
+// mode was chosen or loaded.
+TEST(YLFOTests, OnlyTheMIDIEnvelopeModeReservesTheEnvelopeVoices) {
+    using namespace YLFOTestsDetail;
+    auto reserved = [](YLFO& lfo) {
+        return lfo.GetState().envelopeVoice.IsReserved() &&
+               lfo.GetSettings().envelope.envelope.GetTemplate().IsReserved();
+    };
+    StartedEnvelope started;
+    YLFO& lfo = started.plugin.Lfo();
+    for (int32_t mode : {YLFO::kNormal, YLFO::kEnvelope, YLFO::kRandom, YLFO::kPitch}) {
+        lfo.SetMode(mode);
+        EXPECT_FALSE(lfo.GetState().envelopeVoice.IsReserved()) << mode;
+        EXPECT_FALSE(lfo.GetSettings().envelope.envelope.GetTemplate().IsReserved()) << mode;
+    }
+    lfo.SetMode(YLFO::kMIDIEnvelope);
+    EXPECT_TRUE(reserved(lfo));
+
+    YXMLItem saved(YString("LFO"));
+    YXMLStore write{YXMLStore::kWriting, &saved};
+    lfo.StoreSettings(write);
+    StartedEnvelope other;
+    YLFO& loaded = other.plugin.Lfo();
+    ASSERT_FALSE(reserved(loaded));
+    YXMLStore read{0, &saved};
+    loaded.StoreSettings(read);
+    EXPECT_EQ(loaded.GetSettings().mode, YLFO::kMIDIEnvelope);
+    EXPECT_TRUE(reserved(loaded));
+}
+
+// The follower's delay keeps room for the audio thread only while it may
+// move there: a link on "Delay" gives it one second at the next set-up.
+TEST(YLFOTests, TheFollowerDelayReservesRoomOnlyWhenALinkMayMoveIt) {
+    using namespace YLFOTestsDetail;
+    StartedEnvelope started;
+    YLFO& lfo = started.plugin.Lfo();
+    lfo.SetMode(YLFO::kEnvelope);
+    ASSERT_TRUE(lfo.GetSettings().detection.detector);
+    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
+    EXPECT_LT(unit.GetDelay().GetReservedLength(), 48000);
+    YParameterLink& link = lfo.AddLink();
+    link.SetParameterName(YString::ConstructAnsi("Modulators - Mod 1 - Follower - Delay"));
+    started.plugin.GetChildren().ResolveLinkTargets(lfo);
+    ASSERT_EQ(link.GetTarget(), &lfo.GetSettings().follower.delay);
+    lfo.Setup();
+    EXPECT_GE(unit.GetDelay().GetReservedLength(), 48000);
+}
+
 TEST(YLFOTests, ControlsShowTheShortFormsOfTheDetectorParameters) {
     using namespace YLFOTestsDetail;
     YTestHostAdapter host;

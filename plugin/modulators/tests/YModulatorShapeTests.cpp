@@ -290,6 +290,9 @@ TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTa
     YLFO& second = *plugin.GetModulator(1);
     ASSERT_NE(first.GetSettings().oscillator.shape->GetBlock(), nullptr);
     ASSERT_TRUE(first.HasRangeParameters() && second.HasRangeParameters());
+    // Nothing moves the generators on the audio thread yet: neither holds a
+    // table of its own.
+    EXPECT_FALSE(first.GetSettings().oscillator.generator.IsLive());
     // The second modulator moves the first one's shape phase and its own
     // first link's range end.
     YParameterLink& phase = second.AddLink();
@@ -298,6 +301,8 @@ TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTa
     range.SetParameterName(YString::ConstructAnsi("Modulators - Mod 2 - Parameter 1 MaxValue"));
     plugin.GetChildren().ResolveLinkTargets(second);
     ASSERT_EQ(phase.GetTarget(), &first.GetSettings().oscillator.shape->GetBlock()->phase);
+    EXPECT_TRUE(first.GetSettings().oscillator.generator.IsLive()) << "the link moves it on the audio thread";
+    EXPECT_FALSE(second.GetSettings().oscillator.generator.IsLive());
     plugin.UpdateParameterTable();
     EXPECT_TRUE(first.GetSettings().oscillator.generator.assignable);
     EXPECT_NE(first.GetSettings().oscillator.shape->GetBlock(), nullptr);
