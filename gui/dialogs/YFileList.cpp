@@ -149,10 +149,12 @@ void YFileList::SetDirectory(const YString& path, const YFileTypeFilterList* fil
     if (filterList) adapter = std::make_unique<YFileListDetail::FilterAdapter>(*filterList);
     YFile::GetFileList(false, true, directory, directory, false, names, adapter.get(), nullptr);
     const bool single = IsSingleExtension();
+    entries->SetCapacity(entries->Count() + names.Count());
+    // The listing has just said these are files: their icons follow from
+    // their extensions, with no further look at the disk.
     for (const YString& name : names)
-        entries->Add(
-            new YFileListItem(name, single ? YFile::GetFileNameWithoutExtension(name) : name, 0,
-                              showIcons ? GetFileIcon(YFile::CombinePath(directory, name)) : nullptr));
+        entries->Add(new YFileListItem(name, single ? YFile::GetFileNameWithoutExtension(name) : name, 0,
+                                       showIcons ? GetFileTypeIcon(name) : nullptr));
     SortEntries();
     Actualise();
 }
