@@ -679,6 +679,9 @@ void YTreeControl::LoadNode(YTreeNode* node, YXMLItem& item) {
 
 YTreeNode* YTreeControl::ChildByName(YTreeNode* node, const YString& text) {
     if (!node || text.IsEmpty()) return nullptr;
+    // The exact text first: folder names on Linux differ by case alone.
+    for (YTreeNode* child : node->children)
+        if (child->label.GetText() == text) return child;
     for (YTreeNode* child : node->children)
         if (ytc::SameTextNoCase(child->label.GetText(), text)) return child;
     return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YTextCompare.h"
 #include "graphics/YLabelContent.h"
 #include "graphics/fileicons/YFileIconBitmaps.h"
 #include "gui/core/YAttributeAccess.h"
@@ -51,7 +52,7 @@ bool Before(YTreeNode* a, YTreeNode* b) {
     auto* y = static_cast<YDirectoryTreeItem*>(b);
     if (x->priority != y->priority) return x->priority < y->priority;
     if (x->isDirectory != y->isDirectory) return y->isDirectory;
-    return YString::CompareNatural(x->name, y->name) < 0;
+    return CompareTextFileNames(x->name, y->name) < 0;
 }
 
 } // namespace YDirectoryTreeDetail
@@ -257,7 +258,7 @@ YDirectoryTreeItem* YDirectoryTree::FindItemByPath(const YString& relativePath, 
             }
         for (int32_t k = 0; !found && k < node->children.Count(); ++k) {
             auto* item = static_cast<YDirectoryTreeItem*>(node->children[k]);
-            if (YString::CompareNatural(item->name, part) == 0) found = item;
+            if (CompareTextFileNames(item->name, part) == 0) found = item;
         }
         if (!found) return partial ? node : nullptr;
         node = found;

@@ -119,6 +119,27 @@ TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     YPendingEventQueue::Global().ExecuteAll();
 }
 
+TEST_F(YDirectoryTreeTests, NumbersInsideNamesOrderByValueAndLookupsPreferTheExactName) {
+    for (const char* dir : {"N/take10", "N/take2", "N/Take1", "N/a02", "C/foo", "C/Foo"})
+        fs::create_directories(folder.PathOf(dir));
+    // The root was listed before these folders were made.
+    tree->SetRoot(Root(), false, false);
+    tree->ToggleOpen(Item("N"));
+    std::string order;
+    for (YTreeNode* child : Item("N")->children) order += child->label.GetText().ToUtf8() + " ";
+    EXPECT_EQ(order, "a02 Take1 take2 take10 ");
+    const struct {
+        const char* path;
+        const char* found;
+    } cases[] = {{"N/a2", "a02"}, {"N/take02", "take2"}, {"C/foo", "foo"}, {"C/Foo", "Foo"}};
+    for (const auto& c : cases) {
+        YDirectoryTreeItem* item = Item(c.path);
+        ASSERT_NE(item, nullptr) << c.path;
+        EXPECT_EQ(item->name.ToUtf8(), c.found) << c.path;
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
 TEST_F(YDirectoryTreeTests, TheWholeMachineFindsAbsolutePathsThroughTheRootFolder) {
     auto* machine = new YDirectoryTree(window, YString::Static("machine"), YString(), false, false);
     machine->Refresh();
