@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YBitmap.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YDialogServices.h"
@@ -15,6 +17,7 @@
 #include "runtime/YFile.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTextStyleDrawer.h"
 
 namespace YDirectoryTreeTestsDetail {
 
@@ -137,6 +140,30 @@ TEST_F(YDirectoryTreeTests, NumbersInsideNamesOrderByValueAndLookupsPreferTheExa
         ASSERT_NE(item, nullptr) << c.path;
         EXPECT_EQ(item->name.ToUtf8(), c.found) << c.path;
     }
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST_F(YDirectoryTreeTests, FolderIconsAreLookedUpWhenTheirRowsAreFirstShown) {
+    for (int32_t i = 0; i < 40; ++i) fs::create_directories(folder.PathOf("Many/f" + std::to_string(i)));
+    YDirectoryTree* decorated = Make(true);
+    YDirectoryTreeItem* many = decorated->FindItemByPath(YString::Static("Many"), false);
+    ASSERT_NE(many, nullptr);
+    decorated->ToggleOpen(many);
+    YBitmap bitmap(decorated->size.x, decorated->size.y);
+    YTextStyleDrawer drawer(&bitmap);
+    const auto shown = [&](const char* path) {
+        YDirectoryTreeItem* item = decorated->FindItemByPath(YString::FromUtf8(path), false);
+        return item && YLabelContent::Of(item->label).GetImage(drawer) != nullptr;
+    };
+    // Opening shows the folder at the top of the view.
+    decorated->Paint(drawer);
+    EXPECT_TRUE(shown("Many"));
+    EXPECT_TRUE(shown("Many/f0"));
+    EXPECT_FALSE(shown("Take 10")) << "looked up before its row was shown";
+    decorated->EnsureItemVisible(decorated->FindItemByPath(YString::Static("Take 10"), false));
+    decorated->Paint(drawer);
+    EXPECT_TRUE(shown("Take 10"));
+    delete decorated;
     YPendingEventQueue::Global().ExecuteAll();
 }
 
