@@ -4,8 +4,12 @@
 // the software drawer; the same kept document laid out again at another
 // width; and the labels of a 100-entry menu (list-item markup with an icon
 // cell and a two-line text cell, filled by the markup formatter) made and
-// measured. Fonts: DejaVu Sans through the test style's drawer.
+// measured; and a text of 1,000 to 1,000,000 bold spans ("<b>x</b>" over
+// and over) laid out at 400 pixels with its first screen painted, which
+// should grow linearly. Fonts: DejaVu Sans through the test style's drawer.
 #include <benchmark/benchmark.h>
+
+#include "PeakMemory.h"
 
 #include <memory>
 #include <string>
@@ -130,5 +134,31 @@ void BM_RichTextMenuLabels100(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RichTextMenuLabels100)->Unit(benchmark::kMicrosecond);
+
+void BM_RichTextManySpans(benchmark::State& state) {
+    Scene& scene = GetScene();
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i) text += "<b>x</b>";
+    YRichTextDocument document;
+    document.SetText(YString::FromUtf8(text));
+    YBitmap bitmap(400, 600);
+    YTextStyleDrawer target(&bitmap);
+    YRichTextContext painting(&document, target, 0, 0);
+    PeakMemory peak;
+    for (auto _ : state) {
+        YRichTextContext context(&document, scene.drawer, 0, 0);
+        const int32_t height = document.Layout(context, 400, 1 << 30);
+        document.Paint(painting, YRect{0, 0, 399, height - 1}, false);
+        benchmark::DoNotOptimize(height);
+    }
+    peak.Report(state);
+}
+BENCHMARK(BM_RichTextManySpans)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace RichTextBenchDetail

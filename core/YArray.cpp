@@ -46,7 +46,7 @@ template class YSmallBufferArray<YString, 0, false>;
 template class YSmallBufferArray<YStringPair, 4, false>;
 
 const YString& YStringArray::Add(const YString& text) {
-    return EmplaceAt(Count(), Count() + 1, text);
+    return YSmallBufferArray::Add(text);
 }
 
 namespace YArrayDetail {

@@ -81,7 +81,9 @@ public:
     void SetCapacity(int32_t n);
 
     // Appends with the growth rule: one place at a time below the threshold,
-    // then the next power of two above the count.
+    // then the next power of two above the count, so that a list built one
+    // element at a time costs time in proportion to its length. Every kind
+    // grows this way, texts and pointer lists too.
     template <typename... A> T& Add(A&&... args) {
         return EmplaceAt(count, GrowthTarget(count), std::forward<A>(args)...);
     }
@@ -272,14 +274,14 @@ template <typename T> using YAlignedBuffer = YSmallBufferArray<T, 32, true>;
 // Plain values in a 32-byte aligned heap block.
 template <typename T> using YAlignedVector = YSmallBufferArray<T, 0, true>;
 
-// Pointers that are not owned; Push grows one place at a time.
+// Pointers that are not owned.
 template <typename T> class YPointerArray : public YArray<T*, 0> {
 public:
-    void Push(T* pointer) { this->EmplaceAt(this->Count(), this->Count() + 1, pointer); }
+    void Push(T* pointer) { this->Add(pointer); }
 };
 
 // Pointers to owned polymorphic objects, deleted through their virtual
-// destructor. Appending grows one place at a time.
+// destructor.
 template <typename T> class YOwnedArray : public YArray<T*, 0> {
 public:
     YOwnedArray() noexcept = default;
@@ -294,7 +296,7 @@ public:
     ~YOwnedArray() { Clear(false, true); }
 
     T* Add(T* object) {
-        this->EmplaceAt(this->Count(), this->Count() + 1, object);
+        YArray<T*, 0>::Add(object);
         return object;
     }
     // Deletes the object at index unless detach (or the slot is empty), then removes the slot.
@@ -327,7 +329,7 @@ public:
     ~YOwnedRecordArray() { Clear(false, true); }
 
     R* Add(R* record) {
-        this->EmplaceAt(this->Count(), this->Count() + 1, record);
+        YArray<R*, 0>::Add(record);
         return record;
     }
     // Destroys every record unless detach; the count becomes 0 and with
@@ -345,7 +347,7 @@ public:
 
 extern template class YSmallBufferArray<YString, 0, false>;
 
-// List of texts; Add grows one place at a time.
+// List of texts.
 class YStringArray : public YSmallBufferArray<YString, 0, false> {
 public:
     YStringArray() noexcept = default;

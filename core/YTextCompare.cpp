@@ -159,7 +159,11 @@ int32_t CompareNumberRuns(const A* a, int32_t aLength, const B* b, int32_t bLeng
     }
 }
 
-template <typename A, typename B>
+// kDigitsInWords: a run of digits also starts a number after any other
+// character, as the file browser's lists order names ("take2" before
+// "take10"); otherwise only at the start, after a number run or after a code
+// of 32 or less.
+template <bool kDigitsInWords = false, typename A, typename B>
 int32_t CompareNatural(const A* first, const B* second, int32_t count) noexcept {
     while (count > 0) {
         if (IsNumberCharacter(Unit(*first)) && IsNumberCharacter(Unit(*second))) {
@@ -181,6 +185,8 @@ int32_t CompareNatural(const A* first, const B* second, int32_t count) noexcept 
         // Characters up to and including the next space or control character.
         for (;;) {
             if (count <= 0) return 0;
+            if constexpr (kDigitsInWords)
+                if (IsDigit(Unit(*first)) && IsDigit(Unit(*second))) break;
             const char16_t a = FoldNoCase(Unit(*first)), b = FoldNoCase(Unit(*second));
             if (a != b) return int32_t(a) - int32_t(b);
             if (a == 0) return 0;
@@ -251,7 +257,7 @@ int32_t CompareKnownLengths(const A* first, int32_t firstLength, const B* second
                             int32_t count) noexcept {
     // Passes stay inside both texts, so nothing past a terminator is read.
     const int32_t limit = std::max(std::min({firstLength, secondLength, count}), 0);
-    if constexpr (Rule == YTextCompareRule::kNatural) {
+    if constexpr (Rule == YTextCompareRule::kNatural || Rule == YTextCompareRule::kFileNames) {
         // Where both texts hold the same characters (in either case), a
         // character that is no number character belongs to no number run, so
         // the order from it on is the order from the start: restart at the
@@ -259,7 +265,8 @@ int32_t CompareKnownLengths(const A* first, int32_t firstLength, const B* second
         int32_t passed = PassedUnits<true>(first, second, limit);
         while (passed > 0 && IsNumberCharacter(Unit(first[passed - 1]))) --passed;
         if (passed > 0) --passed;
-        return CompareNatural(first + passed, second + passed, count - passed);
+        return CompareNatural<Rule == YTextCompareRule::kFileNames>(first + passed, second + passed,
+                                                                    count - passed);
     } else {
         constexpr bool kFoldCase = Rule == YTextCompareRule::kNoCase;
         int32_t at = 0;
@@ -296,6 +303,7 @@ int32_t CompareTextKnownLengths(const A* first, int32_t firstLength, const B* se
 YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kNoCase)
 YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kIgnoreAccents)
 YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kNatural)
+YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kFileNames)
 
 #undef YTEXT_COMPARE_KNOWN_LENGTHS
 

@@ -36,8 +36,11 @@ int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t co
 int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t count) noexcept;
 int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t count) noexcept;
 
-// The rule of a comparison whose texts' lengths are known.
-enum class YTextCompareRule { kNoCase, kIgnoreAccents, kNatural };
+// The rule of a comparison whose texts' lengths are known. kFileNames is the
+// order of the file browser's lists: natural order in which a run of digits
+// inside a word compares by value too ("take2" before "take10", "a2" equal
+// to "a02"), where kNatural compares digits after a letter as characters.
+enum class YTextCompareRule { kNoCase, kIgnoreAccents, kNatural, kFileNames };
 
 // The comparison of the rule over two texts of known length, each still
 // zero-terminated at its length as every YString is: the same result as the
@@ -61,29 +64,34 @@ int32_t CompareStringUnits(const YBasicString<A>& first, const YBasicString<B>& 
     return compare(first.Units(), second.Units());
 }
 
+// The comparison of the rule over two whole strings (or count positions).
+template <YTextCompareRule Rule, int A, int B>
+int32_t CompareStrings(const YBasicString<A>& first, const YBasicString<B>& second, int32_t count) noexcept {
+    return CompareStringUnits(first, second, [&](auto a, auto b) {
+        return CompareTextKnownLengths<Rule>(a, first.Length(), b, second.Length(), count);
+    });
+}
+
 template <int A, int B>
 int32_t CompareTextNoCase(const YBasicString<A>& first, const YBasicString<B>& second,
                           int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second, [&](auto a, auto b) {
-        return CompareTextKnownLengths<YTextCompareRule::kNoCase>(a, first.Length(), b, second.Length(),
-                                                                  count);
-    });
+    return CompareStrings<YTextCompareRule::kNoCase>(first, second, count);
 }
 
 template <int A, int B>
 int32_t CompareTextIgnoreAccents(const YBasicString<A>& first, const YBasicString<B>& second,
                                  int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second, [&](auto a, auto b) {
-        return CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(a, first.Length(), b,
-                                                                         second.Length(), count);
-    });
+    return CompareStrings<YTextCompareRule::kIgnoreAccents>(first, second, count);
 }
 
 template <int A, int B>
 int32_t CompareTextNatural(const YBasicString<A>& first, const YBasicString<B>& second,
                            int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second, [&](auto a, auto b) {
-        return CompareTextKnownLengths<YTextCompareRule::kNatural>(a, first.Length(), b, second.Length(),
-                                                                   count);
-    });
+    return CompareStrings<YTextCompareRule::kNatural>(first, second, count);
+}
+
+template <int A, int B>
+int32_t CompareTextFileNames(const YBasicString<A>& first, const YBasicString<B>& second,
+                             int32_t count = kCompareWholeText) noexcept {
+    return CompareStrings<YTextCompareRule::kFileNames>(first, second, count);
 }

@@ -83,7 +83,24 @@ public:
         }
     }
 
+    // The size the header declares; nothing of the image data is read.
+    void ReadSize(uint32_t& declaredWidth, uint32_t& declaredHeight) {
+        if (!ReadInfoGuarded()) {
+            if (call.pending) std::rethrow_exception(call.pending);
+            ThrowPNG("Error loading a PNG file.");
+        }
+        declaredWidth = png_get_image_width(png, info);
+        declaredHeight = png_get_image_height(png, info);
+    }
+
 private:
+    bool ReadInfoGuarded() {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_set_read_fn(png, &call, PNGReadData);
+        png_read_info(png, info);
+        return true;
+    }
+
     bool ReadGuarded(YBitmap& bitmap) {
         if (setjmp(png_jmpbuf(png))) return false;
         png_set_read_fn(png, &call, PNGReadData);
@@ -255,6 +272,11 @@ void ReadPNGImage(YBitmap& bitmap, YStream& stream) {
     bitmap.Free();
     PNGReader reader(stream);
     reader.Read(bitmap);
+}
+
+void ReadPNGImageSize(YStream& stream, uint32_t& width, uint32_t& height) {
+    PNGReader reader(stream);
+    reader.ReadSize(width, height);
 }
 
 void WritePNGImage(const YBitmap& bitmap, YStream& stream) {

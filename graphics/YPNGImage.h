@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "core/YString.h"
 
 class YBitmap;
@@ -15,6 +17,9 @@ class YStream;
 // that level transparent.
 // Threads: any; each call keeps its own state.
 void ReadPNGImage(YBitmap& bitmap, YStream& stream);
+// The width and height the image's header declares, read without the image
+// data (the chunks before it are checked); throws as ReadPNGImage does.
+void ReadPNGImageSize(YStream& stream, uint32_t& width, uint32_t& height);
 void WritePNGImage(const YBitmap& bitmap, YStream& stream);
 void LoadPNGFile(YBitmap& bitmap, const YString& path);
 void SaveBitmapAsPNG(const YBitmap& bitmap, const YString& path);

@@ -67,15 +67,17 @@ YFileIconChoice ChooseFileIcon(const YString& path) {
             }
         return choice;
     }
+    choice.icon = ChooseFileTypeIcon(path);
+    return choice;
+}
+
+YFileIcon ChooseFileTypeIcon(const YString& path) {
     const YString extension = YFile::GetExtension(path);
     const YFileIconsDetail::SortedExtensions& extensions = YFileIconsDetail::Extensions();
     for (int32_t i = 0; i < YFileIconsDetail::kFileTypeCount; ++i) {
         const YStringArray& list = extensions.lists[i];
-        if (YStringArray::FindSorted(0, list.Count() - 1, list, extension) >= 0) {
-            choice.icon = YFileIconsDetail::kFileTypeIcons[i].icon;
-            return choice;
-        }
+        if (YStringArray::FindSorted(0, list.Count() - 1, list, extension) >= 0)
+            return YFileIconsDetail::kFileTypeIcons[i].icon;
     }
-    choice.icon = YFileIcon::File;
-    return choice;
+    return YFileIcon::File;
 }

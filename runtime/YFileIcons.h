@@ -29,3 +29,5 @@ struct YFileIconChoice {
 // a file and is chosen by its extension (case and accents ignored).
 // Threads: any.
 YFileIconChoice ChooseFileIcon(const YString& path);
+// The icon of a file by its extension alone (case and accents ignored).
+YFileIcon ChooseFileTypeIcon(const YString& path);

@@ -113,15 +113,27 @@ TEST(YArrayTests, GrowthGoesByOneUpToTheThresholdThenByPowersOfTwo) {
     YAlignedArray<float, 1> one;
     EXPECT_EQ(CapacitiesWhileAdding(one, 5), (std::vector<int32_t>{1, 2, 4, 4, 8}));
 
-    // Lists of texts and pointers grow one place at a time.
+    // Lists of texts, pointers and owned objects grow the same way, so a
+    // long list built one element at a time is moved only a few times.
+    const std::vector<int32_t> doubling{1, 2, 4, 4, 8};
     YStringArray texts;
     std::vector<int32_t> capacities;
     for (int i = 0; i < 5; i++) capacities.push_back((texts.Add("t"), texts.Capacity()));
-    EXPECT_EQ(capacities, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(capacities, doubling);
     YPointerArray<int> pointers;
     capacities.clear();
     for (int i = 0; i < 5; i++) capacities.push_back((pointers.Push(nullptr), pointers.Capacity()));
-    EXPECT_EQ(capacities, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(capacities, doubling);
+    YOwnedArray<Tracked> owned;
+    capacities.clear();
+    for (int i = 0; i < 5; i++) capacities.push_back((owned.Add(nullptr), owned.Capacity()));
+    EXPECT_EQ(capacities, doubling);
+    int32_t moves = 0;
+    for (int32_t i = 0, last = texts.Capacity(); i < 20000; i++, last = texts.Capacity()) {
+        texts.Add("t");
+        moves += texts.Capacity() != last ? 1 : 0;
+    }
+    EXPECT_LE(moves, 15);
 }
 
 TEST(YArrayTests, InsertingIntoAFullFourPlaceBucketDoublesIt) {

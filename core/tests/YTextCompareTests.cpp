@@ -204,6 +204,29 @@ TEST(YTextCompareTests, NaturalOrderIsAntisymmetric) {
         }
 }
 
+// The file browser's order: what natural order compares by value it
+// compares the same way; digits after a letter compare by value too.
+TEST(YTextCompareTests, FileNameOrderComparesNumbersInsideWords) {
+    using namespace YTextCompareTestsDetail;
+    struct Case {
+        const char* first;
+        const char* second;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{"file2", "file10", -1}, Case{"File1", "file2", -1}, Case{"file10", "file9", 1},
+          Case{"a2", "a02", 0}, Case{"v1.9", "v1.10", -1}, Case{"take-2", "take-10", -1},
+          Case{"kick2b", "kick2a", 1}, Case{"x7y", "x7", 1}, Case{"2", "10", -1},
+          Case{"10 apples", "9 apples", 1}, Case{"-10", "-9", -1}, Case{"Track 3 B", "track 3 a", 1},
+          Case{"\xC9lan2", "elan10", -1}, Case{"abc", "abd", -1}, Case{"", "", 0}}) {
+        const YString first = YString::Static(c.first), second = YString::Static(c.second);
+        const YString wide = YString(std::u16string_view(Widen(c.second)));
+        EXPECT_EQ(Sign(CompareTextFileNames(first, second)), c.expected) << c.first << " / " << c.second;
+        EXPECT_EQ(Sign(CompareTextFileNames(first, wide)), c.expected) << c.first << " / " << c.second;
+        EXPECT_EQ(Sign(CompareTextFileNames(second, first)), -c.expected) << c.second << " / " << c.first;
+    }
+}
+
 TEST(YTextCompareTests, StringFormsPickTheirPairing) {
     const YString literal("Caf\xE9 10");
     const YString wide(std::u16string_view(u"CAFE 9"));
@@ -279,9 +302,10 @@ TEST(YTextCompareTests, KnownLengthFormsDecideAtEveryBlockBorder) {
         char16_t first, second;
     };
     static constexpr Change kChanges[] = {
-        {u'q', u'r'},   {u'r', u'q'},   {u'Q', u'r'},     {u'q', u'R'}, {0xE9, u'e'},     {0xC9, u'e'},
-        {0, u'q'},      {u'q', 0},      {0, 0},           {u'5', u'7'}, {u'-', u'5'},     {u' ', u'q'},
-        {0x1EA4, u'a'}, {0x419, 0x439}, {0xFFFF, 0x0001}, {0x7F, 0x80}, {0x8000, 0x7FFF}, {u'@', u'`'}, {u'[', u'{'},
+        {u'q', u'r'}, {u'r', u'q'},     {u'Q', u'r'},   {u'q', u'R'},   {0xE9, u'e'},
+        {0xC9, u'e'}, {0, u'q'},        {u'q', 0},      {0, 0},         {u'5', u'7'},
+        {u'-', u'5'}, {u' ', u'q'},     {0x1EA4, u'a'}, {0x419, 0x439}, {0xFFFF, 0x0001},
+        {0x7F, 0x80}, {0x8000, 0x7FFF}, {u'@', u'`'},   {u'[', u'{'},
     };
     static constexpr int32_t kLengths[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 127, 128, 200};
     static constexpr int32_t kPositions[] = {0,  1,  7,  8,  9,  15, 16, 17,  31,

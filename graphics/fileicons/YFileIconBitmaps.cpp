@@ -1,5 +1,6 @@
 #include "graphics/fileicons/YFileIconBitmaps.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,9 +11,26 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/fileicons/YFileIconImages.h"
+#include "io/streams/YFileStream.h"
 #include "runtime/YFileIcons.h"
 
 namespace {
+
+// What a refused folder picture was when it was refused: a file of the
+// same size and modification time is refused again without being read.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool ReadStamp(const std::string& path, FileStamp& stamp) {
+    std::error_code error;
+    stamp.size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    stamp.modified = std::filesystem::last_write_time(path, error);
+    return !error;
+}
 
 struct IconCaches {
     std::mutex lock;
@@ -20,6 +38,9 @@ struct IconCaches {
     // Keyed by the exact path: folder pictures on a case-sensitive file
     // system are told apart by letter case.
     std::unordered_map<std::string, std::unique_ptr<YBitmap>> folderPictures;
+    // Pictures that are too large or unreadable. Every folder below one
+    // asks for it, so it is read once until the file changes.
+    std::unordered_map<std::string, FileStamp> refused;
 };
 
 IconCaches& Caches() {
@@ -38,20 +59,42 @@ const YBitmap* BuiltInIcon(IconCaches& caches, YFileIcon icon) {
     return bitmap.release();
 }
 
+bool Fits(uint32_t width, uint32_t height) {
+    return width <= uint32_t(kMaxFolderPictureSide) && height <= uint32_t(kMaxFolderPictureSide);
+}
+
+// The picture, or null when it is too large for a row or no readable PNG
+// image. The header says the size before anything is decoded.
+std::unique_ptr<YBitmap> LoadFolderPicture(const YString& path) {
+    try {
+        YFileStream file(path, YFileStream::kRead);
+        uint32_t width = 0, height = 0;
+        ReadPNGImageSize(file, width, height);
+        if (!Fits(width, height)) return nullptr;
+        file.Seek(0, 0);
+        auto bitmap = std::make_unique<YBitmap>();
+        ReadPNGImage(*bitmap, file);
+        return bitmap;
+    } catch (const YException&) {
+        return nullptr;
+    }
+}
+
 const YBitmap* FolderPicture(IconCaches& caches, const YString& path) {
     const std::string key = path.ToUtf8();
     if (auto found = caches.folderPictures.find(key); found != caches.folderPictures.end())
         return found->second.get();
-    auto bitmap = std::make_unique<YBitmap>();
-    try {
-        LoadPNGFile(*bitmap, path);
-    } catch (const YException&) {
+    FileStamp stamp;
+    const bool stamped = ReadStamp(key, stamp);
+    if (auto found = caches.refused.find(key); found != caches.refused.end()) {
+        if (stamped && found->second == stamp) return nullptr;
+        caches.refused.erase(found);
+    }
+    std::unique_ptr<YBitmap> bitmap = LoadFolderPicture(path);
+    if (!bitmap) {
+        if (stamped) caches.refused[key] = stamp;
         return nullptr;
     }
-    // A picture is shown at row height; a huge one would only hold memory
-    // for the life of the process.
-    if (bitmap->GetWidth() > kMaxFolderPictureSide || bitmap->GetHeight() > kMaxFolderPictureSide)
-        return nullptr;
     bitmap->SetScaleDivisor(bitmap->GetWidth() > 19 ? 2 : 1);
     return (caches.folderPictures[key] = std::move(bitmap)).get();
 }
@@ -64,4 +107,11 @@ const YBitmap* GetFileIcon(YString path) {
     std::lock_guard<std::mutex> hold(caches.lock);
     if (!choice.picturePath.IsEmpty()) return FolderPicture(caches, choice.picturePath);
     return BuiltInIcon(caches, choice.icon);
+}
+
+const YBitmap* GetFileTypeIcon(const YString& path) {
+    const YFileIcon icon = ChooseFileTypeIcon(path);
+    IconCaches& caches = Caches();
+    std::lock_guard<std::mutex> hold(caches.lock);
+    return BuiltInIcon(caches, icon);
 }

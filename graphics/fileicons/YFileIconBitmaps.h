@@ -9,9 +9,14 @@ class YBitmap;
 // 2; a folder picture wider than 19 pixels too, narrower ones 1. Returns a
 // bitmap owned by a process-wide cache (the same pointer for every request
 // of one picture), or null when the folder picture is no readable PNG image
-// or is larger than kMaxFolderPictureSide square; such a picture is tried
-// again on the next request. Drawers show it at their row height.
+// or is larger than kMaxFolderPictureSide square, which its header tells
+// before anything is decoded. Such a picture is refused again without being
+// read until its size or modification time changes, so a mended file shows.
+// Drawers show it at their row height.
 // Threads: any (the caches are locked).
 const YBitmap* GetFileIcon(YString path);
+// The built-in icon of a path that a listing has just reported as a file:
+// the one its extension gives, without asking the disk again.
+const YBitmap* GetFileTypeIcon(const YString& path);
 
 constexpr int32_t kMaxFolderPictureSide = 256;

@@ -9,11 +9,11 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YTracker.h"
 #include "gui/core/YAttributeAccess.h"
+#include "gui/core/YDialogPresets.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YColorField.h"
-#include "gui/core/YDialogPresets.h"
 #include "gui/layouts/YGridLayout.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
@@ -171,10 +171,11 @@ void YColorBox::CreateSliders(YControl& panel) {
         grid->Add(*label);
         grid->Add(*slider);
     }
-    hex = new YEdit(&panel, YString::Static("hex"), YString());
+    constexpr bool kKeyboardButton = true;
+    hex = new YEdit(&panel, YString::Static("hex"), YString(), kKeyboardButton);
     hex->commitEvent.ConnectHandler(this, &YColorBox::OnHexEntered);
-    grid->Add(*CreateControlLabel(&panel, YString::Static("Hex"), hex));
-    grid->Add(*hex);
+    // The label and the field both go into the grid, the last layout.
+    CreateControlLabel(&panel, YString::Static("Hex"), hex);
 }
 
 void YColorBox::SetColor(uint32_t value, bool updateField, bool updatePrevious) {

@@ -4,12 +4,16 @@
 #include <sys/statfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YTextCompare.h"
 #include "graphics/YLabelContent.h"
 #include "graphics/fileicons/YFileIconBitmaps.h"
 #include "gui/core/YAttributeAccess.h"
@@ -27,6 +31,53 @@ constexpr uint8_t kSingleLineText = 24;
 constexpr int32_t kItalicFont = 2;
 // A ".dirsettings" file is read only when it is a regular file this small.
 constexpr int64_t kMaxSettingsBytes = 64 * 1024;
+
+// From this many sub-folders on, a listing looks for their settings files
+// on a few threads at once: one look per folder is most of what a large
+// listing costs, and a folder never looked into before costs the kernel a
+// search of that folder.
+constexpr int32_t kParallelSettingsLookup = 2048;
+constexpr size_t kLookupSlice = 256;
+constexpr unsigned kMostLookupThreads = 8;
+
+// Only a small regular file is a settings file worth reading: a huge or
+// special file must not stall the painting that lists the folder.
+bool IsSettingsFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes;
+}
+
+// Which of the folders below parent (a local path) hold a settings file
+// worth reading. The caller's thread and up to seven helpers take slices
+// of the children in turn; a look that fails for want of memory says yes,
+// so that the caller looks again.
+std::vector<uint8_t> ChildrenWithSettings(const std::string& parent, const YTreeNodeList& children) {
+    const size_t n = size_t(children.Count());
+    std::vector<uint8_t> found(n, 0);
+    const std::string prefix = parent.empty() || parent.back() != '/' ? parent + '/' : parent;
+    std::atomic<size_t> next{0};
+    const auto look = [&]() noexcept {
+        for (size_t start; (start = next.fetch_add(kLookupSlice)) < n;)
+            for (size_t i = start; i < std::min(n, start + kLookupSlice); ++i) {
+                try {
+                    const auto* item = static_cast<const YDirectoryTreeItem*>(children[int32_t(i)]);
+                    found[i] = IsSettingsFile(prefix + item->name.ToUtf8() + "/.dirsettings") ? 1 : 0;
+                } catch (...) {
+                    found[i] = 1;
+                }
+            }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookupThreads) - 1;
+    try {
+        while (helpers.size() < wanted) helpers.emplace_back(look);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the caller's thread does the rest.
+    }
+    look();
+    for (std::thread& helper : helpers) helper.join();
+    return found;
+}
 
 // Network and user-space file systems can hang a reader: their settings
 // files are never read.
@@ -46,12 +97,40 @@ bool IsRemoteFileSystem(const YString& path) {
     }
 }
 
-bool Before(YTreeNode* a, YTreeNode* b) {
-    auto* x = static_cast<YDirectoryTreeItem*>(a);
-    auto* y = static_cast<YDirectoryTreeItem*>(b);
-    if (x->priority != y->priority) return x->priority < y->priority;
-    if (x->isDirectory != y->isDirectory) return y->isDirectory;
-    return YString::CompareNatural(x->name, y->name) < 0;
+// What orders siblings, copied side by side out of the items (the names'
+// units one after the other in one block) so that the sort of a large
+// folder reads a few megabytes in order instead of visiting every item at
+// every comparison.
+struct SortKey {
+    int8_t priority;
+    bool isDirectory;
+    int32_t length;
+    size_t start;
+    YTreeNode* node;
+};
+
+std::vector<YTreeNode*> SortedChildren(YTreeNodeList& children) {
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(children.Count()));
+    std::u16string units;
+    for (YTreeNode* child : children) {
+        const auto* item = static_cast<const YDirectoryTreeItem*>(child);
+        const YString& name = item->name;
+        keys.push_back({item->priority, item->isDirectory, name.Length(), units.size(), child});
+        for (int32_t i = 0; i < name.Length(); ++i) units.push_back(name[i]);
+        // Each name ends with a terminator, as the comparison reads one.
+        units.push_back(u'\0');
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+        if (x.priority != y.priority) return x.priority < y.priority;
+        if (x.isDirectory != y.isDirectory) return y.isDirectory;
+        return CompareTextKnownLengths<YTextCompareRule::kFileNames>(
+                   units.data() + x.start, x.length, units.data() + y.start, y.length, kCompareWholeText) < 0;
+    });
+    std::vector<YTreeNode*> sorted;
+    sorted.reserve(keys.size());
+    for (const SortKey& key : keys) sorted.push_back(key.node);
+    return sorted;
 }
 
 } // namespace YDirectoryTreeDetail
@@ -63,36 +142,32 @@ YDirectoryTreeItem::YDirectoryTreeItem(const YString& rootPath, uint8_t listing)
     flags = kEnabled | kHasCheckBox;
 }
 
-YDirectoryTreeItem::YDirectoryTreeItem(const YString& parentPath, uint8_t listing, const YString& entryName,
-                                       const YString& display, bool directory, bool system, int8_t order,
-                                       bool link)
+YDirectoryTreeItem::YDirectoryTreeItem(uint8_t listing, const YString& entryName, const YString& display,
+                                       bool directory, bool system, int8_t order, bool link)
     : name(entryName), displayText(display), isDirectory(directory), systemFolder(system), symbolicLink(link),
       priority(order), listingFlags(listing) {
     flags = kEnabled | kHasCheckBox;
-    if (listingFlags & kDecorate) {
-        const YString path = YFile::CombinePath(parentPath, name);
-        icon = GetFileIcon(path);
-        ReadDirectorySettings(path);
-    }
     MakeLabel();
 }
 
 void YDirectoryTreeItem::MakeLabel() {
     label = YLabelRef(displayText, YDirectoryTreeDetail::kSingleLineText);
-    YLabelContent& content = YLabelContent::WritableOf(label);
-    if (icon) content.SetBitmap(icon);
-    if (font >= 0) content.fontIndex = font;
+    if (font >= 0) YLabelContent::WritableOf(label).fontIndex = font;
+}
+
+const YBitmap* YDirectoryTreeItem::GetIcon() {
+    if (!parent || !(listingFlags & kDecorate) || iconLooked) return icon;
+    iconLooked = true;
+    icon = GetFileIcon(FullPath());
+    if (icon) YLabelContent::WritableOf(label).SetBitmap(icon);
+    return icon;
 }
 
 void YDirectoryTreeItem::ReadDirectorySettings(const YString& path) {
     const YString file = YFile::CombinePath(path, YString::Static(".dirsettings"));
     const std::string local = file.ToUtf8();
-    struct stat info {};
-    // Only a small regular file on a local disk: a dead mount or a huge or
-    // special file must not stall the painting that lists the folder.
-    if (stat(local.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > YDirectoryTreeDetail::kMaxSettingsBytes ||
-        YDirectoryTreeDetail::IsRemoteFileSystem(path))
+    // Only on a local disk: a dead mount must not stall the painting either.
+    if (!YDirectoryTreeDetail::IsSettingsFile(local) || YDirectoryTreeDetail::IsRemoteFileSystem(path))
         return;
     std::ifstream in(local, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,6 +186,20 @@ void YDirectoryTreeItem::ReadDirectorySettings(const YString& path) {
     } catch (const YException&) {
         // A damaged file leaves the folder as listed.
     }
+    if (font >= 0) YLabelContent::WritableOf(label).fontIndex = font;
+}
+
+void YDirectoryTreeItem::ReadChildrenSettings(const YString& path) {
+    // The whole machine's children are named by their full paths.
+    const bool wholeMachine = path.Length() < 2;
+    std::vector<uint8_t> found;
+    if (!wholeMachine && children.Count() >= YDirectoryTreeDetail::kParallelSettingsLookup)
+        found = YDirectoryTreeDetail::ChildrenWithSettings(path.ToUtf8(), children);
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (found.empty() || found[size_t(i)]) {
+            auto* child = static_cast<YDirectoryTreeItem*>(children[i]);
+            child->ReadDirectorySettings(YFile::CombinePath(path, child->name));
+        }
 }
 
 void YDirectoryTreeItem::EnsureChildren() {
@@ -138,7 +227,7 @@ void YDirectoryTreeItem::LoadChildren(const YString& path) {
         while (finder.Next(entry)) {
             if (!wholeMachine && (entry.name.IsEmpty() || YFile::IsHidden(path, entry.name))) continue;
             const YFileItem item(entry);
-            AddChild(new YDirectoryTreeItem(path, listingFlags, item.name, item.displayName, true,
+            AddChild(new YDirectoryTreeItem(listingFlags, item.name, item.displayName, true,
                                             item.isSpecialFolder, int8_t(item.priority),
                                             entry.isSymbolicLink));
         }
@@ -146,16 +235,18 @@ void YDirectoryTreeItem::LoadChildren(const YString& path) {
             finder.Start(path, false, true, nullptr);
             while (finder.Next(entry)) {
                 const YFileItem item(entry);
-                AddChild(new YDirectoryTreeItem(path, listingFlags, item.name, item.displayName, false, false,
-                                                0, entry.isSymbolicLink));
+                AddChild(new YDirectoryTreeItem(listingFlags, item.name, item.displayName, false, false, 0,
+                                                entry.isSymbolicLink));
             }
         }
     } catch (const YException&) {
         // An unreadable directory lists what it gave.
     }
+    // The settings decide the order among the siblings, so every listed
+    // folder reads them; its icon waits until its row is shown.
+    if (listingFlags & kDecorate) ReadChildrenSettings(path);
     // Sort and link the siblings again.
-    std::vector<YTreeNode*> sorted(children.begin(), children.end());
-    std::stable_sort(sorted.begin(), sorted.end(), YDirectoryTreeDetail::Before);
+    const std::vector<YTreeNode*> sorted = YDirectoryTreeDetail::SortedChildren(children);
     children.DeleteAll(true, false);
     for (YTreeNode* child : sorted) children.Append(this, child);
 }
@@ -220,6 +311,11 @@ void YDirectoryTree::SetRoot(const YString& path, bool notify, bool labelFromPat
     }
 }
 
+YLabelRef YDirectoryTree::GetNodeLabel(YTreeNode* node) {
+    static_cast<YDirectoryTreeItem*>(node)->GetIcon();
+    return node->label;
+}
+
 YString YDirectoryTree::GetRelativePath(const YTreeNode* item) const {
     YString path;
     for (const YTreeNode* n = item; n && n->parent; n = n->parent)
@@ -257,7 +353,7 @@ YDirectoryTreeItem* YDirectoryTree::FindItemByPath(const YString& relativePath, 
             }
         for (int32_t k = 0; !found && k < node->children.Count(); ++k) {
             auto* item = static_cast<YDirectoryTreeItem*>(node->children[k]);
-            if (YString::CompareNatural(item->name, part) == 0) found = item;
+            if (CompareTextFileNames(item->name, part) == 0) found = item;
         }
         if (!found) return partial ? node : nullptr;
         node = found;

@@ -12,7 +12,8 @@ class YControlLayout;
 // A directory of a directory tree. It lists its sub-directories from the
 // disk when it is opened and forgets them when it is closed; whether it has
 // any is probed once, at the first sub-directory found.
-// Threads: the GUI thread.
+// Threads: the GUI thread. A large listing of a decorated tree looks for
+// its folders' settings files on helper threads that end before it returns.
 class YDirectoryTreeItem : public YTreeNode {
 public:
     // Load state bits.
@@ -24,10 +25,10 @@ public:
 
     // The root item of a path ("" is the whole machine).
     YDirectoryTreeItem(const YString& rootPath, uint8_t listingFlags);
-    // A listed entry below parentPath.
-    YDirectoryTreeItem(const YString& parentPath, uint8_t listingFlags, const YString& name,
-                       const YString& displayText, bool isDirectory, bool systemFolder, int8_t priority,
-                       bool symbolicLink);
+    // A listed entry; its parent reads its ".dirsettings" once all its
+    // siblings are listed.
+    YDirectoryTreeItem(uint8_t listingFlags, const YString& name, const YString& displayText,
+                       bool isDirectory, bool systemFolder, int8_t priority, bool symbolicLink);
 
     bool HasChildren() override { return !IsLeaf(); }
     void EnsureChildren() override;
@@ -39,6 +40,9 @@ public:
     void LoadChildren(const YString& path);
     // The root's path joined with the names down to this item.
     YString FullPath() const;
+    // The folder's icon when the tree is decorated, looked up the first time
+    // its row is shown and kept in its label; null for the root.
+    const YBitmap* GetIcon();
 
     YString name;
     YString displayText;
@@ -51,11 +55,15 @@ public:
     int32_t font = -1;
     // The root's path; only on the root.
     YString basePath;
-    const YBitmap* icon = nullptr;
 
 private:
     void MakeLabel();
+    // The font and priority of the folder at path from its ".dirsettings".
     void ReadDirectorySettings(const YString& path);
+    void ReadChildrenSettings(const YString& path);
+
+    const YBitmap* icon = nullptr;
+    bool iconLooked = false;
 };
 
 // The folder browser: a tree of the directories below a root path, listed
@@ -118,6 +126,8 @@ public:
     bool WriteWindowState(YXMLItem& element) override;
     void RestoreWindowState(YXMLItem& element) override;
     void LoadNode(YTreeNode* node, YXMLItem& item) override;
+    // A folder's row shows its icon from the first time it is painted.
+    YLabelRef GetNodeLabel(YTreeNode* node) override;
 
 private:
     void InstallRoot(YDirectoryTreeItem* item, bool labelFromPath);

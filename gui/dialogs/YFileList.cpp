@@ -8,6 +8,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YTextCompare.h"
 #include "graphics/YLabelContent.h"
 #include "graphics/fileicons/YFileIconBitmaps.h"
 #include "gui/controls/YButton.h"
@@ -69,7 +70,7 @@ void YFileListItem::Rename(const YString& newName, const YString& newLabel) {
 }
 
 int32_t YFileListItem::CompareName(const YString& text) const {
-    return YString::CompareNatural(name, text);
+    return CompareTextFileNames(name, text);
 }
 
 void YFileListItem::GetState(uint8_t& state) {
@@ -122,7 +123,7 @@ void YFileList::SortEntries() {
         auto* x = static_cast<YFileListItem*>(a);
         auto* y = static_cast<YFileListItem*>(b);
         if (x->IsDirectory() != y->IsDirectory()) return y->IsDirectory();
-        return YString::CompareNatural(x->GetLabelText(), y->GetLabelText()) < 0;
+        return CompareTextFileNames(x->GetLabelText(), y->GetLabelText()) < 0;
     });
 }
 
@@ -149,10 +150,12 @@ void YFileList::SetDirectory(const YString& path, const YFileTypeFilterList* fil
     if (filterList) adapter = std::make_unique<YFileListDetail::FilterAdapter>(*filterList);
     YFile::GetFileList(false, true, directory, directory, false, names, adapter.get(), nullptr);
     const bool single = IsSingleExtension();
+    entries->SetCapacity(entries->Count() + names.Count());
+    // The listing has just said these are files: their icons follow from
+    // their extensions, with no further look at the disk.
     for (const YString& name : names)
-        entries->Add(
-            new YFileListItem(name, single ? YFile::GetFileNameWithoutExtension(name) : name, 0,
-                              showIcons ? GetFileIcon(YFile::CombinePath(directory, name)) : nullptr));
+        entries->Add(new YFileListItem(name, single ? YFile::GetFileNameWithoutExtension(name) : name, 0,
+                                       showIcons ? GetFileTypeIcon(name) : nullptr));
     SortEntries();
     Actualise();
 }
@@ -168,6 +171,9 @@ YString YFileList::GetSelectedFilePath() {
 }
 
 int32_t YFileList::FindEntry(const YString& name) {
+    // The exact name first: Linux names differ by case alone.
+    for (int32_t i = 0; i < entries->Count(); ++i)
+        if (GetEntry(i)->GetName() == name) return i;
     for (int32_t i = 0; i < entries->Count(); ++i)
         if (GetEntry(i)->CompareName(name) == 0) return i;
     return -1;

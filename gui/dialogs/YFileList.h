@@ -23,7 +23,8 @@ public:
     const YString& GetLabelText() const noexcept { return labelText; }
     // Takes a new name and the label shown for it.
     void Rename(const YString& newName, const YString& newLabel);
-    // Natural order of the name against text; 0 when equal.
+    // The list's order of the name against text (digit runs compare by
+    // value wherever they are); 0 when equal.
     int32_t CompareName(const YString& text) const;
 
     void GetState(uint8_t& state) override;
@@ -54,7 +55,8 @@ private:
 };
 
 // The files of one directory, filtered by a file-type filter list, in
-// natural order (files before sub-directories), optionally with file-type
+// natural order with numbers inside names too ("take2" before "take10";
+// files before sub-directories), optionally with file-type
 // icons; renames and deletes the selected file after asking. It does not
 // watch the disk: SetDirectory lists again.
 // Threads: the GUI thread.
@@ -77,7 +79,8 @@ public:
     // Empty unless the selected entry is a file.
     YString GetSelectedFileName();
     YString GetSelectedFilePath();
-    // The first entry whose name equals name, or -1.
+    // The entry named exactly name, else the first whose name compares
+    // equal (case and accents folded, digit runs by value), or -1.
     int32_t FindEntry(const YString& name);
 
     // Asks, then deletes the selected file; errors go to an error box.

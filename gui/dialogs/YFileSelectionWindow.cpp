@@ -32,6 +32,8 @@ constexpr uint8_t kSingleLineText = 24;
 constexpr int32_t kSearchIcon = 121;
 constexpr int32_t kMinVisibleRows = 16;
 constexpr int32_t kNoIsDefault = 1;
+// The path and file name fields offer the on-screen keyboard.
+constexpr bool kKeyboardButton = true;
 
 YString Text(const char* text) {
     return YString::FromUtf8(text);
@@ -116,7 +118,7 @@ void YFileSelectionWindow::Build(int32_t mode, const YString& rootPath, const YF
         "to change the width of both of the lists."));
 
     auto* top = new YSideLayout(this, fsw::kTopSide);
-    pathField = new YEdit(this, fsw::Text("path"), YString());
+    pathField = new YEdit(this, fsw::Text("path"), YString(), fsw::kKeyboardButton);
     pathField->Set(YControlFlag::EnableSaveState);
     CreateControlLabel(this, fsw::Text("Path"), pathField);
     pathField->layoutBorder.y = 4;
@@ -152,7 +154,7 @@ void YFileSelectionWindow::Build(int32_t mode, const YString& rootPath, const YF
         fileNameLabel = new YStatic(this, fsw::Text("filenamelabel"),
                                     YLabelRef(fsw::Text("Filename"), fsw::kSingleLineText), false);
         fileNameLabel->layoutRatio.x = 0;
-        fileNameField = new YEdit(this, fsw::Text("filename"), YString());
+        fileNameField = new YEdit(this, fsw::Text("filename"), YString(), fsw::kKeyboardButton);
         fileNameField->layoutBorder = {4, 4};
         fileNameField->SetHelp(
             fsw::Text("<name>Filename</name> contains the current filename into which to save data. "

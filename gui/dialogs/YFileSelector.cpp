@@ -137,8 +137,8 @@ void YFileSelector::SetMinVisibleRows(int32_t rows) {
 }
 
 void YFileSelector::SetRootPath(const YString& path, bool labelFromPath) {
-    const YString current = tree->GetItemPath(tree->GetRootNode());
-    if (current.Length() == path.Length() && current.CompareNoCase(0, path, 0, path.Length()) == 0) return;
+    // Paths compare exactly: "Foo" and "foo" are two folders here.
+    if (tree->GetItemPath(tree->GetRootNode()) == path) return;
     tree->SetRoot(path, false, labelFromPath);
     UpdateFileList(YString());
 }
@@ -146,9 +146,7 @@ void YFileSelector::SetRootPath(const YString& path, bool labelFromPath) {
 void YFileSelector::Navigate(const YString& relativeDirectory, const YString& name) {
     const YString current =
         tree->GetCurrentNode() ? tree->GetRelativePath(tree->GetCurrentNode()) : YString();
-    const bool same = current.Length() == relativeDirectory.Length() &&
-                      current.CompareNoCase(0, relativeDirectory, 0, current.Length()) == 0;
-    if (same) {
+    if (current == relativeDirectory) {
         const int32_t index = list->FindEntry(name);
         if (index >= 0) list->SelectIndex(index, false);
         return;

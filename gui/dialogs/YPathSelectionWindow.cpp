@@ -77,7 +77,8 @@ std::unique_ptr<YPathSelectionWindow> OpenPathSelectionWindow(YControl& parent, 
 
 YPathSelector::YPathSelector(YControl* parent, const YString& controlId, const YString& root)
     : YPanel(parent, controlId, false), rootPath(root) {
-    field = new YEdit(this, YString::Static("path"), YString());
+    constexpr bool kKeyboardButton = true;
+    field = new YEdit(this, YString::Static("path"), YString(), kKeyboardButton);
     field->Set(YControlFlag::UseParentHelp);
     SetClientLayoutControl(field);
     field->controlEvents[kChangeEvent].ConnectEvent(&controlEvents[kChangeEvent]);

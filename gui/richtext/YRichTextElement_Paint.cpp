@@ -119,6 +119,7 @@ bool YRichTextSpanSource::MoveToNextSpan() {
         size_t next = span + 1;
         while (next < spans.size() && spans[next].text.IsEmpty()) ++next;
         if (next >= spans.size()) return true;
+        spanStart += length;
         span = next;
         character = 0;
         ApplySpanStyle();
@@ -149,13 +150,21 @@ void YRichTextSpanSource::NextObject(int32_t& w, int32_t& h) {
 void YRichTextSpanSource::Seek(int32_t position) {
     const std::vector<YRichTextSpan>& spans = paragraph.spans;
     if (spans.empty()) return;
-    int64_t rest = std::max(position, 0);
-    span = 0;
-    while (span + 1 < spans.size() && spans[span].text.Length() < rest) {
-        rest -= spans[span].text.Length();
-        ++span;
+    // The span is the first one that reaches the position (the last span
+    // past the end). The layout seeks to the start of the line it measures
+    // or places, near the span it visited last, so the walk starts there.
+    const int64_t target = std::max(position, 0);
+    while (span > 0 && spanStart >= target) {
+        --span;
+        spanStart -= spans[span].text.Length();
+        ++spansWalked;
     }
-    character = int32_t(std::min<int64_t>(rest, spans[span].text.Length()));
+    while (span + 1 < spans.size() && spanStart + spans[span].text.Length() < target) {
+        spanStart += spans[span].text.Length();
+        ++span;
+        ++spansWalked;
+    }
+    character = int32_t(std::min<int64_t>(target - spanStart, spans[span].text.Length()));
     ApplySpanStyle();
 }
 

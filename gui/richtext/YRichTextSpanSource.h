@@ -23,6 +23,9 @@ public:
     // The span of the item handed out last.
     const YRichTextSpan& LastSpan() const { return paragraph.spans[lastSpan]; }
     uint32_t LastColour() const noexcept { return lastColour; }
+    // The spans Seek has stepped over since construction, for tests and
+    // diagnostics: a layout's seeks stay near the span visited last.
+    int64_t SpansWalked() const noexcept { return spansWalked; }
 
 private:
     void ApplySpanStyle();
@@ -33,6 +36,8 @@ private:
     YRichTextParagraph& paragraph;
     bool withColours;
     size_t span = 0;
+    // The position of the current span's first character in the paragraph.
+    int64_t spanStart = 0;
     int32_t character = 0;
     // Of the current span: its length, whether it is an element, and its
     // characters (8-bit static text or UTF-16 units).
@@ -43,6 +48,7 @@ private:
     size_t lastSpan = 0;
     YFont* font = nullptr;
     uint32_t colour = 0, lastColour = 0;
+    int64_t spansWalked = 0;
 };
 
 // The colour rules of painting.

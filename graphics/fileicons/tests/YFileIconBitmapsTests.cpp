@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -10,6 +11,8 @@
 #include "testing/YTemporaryFolder.h"
 
 namespace YFileIconBitmapsTestsDetail {
+
+namespace fs = std::filesystem;
 
 void WritePicture(const YTemporaryFolder& folder, const std::string& name, int32_t side) {
     YBitmap picture(side, side);
@@ -86,6 +89,34 @@ TEST(YFileIconBitmapsTests, FolderPicturesAreLoadedOnceAndRefusedWhenUnusable) {
     const YBitmap* mended = GetFileIcon(folder.TextOf("broken"));
     ASSERT_NE(mended, nullptr);
     EXPECT_EQ(mended->GetWidth(), 20);
+}
+
+// Every folder below a refused picture asks for it: it is read once, and
+// again only when its size or modification time changes.
+TEST(YFileIconBitmapsTests, ARefusedFolderPictureIsReadAgainOnlyOnceTheFileChanges) {
+    YTemporaryFolder folder;
+    WritePicture(folder, "huge/.directoryicon", kMaxFolderPictureSide + 1);
+    folder.MakeFolder("huge/one");
+    folder.MakeFolder("huge/two");
+    const std::string picture = folder.PathOf("huge/.directoryicon");
+    EXPECT_EQ(GetFileIcon(folder.TextOf("huge/one")), nullptr);
+    // The same size and time but a usable picture inside: the refusal holds.
+    const auto refusedTime = fs::last_write_time(picture);
+    const auto refusedSize = fs::file_size(picture);
+    WritePicture(folder, "huge/.directoryicon", 16);
+    std::string bytes = folder.ReadFile("huge/.directoryicon");
+    ASSERT_LT(bytes.size(), refusedSize);
+    // Bytes after the end chunk are never read.
+    bytes.resize(refusedSize, '\0');
+    folder.WriteFile("huge/.directoryicon", bytes);
+    fs::last_write_time(picture, refusedTime);
+    EXPECT_EQ(GetFileIcon(folder.TextOf("huge/two")), nullptr);
+    // A new modification time: read again, and shown.
+    fs::last_write_time(picture, refusedTime + std::chrono::seconds(1));
+    const YBitmap* mended = GetFileIcon(folder.TextOf("huge/two"));
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(mended->GetWidth(), 16);
+    EXPECT_EQ(GetFileIcon(folder.TextOf("huge/one")), mended);
 }
 
 // The nine icons at scale 1 (halved) and 2, on a light and a dark ground,

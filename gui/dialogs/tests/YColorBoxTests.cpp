@@ -14,6 +14,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YColorField.h"
+#include "gui/layouts/YGridLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "platform/X11Display.h"
@@ -72,6 +73,22 @@ TEST_F(YColorBoxTests, TheHexFieldTakesEightOrSixDigitsAndPostsOneChange) {
     EXPECT_EQ(box.GetPreviousSwatch().color, 0xFF123456u);
     box.OnPreviousColor(nullptr);
     EXPECT_EQ(box.GetColor(), 0xFF123456u);
+}
+
+TEST_F(YColorBoxTests, TheHexRowFollowsTheSlidersAndItsFieldOffersTheKeyboard) {
+    YColorBox& box = Make(0xFF123456u);
+    YEdit& hex = box.GetHexField();
+    auto* grid = dynamic_cast<YGridLayout*>(hex.GetParent()->GetLastLayout());
+    ASSERT_NE(grid, nullptr);
+    // Seven slider rows, then the hex row: no row left empty.
+    ASSERT_EQ(grid->GetRowCount(), 8);
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t column = 0; column < 2; ++column)
+            EXPECT_NE(grid->CellAt(row, column), nullptr) << row << ", " << column;
+    EXPECT_EQ(grid->CellAt(6, 1), &box.GetSlider(YColorBox::kValue));
+    EXPECT_EQ(grid->CellAt(7, 0), hex.linkedLabel);
+    EXPECT_EQ(grid->CellAt(7, 1), &hex);
+    EXPECT_NE(hex.GetKeyboardButton(), nullptr);
 }
 
 TEST_F(YColorBoxTests, BlackKeepsHueAndSaturationAndAGreyKeepsTheHue) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YBitmap.h"
+#include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/core/YAttributeAccess.h"
 #include "gui/core/YDialogServices.h"
@@ -15,6 +17,7 @@
 #include "runtime/YFile.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTextStyleDrawer.h"
 
 namespace YDirectoryTreeTestsDetail {
 
@@ -116,6 +119,51 @@ TEST_F(YDirectoryTreeTests, PathsAndLookupsFollowTheNames) {
     tree->SelectFullPath(YString::FromUtf8(folder.PathOf("A/a1").c_str()), true);
     EXPECT_EQ(tree->GetCurrentNode(), a1);
     EXPECT_TRUE(Item("A")->IsOpen());
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST_F(YDirectoryTreeTests, NumbersInsideNamesOrderByValueAndLookupsPreferTheExactName) {
+    for (const char* dir : {"N/take10", "N/take2", "N/Take1", "N/a02", "C/foo", "C/Foo"})
+        fs::create_directories(folder.PathOf(dir));
+    // The root was listed before these folders were made.
+    tree->SetRoot(Root(), false, false);
+    tree->ToggleOpen(Item("N"));
+    std::string order;
+    for (YTreeNode* child : Item("N")->children) order += child->label.GetText().ToUtf8() + " ";
+    EXPECT_EQ(order, "a02 Take1 take2 take10 ");
+    const struct {
+        const char* path;
+        const char* found;
+    } cases[] = {{"N/a2", "a02"}, {"N/take02", "take2"}, {"C/foo", "foo"}, {"C/Foo", "Foo"}};
+    for (const auto& c : cases) {
+        YDirectoryTreeItem* item = Item(c.path);
+        ASSERT_NE(item, nullptr) << c.path;
+        EXPECT_EQ(item->name.ToUtf8(), c.found) << c.path;
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST_F(YDirectoryTreeTests, FolderIconsAreLookedUpWhenTheirRowsAreFirstShown) {
+    for (int32_t i = 0; i < 40; ++i) fs::create_directories(folder.PathOf("Many/f" + std::to_string(i)));
+    YDirectoryTree* decorated = Make(true);
+    YDirectoryTreeItem* many = decorated->FindItemByPath(YString::Static("Many"), false);
+    ASSERT_NE(many, nullptr);
+    decorated->ToggleOpen(many);
+    YBitmap bitmap(decorated->size.x, decorated->size.y);
+    YTextStyleDrawer drawer(&bitmap);
+    const auto shown = [&](const char* path) {
+        YDirectoryTreeItem* item = decorated->FindItemByPath(YString::FromUtf8(path), false);
+        return item && YLabelContent::Of(item->label).GetImage(drawer) != nullptr;
+    };
+    // Opening shows the folder at the top of the view.
+    decorated->Paint(drawer);
+    EXPECT_TRUE(shown("Many"));
+    EXPECT_TRUE(shown("Many/f0"));
+    EXPECT_FALSE(shown("Take 10")) << "looked up before its row was shown";
+    decorated->EnsureItemVisible(decorated->FindItemByPath(YString::Static("Take 10"), false));
+    decorated->Paint(drawer);
+    EXPECT_TRUE(shown("Take 10"));
+    delete decorated;
     YPendingEventQueue::Global().ExecuteAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +113,33 @@ TEST_F(YFileListTests, ListsInNaturalOrderFilesBeforeDirectoriesAndLabelsBySingl
     EXPECT_EQ(list->GetSelectedFilePath().ToUtf8(), folder.PathOf("10 kick.wav"));
     // An icon list has rows at least 18 high.
     EXPECT_GE(YFileList(window, YString(), false, true).itemHeight, 18);
+}
+
+// Numbers inside names order by value, as the list's own example has it;
+// a name is found exactly before one that only compares equal.
+TEST_F(YFileListTests, NumbersInsideNamesOrderByValueAndNamesAreFoundExactly) {
+    for (const char* name : {"file2", "file10", "File1", "take 9.wav", "take 10.wav", "v1.10", "v1.9",
+                             "A.wav", "a.wav", "take02.aif"})
+        folder.WriteFile(name, "x");
+    list->SetDirectory(Dir(), nullptr);
+    const std::vector<std::string> labels = Labels();
+    const std::vector<std::pair<std::string, std::string>> before = {
+        {"File1", "file2"}, {"file2", "file10"}, {"take 9.wav", "take 10.wav"}, {"v1.9", "v1.10"}};
+    for (const auto& [first, second] : before) {
+        const auto at = [&](const std::string& name) {
+            return std::find(labels.begin(), labels.end(), name);
+        };
+        EXPECT_LT(at(first), at(second)) << first << " before " << second;
+    }
+    for (const char* name : {"a.wav", "A.wav"}) {
+        const int32_t found = list->FindEntry(YString::FromUtf8(name));
+        ASSERT_GE(found, 0) << name;
+        EXPECT_EQ(list->GetEntry(found)->GetName().ToUtf8(), name);
+    }
+    // Without the exact name, one of the same value.
+    const int32_t found = list->FindEntry(YString::Static("take2.aif"));
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(list->GetEntry(found)->GetName().ToUtf8(), "take02.aif");
 }
 
 TEST_F(YFileListTests, RenameTrimsAppendsTheSingleExtensionAndRefusesUnsafeNames) {

@@ -102,6 +102,16 @@ TEST_F(YFileSelectionWindowTests, TheWindowIsNamedForItsPurposeAndShowsTheFilter
     EXPECT_EQ(named->GetFilterText(1).ToUtf8(), "Audio (aif;wav)");
 }
 
+TEST_F(YFileSelectionWindowTests, ThePathNameAndFolderFieldsOfferTheOnScreenKeyboard) {
+    auto save = Open("Keys", 1, &xml);
+    EXPECT_NE(save->GetPathField().GetKeyboardButton(), nullptr);
+    ASSERT_NE(save->GetFileNameField(), nullptr);
+    EXPECT_NE(save->GetFileNameField()->GetKeyboardButton(), nullptr);
+    // The caller owns the selector.
+    auto* folderField = new YPathSelector(caller, YString::Static("folder"), Root());
+    EXPECT_NE(folderField->GetField().GetKeyboardButton(), nullptr);
+}
+
 // The single extension of the current filter is appended only when the
 // name lacks it (in any case); two extensions never touch the name.
 TEST_F(YFileSelectionWindowTests, SaveNamesGetTheSingleExtensionOnlyWhenItIsMissing) {

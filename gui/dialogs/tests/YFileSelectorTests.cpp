@@ -9,12 +9,12 @@
 #include "core/YRandom.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
-#include "testing/YControlsTestSupport.h"
 #include "gui/dialogs/YDirectoryTree.h"
 #include "gui/dialogs/YFileList.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YEvent.h"
+#include "testing/YControlsTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestGUIFixture.h"
@@ -79,6 +79,27 @@ TEST_F(YFileSelectorTests, PathsSelectTheDirectoryThenTheFile) {
     selector->GetSelectedPaths(paths);
     ASSERT_EQ(paths.Count(), 1);
     EXPECT_EQ(paths[0].ToUtf8(), folder.PathOf("Kicks/1 a.wav"));
+}
+
+// Linux folder and file names differ by case alone: "Foo" and "foo" are
+// both reached by their own paths, and a file by its own name.
+TEST_F(YFileSelectorTests, PathsAndNamesCompareExactly) {
+    for (const char* file : {"Foo/F.wav", "Foo/f.wav", "foo/lower.wav"}) folder.WriteFile(file, "x");
+    // The root was listed before these folders were made.
+    selector->GetTree().SetRoot(Root(), false, false);
+    selector->Navigate(YString::Static("Foo"), YString::Static("f.wav"));
+    EXPECT_EQ(Directory(), "Foo");
+    EXPECT_EQ(Selected(), "f.wav");
+    selector->Navigate(YString::Static("Foo"), YString::Static("F.wav"));
+    EXPECT_EQ(Selected(), "F.wav");
+    selector->Navigate(YString::Static("foo"), YString());
+    EXPECT_EQ(Directory(), "foo");
+    EXPECT_EQ(Selected(), "lower.wav");
+    // A root path of another case is another folder.
+    selector->SetRootPath(folder.TextOf("Foo"), false);
+    selector->SetRootPath(folder.TextOf("foo"), false);
+    EXPECT_EQ(selector->GetTree().GetItemPath(selector->GetTree().GetRootNode()), folder.TextOf("foo"));
+    EXPECT_EQ(Selected(), "lower.wav");
 }
 
 TEST_F(YFileSelectorTests, StepsStopAtTheEndsAndAFilterKeepsTheSelectedFile) {

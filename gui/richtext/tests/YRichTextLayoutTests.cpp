@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YTextLayout.h"
 #include "gui/richtext/YRichTextDocument.h"
+#include "gui/richtext/YRichTextSpanSource.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace YRichTextLayoutTestsDetail {
@@ -135,4 +137,44 @@ TEST(YRichTextLayoutTests, ImagesOfTheTableAndTheStyleTakeTheirSizes) {
     int32_t natural = 0;
     document.Measure(context, 500, natural);
     EXPECT_EQ(natural, 7 + 12 + 16);
+}
+
+TEST(YRichTextLayoutTests, SeekFindsEveryPositionFromAnywhereAndALayoutWalksEachSpanAFewTimes) {
+    YTextStyleDrawer drawer;
+    YRichTextDocument document;
+    YRichTextContext context(&document, drawer, 0, 0);
+    YRichTextParagraph paragraph;
+    // Empty spans at the start, between and at the end: a position on a
+    // border belongs to the next span with text.
+    for (const char* text : {"", "ab", "", "", "c", "de", "", "f", ""}) {
+        paragraph.spans.emplace_back();
+        paragraph.spans.back().text = YString::FromUtf8(text);
+    }
+    const std::string all = "abcdef";
+    const size_t spanOf[] = {1, 1, 4, 5, 5, 7};
+    YRichTextSpanSource source(context, paragraph, false);
+    for (const int32_t position : {0, 5, 2, 3, 1, 4, 4, 0, 3, 5, 2}) {
+        source.Seek(position);
+        ASSERT_FALSE(source.AtEnd()) << position;
+        char16_t code = 0;
+        source.NextCharacter(code);
+        EXPECT_EQ(code, char16_t(all[size_t(position)])) << position;
+        EXPECT_EQ(&source.LastSpan(), &paragraph.spans[spanOf[position]]) << position;
+    }
+    source.Seek(6);
+    EXPECT_TRUE(source.AtEnd());
+
+    // One character a span, laid out at a width of a few characters: every
+    // line seeks to its start twice, close to where the source stands.
+    constexpr int32_t kSpans = 20000;
+    YRichTextParagraph many;
+    many.spans.resize(kSpans);
+    for (YRichTextSpan& span : many.spans) span.text = YString::Static("x ");
+    YRichTextSpanSource walked(context, many, false);
+    YTextLayout layout(YRect{0, 0, 59, 1 << 30}, &walked, 0);
+    YGlyphPlacement placed;
+    while (layout.NextGlyph(placed)) {
+    }
+    EXPECT_GT(layout.GetLineCount(), kSpans / 10);
+    EXPECT_LE(walked.SpansWalked(), 4 * kSpans);
 }
