@@ -150,6 +150,17 @@ public:
     // to the host's maximum size.
     int32_t ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
                                int32_t sampleCount, const YTransportInfo& hostTransport);
+    // ProcessOversampled after the transport: what a processor of its
+    // parent's plan runs once it has taken its parent's transport.
+    int32_t ProcessStages(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                          int32_t sampleCount);
+    // Bypassed, settled and without dry delay lines: the block is the dry
+    // copy and keeps nothing current. With the switch read as PlanDryOnly
+    // reads it. Audio thread.
+    bool IsSettledWire(bool smartBypass) const noexcept {
+        return bypassFollowed && bypassState && bypassOn.load(std::memory_order_relaxed) &&
+               dryDelays.empty() && (!smartBypass || dryFade >= 0.9999999999f);
+    }
     // The plug-in's dry pass: the dry signal, or the bypass crossfade towards
     // it, then the side inputs. Audio thread.
     void DryPass(YAudioPlugin& plugin, float* const* inputs, float* const* outputs, int32_t sampleCount,

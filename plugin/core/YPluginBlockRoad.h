@@ -44,6 +44,10 @@ struct YPluginBlockRoad : public YEventReceiver {
     // and ramp locks held: a child that shares those locks runs its block
     // inside it without taking them again. Audio thread.
     std::atomic<bool> holdingLocks{false};
+    // The last block of this plug-in as a processor of its parent's plan
+    // passed as a plain wire: the next processed block takes the transport
+    // up again. Audio thread.
+    bool wired = false;
     // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
     YMeterSignals meterSignals;
     // Where the current sub-block starts in the block, in processing samples

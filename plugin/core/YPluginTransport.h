@@ -25,6 +25,14 @@ public:
     // Takes the host's transport and fills what it did not give from the
     // last block (the free-running transport); marks jumps and changes.
     void Update(const YTransportInfo& host, double sampleRate) noexcept;
+    // A plug-in that skipped blocks (a wire of its parent's plan) takes the
+    // transport up again where current stands: the next update sees a jump
+    // or a start only when current's own flags say so.
+    void Rejoin(const YTransportInfo& current) noexcept {
+        previousPosition = current.position;
+        info.flags =
+            uint8_t((info.flags & ~YTransportInfo::kPlaying) | (current.flags & YTransportInfo::kPlaying));
+    }
     // The last update found the host playing where the one before found it
     // stopped (or none ran since set-up).
     bool StartedPlaying() const noexcept { return startedPlaying; }
