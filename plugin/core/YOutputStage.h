@@ -8,6 +8,7 @@
 
 #include "dsp/YAutomaticGainControl.h"
 #include "dsp/YLatencyDelay.h"
+#include "plugin/core/YChannelModes.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 class YAudioPlugin;
@@ -111,14 +112,16 @@ public:
             configuration.RoutedChannels())
             RunExtraChannels(configuration, inputs, outputs, n);
     }
-    // In-place blocks and channel modes overwrite or rearrange the inputs,
+    // In-place blocks and the stereo channel modes overwrite the inputs,
     // which the dry path still needs afterwards: the copy's pointers, or the
     // inputs when no copy is needed or it has no room (a block longer than
-    // the host's maximum runs in place).
+    // the host's maximum runs in place). The multichannel modes only
+    // rearrange pointers of their own, so a child's block (surround mode)
+    // that is not in place needs no copy.
     float* const* CopyInputs(const YProcessingConfiguration& configuration, float* const* inputs,
                              float* const* outputs, int32_t n) {
         if (!inputs || configuration.inputBusCount <= 0 || n > copyLength ||
-            (inputs[0] != outputs[0] && configuration.channelMode == 0))
+            (inputs[0] != outputs[0] && !YChannelModes::UsesStereoStages(configuration.channelMode)))
             return inputs;
         return FillInputCopy(configuration, inputs, n);
     }
