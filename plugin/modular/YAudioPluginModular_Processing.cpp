@@ -55,6 +55,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     context.scratch = buffers.Scratch();
     const bool inputCopied = outputRouting.Begin(context, out);
     feedbackSends.BeginBlock();
+    FollowEntryMeterReaders(n);
     for (const auto& state : states) state->processor->Process(*state, context);
     outputRouting.Finish(context, out, buffers.Buses(), inputCopied, latencyPresent);
 }
