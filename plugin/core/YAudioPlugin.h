@@ -170,6 +170,18 @@ public:
     // Whether a reader is attached to the meter signals of this plug-in or
     // of one of its parents, which the signals reach. Any thread.
     bool AreMeterSignalsRead() const noexcept;
+    // A display that shows these meter signals attaches while it shows
+    // them and detaches when it goes. Attaching lets this plug-in and every
+    // one under it make the room their meter feeds need (PrepareMeterFeeds,
+    // through the meter-reader event), so that a feed nobody reads has
+    // none. UI thread.
+    void AttachMeterReader();
+    void DetachMeterReader() noexcept;
+    // A reader is attached here or at an ancestor: the plug-in makes what
+    // its meter feeds need while blocks may run, publishing it so that the
+    // audio thread finds it whole at a later block. Nothing by default. UI
+    // thread.
+    virtual void PrepareMeterFeeds() {}
 
 protected:
     // Where the current sub-block starts in the block, in processing

@@ -9,3 +9,14 @@ bool YAudioPlugin::AreMeterSignalsRead() const noexcept {
         if (plugin->road.meterSignals.HasReader()) return true;
     return false;
 }
+
+void YAudioPlugin::AttachMeterReader() {
+    road.meterSignals.AttachReader();
+    YPluginEventRecord record;
+    record.plugin = this;
+    events.meterReaderAttached.ExecuteImmediately(record);
+}
+
+void YAudioPlugin::DetachMeterReader() noexcept {
+    road.meterSignals.DetachReader();
+}

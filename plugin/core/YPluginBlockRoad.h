@@ -23,7 +23,8 @@ class YAudioPlugin;
 // module calls running, the meter-output buffers with the place of the
 // current sub-block, and the latency and tail the host is told. It answers
 // the plug-in's events that change the road: the third plug-in event (the
-// largest block changed) and latency-changed (arms the latency countdown).
+// largest block changed), latency-changed (arms the latency countdown) and
+// a meter reader attaching (the plug-in prepares its meter feeds).
 // Threads: each part says its own; the block entry and the sub-block driver
 // use them on the audio thread, set-up on the UI thread with the locks held;
 // the handlers run where the events are executed (the UI thread).
@@ -78,6 +79,7 @@ struct YPluginBlockRoad : public YEventReceiver {
 
 private:
     void OnMaxBlockSizeEvent(YPluginEventRecord* record);
+    void OnMeterReaderAttached(YPluginEventRecord* record);
     void OnLatencyChanged(YParameterOwner::LatencyRecord* record);
 
     YAudioPlugin& plugin;

@@ -56,6 +56,7 @@ void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) 
     child.Events().parametersChanged.ConnectHandler(this, &YPluginChildren::OnChildParametersChanged);
     if (passLatencyEvents) child.latencyChanged.ConnectEvent(&plugin.latencyChanged);
     child.Events().thirdEvent.ConnectEvent(&events.thirdEvent);
+    events.meterReaderAttached.ConnectEvent(&child.Events().meterReaderAttached);
 
     if (plugin.GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.

@@ -24,7 +24,7 @@ struct Rig {
         // The meters are watched through silence, which would put the chain to sleep.
         chain->SetSleepRequested(false);
         host.Start(chain, kRate, 2, 2, kBlock);
-        chain->GetMeterSignals().AttachReader();
+        chain->AttachMeterReader();
     }
     Chain::FX& Entry() { return chain->GetEntry(0); }
     // Blocks of kBlock samples holding value on both channels.
@@ -130,14 +130,14 @@ TEST(YFXMeterTests, MetersNobodyReadsStandAndCatchUpWhenAReaderAttaches) {
     EXPECT_NEAR(entry.meterInDb.GetValue(), 0.0, 1e-9);
     EXPECT_NEAR(entry.meterGainReduction.GetValue(), -6.0206, 1e-3);
 
-    rig.chain->GetMeterSignals().DetachReader();
+    rig.chain->DetachMeterReader();
     rig.Run(0.5f, 50);
     EXPECT_NEAR(entry.meterInDb.GetValue(), 0.0, 1e-9) << "not followed";
     EXPECT_NEAR(entry.meterIn.GetValue(), 1.0, 1e-9);
 
     // Half a second unread: the fall of half a second, then this block's.
     std::fill(gains.begin(), gains.end(), 1.0f);
-    rig.chain->GetMeterSignals().AttachReader();
+    rig.chain->AttachMeterReader();
     rig.Run(0.01f, 1);
     EXPECT_NEAR(entry.meterInDb.GetValue(), -20.0 - 0.4, 1e-6);
     EXPECT_NEAR(entry.meterIn.GetValue(), std::exp(-0.51), 1e-6);

@@ -33,7 +33,7 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     ASSERT_EQ(modulator.GetSettings().mode, YLFO::kEnvelope);
     // A reader of the meters, as an open editor is: the modulator, which
     // moves the "GR" meter only, runs while one is attached.
-    product->GetMeterSignals().AttachReader();
+    product->AttachMeterReader();
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
