@@ -41,7 +41,10 @@ int32_t YPluginRamps::InterpolationPrepare(int32_t remaining, int32_t& maxSubBlo
     int32_t result = 2147483647;
     GuardBorder("YAudioPluginBase::InterpolationPrepare", [&] {
         constexpr uint8_t flushPending = YHostParameterTable::TableFlags::kRampFlushPending;
-        const bool flush = (plugin.GetHostTable().LowerFlags(flushPending) & flushPending) != 0;
+        YHostParameterTable& table = plugin.GetHostTable();
+        // The locked clear only when a restart asked for the flush.
+        const bool flush =
+            (table.GetFlags() & flushPending) && (table.LowerFlags(flushPending) & flushPending) != 0;
         result = store.Prepare(remaining, maxSubBlock, fineSubBlock, flush, plugin.configuration.fineRamps);
     });
     return result;
