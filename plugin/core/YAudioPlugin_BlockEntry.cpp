@@ -289,10 +289,7 @@ bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* 
         const bool smartBypass = p.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
         if (road.outputStage.IsSettledWire(smartBypass) && !p.tapSignal.IsPassed() &&
             !(p.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)) {
-            if (outputs && outputs[0]) {
-                road.outputStage.PassExtraChannels(c, inputs, outputs, n);
-                road.outputStage.DryPass(c, inputs, outputs, n, false);
-            }
+            if (outputs && outputs[0]) road.outputStage.Wire(c, inputs, outputs, n);
             road.wired = wire = true;
             return;
         }

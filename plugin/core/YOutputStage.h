@@ -135,6 +135,11 @@ public:
     // buses beyond the inputs are zeroed.
     void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
                  int32_t n, bool useDelayLines);
+    // A settled bypassed block as a plain wire: the routed channels of the
+    // paired buses copied, the other output buses' routed channels zeroed,
+    // the extra channels passed; no scan, no state. Audio thread.
+    void Wire(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
+              int32_t n) noexcept;
     // The largest |x| (as float bits) in the routed outputs of the last
     // DryPass when it copied the dry signal unchanged, so that the block's
     // clamp needs no scan of its own; -1 when it faded or delayed. Taking it
