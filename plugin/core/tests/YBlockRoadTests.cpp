@@ -81,6 +81,17 @@ struct GainPlugin : YAudioPlugin {
     std::vector<std::pair<int32_t, int32_t>> modulatorSteps;
 };
 
+// A gain plug-in that adopts a child, which shares its locks and contexts
+// and takes its processing set-up.
+template <typename Child> struct ParentOf : GainPlugin {
+    void Adopt(Child& c) {
+        child = &c;
+        AttachChild(&c, false);
+        CopyProcessingSetup(c, true);
+    }
+    Child* child = nullptr;
+};
+
 // Two channels of one bus, in and out, with a constant input.
 struct Block {
     explicit Block(int32_t n, float input = 0)
@@ -251,17 +262,11 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
 // without taking them again; on its own, outside that block, it still finds
 // them busy and passes dry.
 TEST(YBlockRoadTests, AChildTakesItsParentsHeldLocksOnlyInsideTheParentsBlock) {
-    struct Parent : GainPlugin {
-        void Adopt(GainPlugin& c) {
-            child = &c;
-            AttachChild(&c, false);
-            CopyProcessingSetup(c, true);
-        }
+    struct Parent : ParentOf<GainPlugin> {
         void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
             GainPlugin::ProcessBasicPlugin(in, out, n);
             YAudioPlugin::ProcessBlock(child, out, out, n, GetTransport().GetInfo());
         }
-        GainPlugin* child = nullptr;
     };
     Parent parent;
     parent.Start();
@@ -293,12 +298,7 @@ TEST(YBlockRoadTests, APlannedChildRunsOnItsParentsChannelsAndTheParentClampsOnc
         }
         const float* lastInput = nullptr;
     };
-    struct Parent : GainPlugin {
-        void Adopt(Child& c) {
-            child = &c;
-            AttachChild(&c, false);
-            CopyProcessingSetup(c, true);
-        }
+    struct Parent : ParentOf<Child> {
         void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
             float* scratch[2] = {between[0].data(), between[1].data()};
             GainPlugin::ProcessBasicPlugin(in, scratch, n);
@@ -307,7 +307,6 @@ TEST(YBlockRoadTests, APlannedChildRunsOnItsParentsChannelsAndTheParentClampsOnc
             childWrote = out[0][n - 1];
         }
         std::vector<float> between[2] = {std::vector<float>(64), std::vector<float>(64)};
-        Child* child = nullptr;
         const float* childSaw = nullptr;
         float childWrote = 0;
     };
