@@ -291,6 +291,8 @@ bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* 
             !(p.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)) {
             if (outputs && outputs[0]) road.outputStage.Wire(c, inputs, outputs, n);
             road.wired = wire = true;
+            // A latency report it asked for before still comes in time.
+            road.latencyTracker.CountDown(n);
             return;
         }
         if (road.wired) {
