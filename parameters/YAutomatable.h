@@ -74,8 +74,10 @@ public:
     void MarkSettingsChanged() noexcept {
         modifiedFlags.fetch_or(ModifiedFlags::kSettingsChanged, std::memory_order_relaxed);
     }
-    // Clears the bits of mask at once; true when any of them was set.
+    // Clears the bits of mask at once; true when any of them was set. Every
+    // sub-block asks, so the locked clear runs only for a set bit.
     bool TakeModifiedFlags(uint8_t mask) noexcept {
+        if (!(modifiedFlags.load(std::memory_order_relaxed) & mask)) return false;
         return (modifiedFlags.fetch_and(uint8_t(~mask), std::memory_order_relaxed) & mask) != 0;
     }
     void RaiseModifiedFlags(uint8_t mask) noexcept {

@@ -215,7 +215,7 @@ void CustomPlugin::Initialize() {
 void CustomPlugin::AttachEditorMeters(YControl* container) {
     // The editor's meter multiparameters read the meters: blocks follow
     // them while it is open.
-    GetMeterSignals().AttachReader();
+    GetChildren().AttachMeterReader();
     // The description places no module meters: their panels stay in a
     // hidden holder, where they cover none of the product's controls.
     editorMeters = container ? new YPanel(container, YString::Static("ModuleMeters"), false) : nullptr;
@@ -237,7 +237,7 @@ void CustomPlugin::AttachModuleMeters() {
 }
 
 void CustomPlugin::DetachEditorMeters() noexcept {
-    GetMeterSignals().DetachReader();
+    GetChildren().DetachMeterReader();
     for (int32_t i = 0; i < GetProcessorCount(); i++)
         if (Processor* processor = GetProcessor(i))
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {

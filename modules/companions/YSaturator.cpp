@@ -115,14 +115,19 @@ void YSaturator::PrepareProcessing() {
     blockLimit = std::max(GetProcessingBlockLimit(), int32_t(1));
     SizeState(own, channels);
     RebuildCompander();
-    // The meter windows exist whenever the meter bit may be set; every set-up starts them empty.
-    meters.Prepare(IsModulationMode() ? 0 : channels, blockLimit, configuration.processingSampleRate);
+    // The meter windows exist only for a reader; every set-up starts them empty.
+    meters.Prepare(IsModulationMode() ? 0 : channels, blockLimit, configuration.processingSampleRate,
+                   children.AreMeterSignalsRead());
     scratch.assign(size_t(channels) * size_t(blockLimit), 0.0f);
     scratchPointers.assign(size_t(channels), nullptr);
     for (int32_t c = 0; c < channels; ++c)
         scratchPointers[size_t(c)] = scratch.data() + size_t(c) * size_t(blockLimit);
     ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
                 parameters.EvenHarmonics().GetCurrentValue());
+}
+
+void YSaturator::PrepareMeterFeeds() {
+    if (road.meterSignals.IsMeterBitSet() && !IsModulationMode()) meters.Make();
 }
 
 void YSaturator::ProcessUpdate() {

@@ -64,6 +64,8 @@ public:
     // The base store, then the drum identity's "halfgain" rule.
     void Store(YXMLStore& store) override;
     void PrepareProcessing() override;
+    // The meter windows, for a reader that attached.
+    void PrepareMeterFeeds() override;
     // Tells a listening level display to repaint, and rebuilds the compander
     // when a block or a new Attack asked for it. UI thread.
     void ProcessUpdate() override;
@@ -96,6 +98,9 @@ public:
     bool AreMeterSignalsOn() const noexcept {
         return road.meterSignals.IsMeterBitSet() && !IsModulationMode() && children.AreMeterSignalsRead();
     }
+    // Whether the meters' windows exist: made for the first reader (at
+    // set-up when one is attached already) and kept. Any thread.
+    bool AreMeterWindowsMade() const noexcept { return meters.IsMade(); }
 
     // The variant, fixed when the parameters are created.
     bool IsDrummer() const noexcept { return variant.drummer; }

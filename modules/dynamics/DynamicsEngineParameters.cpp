@@ -32,34 +32,43 @@ DynamicsEngineParameters::DynamicsEngineParameters()
       shapeMode(YValueCell<int32_t>(1), &DynamicsEngineParametersDetail::kShapeModeList, 3),
       maximize(YValueCell<double>(0.0), 0.0, 1.0), grOffset(YValueCell<double>(0.0), -24.0, 24.0) {}
 
-void DynamicsEngineParameters::CollectUpdateValues(std::array<double, kUpdateValueCount>& values,
-                                                   double rate) const {
-    int32_t i = 0;
+template <typename Visit> bool DynamicsEngineParameters::VisitUpdateValues(double rate, Visit visit) const {
     for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
              &drive, &postGain, &tempGain, &outputGain, &outputGain2, &dryWet,
              static_cast<const YRangedParameter*>(&lookAhead), &maximize})
-        values[size_t(i++)] = p->GetCurrentValue();
-    values[size_t(i++)] = shapeMode.GetIndex();
-    values[size_t(i++)] = superFastAttack.IsOn();
-    values[size_t(i++)] = sideChainCompensation.IsOn();
-    values[size_t(i++)] = rate;
+        if (!visit(p->GetCurrentValue())) return false;
+    if (!visit(shapeMode.GetIndex()) || !visit(superFastAttack.IsOn()) ||
+        !visit(sideChainCompensation.IsOn()) || !visit(rate))
+        return false;
     for (const FollowerParameters& f : followerParameters) {
-        values[size_t(i++)] = f.section.IsOn();
+        if (!visit(f.section.IsOn())) return false;
         for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
                  static_cast<const YRangedParameter*>(&f.attack), &f.releaseMin, &f.release, &f.autoSpeed,
                  &f.peakHold, &f.rmsLength, &f.delay})
-            values[size_t(i++)] = p->GetCurrentValue();
-        values[size_t(i++)] = f.releaseMode.GetIndex();
+            if (!visit(p->GetCurrentValue())) return false;
+        if (!visit(f.releaseMode.GetIndex())) return false;
     }
-    for (const ProcessorParameters& p : processorParameters) {
-        values[size_t(i++)] = p.section.IsOn();
-        values[size_t(i++)] = p.threshold.GetCurrentValue();
-        values[size_t(i++)] = p.ratio.GetCurrentValue();
-        values[size_t(i++)] = p.knee.GetCurrentValue();
-        values[size_t(i++)] = p.range.GetCurrentValue();
-        values[size_t(i++)] = p.expander.IsOn();
-        values[size_t(i++)] = p.inverse.IsOn();
-    }
+    for (const ProcessorParameters& p : processorParameters)
+        if (!visit(p.section.IsOn()) || !visit(p.threshold.GetCurrentValue()) ||
+            !visit(p.ratio.GetCurrentValue()) || !visit(p.knee.GetCurrentValue()) ||
+            !visit(p.range.GetCurrentValue()) || !visit(p.expander.IsOn()) || !visit(p.inverse.IsOn()))
+            return false;
+    return true;
+}
+
+void DynamicsEngineParameters::CollectUpdateValues(std::array<double, kUpdateValueCount>& values,
+                                                   double rate) const {
+    size_t i = 0;
+    VisitUpdateValues(rate, [&](double v) {
+        values[i++] = v;
+        return true;
+    });
+}
+
+bool DynamicsEngineParameters::HasUpdateValues(const std::array<double, kUpdateValueCount>& values,
+                                               double rate) const {
+    size_t i = 0;
+    return VisitUpdateValues(rate, [&](double v) { return values[i++] == v; });
 }
 
 void DynamicsEngineParameters::SetupGeneral(YAudioPlugin& owner, double longestLookAhead) {

@@ -35,6 +35,12 @@ public:
     // Every value that the engine's processing update reads, in a fixed
     // order, with the processing rate. Audio thread or set-up.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values, double rate) const;
+    // Whether the values CollectUpdateValues would write now equal values:
+    // read in the same order, without writing, up to the first that differs.
+    bool HasUpdateValues(const std::array<double, kUpdateValueCount>& values, double rate) const;
+    // Calls visit with each update value in CollectUpdateValues' order
+    // until it returns false; returns whether every call returned true.
+    template <typename Visit> bool VisitUpdateValues(double rate, Visit visit) const;
 
     // --- General panel ---
     YSectionParameter general;

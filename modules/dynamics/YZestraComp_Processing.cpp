@@ -168,9 +168,9 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     if (channels > YFollowerStage::kMaxChannels) return;
 
     // A changed value, a state load or new delay room: the update runs first.
-    std::array<double, DynamicsEngineParameters::kUpdateValueCount> values;
-    parameters.CollectUpdateValues(values, configuration.processingSampleRate);
-    if (updateRequested.exchange(false, std::memory_order_acq_rel) || values != updatedValues)
+    const bool requested = updateRequested.load(std::memory_order_acquire) &&
+                           updateRequested.exchange(false, std::memory_order_acq_rel);
+    if (requested || !parameters.HasUpdateValues(updatedValues, configuration.processingSampleRate))
         UpdateProcessing();
 
     // The side-chain bus when one is connected; silence otherwise.

@@ -134,6 +134,19 @@ public:
     // ramp lock shared, behind the processing lock (an edit holds it briefly).
     static void ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
                              int32_t sampleCount, const YTransportInfo& hostTransport);
+    // The block of a processor of its parent's plan: the parent's processed
+    // block runs it with the locks held and does once, for the whole tree,
+    // what ProcessBlock does around a block of its own (the locks, the
+    // silence watch, the edges of dry blocks, the output clamp); here the
+    // transport follows the parent's, and the bypass, the stages and the
+    // sub-blocks run. A settled bypassed plug-in without dry delay lines
+    // whose block nobody else reads (no tap signal, no side inputs) is a
+    // plain wire: its inputs are copied to its outputs and nothing else
+    // runs; it takes the transport up again at its next processed block,
+    // where un-bypassing starts the usual crossfade. Returns true for a wire.
+    // Audio thread; never allocates or waits.
+    static bool ProcessPlanned(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                               int32_t sampleCount, const YAudioPlugin& parent) noexcept;
     // The locked entry of a module (ProcessLocked) is the road's.
 
     // --- Set-up and latency (YAudioPlugin_Setup.cpp; latency updates are YLatencyTracker's) ---
@@ -159,6 +172,11 @@ public:
     // the meter-output buffers at the sub-block's place; the block entry
     // hands the whole block on to the parent after it. Audio thread.
     void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
+    // A reader is attached here or at an ancestor (YPluginChildren's
+    // AttachMeterReader): the plug-in makes what its meter feeds need while
+    // blocks may run, publishing it so that the audio thread finds it whole
+    // at a later block. Nothing by default. UI thread.
+    virtual void PrepareMeterFeeds() {}
 
 protected:
     // Where the current sub-block starts in the block, in processing

@@ -191,15 +191,20 @@ bool ParentHoldsLocks(YAudioPlugin& p) noexcept {
            &parent->Locks().GetRampLock() == &p.Locks().GetRampLock();
 }
 
+// Marks a plug-in's block as running with its locks held, for the children
+// it runs, while it lives.
+struct LocksHeldMark {
+    std::atomic<bool>& flag;
+    explicit LocksHeldMark(YAudioPlugin& p) : flag(p.GetBlockRoad().holdingLocks) {
+        flag.store(true, std::memory_order_release);
+    }
+    ~LocksHeldMark() { flag.store(false, std::memory_order_release); }
+};
+
 // The processed block with its locks held, marked for the children it runs.
 void ProcessLockedBlock(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* const* inputs,
                         float* const* outputs, int32_t n, const YTransportInfo& hostTransport) {
-    std::atomic<bool>& holding = p.GetBlockRoad().holdingLocks;
-    struct Mark {
-        std::atomic<bool>& flag;
-        explicit Mark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
-        ~Mark() { flag.store(false, std::memory_order_release); }
-    } mark(holding);
+    const LocksHeldMark mark(p);
     ProcessHeld(p, sleep, tracking, inputs, outputs, n, hostTransport);
 }
 
@@ -271,4 +276,40 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         // the UI thread; the audio thread only raises the request.
         p.road.latencyTracker.CountDown(n);
     });
+}
+
+bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* const* outputs,
+                                  int32_t sampleCount, const YAudioPlugin& parent) noexcept {
+    if (sampleCount <= 0) return false;
+    bool wire = false;
+    GuardBorder("YAudioPlugin::ProcessPlanned", [&] {
+        const YProcessingConfiguration& c = p.configuration;
+        YPluginBlockRoad& road = p.road;
+        const int32_t n = sampleCount;
+        // Host values kept while the locks were busy apply first.
+        p.Ramps().ApplyPendingHostValues();
+        const bool smartBypass = p.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
+        if (road.outputStage.IsSettledWire(smartBypass) && !p.tapSignal.IsPassed() &&
+            !(p.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)) {
+            if (outputs && outputs[0]) road.outputStage.Wire(c, inputs, outputs, n);
+            road.wired = wire = true;
+            // A latency report it asked for before still comes in time.
+            road.latencyTracker.CountDown(n);
+            return;
+        }
+        if (road.wired) {
+            p.transport.Rejoin(parent.GetTransport().GetInfo());
+            road.wired = false;
+        }
+        // Its own children find the locks held.
+        const YBlockEntryDetail::LocksHeldMark mark(p);
+        road.meterSignals.BeginBlock();
+        road.subBlockState.TakeTransport(parent.GetTransport().GetInfo());
+        p.transport.SetLastBlockLength(n);
+        const int32_t factor = road.outputStage.ProcessStages(p, inputs, outputs, n);
+        p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
+        road.HandMeterSignalsToParent(factor);
+        road.latencyTracker.CountDown(n);
+    });
+    return wire;
 }

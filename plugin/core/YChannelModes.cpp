@@ -125,7 +125,7 @@ bool YChannelModeStage::IsMidSide() const noexcept {
 }
 
 bool YChannelModeStage::UsesStereoStages() const noexcept {
-    return routedChannels == 2 && mode >= YChannelModes::kLeft && mode <= YChannelModes::kStereoZeroMono;
+    return routedChannels == 2 && YChannelModes::UsesStereoStages(mode);
 }
 
 bool YChannelModeStage::Compacts() const noexcept {

@@ -49,6 +49,8 @@ public:
     // The mode of a stored name (case and accents ignored), or -1.
     static int32_t Find(const YString& name);
     static bool IsMultichannel(int32_t mode) noexcept { return mode == kSurround || mode == kAmbisonics; }
+    // The modes that take one part of a stereo pair or change it.
+    static bool UsesStereoStages(int32_t mode) noexcept { return mode >= kLeft && mode <= kStereoZeroMono; }
 };
 
 // What the channel-mode stages need of their plug-in: the mode delay lines

@@ -79,7 +79,8 @@ void YDryBlockFade::MarkBlockEnd(int32_t n) noexcept {
     const uint64_t self = CurrentThreadId();
     if (blockThread.load(std::memory_order_relaxed) != self)
         blockThread.store(self, std::memory_order_relaxed);
-    blockEnds.fetch_add(1, std::memory_order_release);
+    // The audio thread alone counts: no locked increment.
+    blockEnds.store(blockEnds.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void YDryBlockFade::WaitForBlockEnd(double sampleRate) const {

@@ -218,6 +218,24 @@ void YOutputStage::DryPass(const YProcessingConfiguration& c, float* const* inpu
             if (float* output = outputs[bus * stride + ch]) std::memset(output, 0, sizeof(float) * size_t(n));
 }
 
+void YOutputStage::Wire(const YProcessingConfiguration& c, float* const* inputs, float* const* outputs,
+                        int32_t n) noexcept {
+    const int32_t stride = c.channelStride;
+    const int32_t routed = c.RoutedChannels();
+    const int32_t paired = inputs ? std::min(c.inputBusCount, c.outputBusCount) : 0;
+    for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
+        for (int32_t ch = 0; ch < routed; ++ch) {
+            float* output = outputs[bus * stride + ch];
+            if (!output) continue;
+            const float* input = bus < paired ? inputs[bus * stride + ch] : nullptr;
+            if (!input)
+                std::memset(output, 0, sizeof(float) * size_t(n));
+            else if (input != output)
+                std::memcpy(output, input, sizeof(float) * size_t(n));
+        }
+    PassExtraChannels(c, inputs, outputs, n);
+}
+
 void YOutputStage::WriteDryDelayLines(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
     const int32_t routed = c.RoutedChannels();
     const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);

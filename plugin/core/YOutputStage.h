@@ -8,6 +8,7 @@
 
 #include "dsp/YAutomaticGainControl.h"
 #include "dsp/YLatencyDelay.h"
+#include "plugin/core/YChannelModes.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 class YAudioPlugin;
@@ -111,14 +112,16 @@ public:
             configuration.RoutedChannels())
             RunExtraChannels(configuration, inputs, outputs, n);
     }
-    // In-place blocks and channel modes overwrite or rearrange the inputs,
+    // In-place blocks and the stereo channel modes overwrite the inputs,
     // which the dry path still needs afterwards: the copy's pointers, or the
     // inputs when no copy is needed or it has no room (a block longer than
-    // the host's maximum runs in place).
+    // the host's maximum runs in place). The multichannel modes only
+    // rearrange pointers of their own, so a child's block (surround mode)
+    // that is not in place needs no copy.
     float* const* CopyInputs(const YProcessingConfiguration& configuration, float* const* inputs,
                              float* const* outputs, int32_t n) {
         if (!inputs || configuration.inputBusCount <= 0 || n > copyLength ||
-            (inputs[0] != outputs[0] && configuration.channelMode == 0))
+            (inputs[0] != outputs[0] && !YChannelModes::UsesStereoStages(configuration.channelMode)))
             return inputs;
         return FillInputCopy(configuration, inputs, n);
     }
@@ -132,6 +135,11 @@ public:
     // buses beyond the inputs are zeroed.
     void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
                  int32_t n, bool useDelayLines);
+    // A settled bypassed block as a plain wire: the routed channels of the
+    // paired buses copied, the other output buses' routed channels zeroed,
+    // the extra channels passed; no scan, no state. Audio thread.
+    void Wire(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
+              int32_t n) noexcept;
     // The largest |x| (as float bits) in the routed outputs of the last
     // DryPass when it copied the dry signal unchanged, so that the block's
     // clamp needs no scan of its own; -1 when it faded or delayed. Taking it
@@ -150,6 +158,17 @@ public:
     // to the host's maximum size.
     int32_t ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
                                int32_t sampleCount, const YTransportInfo& hostTransport);
+    // ProcessOversampled after the transport: what a processor of its
+    // parent's plan runs once it has taken its parent's transport.
+    int32_t ProcessStages(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                          int32_t sampleCount);
+    // Bypassed, settled and without dry delay lines: the block is the dry
+    // copy and keeps nothing current. With the switch read as PlanDryOnly
+    // reads it. Audio thread.
+    bool IsSettledWire(bool smartBypass) const noexcept {
+        return bypassFollowed && bypassState && bypassOn.load(std::memory_order_relaxed) &&
+               dryDelays.empty() && (!smartBypass || dryFade >= 0.9999999999f);
+    }
     // The plug-in's dry pass: the dry signal, or the bypass crossfade towards
     // it, then the side inputs. Audio thread.
     void DryPass(YAudioPlugin& plugin, float* const* inputs, float* const* outputs, int32_t sampleCount,

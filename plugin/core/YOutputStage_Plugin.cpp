@@ -11,11 +11,15 @@
 
 int32_t YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
                                          int32_t sampleCount, const YTransportInfo& hostTransport) {
+    plugin.road.subBlockState.TakeTransport(hostTransport);
+    plugin.transport.SetLastBlockLength(sampleCount);
+    return ProcessStages(plugin, inputs, outputs, sampleCount);
+}
+
+int32_t YOutputStage::ProcessStages(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                                    int32_t sampleCount) {
     const YProcessingConfiguration& c = plugin.configuration;
     const int32_t n = sampleCount;
-    plugin.road.subBlockState.TakeTransport(hostTransport);
-    plugin.transport.SetLastBlockLength(n);
-
     bool smartBypass = plugin.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
     FollowBypass(smartBypass);
     PassExtraChannels(c, inputs, outputs, n);

@@ -79,6 +79,9 @@ public:
 
     const YParameterRamp* Find(int32_t index) const noexcept;
     int32_t GetActiveCount() const noexcept { return active.count; }
+    // No ramp and no end-of-block point pending: the three steps would
+    // change nothing.
+    bool IsIdle() const noexcept { return !active.head && !endOfBlock; }
     int32_t GetFreeCount() const noexcept { return free.count; }
     // While a sub-block is processed, the samples of the block that follow it.
     int32_t GetSamplesAfterSubBlock() const noexcept { return samplesAfterSubBlock; }

@@ -9,11 +9,16 @@
 YPluginBlockRoad::YPluginBlockRoad(YAudioPlugin& owner)
     : subBlockState(owner), channelModes(owner), plugin(owner) {
     plugin.Events().thirdEvent.ConnectMethod(this, &YPluginBlockRoad::OnMaxBlockSizeEvent);
+    plugin.Events().meterReaderAttached.ConnectMethod(this, &YPluginBlockRoad::OnMeterReaderAttached);
     plugin.latencyChanged.ConnectMethod(this, &YPluginBlockRoad::OnLatencyChanged);
 }
 
 void YPluginBlockRoad::OnMaxBlockSizeEvent(YPluginEventRecord*) {
     plugin.UpdateMaxBlockSize();
+}
+
+void YPluginBlockRoad::OnMeterReaderAttached(YPluginEventRecord*) {
+    plugin.PrepareMeterFeeds();
 }
 
 void YPluginBlockRoad::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {

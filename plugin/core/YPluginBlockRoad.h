@@ -23,7 +23,8 @@ class YAudioPlugin;
 // module calls running, the meter-output buffers with the place of the
 // current sub-block, and the latency and tail the host is told. It answers
 // the plug-in's events that change the road: the third plug-in event (the
-// largest block changed) and latency-changed (arms the latency countdown).
+// largest block changed), latency-changed (arms the latency countdown) and
+// a meter reader attaching (the plug-in prepares its meter feeds).
 // Threads: each part says its own; the block entry and the sub-block driver
 // use them on the audio thread, set-up on the UI thread with the locks held;
 // the handlers run where the events are executed (the UI thread).
@@ -44,6 +45,10 @@ struct YPluginBlockRoad : public YEventReceiver {
     // and ramp locks held: a child that shares those locks runs its block
     // inside it without taking them again. Audio thread.
     std::atomic<bool> holdingLocks{false};
+    // The last block of this plug-in as a processor of its parent's plan
+    // passed as a plain wire: the next processed block takes the transport
+    // up again. Audio thread.
+    bool wired = false;
     // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
     YMeterSignals meterSignals;
     // Where the current sub-block starts in the block, in processing samples
@@ -74,6 +79,7 @@ struct YPluginBlockRoad : public YEventReceiver {
 
 private:
     void OnMaxBlockSizeEvent(YPluginEventRecord* record);
+    void OnMeterReaderAttached(YPluginEventRecord* record);
     void OnLatencyChanged(YParameterOwner::LatencyRecord* record);
 
     YAudioPlugin& plugin;

@@ -54,6 +54,17 @@ bool YPluginChildren::AreMeterSignalsRead() const noexcept {
     return false;
 }
 
+void YPluginChildren::AttachMeterReader() {
+    plugin.GetMeterSignals().AttachReader();
+    YPluginEventRecord record;
+    record.plugin = &plugin;
+    plugin.Events().meterReaderAttached.ExecuteImmediately(record);
+}
+
+void YPluginChildren::DetachMeterReader() noexcept {
+    plugin.GetMeterSignals().DetachReader();
+}
+
 void YPluginChildren::RequestProcessedBlock() noexcept {
     for (YAudioPlugin* p = &plugin; p; p = p->GetParent()) p->sleep.RequestBlock();
 }
@@ -66,6 +77,7 @@ void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) 
     child.Events().parametersChanged.ConnectHandler(this, &YPluginChildren::OnChildParametersChanged);
     if (passLatencyEvents) child.latencyChanged.ConnectEvent(&plugin.latencyChanged);
     child.Events().thirdEvent.ConnectEvent(&events.thirdEvent);
+    events.meterReaderAttached.ConnectEvent(&child.Events().meterReaderAttached);
 
     if (plugin.GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.

@@ -78,6 +78,13 @@ public:
     // Whether a reader is attached to the meter signals of this plug-in or
     // of one of its parents, which the signals reach. Any thread.
     bool AreMeterSignalsRead() const noexcept;
+    // A display that shows the plug-in's meter signals attaches while it
+    // shows them and detaches when it goes. Attaching lets the plug-in and
+    // every one under it make the room their meter feeds need
+    // (PrepareMeterFeeds, through the meter-reader event), so that a feed
+    // nobody reads has none. UI thread.
+    void AttachMeterReader();
+    void DetachMeterReader() noexcept;
     // A change left for a block (a crossover switch) asks this plug-in and
     // every one above it for a processed block, so that a sleeping tree
     // carries it out on silence too. Any thread; never allocates or waits.

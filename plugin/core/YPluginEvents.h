@@ -52,6 +52,11 @@ public:
     // and ran OnSettingsChanged; an open editor repaints. Runs at once on
     // the UI thread.
     YEvent<YPluginEventRecord> settingsChanged;
+    // A reader attached to the plug-in's meter signals or an ancestor's:
+    // the block road lets the plug-in make the room its meter feeds need.
+    // A parent's reaches every child's, so one call covers the tree. Runs
+    // at once on the UI thread.
+    YEvent<YPluginEventRecord> meterReaderAttached;
     // A parameter was touched (OnParameterTouched); runs at once.
     YEvent<YPluginTouchRecord> parameterTouched;
     // What the next ProcessUpdate on the UI thread has to do.

@@ -38,16 +38,23 @@ void YPluginRamps::Reserve(int32_t count) {
 // --- The interpolation steps (audio thread, ramp lock held shared) ---
 
 int32_t YPluginRamps::InterpolationPrepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock) {
+    constexpr uint8_t flushPending = YHostParameterTable::TableFlags::kRampFlushPending;
+    YHostParameterTable& table = plugin.GetHostTable();
+    // Most blocks of most plug-ins: nothing ramps and no restart asked for
+    // the flush.
+    if (store.IsIdle() && !(table.GetFlags() & flushPending)) return std::min(remaining, maxSubBlock);
     int32_t result = 2147483647;
     GuardBorder("YAudioPluginBase::InterpolationPrepare", [&] {
-        constexpr uint8_t flushPending = YHostParameterTable::TableFlags::kRampFlushPending;
-        const bool flush = (plugin.GetHostTable().LowerFlags(flushPending) & flushPending) != 0;
+        // The locked clear only when a restart asked for the flush.
+        const bool flush =
+            (table.GetFlags() & flushPending) && (table.LowerFlags(flushPending) & flushPending) != 0;
         result = store.Prepare(remaining, maxSubBlock, fineSubBlock, flush, plugin.configuration.fineRamps);
     });
     return result;
 }
 
 int32_t YPluginRamps::InterpolationProcess(int32_t subBlockLength, int32_t limit) {
+    if (store.IsIdle()) return limit;
     int32_t result = limit;
     GuardBorder("YAudioPluginBase::InterpolationProcess",
                 [&] { result = store.Process(subBlockLength, limit); });
@@ -55,6 +62,7 @@ int32_t YPluginRamps::InterpolationProcess(int32_t subBlockLength, int32_t limit
 }
 
 void YPluginRamps::InterpolationFinish() {
+    if (store.IsIdle()) return;
     GuardBorder("YAudioPluginBase::InterpolationFinish", [&] { store.Finish(); });
 }
 

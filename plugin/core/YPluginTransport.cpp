@@ -29,6 +29,35 @@ void YPluginTransport::Restart(double processingRate) noexcept {
     startedPlaying = false;
 }
 
+void YPluginTransport::Follow(const YTransportInfo& parent, double sampleRate) noexcept {
+    const bool complete = parent.tempo >= 0 && parent.samplePosition >= 0 && parent.position >= 0 &&
+                          parent.barStart >= 0 && parent.numerator > 0 && parent.denominator > 0 &&
+                          std::isfinite(parent.tempo) && std::isfinite(parent.position);
+    if (!complete) {
+        Update(parent, sampleRate);
+        return;
+    }
+    const uint8_t flags = info.flags;
+    info = parent;
+    info.flags = flags;
+    FollowFlags(parent.flags);
+}
+
+void YPluginTransport::FollowFlags(uint8_t hostFlags) noexcept {
+    YTransportInfo& own = info;
+    uint8_t flags = own.flags;
+    startedPlaying = (hostFlags & YTransportInfo::kPlaying) && !(flags & YTransportInfo::kPlaying);
+    const bool changed =
+        (hostFlags & YTransportInfo::kStateChanged) || ((hostFlags ^ flags) & YTransportInfo::kPlaying);
+    flags = uint8_t((flags & ~YTransportInfo::kStateChanged) | (changed ? YTransportInfo::kStateChanged : 0));
+    flags = uint8_t((flags & ~YTransportInfo::kPlaying) | (hostFlags & YTransportInfo::kPlaying));
+    const bool jumped =
+        (hostFlags & YTransportInfo::kJumped) || std::fabs(previousPosition - own.position) > 2.0;
+    flags = uint8_t((flags & ~YTransportInfo::kJumped) | (jumped ? YTransportInfo::kJumped : 0));
+    own.flags = flags;
+    previousPosition = own.position;
+}
+
 void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noexcept {
     YTransportInfo& own = info;
     // A host's non-finite tempo or position is treated as not given: the
@@ -65,17 +94,7 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
-    uint8_t flags = own.flags;
-    startedPlaying = (host.flags & YTransportInfo::kPlaying) && !(flags & YTransportInfo::kPlaying);
-    const bool changed =
-        (host.flags & YTransportInfo::kStateChanged) || ((host.flags ^ flags) & YTransportInfo::kPlaying);
-    flags = uint8_t((flags & ~YTransportInfo::kStateChanged) | (changed ? YTransportInfo::kStateChanged : 0));
-    flags = uint8_t((flags & ~YTransportInfo::kPlaying) | (host.flags & YTransportInfo::kPlaying));
-    const bool jumped =
-        (host.flags & YTransportInfo::kJumped) || std::fabs(previousPosition - own.position) > 2.0;
-    flags = uint8_t((flags & ~YTransportInfo::kJumped) | (jumped ? YTransportInfo::kJumped : 0));
-    own.flags = flags;
-    previousPosition = own.position;
+    FollowFlags(host.flags);
 }
 
 double YPluginTransport::BarStart(double whole, int32_t numerator) noexcept {

@@ -25,6 +25,18 @@ public:
     // Takes the host's transport and fills what it did not give from the
     // last block (the free-running transport); marks jumps and changes.
     void Update(const YTransportInfo& host, double sampleRate) noexcept;
+    // Update from a parent's transport: a complete one (every value given
+    // and finite, as a parent's own update leaves it) is taken as it stands,
+    // with the flags an update would set; any other is updated from.
+    void Follow(const YTransportInfo& parent, double sampleRate) noexcept;
+    // A plug-in that skipped blocks (a wire of its parent's plan) takes the
+    // transport up again where current stands: the next update sees a jump
+    // or a start only when current's own flags say so.
+    void Rejoin(const YTransportInfo& current) noexcept {
+        previousPosition = current.position;
+        info.flags =
+            uint8_t((info.flags & ~YTransportInfo::kPlaying) | (current.flags & YTransportInfo::kPlaying));
+    }
     // The last update found the host playing where the one before found it
     // stopped (or none ran since set-up).
     bool StartedPlaying() const noexcept { return startedPlaying; }
@@ -62,6 +74,10 @@ public:
     static void SetCurrentTempo(double tempo) noexcept;
 
 private:
+    // The flags of an update from host's: playing, started, state changed
+    // and jumped (against the position of the update before).
+    void FollowFlags(uint8_t hostFlags) noexcept;
+
     YTransportInfo info;
     double transportRate = 0;
     // The position at the previous update; -1 after set-up.

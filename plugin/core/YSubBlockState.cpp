@@ -9,6 +9,18 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
+namespace YSubBlockStateDetail {
+
+// Clears a processing flag; the locked clear only when it is set, which it
+// seldom is: every block of every plug-in comes by here.
+void ClearProcessingFlag(YProcessingConfiguration& c, uint8_t flag) noexcept {
+    if (c.processingFlags.load(std::memory_order_relaxed) & flag) c.processingFlags.fetch_and(uint8_t(~flag));
+}
+
+} // namespace YSubBlockStateDetail
+
+using YSubBlockStateDetail::ClearProcessingFlag;
+
 void YSubBlockState::Size(const YProcessingConfiguration& c, bool modulators, int32_t longestCell) {
     const size_t pointers =
         size_t(c.channelStride) * size_t(std::max({c.inputBusCount, c.outputBusCount, 1}));
@@ -18,6 +30,7 @@ void YSubBlockState::Size(const YProcessingConfiguration& c, bool modulators, in
 }
 
 int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
+    if (plugin.midiQueue.IsEmpty()) return std::max(subBlockLength, 1);
     int32_t h = subBlockLength;
     int32_t dispatched = 0;
     const int32_t count = plugin.midiQueue.Count();
@@ -40,7 +53,8 @@ int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
 
 void YSubBlockState::TakeTransport(const YTransportInfo& host) noexcept {
     YProcessingConfiguration& c = plugin.configuration;
-    plugin.transport.Update(host, c.sampleRate);
+    // A parent's transport, complete, is taken as it stands.
+    plugin.transport.Follow(host, c.sampleRate);
     if (!plugin.transport.StartedPlaying()) return;
     grid.PointHere();
     c.processingFlags.fetch_or(YProcessingConfiguration::ProcessingFlags::kTransportStarted);
@@ -53,7 +67,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     // clock is read once per host block.
     const YAudioPlugin* parent = plugin.GetParent();
     plugin.transport.BeginBlock(parent ? parent->GetTransport().GetLastBlockTime() : YAudioPlugin::Now());
-    c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kApplyAtOnce));
+    ClearProcessingFlag(c, YProcessingConfiguration::ProcessingFlags::kApplyAtOnce);
 
     float* const* blockInputs = inputs;
     float* const* blockOutputs = outputs;
@@ -81,7 +95,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.SetSubBlockPosition(0);
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
-    c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kTransportStarted));
+    ClearProcessingFlag(c, YProcessingConfiguration::ProcessingFlags::kTransportStarted);
 
     // The difference audition hears what the processing added or removed.
     if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
@@ -90,6 +104,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
 }
 
 int32_t YSubBlockState::SortMIDIAndFindFirstCut() {
+    if (plugin.midiQueue.IsEmpty()) return 2147483647;
     plugin.midiQueue.Sort();
     for (int32_t i = 0; i < plugin.midiQueue.Count(); ++i)
         if (plugin.midiQueue[i].position > 0) return plugin.midiQueue[i].position;

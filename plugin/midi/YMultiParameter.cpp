@@ -417,11 +417,6 @@ void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {
     for (int32_t i = 0; i < count; ++i) items.push_back(std::make_unique<YMultiParameter>(owner, this, i));
 }
 
-YMultiParameter* YMultiParameterList::Get(int32_t position) const noexcept {
-    if (position < 0 || position >= GetCount()) return nullptr;
-    return items[size_t(position)].get();
-}
-
 bool YMultiParameterList::IsXYPad(YMultiParameter& multiParameter) noexcept {
     const YMultiParameterBanks& banks = multiParameter.Banks();
     return multiParameter.GetMode() == YMultiParameter::kBanks && banks.IsXYPad() && banks.GetCount() >= 3;
@@ -437,6 +432,8 @@ YMultiParameter* YMultiParameterList::GetXYPadOf(const YMultiParameter& multiPar
 }
 
 void YMultiParameterList::RegisterDependencies() {
+    // The audio thread may find none for a moment, never one that went.
+    anyDependents.store(false, std::memory_order_relaxed);
     for (const auto& item : items) item->Dependents().Clear();
     for (const auto& item : items) {
         YMultiParameter& multi = *item;
@@ -454,6 +451,11 @@ void YMultiParameterList::RegisterDependencies() {
             if (YMultiParameter* target = Get(link.GetTargetIndex())) target->Dependents().Add(index);
         }
     }
+    const bool any =
+        std::any_of(items.begin(), items.end(), [](const std::unique_ptr<YMultiParameter>& item) {
+            return !item->Dependents().IsEmpty();
+        });
+    anyDependents.store(any, std::memory_order_relaxed);
 }
 
 YMultiParameterList::Passes YMultiParameterList::BeginBlock() {

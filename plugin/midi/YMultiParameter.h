@@ -248,7 +248,9 @@ public:
     void Create(YAudioPlugin* owner, int32_t count);
     int32_t GetCount() const noexcept { return int32_t(items.size()); }
     // Null outside 0 .. count - 1.
-    YMultiParameter* Get(int32_t index) const noexcept;
+    YMultiParameter* Get(int32_t index) const noexcept {
+        return index >= 0 && index < GetCount() ? items[size_t(index)].get() : nullptr;
+    }
     // A Banks multiparameter of at least three banks that asks for it is an
     // XY pad with the next multiparameter as its second axis: that second
     // axis of pad, or null.
@@ -271,6 +273,9 @@ public:
     // every multiparameter a dependent of those its link expressions read
     // (mpN) and of one its link targets. UI thread, after a load.
     void RegisterDependencies();
+    // Whether the last RegisterDependencies left any multiparameter with a
+    // dependent. Any thread.
+    bool HasDependents() const noexcept { return anyDependents.load(std::memory_order_relaxed); }
     // The "MultiParameters" element with one "MultiParameter" + index
     // element per multiparameter in use: settings of all, then links of all.
     // Reading resets the multiparameters without an element, registers the
@@ -286,4 +291,5 @@ private:
 
     std::vector<std::unique_ptr<YMultiParameter>> items;
     std::atomic<bool> active{false};
+    std::atomic<bool> anyDependents{false};
 };

@@ -38,6 +38,7 @@ void YMultiParameterPlugin::Setup_Locked() {
 }
 
 bool YMultiParameterPlugin::MetersHaveDependents() noexcept {
+    if (!multiParameters.HasDependents()) return false;
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i) {
         YMultiParameter& multi = *multiParameters.Get(i);
         if (multi.GetMode() == YMultiParameter::kMeter && !multi.Dependents().IsEmpty()) return true;

@@ -72,7 +72,16 @@ public:
     // Per module input (and output), channel stride entries: the channel
     // buffer (a bus buffer) and the host channel it maps to instead (-1 for
     // none); per input (and output) the bus's first channel and phase.
+    // hostPatches: the slots a block points at the host's channels, found
+    // once the plan is complete, so that a block touches no other slot.
     struct ProcessingState {
+        // A slot of inputs (output false) or outputs and the host channel it
+        // takes; host -1 (outputs only) takes the block's scratch.
+        struct HostPatch {
+            int32_t slot = 0;
+            int32_t host = -1;
+            bool output = false;
+        };
         Processor* processor = nullptr;
         std::vector<float*> inputs;
         std::vector<int32_t> inputMap;
@@ -83,6 +92,16 @@ public:
         std::vector<int32_t> outputFirstChannel;
         std::vector<int32_t> outputPhase;
         std::unique_ptr<LevelAlignment> alignment;
+        std::vector<HostPatch> hostPatches;
+
+        // The patches from the maps for blocks of channels channels at
+        // stride; the slots of mono blocks that follow channel 0 take
+        // its pointer now. Plan rebuild.
+        void FindHostPatches(int32_t channels, int32_t stride, int32_t inputCount, int32_t outputCount);
+        // The patched slots at the block's host channels (a missing input
+        // channel reads silence, a missing output writes the scratch).
+        // Audio thread.
+        void PatchHostChannels(const BlockContext& context, float* silence) noexcept;
     };
 
     explicit YAudioPluginModular(const YModuleDescription* description = nullptr);

@@ -393,6 +393,9 @@ void YAudioPluginModular::BuildPlan(bool setupModules) {
         build.FeedInputs();
         for (int32_t d = 0; d < build.levels; ++d) build.PlaceLevel(d);
         build.RouteOutputs();
+        for (const auto& state : states)
+            state->FindHostPatches(build.channels, build.stride, state->processor->Plan().inputCount,
+                                   state->processor->Plan().outputCount);
         build.SizeVoiceLines();
         latencyPresent = totalLatency > 0;
     }

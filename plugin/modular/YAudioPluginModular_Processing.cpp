@@ -55,6 +55,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     context.scratch = buffers.Scratch();
     const bool inputCopied = outputRouting.Begin(context, out);
     feedbackSends.BeginBlock();
+    FollowEntryMeterReaders(n);
     for (const auto& state : states) state->processor->Process(*state, context);
     outputRouting.Finish(context, out, buffers.Buses(), inputCopied, latencyPresent);
 }
@@ -68,12 +69,12 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
         const int32_t c = context.channelCount;
         const int32_t s = context.stride;
         const int32_t n = context.sampleCount;
-        MapChannels(state, state.inputs.data(), state.outputs.data(), context);
+        state.PatchHostChannels(context, o.buffers.Silence());
 
         float* const* inputs = plan.inputCount > 0 ? state.inputs.data() : nullptr;
         float* const* outputs = plan.outputCount > 0 ? state.outputs.data() : nullptr;
         if (!bypassed && inputs) o.PublishInputMeters(*this, inputs, n, c);
-        YAudioPlugin::ProcessBlock(&module, inputs, outputs, n, o.GetTransport().GetInfo());
+        YAudioPlugin::ProcessPlanned(module, inputs, outputs, n, o);
         if (mute)
             for (int32_t j = 0; j < plan.outputCount * s; ++j)
                 BlockContext::Clear(state.outputs[size_t(j)], n);
@@ -139,6 +140,56 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
         } else {
             for (int32_t ch = 0; ch < s; ++ch)
                 if (map[ch] >= 0) pointers[ch] = host(map[ch]);
+        }
+    }
+}
+
+void YAudioPluginModular::ProcessingState::FindHostPatches(int32_t channels, int32_t stride,
+                                                           int32_t inputCount, int32_t outputCount) {
+    hostPatches.clear();
+    const int32_t s = stride;
+    for (int32_t j = 0; j < inputCount; ++j) {
+        const size_t base = size_t(j) * size_t(s);
+        const int32_t* map = inputMap.data() + base;
+        if (channels == 1) {
+            // The second slot reads what the first reads.
+            if (map[0] >= 0)
+                for (int32_t ch = 0; ch < std::min(s, int32_t(2)); ++ch)
+                    hostPatches.push_back({int32_t(base) + ch, map[0], false});
+            else if (s > 1)
+                inputs[base + 1] = inputs[base];
+            continue;
+        }
+        for (int32_t ch = 0; ch < s; ++ch)
+            if (map[ch] >= 0) hostPatches.push_back({int32_t(base) + ch, map[ch], false});
+    }
+    for (int32_t j = 0; j < outputCount; ++j) {
+        const size_t base = size_t(j) * size_t(s);
+        const int32_t* map = outputMap.data() + base;
+        if (channels == 1) {
+            if (map[0] >= 0) {
+                hostPatches.push_back({int32_t(base), map[0], true});
+                // The second channel of a mono block goes nowhere.
+                if (s > 1) hostPatches.push_back({int32_t(base) + 1, -1, true});
+            } else if (s > 1) {
+                outputs[base + 1] = outputs[base];
+            }
+            continue;
+        }
+        for (int32_t ch = 0; ch < s; ++ch)
+            if (map[ch] >= 0) hostPatches.push_back({int32_t(base) + ch, map[ch], true});
+    }
+}
+
+void YAudioPluginModular::ProcessingState::PatchHostChannels(const BlockContext& context,
+                                                             float* silence) noexcept {
+    for (const HostPatch& patch : hostPatches) {
+        if (patch.output) {
+            float* channel = patch.host >= 0 ? context.outputs[patch.host] : nullptr;
+            outputs[size_t(patch.slot)] = channel ? channel : context.scratch;
+        } else {
+            float* channel = context.inputs ? context.inputs[patch.host] : nullptr;
+            inputs[size_t(patch.slot)] = channel ? channel : silence;
         }
     }
 }

@@ -147,6 +147,23 @@ void PublishLevelMeters(YAudioPluginWithFX::FX& entry, int32_t which, YRangedPar
         memory.postedDecibels = written;
 }
 
+// An entry's meters after samples that no reader followed: each falls as
+// its member's ballistics let it fall through that time, as if the samples
+// had been silent, so that a reader that attaches shows no stale peak.
+// Nothing is posted; the next block's values are.
+void CatchUpMeters(YAudioPluginWithFX::FX& entry, int64_t samples) noexcept {
+    YBlockGain& ballistics = entry.plugin->GetBlockGain();
+    const double fall = std::pow(ballistics.GetMeterFallExponential(), double(samples));
+    const double drop = double(samples) * ballistics.GetMeterFallLinear();
+    for (YRangedParameter* linear : {&entry.meterIn, &entry.meterOut, &entry.meterLevelDetector})
+        ballistics.SetMeterValue(*linear, linear->GetValue() * fall);
+    for (YRangedParameter* decibels : {&entry.meterInDb, &entry.meterOutDb})
+        ballistics.SetMeterValue(*decibels, decibels->GetValue() - drop);
+    const double reduction = 1 - std::pow(10.0, entry.meterGainReduction.GetValue() / 20);
+    ballistics.SetMeterValue(entry.meterGainReduction,
+                             20 * std::log10(std::max(1 - reduction * fall, 1e-10)));
+}
+
 } // namespace YAudioPluginWithFXDetail
 
 // --- FX entries ---
@@ -477,10 +494,29 @@ YAudioPluginWithFX::FX* YAudioPluginWithFX::FindEntry(YAudioPlugin* child) noexc
     return nullptr;
 }
 
+void YAudioPluginWithFX::FollowEntryMeterReaders(int32_t sampleCount) noexcept {
+    YAudioPlugin& top = GetTopLevel();
+    const bool hostSeesTable = top.GetHostInterface() &&
+                               !(top.GetOptions().optionFlagsH & YPluginOptions::H::kHostSeesMultiParameters);
+    entryMetersRead = hostSeesTable || children.AreMeterSignalsRead() || MetersHaveDependents();
+    if (!entryMetersRead) {
+        // About three days at 192 kHz: long past every meter's floor.
+        unreadMeterSamples =
+            std::min(unreadMeterSamples + std::max(sampleCount, int32_t(0)), int64_t(1) << 40);
+        return;
+    }
+    if (unreadMeterSamples == 0) return;
+    for (const auto& entry : fx) YAudioPluginWithFXDetail::CatchUpMeters(*entry, unreadMeterSamples);
+    unreadMeterSamples = 0;
+}
+
+YAudioPluginWithFX::FX* YAudioPluginWithFX::FollowedEntry(YAudioPlugin* child) noexcept {
+    return entryMetersRead && !fx.empty() ? FindEntry(child) : nullptr;
+}
+
 void YAudioPluginWithFX::PublishGainReduction(YAudioPlugin* child, const float* const* gains,
                                               int32_t sampleCount, int32_t channelCount) {
-    if (fx.empty()) return;
-    FX* entry = FindEntry(child);
+    FX* entry = FollowedEntry(child);
     if (!entry) return;
     double gain = 1.0;
     float low = 0, high = 0;
@@ -491,8 +527,7 @@ void YAudioPluginWithFX::PublishGainReduction(YAudioPlugin* child, const float* 
 
 void YAudioPluginWithFX::PublishLevelDetector(YAudioPlugin* child, const float* const* levels,
                                               int32_t sampleCount, int32_t channelCount) {
-    if (fx.empty()) return;
-    FX* entry = FindEntry(child);
+    FX* entry = FollowedEntry(child);
     if (!entry) return;
     const double peak = YAudioPluginWithFXDetail::BlockPeak(levels, sampleCount, channelCount);
     entry->plugin->GetBlockGain().UpdateMeterExponential(entry->meterLevelDetector, peak, sampleCount);
@@ -500,14 +535,14 @@ void YAudioPluginWithFX::PublishLevelDetector(YAudioPlugin* child, const float* 
 
 void YAudioPluginWithFX::PublishInputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                                             int32_t channelCount) {
-    if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
+    if (!entryMetersRead || !(fxOptions & FxOptions::kMetersOn) || !channels || !channels[0]) return;
     YAudioPluginWithFXDetail::PublishLevelMeters(entry, 0, entry.meterIn, entry.meterInDb, channels,
                                                  sampleCount, channelCount);
 }
 
 void YAudioPluginWithFX::PublishOutputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                                              int32_t channelCount) {
-    if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
+    if (!entryMetersRead || !(fxOptions & FxOptions::kMetersOn) || !channels || !channels[0]) return;
     YAudioPluginWithFXDetail::PublishLevelMeters(entry, 1, entry.meterOut, entry.meterOutDb, channels,
                                                  sampleCount, channelCount);
 }

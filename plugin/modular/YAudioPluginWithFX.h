@@ -145,9 +145,17 @@ public:
     // Runs at the end of Setup_Locked.
     virtual void AfterSetup() {}
 
+    // Whether the entries' meters have a reader for the block of
+    // sampleCount samples to come: the meter signals are read here or at an
+    // ancestor (an open editor), a link expression reads a meter
+    // multiparameter, or a host sees the whole table. Without one no entry
+    // meter is written; when one comes, each meter first falls through the
+    // samples nobody followed. Audio thread, once per block before the
+    // entries run.
+    void FollowEntryMeterReaders(int32_t sampleCount) noexcept;
     // The entry's input and output meters from its channels before and
-    // after the member ran; nothing with the meters off or without
-    // channels. Audio thread.
+    // after the member ran; nothing with the meters off, without a reader
+    // or without channels. Audio thread.
     void PublishInputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                             int32_t channelCount);
     void PublishOutputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
@@ -176,7 +184,15 @@ protected:
 
     std::vector<std::unique_ptr<FX>> fx;
     uint8_t fxOptions = 0;
+    // FollowEntryMeterReaders' answer for the block, and the samples since
+    // the entries' meters were last read. Audio thread.
+    bool entryMetersRead = false;
+    int64_t unreadMeterSamples = 0;
 
 private:
     friend class FX;
+    // The entry of child when the entries' meters are read this block,
+    // started from its floors when it was not followed; null otherwise.
+    // Audio thread.
+    FX* FollowedEntry(YAudioPlugin* child) noexcept;
 };

@@ -116,8 +116,7 @@ void YMultibandBlock::FinishOutputs(const Gains& g, float* const* result, float*
     }
     if (module.masterPlugin &&
         (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled)) {
-        YAudioPlugin::ProcessBlock(module.masterPlugin.get(), result, outputs, n,
-                                   module.GetTransport().GetInfo());
+        YAudioPlugin::ProcessPlanned(*module.masterPlugin, result, outputs, n, module);
     } else if (result != outputs) {
         for (int32_t s = 0; s < outSlots; ++s)
             if (s % stride < channels && result[s] && outputs[s])
@@ -158,8 +157,7 @@ void YMultibandBlock::ProcessBand(const Gains& g, int32_t band, float* const* ba
     // not pass one (bypassed here, or asleep), the sum starts from silence.
     if (band == 0) module.AcceptTapSignal(module.bandPlugins[0].get(), nullptr, n, channels);
     if (!bypassed) {
-        YAudioPlugin::ProcessBlock(module.bandPlugins[size_t(band)].get(), bandInputs, bandOutputs, n,
-                                   module.GetTransport().GetInfo());
+        YAudioPlugin::ProcessPlanned(*module.bandPlugins[size_t(band)], bandInputs, bandOutputs, n, module);
         if (module.settings.Has(YMultibandSettings::kHasDryWet))
             MixBandDry(g, band, bandInputs, bandOutputs, n);
     } else if (serial || bands <= 1) {

@@ -35,7 +35,12 @@ private:
     void FollowCrossoverParameters() noexcept;
     void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept;
     // Every band split from the inputs, run and summed; returns the channels
-    // that hold the sum (the outputs in serial mode and with one band).
+    // that hold the sum (the outputs in serial mode and with one band). The
+    // bands are the group of processors of the module's place in the plan:
+    // each band plug-in runs as a processor of this block
+    // (YAudioPlugin::ProcessPlanned, a plain copy while bypassed), so that a
+    // fused pass over the whole group (crossover, band gain and pan, the
+    // bands' processing, mix and sum) can stand in for this one call.
     float* const* RunBands(const Gains& g, float* const* inputs, float* const* outputs,
                            const Scratch& scratch, int32_t n) noexcept;
     // The output gain (fading to unity as the mix goes dry), the master or

@@ -831,7 +831,7 @@ TEST(CustomPluginTests, TheGainReductionMeterReadsTheDynamicsModule) {
         Product p;
         EXPECT_TRUE(p.started);
         // Meters move while a reader (an open editor) looks at them.
-        p.plugin->GetMeterSignals().AttachReader();
+        p.plugin->GetChildren().AttachMeterReader();
         YMultiParameter& gr = p.Multi(10);
         EXPECT_EQ(gr.GetLinkCount(), 1);
         YAutomatable& meter = p.Row("ZestraComp 1 - Meters - Gain reduction");
@@ -867,7 +867,7 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
     EXPECT_EQ(lfo.GetParameterLink(0)->GetTarget(), &p.Multi(10).GetValueParameter());
     EXPECT_EQ(p.plugin->GetModulationSources().Get(0), &lfo);
 
-    p.plugin->GetMeterSignals().AttachReader();
+    p.plugin->GetChildren().AttachMeterReader();
     YMultiValueParameter& meter = p.Multi(10).GetValueParameter();
     auto play = [&](float amplitude, int32_t blocks) {
         for (int block = 0; block < blocks; ++block) {
@@ -893,7 +893,7 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
 TEST(CustomPluginTests, TheMetersAndTheirModulatorWaitForAReaderAndChangeNoSample) {
     Product unread, read;
     ASSERT_TRUE(unread.started && read.started);
-    read.plugin->GetMeterSignals().AttachReader();
+    read.plugin->GetChildren().AttachMeterReader();
     const YLFO& waiting = *unread.plugin->GetModulator(0);
     YMultiValueParameter& gr = unread.Multi(10).GetValueParameter();
     const double grBefore = gr.GetValueNormalized();
@@ -923,7 +923,7 @@ TEST(CustomPluginTests, TheMetersAndTheirModulatorWaitForAReaderAndChangeNoSampl
     EXPECT_EQ(gr.GetValueNormalized(), grBefore) << "the meter waited";
     EXPECT_NE(read.plugin->GetModulator(0)->GetLastValue(), modulatorBefore);
 
-    unread.plugin->GetMeterSignals().AttachReader();
+    unread.plugin->GetChildren().AttachMeterReader();
     play(unread, 40, 20);
     EXPECT_NE(waiting.GetLastValue(), modulatorBefore);
     EXPECT_NE(gr.GetValueNormalized(), grBefore) << "the meter moves again";

@@ -118,8 +118,8 @@ TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
     for (int32_t round = 0; !audio.IsDone(); ++round) {
         saturator.M().GetMeterSignals().SetMeterBit(round % 2 == 0);
         // A reader comes and goes while blocks run.
-        if (round % 6 == 0) saturator.M().GetMeterSignals().AttachReader();
-        if (round % 6 == 3) saturator.M().GetMeterSignals().DetachReader();
+        if (round % 6 == 0) saturator.M().GetChildren().AttachMeterReader();
+        if (round % 6 == 3) saturator.M().GetChildren().DetachMeterReader();
         ratioDepth.Depth().SetValueAndCurrent((round % 9) / 8.0);
         mixDepth.Depth().SetValueAndCurrent((round % 5) / 4.0);
         std::this_thread::yield();

@@ -543,7 +543,7 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
         s.PrepareProcessing();
         Fill(host, 256, c.input);
         EXPECT_FALSE(s.AreMeterSignalsOn()) << c.name << ": no reader yet";
-        s.GetParent()->GetMeterSignals().AttachReader();
+        s.GetParent()->GetChildren().AttachMeterReader();
         ASSERT_TRUE(s.AreMeterSignalsOn()) << c.name;
         for (int32_t block = 0; block < 4; ++block) host.Process(256);
         for (YAudioPlugin* plugin : {static_cast<YAudioPlugin*>(&s), s.GetParent()}) {
@@ -561,7 +561,7 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
     for (const bool bit : {false, true}) {
         SaturatorHost host(64);
         host.M().GetMeterSignals().SetMeterBit(bit);
-        if (!bit) host.M().GetMeterSignals().AttachReader();
+        if (!bit) host.M().GetChildren().AttachMeterReader();
         Fill(host, 64, 0.5f);
         host.Process(64);
         EXPECT_EQ(host.M().GetMeterSignals().GetLength(), 0) << bit;
@@ -573,6 +573,28 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
 // bit for bit. A reader that attaches (here at the parent, whose meters
 // show the signals) gets the values a reader all along gets within a few
 // blocks: the means start afresh, without the levels from before it came.
+// The meters' windows cost memory that nothing reads without a reader:
+// they are made when one attaches (at the parent, whose meters show them),
+// kept by later set-ups, and made at once by a set-up that finds a reader.
+TEST(YSaturatorTests, TheMeterWindowsAreMadeOnlyForAReader) {
+    SaturatorHost host(256);
+    YSaturator& s = host.M();
+    EXPECT_FALSE(s.AreMeterWindowsMade());
+    Fill(host, 256, 0.5f);
+    host.Process(256);
+    EXPECT_FALSE(s.AreMeterWindowsMade()) << "blocks without a reader make none";
+    s.GetParent()->GetChildren().AttachMeterReader();
+    EXPECT_TRUE(s.AreMeterWindowsMade());
+    s.GetParent()->GetChildren().DetachMeterReader();
+    s.PrepareProcessing();
+    EXPECT_TRUE(s.AreMeterWindowsMade()) << "kept";
+
+    SaturatorHost other(256);
+    other.M().GetParent()->GetChildren().AttachMeterReader();
+    other.M().PrepareProcessing();
+    EXPECT_TRUE(other.M().AreMeterWindowsMade());
+}
+
 TEST(YSaturatorTests, MeterSignalsWaitForAReaderAndLeaveTheSoundAlone) {
     constexpr int32_t kN = 256;
     struct Case {
@@ -588,13 +610,15 @@ TEST(YSaturatorTests, MeterSignalsWaitForAReaderAndLeaveTheSoundAlone) {
             Set(host->M().Parameters().InputGain(), c.inputGain);
             host->M().PrepareProcessing();
         }
-        YMeterSignals& alwaysMeters = always.M().GetParent()->GetMeterSignals();
-        YMeterSignals& laterMeters = later.M().GetParent()->GetMeterSignals();
-        alwaysMeters.AttachReader();
+        YAudioPlugin& alwaysParent = *always.M().GetParent();
+        YAudioPlugin& laterParent = *later.M().GetParent();
+        const YMeterSignals& alwaysMeters = alwaysParent.GetMeterSignals();
+        const YMeterSignals& laterMeters = laterParent.GetMeterSignals();
+        alwaysParent.GetChildren().AttachMeterReader();
         // Blocks 0-29 driven hard, then quiet; later reads in 10-19 and from 60 on.
         for (int32_t block = 0; block < 64; ++block) {
-            if (block == 10 || block == 60) laterMeters.AttachReader();
-            if (block == 20) laterMeters.DetachReader();
+            if (block == 10 || block == 60) laterParent.GetChildren().AttachMeterReader();
+            if (block == 20) laterParent.GetChildren().DetachMeterReader();
             const float level = block < 30 ? 0.5f : 0.02f;
             for (int32_t ch = 0; ch < 2; ++ch)
                 for (int32_t i = 0; i < kN; ++i)

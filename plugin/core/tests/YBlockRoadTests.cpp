@@ -81,6 +81,17 @@ struct GainPlugin : YAudioPlugin {
     std::vector<std::pair<int32_t, int32_t>> modulatorSteps;
 };
 
+// A gain plug-in that adopts a child, which shares its locks and contexts
+// and takes its processing set-up.
+template <typename Child> struct ParentOf : GainPlugin {
+    void Adopt(Child& c) {
+        child = &c;
+        AttachChild(&c, false);
+        CopyProcessingSetup(c, true);
+    }
+    Child* child = nullptr;
+};
+
 // Two channels of one bus, in and out, with a constant input.
 struct Block {
     explicit Block(int32_t n, float input = 0)
@@ -251,17 +262,11 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
 // without taking them again; on its own, outside that block, it still finds
 // them busy and passes dry.
 TEST(YBlockRoadTests, AChildTakesItsParentsHeldLocksOnlyInsideTheParentsBlock) {
-    struct Parent : GainPlugin {
-        void Adopt(GainPlugin& c) {
-            child = &c;
-            AttachChild(&c, false);
-            CopyProcessingSetup(c, true);
-        }
+    struct Parent : ParentOf<GainPlugin> {
         void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
             GainPlugin::ProcessBasicPlugin(in, out, n);
             YAudioPlugin::ProcessBlock(child, out, out, n, GetTransport().GetInfo());
         }
-        GainPlugin* child = nullptr;
     };
     Parent parent;
     parent.Start();
@@ -279,6 +284,45 @@ TEST(YBlockRoadTests, AChildTakesItsParentsHeldLocksOnlyInsideTheParentsBlock) {
         EXPECT_EQ(child.subBlocks.size(), before + 1) << "alone, the busy lock keeps it dry";
         EXPECT_EQ(alone.outLeft[63], 0.25f);
     }
+}
+
+// A processor of its parent's plan runs inside the parent's block on the
+// parent's channels (no copy of a block that is not in place), takes the
+// parent's transport, and leaves the clamp to the parent's block, which
+// clamps the host's outputs once.
+TEST(YBlockRoadTests, APlannedChildRunsOnItsParentsChannelsAndTheParentClampsOnce) {
+    struct Child : GainPlugin {
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            lastInput = in ? in[0] : nullptr;
+            GainPlugin::ProcessBasicPlugin(in, out, n);
+        }
+        const float* lastInput = nullptr;
+    };
+    struct Parent : ParentOf<Child> {
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            float* scratch[2] = {between[0].data(), between[1].data()};
+            GainPlugin::ProcessBasicPlugin(in, scratch, n);
+            YAudioPlugin::ProcessPlanned(*child, scratch, out, n, *this);
+            childSaw = child->lastInput;
+            childWrote = out[0][n - 1];
+        }
+        std::vector<float> between[2] = {std::vector<float>(64), std::vector<float>(64)};
+        const float* childSaw = nullptr;
+        float childWrote = 0;
+    };
+    Parent parent;
+    parent.Start();
+    Child child;
+    parent.Adopt(child);
+    child.forced = 1e6f;
+    Block block(64, 0.5f);
+    YTransportInfo host;
+    host.samplePosition = 4800;
+    YAudioPlugin::ProcessBlock(&parent, block.inputs, block.outputs, 64, host);
+    EXPECT_EQ(parent.childSaw, parent.between[0].data()) << "no copy of the parent's channel";
+    EXPECT_EQ(child.GetTransport().GetInfo().samplePosition, 4800);
+    EXPECT_FLOAT_EQ(parent.childWrote, 1e6f + 0.125f) << "the child's block is not clamped";
+    EXPECT_FLOAT_EQ(block.outLeft[63], 100000.0f) << "the host's outputs are";
 }
 
 TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {

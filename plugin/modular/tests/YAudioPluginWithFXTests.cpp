@@ -183,6 +183,8 @@ TEST(YAudioPluginWithFXTests, SetupNumbersMembersAndHandsThemTheOwnersProcessing
     EXPECT_EQ(chain->FindEntry(&front), &chain->GetEntry(0));
     const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     const float* gains[2] = {half, half};
+    chain->GetChildren().AttachMeterReader();
+    chain->FollowEntryMeterReaders(4);
     chain->PublishGainReduction(&chain->MemberAt(1), gains, 4, 2);
     EXPECT_NEAR(chain->GetEntry(1).meterGainReduction.GetValue(), -6.0206, 1e-3);
     EXPECT_EQ(chain->GetEntry(0).meterGainReduction.GetValue(), 0);

@@ -15,7 +15,8 @@ using YFXTestPlugins::Member;
 constexpr double kRate = 48000;
 constexpr int32_t kBlock = 480;
 
-// A chain of one member at 48 kHz driven through the test host.
+// A chain of one member at 48 kHz driven through the test host, its meters
+// read as an open editor reads them.
 struct Rig {
     Rig() {
         chain = new Chain;
@@ -23,6 +24,7 @@ struct Rig {
         // The meters are watched through silence, which would put the chain to sleep.
         chain->SetSleepRequested(false);
         host.Start(chain, kRate, 2, 2, kBlock);
+        chain->GetChildren().AttachMeterReader();
     }
     Chain::FX& Entry() { return chain->GetEntry(0); }
     // Blocks of kBlock samples holding value on both channels.
@@ -111,6 +113,36 @@ TEST(YFXMeterTests, TheBlockPeakFindsASingleSampleAnywhere) {
         rig.host.Process(c.length);
         EXPECT_NEAR(rig.Entry().meterIn.GetValue(), 0.5, 1e-4) << c.length << "," << c.position;
     }
+}
+
+// Nobody reads the meters: blocks leave them as they are. A reader that
+// attaches finds each fallen through the time nobody read it, as it would
+// have fallen through silence, and the next block's peak on top.
+TEST(YFXMeterTests, MetersNobodyReadsStandAndCatchUpWhenAReaderAttaches) {
+    Rig rig;
+    // As in the product: the host sees the multiparameters, not the meters.
+    rig.chain->GetOptions().optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters;
+    Chain::FX& entry = rig.Entry();
+    std::vector<float> gains(kBlock, 0.5f);
+    rig.member->publishGains = true;
+    rig.member->gains[0] = rig.member->gains[1] = gains.data();
+    rig.Run(1.0f, 1);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), 0.0, 1e-9);
+    EXPECT_NEAR(entry.meterGainReduction.GetValue(), -6.0206, 1e-3);
+
+    rig.chain->GetChildren().DetachMeterReader();
+    rig.Run(0.5f, 50);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), 0.0, 1e-9) << "not followed";
+    EXPECT_NEAR(entry.meterIn.GetValue(), 1.0, 1e-9);
+
+    // Half a second unread: the fall of half a second, then this block's.
+    std::fill(gains.begin(), gains.end(), 1.0f);
+    rig.chain->GetChildren().AttachMeterReader();
+    rig.Run(0.01f, 1);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), -20.0 - 0.4, 1e-6);
+    EXPECT_NEAR(entry.meterIn.GetValue(), std::exp(-0.51), 1e-6);
+    EXPECT_GT(entry.meterGainReduction.GetValue(), -6.0206 + 1e-3) << "recovering";
+    EXPECT_LT(entry.meterGainReduction.GetValue(), 0.0);
 }
 
 TEST(YFXMeterTests, SilenceLetsTheMetersFallAtTheMembersRate) {

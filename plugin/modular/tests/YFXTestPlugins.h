@@ -118,6 +118,7 @@ public:
 
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
         const int32_t channels = configuration.processingChannelCount;
+        FollowEntryMeterReaders(n);
         for (int32_t c = 0; c < channels; ++c)
             if (outputs[c] && inputs && inputs[c] && inputs[c] != outputs[c])
                 for (int32_t i = 0; i < n; ++i) outputs[c][i] = inputs[c][i];

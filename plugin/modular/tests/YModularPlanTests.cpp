@@ -301,3 +301,39 @@ TEST(YModularPlanTests, PassThroughStaysWithinTheHostsOutputs) {
     EXPECT_FLOAT_EQ(rig.Out(1), 2.0f) << "bus 1 carries input stream 1 unprocessed";
     EXPECT_TRUE(rig.CanariesIntact());
 }
+
+// A settled bypassed module is a plain wire of the plan: its block copies
+// the input and nothing of its own moves, not even its transport. Switched
+// on again it takes its parent's transport up without a jump and crossfades
+// from the dry signal as a bypass always does. Blocks run through the
+// host's entry, as a host runs them.
+TEST(YModularPlanTests, ASettledBypassedModuleIsAWireUntilItIsSwitchedOnAgain) {
+    PlanRig rig;
+    Processor& p = rig.Place(0, 0, TestKinds().single, 0.5);
+    rig.OnlyOutputBuses({0});
+    rig.Plan(1, 1);
+    YAudioPlugin& module = *p.plugin;
+    module.GetBuiltIns().switches.smartBypass.store(true);
+    for (int32_t ch = 0; ch < 2; ++ch) std::fill(rig.host.Input(ch).begin(), rig.host.Input(ch).end(), 1.0f);
+    const auto run = [&] { rig.host.Process(kPlanBlock); };
+    const auto out = [&](int32_t i) { return rig.host.Output(0)[size_t(i)]; };
+    run();
+    EXPECT_FLOAT_EQ(out(kPlanBlock - 1), 0.5f);
+    module.SetBypass(true);
+    // 20 / s of crossfade: 48000 / 20 samples to settle.
+    for (int32_t block = 0; block < 2400 / kPlanBlock + 2; ++block) run();
+    EXPECT_FLOAT_EQ(out(kPlanBlock - 1), 1.0f);
+    const int64_t stood = module.GetTransport().GetInfo().samplePosition;
+    for (int32_t block = 0; block < 4; ++block) run();
+    EXPECT_FLOAT_EQ(out(0), 1.0f);
+    EXPECT_EQ(module.GetTransport().GetInfo().samplePosition, stood) << "a wire keeps nothing current";
+
+    module.SetBypass(false);
+    run();
+    const YTransportInfo& taken = module.GetTransport().GetInfo();
+    EXPECT_EQ(taken.samplePosition, rig.modular->GetTransport().GetInfo().samplePosition);
+    EXPECT_FALSE(taken.flags & YTransportInfo::kJumped);
+    EXPECT_NEAR(out(0), 1.0f, 1e-3f) << "the crossfade starts from the dry signal";
+    EXPECT_LT(out(kPlanBlock - 1), 1.0f);
+    EXPECT_GT(out(kPlanBlock - 1), 0.5f);
+}

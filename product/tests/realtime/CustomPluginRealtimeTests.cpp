@@ -33,7 +33,7 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     ASSERT_EQ(modulator.GetSettings().mode, YLFO::kEnvelope);
     // A reader of the meters, as an open editor is: the modulator, which
     // moves the "GR" meter only, runs while one is attached.
-    product->GetMeterSignals().AttachReader();
+    product->GetChildren().AttachMeterReader();
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
@@ -65,6 +65,48 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     EXPECT_EQ(waits, 0u);
     EXPECT_EQ(inactiveBlocks, 0);
     EXPECT_GT(highest - lowest, 0.5) << "the modulator followed the bursts";
+    for (int32_t c = 0; c < 2; ++c)
+        for (float y : host.Output(c)) ASSERT_TRUE(std::isfinite(y));
+}
+
+// The chain's modules bypassed and switched on again while blocks run: a
+// settled bypassed module is a plain wire of the plan, and one switched on
+// takes the transport up again and crossfades, all without allocating or
+// waiting, for blocks of 1 to 4096 samples.
+TEST(CustomPluginRealtimeTests, ModulesThatBecomeWiresAndComeBackNeverAllocateOrWait) {
+    constexpr int32_t kMaxBlock = 4096;
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    YTestHostAdapter host;
+    CustomPlugin* product = CreateCustomPlugin(info);
+    ASSERT_TRUE(host.Start(product, 48000, 2, 2, kMaxBlock));
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kMaxBlock; ++i)
+            host.Input(c)[size_t(i)] = 0.5f * std::sin(0.03f * float(i + 7 * c));
+    const int32_t entries = product->GetEntryCount();
+    ASSERT_GT(entries, 2);
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        int32_t step = 0;
+        for (int32_t pass = 0; pass < 3; ++pass)
+            for (int32_t n : sizes) {
+                // Every module in turn: bypassed for a while (long enough to
+                // settle at the larger blocks), then on again.
+                for (int32_t e = 0; e < entries; ++e)
+                    product->GetEntry(e).plugin->SetBypass((step / 5 + e) % 3 != 0);
+                ++step;
+                host.Process(n);
+            }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
     for (int32_t c = 0; c < 2; ++c)
         for (float y : host.Output(c)) ASSERT_TRUE(std::isfinite(y));
 }

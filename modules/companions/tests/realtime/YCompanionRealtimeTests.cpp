@@ -72,6 +72,11 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
             float((i % 90) * 0.02 - 0.9);
     }
 
+    // A reader that came once made the meters' room; later readers, here
+    // on the audio thread, only come and go.
+    s.GetChildren().AttachMeterReader();
+    s.GetChildren().DetachMeterReader();
+
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
