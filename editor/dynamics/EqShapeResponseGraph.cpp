@@ -1,4 +1,4 @@
-#include "modules/dynamics/EqShapeResponseGraph.h"
+#include "editor/dynamics/EqShapeResponseGraph.h"
 
 #include <algorithm>
 #include <cmath>

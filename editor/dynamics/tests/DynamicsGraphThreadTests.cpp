@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "editor/dynamics/DynamicsProcessorGraph.h"
+#include "editor/dynamics/EqShapeResponseGraph.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
-#include "modules/dynamics/EqShapeResponseGraph.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "runtime/YLock.h"
+#include "testing/EqualizerTestBands.h"
 #include "testing/YAudioThread.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTextStyleDrawer.h"

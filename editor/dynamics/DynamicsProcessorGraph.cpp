@@ -1,4 +1,4 @@
-#include "modules/dynamics/DynamicsProcessorGraph.h"
+#include "editor/dynamics/DynamicsProcessorGraph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,15 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "editor/dynamics/DynamicsEqualizerGraphs.h"
+#include "editor/dynamics/DynamicsProcessorGraph.h"
+#include "editor/dynamics/EqShapeResponseGraph.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YPNGImage.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YBandPointGraph.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
-#include "modules/dynamics/EqShapeResponseGraph.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
+#include "testing/EqualizerTestBands.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTextStyleDrawer.h"
 
@@ -448,17 +449,26 @@ TEST_F(DynamicsProcessorGraphTests, TheScreenshotShowsBandsHandlesSelectionAndCu
     EXPECT_EQ(bitmap.At(330, 50) & 0x00FFFFFFu, 0x030000u);
 }
 
-TEST(DynamicsProcessorGraphSetupTests, TheEqualiserHoldsItsBandGraphAndBothChannelsCurves) {
+TEST(DynamicsProcessorGraphSetupTests, TheEditorHandsTheEqualiserItsBandGraphAndBothChannelsCurves) {
     EqualizerTestBands::Bench b;
-    EXPECT_EQ(b.eq.pointGraph.GetProcessor(), &b.eq);
-    EXPECT_EQ(b.eq.pointGraph.handleFlags, 0x7F);
-    EXPECT_EQ(b.eq.pointGraph.BandCount(), EqualizerProcessor::kEngineBandCount);
-    for (int32_t k = 0; k < 2; ++k) {
-        EXPECT_EQ(b.eq.responseGraphs[k].owner, &b.eq);
-        EXPECT_EQ(b.eq.responseGraphs[k].channel, k);
-        EXPECT_FLOAT_EQ(b.eq.responseGraphs[k].fillAlpha, 0.4f);
-        EXPECT_EQ(b.eq.responseGraphs[k].singleBand, nullptr);
+    {
+        DynamicsEqualizerGraphs graphs(b.eq);
+        ASSERT_EQ(b.eq.pointGraph, &graphs.pointGraph);
+        EXPECT_EQ(b.eq.pointGraph->GetProcessor(), &b.eq);
+        EXPECT_EQ(b.eq.pointGraph->handleFlags, 0x7F);
+        EXPECT_EQ(b.eq.pointGraph->BandCount(), EqualizerProcessor::kEngineBandCount);
+        for (int32_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(b.eq.responseGraphs[k], &graphs.responseGraphs[k]);
+            EXPECT_EQ(b.eq.responseGraphs[k]->owner, &b.eq);
+            EXPECT_EQ(b.eq.responseGraphs[k]->channel, k);
+            EXPECT_FLOAT_EQ(b.eq.responseGraphs[k]->fillAlpha, 0.4f);
+            EXPECT_EQ(b.eq.responseGraphs[k]->singleBand, nullptr);
+        }
     }
+    // The graphs going take themselves back.
+    EXPECT_EQ(b.eq.pointGraph, nullptr);
+    EXPECT_EQ(b.eq.responseGraphs[0], nullptr);
+    EXPECT_EQ(b.eq.responseGraphs[1], nullptr);
 }
 
 // The help is the band point graph's, with the right button's item.

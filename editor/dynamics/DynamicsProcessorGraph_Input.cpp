@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/dynamics/DynamicsProcessorGraph.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
 #include "runtime/YLock.h"
 
 namespace DynamicsProcessorGraphInputDetail {

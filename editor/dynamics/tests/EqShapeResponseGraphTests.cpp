@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "editor/dynamics/EqShapeResponseGraph.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
-#include "modules/dynamics/EqShapeResponseGraph.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
+#include "testing/EqualizerTestBands.h"
 #include "testing/YRecordingWindowSystem.h"
 #include "testing/YTextStyleDrawer.h"
 
