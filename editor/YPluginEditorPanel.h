@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/YPluginStatusControl.h"
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/ControlTimer.h"

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The plug-in core reads the GUI's own settings: what "GPU.xml" says is
-// what the block road and the editor see.
+// The plug-in core reads the process settings that the GUI settings load:
+// what "GPU.xml" says is what the block road and the editor see.
 TEST(YGUISettingsLinkTests, ThePlugInFollowsTheGUIsSettings) {
     YXMLItem gpu(YString::Static("GPU"));
     for (const char* key : {"PluginSleepOnSilence", "EnablePluginKeyboardInput"}) {
