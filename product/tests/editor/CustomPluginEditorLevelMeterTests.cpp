@@ -275,8 +275,10 @@ TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
     CustomPlugin* plugin = session.plugin;
     // The IN bar: the lower one, the level after the trim.
     YMultiParameter& in = *plugin->GetMultiParameters().Get(11);
-    ASSERT_FALSE(in.EditorControls().attached.empty());
-    const YControl& bar = *in.EditorControls().attached.front();
+    ASSERT_NE(in.EditorControls().view, nullptr);
+    ASSERT_TRUE(in.EditorControls().view->HasControls());
+    const YControl& bar =
+        *static_cast<YMultiParameterControlSet*>(in.EditorControls().view)->attached.front();
     session.Run(500);
 
     const auto feed = [&](float level) {
@@ -367,8 +369,10 @@ TEST(CustomPluginEditorLevelMeterTests, BarsAndNeedlePointAtTheirReadingsOnThePr
         window.SetSize(int32_t(1800 * c.zoom), int32_t(380 * c.zoom));
         // Window pixels are the background's times the zoom.
         ASSERT_EQ(window.GetHostSize().x, int32_t(1800 * c.zoom));
-        const YControl& upperBar = *upper.EditorControls().attached.front();
-        const YControl& lowerBar = *lower.EditorControls().attached.front();
+        const YControl& upperBar =
+            *static_cast<YMultiParameterControlSet*>(upper.EditorControls().view)->attached.front();
+        const YControl& lowerBar =
+            *static_cast<YMultiParameterControlSet*>(lower.EditorControls().view)->attached.front();
 
         // Silence: the needle rests on the dial's 0.
         feed(0.0f);

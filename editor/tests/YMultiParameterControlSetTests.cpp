@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/YColor.h"
+#include "editor/YMultiParameterControlSet.h"
 #include "gui/controls/YOrderControl.h"
 #include "gui/core/YControl.h"
 #include "plugin/midi/YMultiParameter.h"
@@ -67,7 +68,9 @@ TEST(YMultiParameterEditorControlsTests, ControlsFollowTheStateUntilTheyAreDetac
     YControl knob(nullptr, YString::Static("knob")), label(nullptr, YString::Static("label"));
     RecordingSelector selector;
     YMultiParameterEditorControls& c = multi.EditorControls();
-    c.attached = {&knob, &label};
+    YMultiParameterControlSet set(multi, nullptr);
+    ASSERT_EQ(c.view, &set);
+    set.attached = {&knob, &label};
     c.selector = &selector;
     c.selectorItemCount = 4;
 
@@ -104,7 +107,7 @@ TEST(YMultiParameterEditorControlsTests, ControlsFollowTheStateUntilTheyAreDetac
     EXPECT_FALSE(knob.Has(YControlFlag::Enabled));
 
     multi.DetachControls();
-    EXPECT_TRUE(c.attached.empty());
+    EXPECT_TRUE(set.attached.empty());
     EXPECT_EQ(c.selector, nullptr);
     EXPECT_EQ(c.enabling, nullptr);
     // Nothing attached: the update changes no control.
@@ -126,7 +129,8 @@ TEST(YMultiParameterEditorControlsTests, ARandomizerWithoutSwitchTimePulsesAsOne
     link.SetParameterName(YString::Static("Alpha"));
     link.ResolveTarget();
     YControl button(nullptr, YString::Static("button"));
-    multi.EditorControls().attached = {&button};
+    YMultiParameterControlSet set(multi, nullptr);
+    set.attached = {&button};
     multi.Controls().AssignValue(0.0);
     const int32_t stepsBefore = undo.GetHistory().GetCount();
 
@@ -172,7 +176,7 @@ TEST(YMultiParameterEditorControlsTests, TheInfoTextFillsAnOrderControl) {
     YValue order(YValueCell<double>(0), 0, 1);
     const auto build = [&](const char* info, YOrderControl& control) {
         multi.Texts().SetInfo(YString::FromUtf8(info));
-        return multi.BuildOrderControl(control);
+        return BuildOrderControl(multi, control);
     };
 
     YOrderControl empty(nullptr, YString::Static("order"), &order);
@@ -202,4 +206,14 @@ TEST(YMultiParameterEditorControlsTests, TheInfoTextFillsAnOrderControl) {
     EXPECT_EQ(unbound.GetItemCount(), 12);
     EXPECT_TRUE(unbound.switches.empty());
     EXPECT_TRUE(unbound.help.IsEmpty());
+}
+
+TEST(YMultiParameterEditorControlsTests, ASetIsTheMultiParametersViewUntilItGoes) {
+    EditorPlugin plugin;
+    {
+        YMultiParameterControlSet set(plugin.Multi(0), nullptr);
+        EXPECT_EQ(plugin.Multi(0).EditorControls().view, &set);
+        EXPECT_EQ(plugin.Multi(1).EditorControls().view, nullptr);
+    }
+    EXPECT_EQ(plugin.Multi(0).EditorControls().view, nullptr);
 }
