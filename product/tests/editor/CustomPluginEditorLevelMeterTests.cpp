@@ -40,7 +40,8 @@ constexpr int32_t kBlock = 512;
 
 YLevelMeter* FindMeter(YMeters& meters, const char* name) {
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
-        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
+        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name))
+            return &static_cast<YLevelMeter&>(meters.GetLevelMeter(i));
     return nullptr;
 }
 
@@ -234,8 +235,9 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
     EXPECT_TRUE(meters.IsActive());
     EXPECT_EQ(holder->GetChildCount(), 4);
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
-        EXPECT_EQ(meters.GetLevelMeter(i).GetPanel() ? meters.GetLevelMeter(i).GetPanel()->GetParent()
-                                                     : nullptr,
+        EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel()
+                      ? static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel()->GetParent()
+                      : nullptr,
                   holder)
             << i;
     YLevelMeter* input = FindMeter(meters, "Input");

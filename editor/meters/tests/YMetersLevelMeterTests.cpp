@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/meters/YEditorMeterDisplays.h"
+#include "editor/meters/YHistoryDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
+
 #include <memory>
 
 #include "gui/controls/YStaticControls.h"
@@ -46,17 +50,18 @@ TEST(YMetersLevelMeterTests, MetersRegisteredBeforeTheEditorGetPanelsWhenItOpens
             second->source = &twelve;
             meters.AddLevelMeter(std::move(second));
         }
-        EXPECT_NE(meters.GetLevelMeter(1).GetPanel(), nullptr);
-        EXPECT_EQ(meters.GetLevelMeter(1).GetChannelControlCount(), meters.GetMaxShownChannels());
+        EXPECT_NE(static_cast<YLevelMeter&>(meters.GetLevelMeter(1)).GetPanel(), nullptr);
+        EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(1)).GetChannelControlCount(),
+                  meters.GetMaxShownChannels());
         // A click resets every meter, a Ctrl+click only its own.
-        const int32_t before = meters.GetLevelMeter(1).resets;
+        const int32_t before = static_cast<YLevelMeter&>(meters.GetLevelMeter(1)).resets;
         YInputEvent click;
         click.Type = kLeftDown;
         input->GetChannelControl(0)->OnEvent(click);
-        EXPECT_EQ(meters.GetLevelMeter(1).resets, before + 1);
+        EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(1)).resets, before + 1);
         click.Modifiers = kModifierCtrl;
         input->GetChannelControl(0)->OnEvent(click);
-        EXPECT_EQ(meters.GetLevelMeter(1).resets, before + 1);
+        EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(1)).resets, before + 1);
         // Closing: the container takes the panels, the meters forget them.
         meters.DetachContainer();
         delete container;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/meters/YEditorMeterDisplays.h"
+#include "editor/meters/YHistoryDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
+
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -8,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "editor/meters/YUnitLevelMeter.h"
 #include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
-#include "plugin/core/YUnitLevelMeter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 #include "testing/YAudioThread.h"
@@ -39,10 +43,10 @@ struct RecordingUnit : YDSPUnit {
 // A meter source over a recording detector with a level display and a meter value.
 struct RecordingSource : YMeterSource {
     RecordingUnit* unit = nullptr;
-    void CreateDisplays(const YString& name, const YString& caption) override {
+    void CreateDisplays(YMeterDisplayMaker& maker, const YString& name, const YString& caption) override {
         auto recording = std::make_unique<RecordingUnit>();
         unit = recording.get();
-        InstallLevelDisplays(std::move(recording), name, caption);
+        InstallLevelDisplays(maker, std::move(recording), name, caption);
     }
 };
 
@@ -273,7 +277,7 @@ TEST(YMeterSourceTests, ConstantInputIsFedInChunksOf64) {
         YMeters meters;
         meters.SetActive(true);
         RecordingSource source;
-        source.CreateDisplays(YString("Level"), YString("Value"));
+        source.CreateDisplays(YEditorMeterDisplays::Get(), YString("Level"), YString("Value"));
         source.Register(meters);
         source.Show(true);
         source.ProcessConstant(1, -0.5f, c.count);
@@ -298,7 +302,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
         meters.SetEnabled(c.enabled);
         meters.SetProcessHidden(c.processHidden);
         RecordingSource source;
-        source.CreateDisplays(YString("Level"), YString("Value"));
+        source.CreateDisplays(YEditorMeterDisplays::Get(), YString("Level"), YString("Value"));
         source.Register(meters);
         source.Show(c.shown);
         float block[8] = {0.5f};
@@ -310,7 +314,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
     YMeters meters;
     meters.SetActive(true);
     RecordingSource source;
-    source.CreateDisplays(YString("Level"), YString("Value"));
+    source.CreateDisplays(YEditorMeterDisplays::Get(), YString("Level"), YString("Value"));
     float block[8] = {0.5f};
     source.Show(true);
     source.ProcessBlock(0, block, 8); // not registered: inactive
@@ -331,9 +335,9 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     YLevelMeterSource level;
     YHistoryMeterSource history(32);
     YLinearMeterSource linear;
-    level.CreateDisplays(YString("Input"), YString("Input level"));
-    history.CreateDisplays(YString("Gain"), YString("Gain history"));
-    linear.CreateDisplays(YString("Lin"), YString("Lin value"));
+    level.CreateDisplays(YEditorMeterDisplays::Get(), YString("Input"), YString("Input level"));
+    history.CreateDisplays(YEditorMeterDisplays::Get(), YString("Gain"), YString("Gain history"));
+    linear.CreateDisplays(YEditorMeterDisplays::Get(), YString("Lin"), YString("Lin value"));
     EXPECT_FALSE(level.IsActive());
     ASSERT_NE(dynamic_cast<YDecibelDetector*>(level.GetDetector()), nullptr);
     ASSERT_NE(dynamic_cast<YLevelHistory*>(history.GetDetector()), nullptr);
@@ -344,9 +348,10 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     EXPECT_EQ(level.GetMeterValue()->source, level.GetDetector());
     EXPECT_EQ(level.GetLevelDisplay()->name, YString("Input"));
     EXPECT_EQ(level.GetMeterValue()->name, YString("Input level"));
-    EXPECT_EQ(level.GetMeterValue()->rangePair[1], 1.0f); // meter value defaults
-    EXPECT_EQ(level.GetMeterValue()->rangeFlag, 0);
-    YHistoryDisplay* display = history.GetHistoryDisplay();
+    EXPECT_EQ(static_cast<YMeterValueDisplay*>(level.GetMeterValue())->rangePair[1],
+              1.0f); // meter value defaults
+    EXPECT_EQ(static_cast<YMeterValueDisplay*>(level.GetMeterValue())->rangeFlag, 0);
+    auto* display = static_cast<YHistoryDisplay*>(history.GetHistoryDisplay());
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(history.GetLevelDisplay(), nullptr);
     EXPECT_EQ(display->name, YString("Gain"));
@@ -411,8 +416,8 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
     {
         YMeters meters;
         meters.SetActive(true);
-        level.CreateDisplays(YString("In"), YString("In"));
-        history.CreateDisplays(YString("Gr"), YString("Gr"));
+        level.CreateDisplays(YEditorMeterDisplays::Get(), YString("In"), YString("In"));
+        history.CreateDisplays(YEditorMeterDisplays::Get(), YString("Gr"), YString("Gr"));
         level.Register(meters);
         history.Register(meters);
         level.Show(true);
@@ -431,7 +436,7 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
     // A source may create and register again with new meters.
     YMeters again;
     again.SetActive(true);
-    level.CreateDisplays(YString("In"), YString("In"));
+    level.CreateDisplays(YEditorMeterDisplays::Get(), YString("In"), YString("In"));
     level.Register(again);
     EXPECT_TRUE(level.IsActive());
     EXPECT_EQ(again.GetTimeGraphCount(), 1);
@@ -444,8 +449,8 @@ TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
     meters.SetActive(true);
     YLevelMeterSource level;
     YHistoryMeterSource history(8);
-    level.CreateDisplays(YString("In"), YString("In"));
-    history.CreateDisplays(YString("Gr"), YString("Gr"));
+    level.CreateDisplays(YEditorMeterDisplays::Get(), YString("In"), YString("In"));
+    history.CreateDisplays(YEditorMeterDisplays::Get(), YString("Gr"), YString("Gr"));
     level.GetDetector()->Setup(1, 10);
     history.GetDetector()->Setup(1, 1);
     level.Register(meters);
@@ -479,8 +484,8 @@ TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     auto meters = std::make_unique<YMeters>();
     meters->SetActive(true);
     meters->Setup(2, 48000);
-    level.CreateDisplays(YString("In"), YString("In"));
-    history.CreateDisplays(YString("Gr"), YString("Gr"));
+    level.CreateDisplays(YEditorMeterDisplays::Get(), YString("In"), YString("In"));
+    history.CreateDisplays(YEditorMeterDisplays::Get(), YString("Gr"), YString("Gr"));
     level.GetDetector()->Setup(2, 100);
     history.GetDetector()->Setup(2, 4);
     auto* detector = static_cast<YDecibelDetector*>(level.GetDetector());

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/meters/YEditorMeterDisplays.h"
+#include "editor/meters/YHistoryDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
+
 #include <vector>
 
 #include "gui/graph/YGraphEditor.h"

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "editor/meters/YEditorMeterDisplays.h"
+#include "editor/meters/YHistoryDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
+
 #include <cmath>
 #include <limits>
 
-#include "plugin/core/YUnitLevelMeter.h"
+#include "editor/meters/YUnitLevelMeter.h"
 
 namespace YUnitLevelMeterTestsDetail {
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/meters/YEditorMeterDisplays.h"
+#include "editor/meters/YHistoryDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
+
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YMeterSource.h"
@@ -12,9 +16,9 @@ TEST(YMeterValueDisplayTests, TheLookIsKeptInTheMetersSettings) {
     YMeters meters;
     meters.SetActive(true);
     YLevelMeterSource level;
-    level.CreateDisplays(YString("Input"), YString("Input level"));
+    level.CreateDisplays(YEditorMeterDisplays::Get(), YString("Input"), YString("Input level"));
     level.Register(meters);
-    YMeterValueDisplay& value = *level.GetMeterValue();
+    auto& value = static_cast<YMeterValueDisplay&>(*level.GetMeterValue());
     EXPECT_EQ(value.rangePair[1], 1.0f);
 
     YXMLItem plain(YString("Meters"));

@@ -1,4 +1,4 @@
-#include "plugin/core/YUnitLevelMeter.h"
+#include "editor/meters/YUnitLevelMeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plugin/core/YMeterValueDisplay.h"
+#include "editor/meters/YMeterValueDisplay.h"
 
 void YMeterValueDisplay::RestoreDefaults() {
     // The colour a value was made with is its own, not a stored setting.
