@@ -1,20 +1,24 @@
-#include "plugin/core/YAnalyzerGraphEditor.h"
+#include "editor/analyzer/YAnalyzerGraphEditor.h"
 
 #include <cmath>
 
 #include "core/YFormatter.h"
 #include "core/YValueText.h"
-#include "plugin/core/YSpectrumAnalyzer.h"
+#include "editor/analyzer/YAnalyzerGraphs.h"
 
-YAnalyzerGraphEditor::YAnalyzerGraphEditor(YControl* parent, const YString& id, YSpectrumAnalyzer& shown)
-    : YGraphEditor(parent, id), analyzer(&shown) {}
+YAnalyzerGraphEditor::YAnalyzerGraphEditor(YControl* parent, const YString& id, YAnalyzerGraphs& shown)
+    : YGraphEditor(parent, id), analyzerGraphs(&shown) {}
 
 YAnalyzerGraphEditor::~YAnalyzerGraphEditor() {
-    if (analyzer) analyzer->DetachEditor(*this);
+    if (analyzerGraphs) analyzerGraphs->DetachEditor(*this);
+}
+
+YSpectrumAnalyzer* YAnalyzerGraphEditor::GetAnalyzer() const noexcept {
+    return analyzerGraphs ? &analyzerGraphs->GetAnalyzer() : nullptr;
 }
 
 void YAnalyzerGraphEditor::Paint(YDrawer& drawer) {
-    if (analyzer) analyzer->RefreshSpectra();
+    if (analyzerGraphs) analyzerGraphs->RefreshSpectra();
     YGraphEditor::Paint(drawer);
 }
 

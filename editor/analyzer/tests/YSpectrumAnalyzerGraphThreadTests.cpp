@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
@@ -37,7 +38,7 @@ TEST(YSpectrumAnalyzerGraphThreadTests, ARefreshDoesNotWaitForABlockHoldingTheOw
     });
     while (!held) std::this_thread::yield();
     const uint64_t waits = YLockWaitCount();
-    analyzer.RefreshSpectra();
+    YAnalyzerGraphs::Of(analyzer).RefreshSpectra();
     EXPECT_EQ(YLockWaitCount(), waits);
     release = true;
     block.join();
@@ -80,20 +81,20 @@ TEST(YSpectrumAnalyzerGraphThreadTests, TheAudioThreadFeedsWhileEditorsPaintOpen
             new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("analyzer"));
         editor->size = {320, 160};
         editor->LayoutPlotArea();
-        analyzer.AttachEditor(*editor);
+        YAnalyzerGraphs::Of(analyzer).AttachEditor(*editor);
         for (int32_t paint = 0; paint < 3; ++paint) {
-            analyzer.RefreshSpectra();
+            YAnalyzerGraphs::Of(analyzer).RefreshSpectra();
             YTextStyleDrawer drawer(&bitmap);
             editor->Paint(drawer);
         }
-        analyzer.DetachEditor(*editor);
+        YAnalyzerGraphs::Of(analyzer).DetachEditor(*editor);
         delete editor;
     }
     audio.Stop();
     EXPECT_EQ(audioWaits.load(), 0u);
     EXPECT_GT(analyzer.GetInput(0).GetFrameCount(), 0u);
-    EXPECT_TRUE(analyzer.GetEditors().empty());
+    EXPECT_TRUE(YAnalyzerGraphs::Of(analyzer).GetEditors().empty());
     EXPECT_EQ(analyzer.editorCount.load(), 0);
     EXPECT_EQ(analyzer.GetInput(0).listeners.size(), 1u);
-    EXPECT_GT(analyzer.GetSonogram().GetHistoryLength(), 0);
+    EXPECT_GT(YAnalyzerGraphs::Of(analyzer).GetSonogram().GetHistoryLength(), 0);
 }
