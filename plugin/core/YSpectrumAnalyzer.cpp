@@ -12,6 +12,8 @@ YSpectrumAnalyzer::~YSpectrumAnalyzer() {
 
 void YSpectrumAnalyzer::SetGraphs(std::unique_ptr<YSpectrumAnalyzerGraphs> made) {
     graphs = std::move(made);
+    // They show the settings as if they had been there all along.
+    UpdateGraphs();
 }
 
 void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {

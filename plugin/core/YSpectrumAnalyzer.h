@@ -79,7 +79,8 @@ public:
     void AttachEditor();
     void DetachEditor() noexcept;
     // The graphs the editor made for the analyzer, kept from now on (a
-    // second set replaces the first); null until an editor made them.
+    // second set replaces the first) and brought up to the display
+    // settings at once; null until an editor made them.
     void SetGraphs(std::unique_ptr<YSpectrumAnalyzerGraphs> graphs);
     YSpectrumAnalyzerGraphs* GetGraphs() const noexcept { return graphs.get(); }
     void ApplySettings(bool reconfigure);
