@@ -7,6 +7,7 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
+#include "gui/core/YControl.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -117,21 +118,35 @@ std::vector<YGUIElementRegistry::Extension>& Extensions() {
     return extensions;
 }
 
+std::vector<YGUIElementRegistry::Extension>& Rooms() {
+    static std::vector<YGUIElementRegistry::Extension> rooms;
+    return rooms;
+}
+
+void AddRegistration(std::vector<YGUIElementRegistry::Extension>& list,
+                     YGUIElementRegistry::Extension registration) {
+    if (std::find(list.begin(), list.end(), registration) != list.end()) return;
+    list.push_back(registration);
+    if (YGlobalRegistry::Get().GetElementRegistrySlot()) registration(YGUIElementRegistry::Get());
+}
+
 } // namespace
 
 YGUIElementRegistry::YGUIElementRegistry() {
     // A registration that fails (memory) leaves the maps to delete what they hold.
     RegisterLayoutElements(*this);
     RegisterControlElements(*this);
+    for (Extension room : Rooms()) room(*this);
     RegisterValueTypes(*this);
     for (Extension extension : Extensions()) extension(*this);
 }
 
+void YGUIElementRegistry::InstallRoom(Extension registration) {
+    AddRegistration(Rooms(), registration);
+}
+
 void YGUIElementRegistry::Install(Extension extension) {
-    std::vector<Extension>& extensions = Extensions();
-    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return;
-    extensions.push_back(extension);
-    if (YGlobalRegistry::Get().GetElementRegistrySlot()) extension(Get());
+    AddRegistration(Extensions(), extension);
 }
 
 YGUIElementRegistry::~YGUIElementRegistry() {
@@ -173,3 +188,12 @@ std::unique_ptr<YValueBase> YGUIElementRegistry::CreateValue(YXMLItem& element) 
     const YGUIValueTypeCreator* creator = FindValueType(type);
     return creator ? creator->Create(element) : nullptr;
 }
+
+// Every binary that links the GUI pulls this definition in (the library asks
+// the linker for the symbol), so that a control's element makes its children.
+extern "C" const bool ylibDescriptionInstalled = [] {
+    YControl::SetChildElementReader([](YControl& control, YXMLItem& element) {
+        YGUIElementRegistry::Get().CreateChildren(control, element, false);
+    });
+    return true;
+}();
