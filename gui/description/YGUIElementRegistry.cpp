@@ -1,6 +1,7 @@
 #include "gui/description/YGUIElementRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/YException.h"
@@ -123,6 +124,12 @@ std::vector<YGUIElementRegistry::Extension>& Rooms() {
     return rooms;
 }
 
+// Set by the first registry built. The rooms install theirs while the
+// program starts, before any registry: they must not make the library's
+// globals that early, which would then be destroyed after what they use.
+std::atomic<bool> registryBuilt{false};
+
+// Adds a registration once; a registry that exists runs it at once.
 void AddRegistration(std::vector<YGUIElementRegistry::Extension>& list,
                      YGUIElementRegistry::Extension registration) {
     if (std::find(list.begin(), list.end(), registration) != list.end()) return;
@@ -133,6 +140,7 @@ void AddRegistration(std::vector<YGUIElementRegistry::Extension>& list,
 } // namespace
 
 YGUIElementRegistry::YGUIElementRegistry() {
+    registryBuilt.store(true, std::memory_order_release);
     // A registration that fails (memory) leaves the maps to delete what they hold.
     RegisterLayoutElements(*this);
     RegisterControlElements(*this);
@@ -142,7 +150,12 @@ YGUIElementRegistry::YGUIElementRegistry() {
 }
 
 void YGUIElementRegistry::InstallRoom(Extension registration) {
-    AddRegistration(Rooms(), registration);
+    if (registryBuilt.load(std::memory_order_acquire)) {
+        AddRegistration(Rooms(), registration);
+        return;
+    }
+    std::vector<Extension>& rooms = Rooms();
+    if (std::find(rooms.begin(), rooms.end(), registration) == rooms.end()) rooms.push_back(registration);
 }
 
 void YGUIElementRegistry::Install(Extension extension) {
