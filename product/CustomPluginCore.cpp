@@ -1,4 +1,4 @@
-#include "product/CustomPlugin.h"
+#include "product/CustomPluginCore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,6 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
-#include "editor/YEditorCommands.h"
-#include "editor/YSettingsFiles.h"
-#include "gui/controls/YStaticControls.h"
-#include "gui/core/YGUIBasics.h"
-#include "gui/core/YInputEvent.h"
-#include "gui/core/YWindowsModule.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -32,7 +26,6 @@
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
 #include "product/YProductIdentity.h"
-#include "product/YProductImages.h"
 #include "runtime/YFile.h"
 
 namespace CustomPluginDetail {
@@ -80,7 +73,7 @@ int32_t LeadingInteger(const YString& text) {
 
 using namespace CustomPluginDetail;
 
-CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
+CustomPluginCore::CustomPluginCore(const YPluginCreationInfo& info)
     : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()), module(info.module) {
     SetNames(info.productName.IsEmpty() ? Text("OstrelCompressor") : info.productName, YString());
     // The chain's meters drive the product's meter multiparameters.
@@ -91,7 +84,7 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
     GetStateStore().treeCheck = [this](const YXMLItem& root) { CheckStateTree(root); };
 }
 
-void CustomPlugin::ApplyAutomationGroups() {
+void CustomPluginCore::ApplyAutomationGroups() {
     YPluginContext& context = Context();
     const YAutomationGroupOptions& groups = context.automationGroups;
     YModulatorShapeFeatures& shape = options.modulatorShapeFeatures;
@@ -105,11 +98,11 @@ void CustomPlugin::ApplyAutomationGroups() {
     context.transformationCurveTargets = groups.zestraCompAutomateFollowerTransform != 0;
 }
 
-CustomPlugin::~CustomPlugin() = default;
+CustomPluginCore::~CustomPluginCore() = default;
 
 // --- Parameters ---
 
-void CustomPlugin::CreateParameters() {
+void CustomPluginCore::CreateParameters() {
     YXXX1Plugin::CreateParameters();
     // Before the modulators and the chain's modules are made.
     ApplyAutomationGroups();
@@ -134,12 +127,12 @@ void CustomPlugin::CreateParameters() {
     Context().dynamicsModulatorCount = std::max(0, Context().automationGroups.zestraCompModulators);
 }
 
-void CustomPlugin::SetupChannels() {
+void CustomPluginCore::SetupChannels() {
     YXXX1Plugin::SetupChannels();
     ApplyIgnoredMultiParameters();
 }
 
-void CustomPlugin::ApplyIgnoredMultiParameters() {
+void CustomPluginCore::ApplyIgnoredMultiParameters() {
     const YXMLItem* ignored = description->GetTree().FindSubItem(Text("ignoremultiparameters"));
     if (!ignored) return;
     YMultiParameterList& list = GetMultiParameters();
@@ -157,7 +150,7 @@ void CustomPlugin::ApplyIgnoredMultiParameters() {
     }
 }
 
-double CustomPlugin::GetOversampledClipLevel() {
+double CustomPluginCore::GetOversampledClipLevel() {
     if (!ceilingParameter) return YXXX1Plugin::GetOversampledClipLevel();
     auto* ranged = dynamic_cast<YRangedParameter*>(ceilingParameter);
     double start = 0.0, step = 0.0;
@@ -166,7 +159,7 @@ double CustomPlugin::GetOversampledClipLevel() {
     return start;
 }
 
-void CustomPlugin::FindCeilingParameter() {
+void CustomPluginCore::FindCeilingParameter() {
     ceilingParameter = nullptr;
     const YXMLAttribute* name = description->GetTree().FindAttribute(YHashedString::Copied("CeilingParam"));
     if (!name) return;
@@ -177,7 +170,7 @@ void CustomPlugin::FindCeilingParameter() {
     ceilingParameter = table.GetParameter(row);
 }
 
-void CustomPlugin::SelectAutomatableParameters() {
+void CustomPluginCore::SelectAutomatableParameters() {
     YXXX1Plugin::SelectAutomatableParameters();
     YMultiParameterList& list = GetMultiParameters();
     const int32_t publicCount = GetPublicMulti();
@@ -187,7 +180,7 @@ void CustomPlugin::SelectAutomatableParameters() {
 
 // --- Initialisation ---
 
-void CustomPlugin::Initialize() {
+void CustomPluginCore::Initialize() {
     // The chain's load below decides which optional parameters the product's
     // own link owners offer.
     SetStateLoadFollows(true);
@@ -212,69 +205,7 @@ void CustomPlugin::Initialize() {
     LoadPresetScopes();
 }
 
-void CustomPlugin::AttachEditorMeters(YControl* container) {
-    // The editor's meter multiparameters read the meters: blocks follow
-    // them while it is open.
-    GetChildren().AttachMeterReader();
-    // The description places no module meters: their panels stay in a
-    // hidden holder, where they cover none of the product's controls.
-    editorMeters = container ? new YPanel(container, YString::Static("ModuleMeters"), false) : nullptr;
-    if (editorMeters) editorMeters->SetVisible(false);
-    AttachModuleMeters();
-}
-
-void CustomPlugin::AttachModuleMeters() {
-    if (!editorMeters) return;
-    for (int32_t i = 0; i < GetProcessorCount(); i++)
-        if (Processor* processor = GetProcessor(i))
-            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
-                YMeters& meters = module->Meters().Meters();
-                if (meters.GetContainer() == editorMeters) continue;
-                meters.AttachContainer(editorMeters);
-                // Fed only while an editor shows them.
-                meters.SetActive(true);
-            }
-}
-
-void CustomPlugin::DetachEditorMeters() noexcept {
-    GetChildren().DetachMeterReader();
-    for (int32_t i = 0; i < GetProcessorCount(); i++)
-        if (Processor* processor = GetProcessor(i))
-            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
-                YMeters& meters = module->Meters().Meters();
-                meters.SetActive(false);
-                meters.DetachContainer();
-            }
-    // The holder goes with the editor.
-    editorMeters = nullptr;
-}
-
-void CustomPlugin::UpdateEditorMeters() {
-    // A load on another thread rebuilds the chain holding the processing
-    // lock: that tick leaves the modules alone. Blocks share the lock.
-    YTriedLock modules(Locks().GetProcessingLock(), 0);
-    if (!modules.Holds()) return;
-    // A module made since (a state or preset that rebuilt the chain) gets
-    // its panels now.
-    AttachModuleMeters();
-    for (int32_t i = 0; i < GetProcessorCount(); i++)
-        if (Processor* processor = GetProcessor(i))
-            if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
-                // Blocks feed the meters under a try of this lock: they skip
-                // the meters while the tick reads them.
-                YScopedLock reading(module->Locks().GetEditorLock());
-                module->Meters().Meters().Update();
-            }
-}
-
-void CustomPlugin::TakeDescriptionAnalyzer(int32_t slot, std::unique_ptr<YSpectrumAnalyzer>& analyzer) {
-    if (!analyzer || slot < 0 || slot >= YAnalyzerHolder::kSlotCount) return;
-    analyzer->ownerLock = &Locks().GetProcessingLock();
-    analyzer->Setup(GetConfiguration().processingSampleRate, true);
-    GetAnalyzers().TakeAnalyzer(slot, std::move(analyzer));
-}
-
-void CustomPlugin::LoadStoredModules() {
+void CustomPluginCore::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
         if (CompareTextNoCase(item->GetName(), Text("storemodule")) != 0) continue;
@@ -288,7 +219,7 @@ void CustomPlugin::LoadStoredModules() {
     }
 }
 
-void CustomPlugin::LoadPresetScopes() {
+void CustomPluginCore::LoadPresetScopes() {
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
         if (CompareTextNoCase(item->GetName(), Text("presetid")) != 0) continue;
         YPresetScope& scope = description->AddPresetScope(
@@ -303,11 +234,11 @@ void CustomPlugin::LoadPresetScopes() {
 
 // --- State ---
 
-void CustomPlugin::StoreContents(YXMLStore& store) {
+void CustomPluginCore::StoreContents(YXMLStore& store) {
     YAudioPluginModular::Store(store);
 }
 
-bool CustomPlugin::StoreContentsLock(YXMLStore& store, YString* error) {
+bool CustomPluginCore::StoreContentsLock(YXMLStore& store, YString* error) {
     storingContents = true;
     bool done = false;
     try {
@@ -320,7 +251,7 @@ bool CustomPlugin::StoreContentsLock(YXMLStore& store, YString* error) {
     return done;
 }
 
-void CustomPlugin::Store(YXMLStore& store) {
+void CustomPluginCore::Store(YXMLStore& store) {
     if (storingContents) {
         StoreContents(store);
         return;
@@ -413,7 +344,7 @@ void CustomPlugin::Store(YXMLStore& store) {
     d.slotsInitialised = true;
 }
 
-void CustomPlugin::StoreModuleStates(YXMLStore& store) {
+void CustomPluginCore::StoreModuleStates(YXMLStore& store) {
     const bool preset = IsPresetStore(store);
     for (const YStoredModule& stored : description->storedModules) {
         if (!stored.presets && preset) continue;
@@ -423,8 +354,8 @@ void CustomPlugin::StoreModuleStates(YXMLStore& store) {
     }
 }
 
-void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slot,
-                                 std::vector<double>* read) {
+void CustomPluginCore::StoreSnapshot(YXMLStore& store, const char* name, int32_t slot,
+                                     std::vector<double>* read) {
     std::vector<double>& values = description->snapshots[slot];
     if (store.IsWriting()) {
         YXMLItem& sub = store.item->GetOrAddSubItem(Text(name));
@@ -434,7 +365,7 @@ void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slo
     values.swap(*read);
 }
 
-std::vector<double> CustomPlugin::ReadSnapshot(const YXMLItem& item, const char* name) {
+std::vector<double> CustomPluginCore::ReadSnapshot(const YXMLItem& item, const char* name) {
     // Far above what any number of public multiparameters stores.
     constexpr int64_t kMaximumSnapshotBytes = int64_t(1) << 20;
     std::vector<double> values(description->snapshots[0].size());
@@ -456,7 +387,7 @@ std::vector<double> CustomPlugin::ReadSnapshot(const YXMLItem& item, const char*
 
 // --- A/B comparison ---
 
-void CustomPlugin::CaptureSnapshot() {
+void CustomPluginCore::CaptureSnapshot() {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
@@ -470,7 +401,7 @@ void CustomPlugin::CaptureSnapshot() {
     }
 }
 
-void CustomPlugin::ApplySnapshot(bool toHost) {
+void CustomPluginCore::ApplySnapshot(bool toHost) {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
@@ -478,7 +409,7 @@ void CustomPlugin::ApplySnapshot(bool toHost) {
         ApplyPublicValue(int32_t(i), active[i], toHost);
 }
 
-void CustomPlugin::PlaceDefaultsOnSteps() {
+void CustomPluginCore::PlaceDefaultsOnSteps() {
     YMultiParameterList& list = GetMultiParameters();
     const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
     for (int32_t i = 0; i < count; ++i) {
@@ -493,14 +424,14 @@ void CustomPlugin::PlaceDefaultsOnSteps() {
     }
 }
 
-void CustomPlugin::ApplyPublicValuesToLinks() {
+void CustomPluginCore::ApplyPublicValuesToLinks() {
     YMultiParameterList& list = GetMultiParameters();
     const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
     for (int32_t i = 0; i < count; ++i)
         ApplyPublicValue(i, list.Get(i)->GetValueParameter().GetNormalized(), false);
 }
 
-void CustomPlugin::ApplyPublicValue(int32_t index, double v, bool toHost) {
+void CustomPluginCore::ApplyPublicValue(int32_t index, double v, bool toHost) {
     YMultiParameter& multi = *GetMultiParameters().Get(index);
     if (!multi.GetPresentation().storable) return;
     YMultiValueParameter& value = multi.GetValueParameter();
@@ -515,55 +446,25 @@ void CustomPlugin::ApplyPublicValue(int32_t index, double v, bool toHost) {
     multi.ApplyToLinks(toHost, true);
 }
 
-void CustomPlugin::SyncABSwitches() {
+void CustomPluginCore::SyncABSwitches() {
     description->switchA.SetValue(description->activeSnapshot == 0 ? 1 : 0);
     description->switchB.SetValue(description->activeSnapshot == 1 ? 1 : 0);
 }
 
-void CustomPlugin::SelectSnapshot(int32_t slot) {
+void CustomPluginCore::SelectSnapshot(int32_t slot) {
     CaptureSnapshot();
     description->activeSnapshot = uint8_t(slot != 0 ? 1 : 0);
     SyncABSwitches();
     ApplySnapshot(true);
 }
 
-int32_t CustomPlugin::GetOversamplingPower() const {
-    return description->oversamplingChoice.GetValue();
-}
-
-int32_t CustomPlugin::GetMaxOversamplingPower() const {
-    return description->oversamplingChoice.GetMax();
-}
-
-bool CustomPlugin::SupportsSleepOnSilence() const {
-    return (options.optionFlagsI.load(std::memory_order_relaxed) & YPluginOptions::I::kSleepRequested) != 0;
-}
-
-bool CustomPlugin::IsSleepStatusDisabled() const {
-    const uint8_t flags = options.optionFlagsI.load(std::memory_order_relaxed);
-    return builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) && GetSleepTracker().IsAsleep() &&
-           SupportsSleepOnSilence() && ((flags & YPluginOptions::I::kSleepAsChild) || !GetParent());
-}
-
-void CustomPlugin::SetOversamplingPower(int32_t power) {
-    if (power == description->oversamplingChoice.GetValue()) return;
-    description->oversamplingChoice.SetValue(power);
-    description->oversamplingChoice.Clamp();
-    ApplyOversamplingChoice();
-}
-
-YString CustomPlugin::GetVersionText() const {
-    return YString::FromUtf8(YProductIdentity::kClassVersion);
-}
-
-void CustomPlugin::ApplyOversamplingChoice() {
+void CustomPluginCore::ApplyOversamplingChoice() {
     builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice.GetValue() % 32));
 }
 
 // --- Creation ---
 
-CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
-    RegisterProductResources();
+void RegisterProductModules() {
     // The catalogue's rows make the real modules from the first product on.
     static std::once_flag modulesRegistered;
     std::call_once(modulesRegistered, [] {
@@ -571,160 +472,21 @@ CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
         RegisterCompanionModules();
         YPresetManagerPluginGroupBase::Install();
     });
+}
+
+void ShowPluginCreationError(const YPluginCreationInfo& info, const YException& e) {
+    ShowWarningBoxRef(YFormatter(Text("Could not create plugin {0}.\n\nError: {1}"))
+                          .AddText(info.productName)
+                          .AddText(e.GetMessage())
+                          .GetResult());
+}
+
+CustomPluginCore* CreateCustomPluginCore(const YPluginCreationInfo& info) {
+    RegisterProductModules();
     try {
-        return new CustomPlugin(info);
+        return new CustomPluginCore(info);
     } catch (const YException& e) {
-        ShowWarningBoxRef(YFormatter(Text("Could not create plugin {0}.\n\nError: {1}"))
-                              .AddText(info.productName)
-                              .AddText(e.GetMessage())
-                              .GetResult());
+        ShowPluginCreationError(info, e);
         throw;
     }
-}
-
-bool CustomPlugin::SetupEditorResources(YWindowsModule& module) {
-    YXMLItem colours(Text("D"));
-    const YXMLItem& tree = description->GetTree();
-    static const char* const kColours[4] = {"color0", "color1", "color2", "color3"};
-    static const char* const kMainColours[4] = {"MainColor0", "MainColor1", "MainColor2", "MainColor3"};
-    for (int32_t i = 0; i < 4; ++i) {
-        const YXMLAttribute* colour = tree.FindAttribute(YHashedString(kColours[i]));
-        if (!colour) continue;
-        YVariant text;
-        text.SetText(colour->GetValue().GetString());
-        colours.SetAttribute(YHashedString(kMainColours[i]), text);
-    }
-    try {
-        module.InitializeGUI(&colours);
-        return true;
-    } catch (const YException&) {
-        // Without a window system (no X server) there is no editor to
-        // offer, and the GUI's start has said so once already.
-        if (YGUIBasics::InstalledWindowSystem())
-            ShowWarningBoxRef(
-                Text("Could not load the required resources. The software hasn't been installed "
-                     "correctly. Please reinstall the software and contact our support if that "
-                     "doesn't help."));
-        return false;
-    }
-}
-
-void CustomPlugin::PrepareEditorImages() {
-    RegisterProductImages();
-}
-
-YPoint CustomPlugin::GetRememberedEditorSize() const {
-    return {editorWidth.load(), editorHeight.load()};
-}
-
-void CustomPlugin::SetRememberedEditorSize(YPoint size) {
-    editorWidth = std::clamp(size.x, 0, kMaxEditorSize);
-    editorHeight = std::clamp(size.y, 0, kMaxEditorSize);
-}
-
-bool CustomPlugin::IsEditorResizable() const {
-    return description->resizable;
-}
-
-YXMLItem* CustomPlugin::GetGUIDescription() {
-    return &description->GetTree();
-}
-
-int32_t CustomPlugin::GetEditorParameterCount() const {
-    return const_cast<CustomPlugin*>(this)->GetMultiParameters().GetCount();
-}
-
-YAutomatable* CustomPlugin::GetEditorParameter(int32_t number) {
-    YMultiParameter* multi = number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
-    return multi ? &multi->GetValueParameter() : nullptr;
-}
-
-YMultiParameter* CustomPlugin::GetEditorMultiParameter(int32_t number) {
-    return number >= 1 ? GetMultiParameters().Get(number - 1) : nullptr;
-}
-
-YValueBase* CustomPlugin::GetEditorSwitchValue(const YString& name) {
-    if (CompareTextNoCase(name, YString("a")) == 0) return &description->switchA;
-    if (CompareTextNoCase(name, YString("b")) == 0) return &description->switchB;
-    if (CompareTextNoCase(name, YString("oversampling")) == 0) return &description->oversamplingChoice;
-    return nullptr;
-}
-
-void CustomPlugin::RunEditorCommand(const YString& name, uint8_t modifiers, const YString& presetID) {
-    const auto is = [&](const char* command) {
-        return CompareTextNoCase(name, YString::FromUtf8(command)) == 0;
-    };
-    if (is("a") || is("b")) {
-        ToggleCompareSlot();
-    } else if (is("copyab")) {
-        // With Ctrl or Alt the editor saves or loads a settings file itself.
-        if (!(modifiers & (kModifierCtrl | kModifierAlt))) CopyCompareSlot();
-    } else if (is("random")) {
-        RandomizePresetID(YString(), (modifiers & kModifierCtrl) != 0);
-    } else if (is("presetprev") || is("presetnext")) {
-        StepPreset(is("presetprev") ? -1 : 1, presetID);
-    } else if (is("www")) {
-        YEditorCommands::OpenWebsite(&description->GetTree());
-    } else if (is("help")) {
-        YEditorCommands::OpenHelpPage(&description->GetTree());
-    } else if (is("email")) {
-        YEditorCommands::ContactSupport(&description->GetTree(), GetNames().displayName);
-    }
-}
-
-void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
-    const YString vendorPage = [this] {
-        YString page = YString::FromUtf8(YProductIdentity::kVendorUrl);
-        page.Append(YString::Static("/"));
-        page.Append(GetNames().displayName);
-        page.Append(YString::Static("/"));
-        return page;
-    }();
-    switch (id) {
-    case 200:
-        YFile::ExecuteWWW(vendorPage);
-        return;
-    case 201:
-        YEditorCommands::OpenHelpPage(&description->GetTree());
-        return;
-    case 202:
-        YEditorCommands::ContactSupport(&description->GetTree(), GetNames().displayName);
-        return;
-    case 203: {
-        const YString folder = GetPresetFolder(YString(), false);
-        YFile::CreatePath(folder);
-        YFile::Execute(folder, nullptr, YString(), false, true);
-        return;
-    }
-    case 204: {
-        YString page = vendorPage;
-        page.Append(YString::Static("version-check?v="));
-        page.Append(GetVersionText());
-        YFile::ExecuteWWW(page);
-        return;
-    }
-    case 220:
-        YSettingsFiles::CopySettingsToClipboard(*this);
-        return;
-    case 221:
-        YSettingsFiles::PasteSettingsFromClipboard(*this);
-        return;
-    case 210:
-        YEditorCommands::SaveScreenshot(panel);
-        return;
-    default:
-        return;
-    }
-}
-
-int32_t CustomPlugin::LoadEditorVariant() {
-    if (!module) return 0;
-    YXMLItem item(YString::Static(kConfigurationRootName));
-    LoadGlobalConfiguration(*module, item);
-    const YXMLAttribute* variant = item.FindAttribute(YHashedString(kEditorVariantKey));
-    return variant ? variant->GetValue().GetInt() : 0;
-}
-
-void CustomPlugin::SaveEditorVariant(int32_t variant) {
-    if (module) ::SaveEditorVariant(*module, variant);
 }
