@@ -51,7 +51,12 @@ void RegisterProductImages() {
     std::vector<YImageEntry*> entries;
     for (size_t i = 0; i < kProductImageCount; ++i) {
         const YString name = YString::FromUtf8(kProductImages[i].name);
-        RegisterImageResource(registry, name, kProductImages[i].data, int32_t(kProductImages[i].size));
+        const YEmbeddedImage& image = kProductImages[i];
+        if (image.frameEnds) {
+            RegisterImageFrames(registry, name, image.data, image.frameEnds, image.frameCount);
+            continue;
+        }
+        RegisterImageResource(registry, name, image.data, int32_t(image.size));
         if (YImageEntry* entry = registry.Find(name)) entries.push_back(entry);
     }
     DecodeAll(std::move(entries));

@@ -341,7 +341,9 @@ YBitmap DrawBackground(const Faces& faces);
 
 std::vector<ProductImage> DrawProductImages(const Faces& faces) {
     std::vector<ProductImage> images;
-    const auto add = [&](const char* name, YBitmap bitmap) { images.push_back({name, std::move(bitmap)}); };
+    const auto add = [&](const char* name, YBitmap bitmap, int32_t frameHeight = 0) {
+        images.push_back({name, std::move(bitmap), frameHeight});
+    };
     add("A", LetterButton(faces, "A", 21));
     add("AG", LabelledToggle(faces, 110, 56, "AUTO GAIN", 13));
     add("B", LetterButton(faces, "B", 21));
@@ -352,14 +354,14 @@ std::vector<ProductImage> DrawProductImages(const Faces& faces) {
             c.Polygon({27, 28, 22, 24.5, 22, 31.5});
             c.Paint(colour);
         }));
-    add("DRYWET", KnobStrip(150, 100, KnobLook{}));
+    add("DRYWET", KnobStrip(150, 100, KnobLook{}), 150);
     add("HELP", LetterButton(faces, "?", 22));
-    add("KNA", KnobStrip(240, 101, KnobLook{}));
+    add("KNA", KnobStrip(240, 101, KnobLook{}), 240);
     add("KnABC", ModelSwitch(faces));
     // The same selector under its second name, which the panel looks up.
     add("KnABC2", ModelSwitch(faces));
-    add("KNB", KnobStrip(150, 101, KnobLook{}));
-    add("KnMode", KnobStrip(128, 12, KnobLook{false, 0.36}));
+    add("KNB", KnobStrip(150, 101, KnobLook{}), 150);
+    add("KnMode", KnobStrip(128, 12, KnobLook{false, 0.36}), 128);
     add("L", ArrowButton(false));
     add("LINEAR", LabelledToggle(faces, 140, 36, "LINEAR PHASE", 14));
     add("MENU", MenuButton());
@@ -386,9 +388,9 @@ std::vector<ProductImage> DrawProductImages(const Faces& faces) {
     add("R", ArrowButton(true));
     add("redo", TurnButton(true));
     add("SwPWR", PowerSwitch());
-    add("TRIM", KnobStrip(76, 81, KnobLook{}));
+    add("TRIM", KnobStrip(76, 81, KnobLook{}), 76);
     add("undo", TurnButton(false));
     add("VuLIGHT", MeterFace(faces));
-    add("VUm", Needle());
+    add("VUm", Needle(), 136);
     return images;
 }
