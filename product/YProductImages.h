@@ -19,9 +19,9 @@ extern const YEmbeddedImage kProductImages[];
 extern const size_t kProductImageCount;
 
 // Registers the product's images in the global image registry on the first
-// call in the process and decodes the single ones, on several threads
-// joined before it returns (the film strips decode frame by frame as they
-// are shown); later calls return at once. Called before every editor panel
-// is built.
+// call in the process, undecoded: each decodes when a control first shows
+// it, at the size it is shown (a film strip frame by frame), so that an
+// image the zoom does not use costs nothing; later calls return at once.
+// Called before every editor panel is built.
 // Threads: the GUI thread that creates editors.
 void RegisterProductImages();

@@ -34,6 +34,9 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
     YImageRegistry& registry = GetGlobalImageRegistry();
     YImageEntry* first = registry.Find(YString::Static("plugin"));
     ASSERT_NE(first, nullptr);
+    // Nothing is decoded before a control asks for it.
+    for (size_t i = 0; i < kProductImageCount; ++i)
+        EXPECT_FALSE(registry.Find(YString::FromUtf8(kProductImages[i].name))->bitmap.HasPixels());
     // A second editor registers nothing again: the entries stay the same.
     RegisterProductImages();
     EXPECT_EQ(registry.Find(YString::Static("plugin")), first);
@@ -72,10 +75,10 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
     EXPECT_EQ(background.GetHeight(), 380);
 }
 
-// The first registration decodes every single image, several at a time,
-// into exactly the pixels a decode of its own gives; a film strip stays
-// undecoded, and its frames are the containers stored for them.
-TEST(YProductImagesTests, TheFirstRegistrationDecodesEveryImageAsAloneItWould) {
+// The registration decodes nothing: each image decodes when first asked
+// for, into exactly the pixels a decode of its own gives, and a film
+// strip's frames are the containers stored for them.
+TEST(YProductImagesTests, ImagesDecodeWhenAskedForAsAloneTheyWould) {
     RegisterProductImages();
     YImageRegistry& registry = GetGlobalImageRegistry();
     int32_t strips = 0;
@@ -96,12 +99,11 @@ TEST(YProductImagesTests, TheFirstRegistrationDecodesEveryImageAsAloneItWould) {
                                size_t(a.GetWidth()) * size_t(a.GetHeight()) * 4) == 0;
         };
         if (!image.frameEnds) {
-            EXPECT_TRUE(entry->loaded);
-            EXPECT_TRUE(same(entry->bitmap, alone(0, int32_t(image.size))));
+            EXPECT_TRUE(same(entry->GetBitmap(), alone(0, int32_t(image.size))));
             continue;
         }
         ++strips;
-        EXPECT_FALSE(entry->loaded);
+        // Showing frames never decodes the whole strip.
         EXPECT_FALSE(entry->bitmap.HasPixels());
         EXPECT_EQ(image.frameEnds[image.frameCount - 1], int32_t(image.size));
         EXPECT_EQ(entry->bitmap.GetHeight(), entry->frameHeight * image.frameCount);
