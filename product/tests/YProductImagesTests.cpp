@@ -111,6 +111,6 @@ TEST(YProductImagesTests, ImagesDecodeWhenAskedForAsAloneTheyWould) {
             EXPECT_TRUE(same(entry->GetFrame(k), alone(k ? image.frameEnds[k - 1] : 0, image.frameEnds[k])))
                 << k;
     }
-    // The knobs' strips and the needle's.
-    EXPECT_EQ(strips, 6);
+    // The knobs' strips, the needle's and the switches'.
+    EXPECT_EQ(strips, 12);
 }
