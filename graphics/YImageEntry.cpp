@@ -64,8 +64,29 @@ void YImageEntry::InitFromPath(const YString& filePath, const YImageAdjustments&
 
 YImageEntry::~YImageEntry() = default;
 
-YBitmap& YImageEntry::GetBitmap() {
-    if (loaded) return bitmap;
+bool YImageEntry::CanRemake() const noexcept {
+    // A file could be gone by then; embedded data and other entries stay.
+    return data || sourceEntry || halfOf || frameHeight > 0;
+}
+
+YBitmap& YImageEntry::GetBitmap(bool forTextures) {
+    if (!forTextures) pixelsRead = true;
+    if (loaded) {
+        const bool released = !bitmap.HasPixels() && bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0 &&
+                              (bitmap.GetFlags() & YImage::kRemakeable);
+        if (!released || (forTextures && bitmap.GetTexture())) {
+            if (pixelsRead) bitmap.SetFlags(uint8_t(bitmap.GetFlags() & ~YImage::kRemakeable));
+            return bitmap;
+        }
+        // The texture that held them is gone, or the pixels are read.
+        loaded = false;
+    }
+    YBitmap& made = Decode();
+    if (CanRemake() && !pixelsRead) made.SetFlags(uint8_t(made.GetFlags() | YImage::kRemakeable));
+    return made;
+}
+
+YBitmap& YImageEntry::Decode() {
     loaded = true;
     if (frameHeight > 0) {
         // Frame by frame, so that no whole source is decoded on the way.
@@ -135,14 +156,20 @@ std::unique_ptr<YBitmap> YImageEntry::DecodeFrame(int32_t index) {
     return frame;
 }
 
-YBitmap& YImageEntry::GetFrame(int32_t index) {
+YBitmap& YImageEntry::GetFrame(int32_t index, bool forTextures) {
     CachedFrame* oldest = nullptr;
+    CachedFrame* found = nullptr;
     for (CachedFrame& cached : frameCache) {
         if (cached.index == index) {
-            cached.lastUse = ++frameUses;
-            return *cached.bitmap;
+            found = &cached;
+            break;
         }
         if (!oldest || cached.lastUse < oldest->lastUse) oldest = &cached;
+    }
+    if (found) {
+        found->lastUse = ++frameUses;
+        YBitmap& cached = *found->bitmap;
+        if (cached.HasPixels() || (forTextures && cached.GetTexture())) return cached;
     }
     std::unique_ptr<YBitmap> frame;
     try {
@@ -154,6 +181,14 @@ YBitmap& YImageEntry::GetFrame(int32_t index) {
         loaded = true;
         bitmap.Free();
         throw;
+    }
+    // Drawn from a texture, the frame lives there alone; a frame whose
+    // pixels are wanted again keeps them.
+    if (forTextures && (!found || (found->bitmap->GetFlags() & YImage::kRemakeable)))
+        frame->SetFlags(uint8_t(frame->GetFlags() | YImage::kRemakeable));
+    if (found) {
+        found->bitmap = std::move(frame);
+        return *found->bitmap;
     }
     if (frameCache.size() < kFrameCacheSize) {
         frameCache.push_back({index, ++frameUses, std::move(frame)});

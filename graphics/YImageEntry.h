@@ -33,15 +33,20 @@ public:
     // Loads and adjusts on the first call; a failure throws "Error loading
     // image from a copy.", "Error loading image from a data storage." or
     // "Error loading image <path>." once, and the entry stays as it failed.
-    YBitmap& GetBitmap();
+    // forTextures: the caller only hands the bitmap to a drawer that draws
+    // from textures, which may then free pixels the entry can make again
+    // (kRemakeable); a later call that wants pixels makes them again and
+    // from then on they are kept.
+    YBitmap& GetBitmap(bool forTextures = false);
     // Frames of this height one by one: true for a strip of stored frames of
     // that height and for copies of one.
     bool HasFrames(int32_t height) const noexcept { return frameHeight > 0 && height == frameHeight; }
     // Frame index (0 <= index < the height over the frame height) from the
-    // cache, decoded when missing; valid until the next GetFrame or
-    // ReleasePixels. Throws as GetBitmap does, and "YIMG file is corrupt."
-    // when a stored frame has another size. Needs HasFrames(frameHeight).
-    YBitmap& GetFrame(int32_t index);
+    // cache, decoded when missing; valid until the next GetFrame. Throws as
+    // GetBitmap does, and "YIMG file is corrupt." when a stored frame has
+    // another size. forTextures as for GetBitmap. Needs
+    // HasFrames(frameHeight).
+    YBitmap& GetFrame(int32_t index, bool forTextures = false);
     // The half-size copy, shared by every list that halves this entry; for
     // a strip with frames of an even height it gives halved frames.
     YImageEntry& GetHalf();
@@ -61,6 +66,8 @@ public:
     YImageEntry* halfOf = nullptr;
 
 private:
+    bool CanRemake() const noexcept;
+    YBitmap& Decode();
     std::unique_ptr<YBitmap> DecodeFrame(int32_t index);
 
     struct CachedFrame {
@@ -70,6 +77,8 @@ private:
     };
     std::vector<CachedFrame> frameCache;
     uint64_t frameUses = 0;
+    // A caller read the whole bitmap's pixels: they stay.
+    bool pixelsRead = false;
     std::unique_ptr<YImageEntry> half;
 };
 

@@ -202,6 +202,54 @@ TEST(YImageEntryTests, StripsOfStoredFramesDecodeFrameByFrame) {
     EXPECT_TRUE(SamePixels(tinted[0]->GetFrame(7), adjusted, 42));
 }
 
+// What a drawer with textures does to a bitmap it may free: its pixels go,
+// a texture stands in for them.
+struct StandInTexture : YImage::ServiceObject {};
+void Upload(YBitmap& bitmap) {
+    ASSERT_TRUE(bitmap.GetFlags() & YImage::kRemakeable);
+    bitmap.ReleasePixels();
+    bitmap.SetTexture(new StandInTexture);
+}
+
+// Bitmaps asked for a drawer with textures may live in a texture alone; a
+// caller that wants pixels gets them made again, and from then on they stay.
+TEST(YImageEntryTests, PixelsLeftToATextureAreMadeAgainWhenWanted) {
+    const std::string data = Container(6, 4, 0xFF204060);
+    YImageRegistry registry;
+    RegisterImageResource(registry, YString::Static("face"), reinterpret_cast<const uint8_t*>(data.data()),
+                          int32_t(data.size()));
+    YImageEntry* entry = registry.Find(YString::Static("face"));
+    Upload(entry->GetBitmap(true));
+    EXPECT_FALSE(entry->GetBitmap(true).HasPixels());
+    // The texture gone, the pixels come back for the next upload.
+    entry->bitmap.SetTexture(nullptr);
+    EXPECT_TRUE(entry->GetBitmap(true).HasPixels());
+    Upload(entry->bitmap);
+    EXPECT_EQ(entry->GetBitmap().At(5, 3), 0xFF204060u);
+    EXPECT_FALSE(entry->GetBitmap(true).GetFlags() & YImage::kRemakeable);
+
+    std::vector<int32_t> ends;
+    const std::string frames = FrameContainers(4, 4, 3, ends);
+    RegisterImageFrames(registry, YString::Static("strip"), reinterpret_cast<const uint8_t*>(frames.data()),
+                        ends.data(), 3);
+    YImageEntry* strip = registry.Find(YString::Static("strip"));
+    YBitmap& frame = strip->GetFrame(1, true);
+    const uint32_t pixel = frame.At(2, 3);
+    Upload(frame);
+    EXPECT_EQ(&strip->GetFrame(1, true), &frame);
+    EXPECT_FALSE(frame.HasPixels());
+    YBitmap& again = strip->GetFrame(1);
+    EXPECT_EQ(again.At(2, 3), pixel);
+    EXPECT_FALSE(strip->GetFrame(1, true).GetFlags() & YImage::kRemakeable);
+    // Files can be gone by then: their pixels stay.
+    YTemporaryFolder folder;
+    folder.WriteFile("file.yimg", Container(2, 2, 0xFF000000));
+    YImageVariantList list;
+    ASSERT_TRUE(
+        FindOrCreateImageEntry(list, YString::Static("file"), &registry, YImageAdjustments(), folder.Text()));
+    EXPECT_FALSE(list[0]->GetBitmap(true).GetFlags() & YImage::kRemakeable);
+}
+
 TEST(YImageEntryTests, ACorruptStoredFrameFailsOnce) {
     std::vector<int32_t> ends;
     std::string data = FrameContainers(4, 4, 3, ends);

@@ -238,6 +238,8 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
     const int32_t w = size.x, h = size.y;
     const bool enabled = IsEffectivelyEnabled();
     const YRect whole{0, 0, w - 1, h - 1};
+    // A drawer with textures of its own holds the only copy of what it drew.
+    const bool textures = drawer.DrawsFromTextures();
     // The slot to paint and its alpha: disabled images when there are some.
     const auto chooseEntry = [&](YImageVariantList& normal, YImageVariantList& disabled, bool halving,
                                  uint8_t& alpha) -> YImageEntry& {
@@ -254,7 +256,7 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
     };
     const auto choose = [&](YImageVariantList& normal, YImageVariantList& disabled, bool halving,
                             uint8_t& alpha) -> YBitmap& {
-        return chooseEntry(normal, disabled, halving, alpha).GetBitmap();
+        return chooseEntry(normal, disabled, halving, alpha).GetBitmap(textures);
     };
     const bool cornerless = corner.x == 0 && corner.y == 0;
     const YPoint borders{corner.x, corner.y};
@@ -262,13 +264,13 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
     if (image.Count()) {
         YImageEntry& entry = chooseEntry(image, imageDisabled, cornerless, alpha);
         // A strip of stored frames decodes only the frames shown.
-        YBitmap* strip = entry.frameHeight > 0 ? nullptr : &entry.GetBitmap();
+        YBitmap* strip = entry.frameHeight > 0 ? nullptr : &entry.GetBitmap(textures);
         const int32_t wv = entry.bitmap.GetWidth(), hv = entry.bitmap.GetHeight();
         if (framesFromSquare) frameCount = std::max(1, wv > 0 ? hv / wv : 1);
         const int32_t frames = std::max(1, frameCount);
         const int32_t fh = hv / frames;
         const double p = (frames - 1) * v;
-        if (!strip && !entry.HasFrames(fh)) strip = &entry.GetBitmap();
+        if (!strip && !entry.HasFrames(fh)) strip = &entry.GetBitmap(textures);
         const auto frame = [&](int32_t i, uint8_t opacity) {
             if (strip) {
                 const YRect source{0, i * fh, wv - 1, i * fh + fh - 1};
@@ -276,8 +278,8 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
                                                YMixingMode::AlphaBlend, imageScaleX);
                 return;
             }
-            drawer.PaintBitmapBorderScaled(whole, &entry.GetFrame(i), {0, 0, wv - 1, fh - 1}, borders, 0, 0,
-                                           0, opacity, YMixingMode::AlphaBlend, imageScaleX);
+            drawer.PaintBitmapBorderScaled(whole, &entry.GetFrame(i, textures), {0, 0, wv - 1, fh - 1},
+                                           borders, 0, 0, 0, opacity, YMixingMode::AlphaBlend, imageScaleX);
         };
         if (fh > 0) {
             if (!blend || frames < 2) {

@@ -217,4 +217,32 @@ TEST_F(YOpenGLTextureTest, ATextureIsUploadedOnceForEveryDrawUntilItChanges) {
     EXPECT_EQ(static_cast<const YOpenGLTexture*>(b.GetTexture())->GetName(), name);
 }
 
+// The texture of a bitmap its owner can make again is the only copy: its
+// pixels go at the upload, it draws from the texture, and with the texture
+// gone it draws nothing rather than reading freed pixels.
+TEST_F(YOpenGLTextureTest, ARemakeableBitmapLivesInItsTextureAlone) {
+    const YBitmap expected = Numbered(20, 20);
+    YBitmap remakeable = Numbered(20, 20), kept = Numbered(20, 20);
+    remakeable.SetFlags(uint8_t(remakeable.GetFlags() | YImage::kRemakeable));
+    const auto draw = [&](YDrawer& d) {
+        EXPECT_TRUE(d.DrawsFromTextures());
+        d.BitBlt({0, 0, 19, 19}, &remakeable, {0, 0}, 255, YMixingMode::AlphaBlend);
+        d.BitBlt({20, 0, 39, 19}, &kept, {0, 0}, 255, YMixingMode::AlphaBlend);
+    };
+    window.Paint(draw);
+    EXPECT_FALSE(remakeable.HasPixels());
+    EXPECT_EQ(remakeable.GetWidth(), 20);
+    EXPECT_TRUE(kept.HasPixels());
+    const YBitmap frame = window.Paint(draw);
+    for (const YPoint p : {YPoint{0, 0}, YPoint{7, 13}, YPoint{19, 19}}) {
+        EXPECT_EQ(frame.At(p.x, p.y), expected.At(p.x, p.y));
+        EXPECT_EQ(frame.At(20 + p.x, p.y), expected.At(p.x, p.y));
+    }
+    // A tiled part needs a texture of its own, which freed pixels cannot give.
+    YRect part{2, 2, 9, 9};
+    InPaint([&] { EXPECT_EQ(YOpenGLTexture::Get(remakeable, part, true), nullptr); });
+    remakeable.SetTexture(nullptr);
+    InPaint([&] { EXPECT_EQ(YOpenGLTexture::Get(remakeable, false), nullptr); });
+}
+
 } // namespace OpenGLTextureTests
