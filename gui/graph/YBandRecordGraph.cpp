@@ -8,6 +8,7 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "runtime/YLock.h"
 
 int32_t YBandRecordGraph::BandCount() const noexcept {
