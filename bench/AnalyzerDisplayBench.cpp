@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
@@ -39,10 +40,10 @@ struct Scene {
         editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("analyzer"));
         editor->size = {800, 400};
         editor->SetPlain();
-        analyzer.AttachEditor(*editor);
+        YAnalyzerGraphs::Of(analyzer).AttachEditor(*editor);
     }
     ~Scene() {
-        analyzer.DetachEditor(*editor);
+        YAnalyzerGraphs::Of(analyzer).DetachEditor(*editor);
         delete editor;
     }
     YTestGUIFixture gui;
@@ -54,8 +55,9 @@ struct Scene {
 
 static void BM_AnalyzerRefreshSpectra(benchmark::State& state) {
     AnalyzerDisplayBenchDetail::Scene scene;
+    YAnalyzerGraphs& graphs = YAnalyzerGraphs::Of(scene.analyzer);
     for (auto _ : state) {
-        scene.analyzer.RefreshSpectra();
+        graphs.RefreshSpectra();
         benchmark::DoNotOptimize(scene.analyzer.display.peakMax);
     }
 }
@@ -63,9 +65,9 @@ BENCHMARK(BM_AnalyzerRefreshSpectra)->Unit(benchmark::kMicrosecond);
 
 static void BM_AnalyzerPaintTwoFilledCurvesWithLabelsAndStrip(benchmark::State& state) {
     AnalyzerDisplayBenchDetail::Scene scene;
-    scene.analyzer.RefreshSpectra();
-    YSpectrumCurveGraph& first = scene.analyzer.GetSourceGraph(0);
-    YSpectrumCurveGraph& second = scene.analyzer.GetSourceGraph(1);
+    YAnalyzerGraphs::Of(scene.analyzer).RefreshSpectra();
+    YSpectrumCurveGraph& first = YAnalyzerGraphs::Of(scene.analyzer).GetSourceGraph(0);
+    YSpectrumCurveGraph& second = YAnalyzerGraphs::Of(scene.analyzer).GetSourceGraph(1);
     first.ownPeakLabels = true;
     first.showColorValues = true;
     second.showColorValues = false;
@@ -90,7 +92,7 @@ BENCHMARK(BM_AnalyzerPaintTwoFilledCurvesWithLabelsAndStrip)->Unit(benchmark::kM
 
 static void BM_SonogramRow(benchmark::State& state) {
     AnalyzerDisplayBenchDetail::Scene scene;
-    YAnalyzerSonogram& sonogram = scene.analyzer.GetSonogram();
+    YAnalyzerSonogram& sonogram = YAnalyzerGraphs::Of(scene.analyzer).GetSonogram();
     YBitmap bitmap(800, 400);
     YTextStyleDrawer drawer(&bitmap);
     sonogram.Paint(*scene.editor, drawer);
@@ -104,7 +106,7 @@ BENCHMARK(BM_SonogramRow)->Unit(benchmark::kMicrosecond);
 
 static void BM_SonogramFullRerender400Rows(benchmark::State& state) {
     AnalyzerDisplayBenchDetail::Scene scene;
-    YAnalyzerSonogram& sonogram = scene.analyzer.GetSonogram();
+    YAnalyzerSonogram& sonogram = YAnalyzerGraphs::Of(scene.analyzer).GetSonogram();
     YBitmap bitmap(800, 400);
     YTextStyleDrawer drawer(&bitmap);
     sonogram.Paint(*scene.editor, drawer);
@@ -115,7 +117,7 @@ BENCHMARK(BM_SonogramFullRerender400Rows)->Unit(benchmark::kMillisecond);
 
 static void BM_SonogramOnNewSpectrum(benchmark::State& state) {
     AnalyzerDisplayBenchDetail::Scene scene;
-    YAnalyzerSonogram& sonogram = scene.analyzer.GetSonogram();
+    YAnalyzerSonogram& sonogram = YAnalyzerGraphs::Of(scene.analyzer).GetSonogram();
     YBitmap bitmap(800, 400);
     YTextStyleDrawer drawer(&bitmap);
     sonogram.Paint(*scene.editor, drawer);

@@ -8,10 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "editor/dynamics/DynamicsEqualizerGraphs.h"
+#include "editor/dynamics/DynamicsProcessorGraph.h"
+#include "editor/dynamics/EqShapeResponseGraph.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
-#include "modules/dynamics/EqShapeResponseGraph.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YTextStyleDrawer.h"
@@ -57,7 +58,8 @@ static void BM_DynamicsResponsePaint800x400(benchmark::State& state) {
     YTestGUIFixture gui;
     Equaliser e;
     YGraphEditor* editor = PlainEditor(gui, 801, 401);
-    EqShapeResponseGraph& graph = e.eq.responseGraphs[0];
+    DynamicsEqualizerGraphs graphs(e.eq);
+    EqShapeResponseGraph& graph = graphs.responseGraphs[0];
     editor->AddGraph(&graph, false);
     graph.Refresh(*editor);
     YBitmap bitmap(801, 401);
@@ -85,7 +87,8 @@ static void BM_DynamicsBandPaint800x400(benchmark::State& state) {
     YTestGUIFixture gui;
     Equaliser e;
     YGraphEditor* editor = PlainEditor(gui, 801, 401);
-    DynamicsProcessorGraph& graph = e.eq.pointGraph;
+    DynamicsEqualizerGraphs graphs(e.eq);
+    DynamicsProcessorGraph& graph = graphs.pointGraph;
     editor->AddGraph(&graph, false);
     graph.Refresh(*editor);
     e.eq.Band(2).selected = true;

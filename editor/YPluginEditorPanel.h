@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/YMultiParameterControlSet.h"
+#include "editor/YPluginStatusControl.h"
 #include "graphics/YGeometry.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/ControlTimer.h"
@@ -242,6 +244,8 @@ private:
     void RunCommand(const std::string& name, uint8_t modifiers, const YString& presetID);
     void InvalidateAll();
     void DetachMultiParameters();
+    // The control set of a multiparameter, made on first use.
+    YMultiParameterControlSet& ControlSetOf(YMultiParameter& multi);
     // Removes the controls, their records and bindings.
     void ClearControls();
     // Links the neighbours of every "Title enable button" multiparameter
@@ -277,6 +281,8 @@ private:
     YEvent<YControlRecord> guiSwitch;
     bool bypassConnected = false;
     std::vector<YMultiParameter*> attachedMultiParameters;
+    // The controls of each attached multiparameter, handed to it while the panel lives.
+    std::vector<std::unique_ptr<YMultiParameterControlSet>> controlSets;
     // The control of the element before, which "followprevctrl" links to.
     YControl* previousControl = nullptr;
     // Analyzers no source took; destroyed before their editors (the base's

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YTunerControl.h"
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
@@ -36,7 +37,7 @@ YControl* YPluginEditorPanel::CreateAnalyzerControl(YXMLItem& element) {
         YXMLStore store{0, &settings};
         analyzer->Store(store);
     }
-    YControl* control = analyzer->CreateGraphEditor(this);
+    YControl* control = YAnalyzerGraphs::Of(*analyzer).CreateGraphEditor(this);
     // A picture of the signal in the editor's image: the mouse goes through
     // to what lies below, as for a "static" control.
     control->Set(YControlFlag::MouseTransparent);

@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "editor/YDescriptionAttributes.h"
 #include "editor/YEditorCommands.h"
+#include "editor/YMultiParameterControlSet.h"
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YSettingsFiles.h"
 #include "editor/presets/YPluginPresetHost.h"
@@ -214,11 +215,18 @@ void YPluginEditorPanel::DetachMultiParameters() {
     for (YMultiParameter* multi : attachedMultiParameters) {
         multi->DetachControls();
         // The lock's flag stays with its multiparameter; the switch goes.
-        multi->EditorControls().panel = nullptr;
         multi->EditorControls().xyPartner = nullptr;
         multi->EditorControls().hideOnBypass = false;
     }
     attachedMultiParameters.clear();
+    controlSets.clear();
+}
+
+YMultiParameterControlSet& YPluginEditorPanel::ControlSetOf(YMultiParameter& multi) {
+    for (const std::unique_ptr<YMultiParameterControlSet>& set : controlSets)
+        if (&set->GetMultiParameter() == &multi) return *set;
+    controlSets.push_back(std::make_unique<YMultiParameterControlSet>(multi, this));
+    return *controlSets.back();
 }
 
 namespace {
@@ -358,7 +366,7 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         control = pad;
     } else if (type == "order") {
         auto* order = new YSkinOrder(this, targetText, value);
-        if (multi) multi->BuildOrderControl(*order);
+        if (multi) BuildOrderControl(*multi, *order);
         ReadSkinOrDelete(order, element);
         BindOrderSwitches(*order, element);
         zoom = &order->imageScaleX;
@@ -407,7 +415,7 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
         frame->size = frameSize;
         frame->lineWidth = IntOr(element, "linesize", 0);
         YValueBarPainter& bar =
-            multi->EditorControls()
+            ControlSetOf(*multi)
                 .meterBars[editorMode == kMeterDownHorizontal || editorMode == kMeterDown ? 1 : 0];
         bar.SetColors(ReadColorAttribute(element, "color1", 0xFF000000),
                       ReadColorAttribute(element, "color2", 0xFF000000));
@@ -440,8 +448,7 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     // A title button enables a group: every multiparameter's controls follow it.
     if (editorMode == kTitleEnableButton)
         parameter->changed.ConnectHandler(this, &YPluginEditorPanel::OnTitleButtonChanged);
-    controls.panel = this;
-    controls.attached.push_back(control);
+    ControlSetOf(*multi).attached.push_back(control);
     if (std::find(attachedMultiParameters.begin(), attachedMultiParameters.end(), multi) ==
         attachedMultiParameters.end())
         attachedMultiParameters.push_back(multi);

@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "editor/YEditorServices.h"
 #include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginStatusControl.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YGUIBasics.h"
@@ -243,7 +244,8 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
             // The product's panel is the status control; other editors get a plain one.
             YPluginStatusControl* status = GetPanel();
             if (!status) {
-                statusControl = plugin->CreateEditorControl(nullptr);
+                statusControl =
+                    std::make_unique<YPluginStatusControl>(nullptr, YString(), &plugin->GetEditor());
                 status = statusControl.get();
             }
             state.control = status;

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/YPluginStatusControl.h"
 #include "graphics/YGeometry.h"
 #include "gui/core/YControl.h"
 
 class YWindowsModule;
 class YPluginEditorSource;
-class YPluginStatusControl;
 class YEditorWindow;
 class YPluginEditorPanel;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "fuzz/FuzzTree.h"
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
@@ -140,15 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         YGraphEditor editor(nullptr, YString("analyzer"));
         editor.size = {48, 24};
         editor.SetPlain();
-        analyzer.AttachEditor(editor);
-        analyzer.RefreshSpectra();
+        YAnalyzerGraphs::Of(analyzer).AttachEditor(editor);
+        YAnalyzerGraphs::Of(analyzer).RefreshSpectra();
         static YBitmap bitmap(48, 24);
         YDrawerToYBitmap drawer(&bitmap);
         for (int32_t g = 0; g < editor.GetGraphCount(); ++g) editor.GetGraph(g)->Paint(editor, drawer);
         for (int32_t g = 0; g < YSpectrumAnalyzer::kSourceGraphCount; ++g)
-            for (float v : analyzer.GetSourceGraph(g).levels) Check(v >= 0 && v <= 1);
-        analyzer.DetachEditor(editor);
-        Check(analyzer.GetEditors().empty() && analyzer.editorCount.load() == 0);
+            for (float v : YAnalyzerGraphs::Of(analyzer).GetSourceGraph(g).levels) Check(v >= 0 && v <= 1);
+        YAnalyzerGraphs::Of(analyzer).DetachEditor(editor);
+        Check(YAnalyzerGraphs::Of(analyzer).GetEditors().empty() && analyzer.editorCount.load() == 0);
     }
 
     if (complete) {

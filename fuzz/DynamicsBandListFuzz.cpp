@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "editor/dynamics/DynamicsProcessorGraph.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
 #include "modules/dynamics/EqShapeGraph.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 

@@ -7,6 +7,7 @@
 #include "core/YTextCompare.h"
 #include "editor/YEditorCommands.h"
 #include "editor/YSettingsFiles.h"
+#include "editor/meters/YEditorMeterDisplays.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YInputEvent.h"
@@ -54,7 +55,7 @@ void CustomPlugin::AttachModuleMeters() {
             if (auto* module = dynamic_cast<YZestraComp*>(processor->plugin.get())) {
                 YMeters& meters = module->Meters().Meters();
                 if (meters.GetContainer() == editorMeters) continue;
-                meters.AttachContainer(editorMeters);
+                meters.AttachContainer(editorMeters, &YEditorMeterDisplays::Get());
                 // Fed only while an editor shows them.
                 meters.SetActive(true);
             }

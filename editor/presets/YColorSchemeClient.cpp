@@ -4,7 +4,7 @@
 #include "gui/style/YStyle.h"
 #include "io/xml/YXMLItem.h"
 
-namespace {
+namespace YColorSchemeClientDetail {
 
 const char* const kMainColorKeys[YStyle::kColorCount] = {"MainColor0", "MainColor1", "MainColor2",
                                                          "MainColor3", "MainColor4"};
@@ -20,7 +20,9 @@ void SetBool(YXMLItem& item, const char* key, bool on) {
     item.SetAttribute(YHashedString(key), value);
 }
 
-} // namespace
+} // namespace YColorSchemeClientDetail
+
+namespace Scheme = YColorSchemeClientDetail;
 
 bool YColorSchemeClient::SavePreset(YXMLItem& preset, int32_t presetCount, bool quiet, const YString& name) {
     if (!YPresetClient::SavePreset(preset, presetCount, quiet, name)) return false;
@@ -36,17 +38,17 @@ bool YColorSchemeClient::SaveScheme(YXMLItem& preset) {
     for (int32_t i = 0; i < YStyle::kColorCount; ++i) {
         YVariant text;
         text.SetText(target->GetMainColorAsSet(i).ToHexText());
-        preset.SetAttribute(YHashedString(kMainColorKeys[i]), text);
+        preset.SetAttribute(YHashedString(Scheme::kMainColorKeys[i]), text);
     }
-    SetBool(preset, "InvertColors", target->InvertsColors());
-    SetBool(preset, "EnableUpperCase", target->EnablesUpperCase());
+    Scheme::SetBool(preset, "InvertColors", target->InvertsColors());
+    Scheme::SetBool(preset, "EnableUpperCase", target->EnablesUpperCase());
     return true;
 }
 
 bool YColorSchemeClient::LoadScheme(const YXMLItem& preset) {
     if (!target) return false;
-    target->TakeColorScheme(YStyle::ReadMainColors(preset), IntOf(preset, "InvertColors", 0) != 0,
-                            IntOf(preset, "EnableUpperCase", 1) != 0);
+    target->TakeColorScheme(YStyle::ReadMainColors(preset), Scheme::IntOf(preset, "InvertColors", 0) != 0,
+                            Scheme::IntOf(preset, "EnableUpperCase", 1) != 0);
     return true;
 }
 

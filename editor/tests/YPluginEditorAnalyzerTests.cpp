@@ -10,6 +10,7 @@
 #include "dsp/YTunerPitchAnalysis.h"
 #include "editor/YPluginEditorPanel.h"
 #include "editor/YTunerControl.h"
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
 #include "gui/core/YWindows.h"
@@ -122,8 +123,8 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->GetId(), YString::Static("Graph"));
         ASSERT_EQ(editor->GetGraphCount(), 10);
-        EXPECT_EQ(editor->GetGraph(0), &analyzer.GetComparisonGraph());
-        EXPECT_EQ(editor->GetGraph(9), &analyzer.GetSonogram());
+        EXPECT_EQ(editor->GetGraph(0), &YAnalyzerGraphs::Of(analyzer).GetComparisonGraph());
+        EXPECT_EQ(editor->GetGraph(9), &YAnalyzerGraphs::Of(analyzer).GetSonogram());
         EXPECT_EQ(analyzer.source.load(), 2);
         EXPECT_FLOAT_EQ(analyzer.alpha, 0.75f);
         const uint8_t bits = analyzer.flags.load();
@@ -138,14 +139,14 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         EXPECT_EQ(text, YString::FromUtf8("1000 Hz"));
         editor->GetY2Text(text, -12);
         EXPECT_EQ(text, YString::FromUtf8("-12.00 dB"));
-        EXPECT_EQ(analyzer.GetEditors().size(), 1u);
+        EXPECT_EQ(YAnalyzerGraphs::Of(analyzer).GetEditors().size(), 1u);
         EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
         EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
         // The editor's picture takes no mouse input of its own.
         EXPECT_TRUE(editor->Has(YControlFlag::MouseTransparent));
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
-    EXPECT_TRUE(source.slots[2]->GetEditors().empty());
+    EXPECT_TRUE(YAnalyzerGraphs::Of(*source.slots[2]).GetEditors().empty());
     EXPECT_EQ(source.slots[2]->editorCount.load(), 0);
 
     struct Case {
@@ -218,7 +219,7 @@ TEST(YPluginEditorAnalyzerTests, FiftyOpensAndClosesWhileFedLeaveNoListenerOrEdi
         editor->Paint(drawer);
         analyzer = source.slots[2].get();
     }
-    EXPECT_TRUE(analyzer->GetEditors().empty());
+    EXPECT_TRUE(YAnalyzerGraphs::Of(*analyzer).GetEditors().empty());
     EXPECT_EQ(analyzer->GetInput(0).listeners.size(), 1u) << "only its own sonogram";
     EXPECT_EQ(fed.waits.load(), 0u);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/YMultiParameterControlSet.h"
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
@@ -659,14 +660,15 @@ TEST(YPluginEditorPanelTests, ALockSwitchesTheFirstListedMultiParametersPresetLo
         EXPECT_EQ(lock->GetValue()->GetStepCount(), 2);
         // The knob joined its multiparameter's controls, marked to hide on bypass.
         const YMultiParameterEditorControls& knob = source.multis[1]->EditorControls();
-        ASSERT_EQ(knob.attached.size(), 1u);
-        EXPECT_EQ(knob.attached[0], panel.GetRecordedControl(1));
+        ASSERT_NE(knob.view, nullptr);
+        const auto& set = static_cast<const YMultiParameterControlSet&>(*knob.view);
+        ASSERT_EQ(set.attached.size(), 1u);
+        EXPECT_EQ(set.attached[0], panel.GetRecordedControl(1));
         EXPECT_TRUE(knob.hideOnBypass);
-        EXPECT_EQ(knob.panel, &panel);
+        EXPECT_EQ(set.panel, &panel);
     }
     // The editor gone, the multiparameter holds no pointer to its controls.
-    EXPECT_TRUE(source.multis[1]->EditorControls().attached.empty());
-    EXPECT_EQ(source.multis[1]->EditorControls().panel, nullptr);
+    EXPECT_EQ(source.multis[1]->EditorControls().view, nullptr);
 
     struct Case {
         const char* target;

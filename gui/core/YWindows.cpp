@@ -19,8 +19,6 @@
 #include "platform/Ipp.h"
 #include "runtime/YFile.h"
 
-std::atomic<bool> gHostIsBitwig{false};
-
 namespace {
 
 std::atomic<YWindows*> singleton{nullptr};

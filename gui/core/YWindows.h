@@ -6,6 +6,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "gui/core/ControlTimer.h"
+#include "io/module/YProcessSettings.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
@@ -31,12 +32,11 @@ struct YGlobalGUISettings {
     bool hdpi = true;
     // The GUI frame rate, held to kMinFPS..kMaxFPS when read.
     int32_t fps = 40;
-    // Also read and set by the plug-in core (a host that must keep its keys
-    // clears it).
-    std::atomic<bool> enablePluginKeyboardInput{true};
+    // The process settings' switches, which these settings load and store
+    // (the plug-in core reads and sets them there).
+    std::atomic<bool>& enablePluginKeyboardInput = YProcessSettings::Get().enablePluginKeyboardInput;
     bool forwardPluginKeyboardInput = true;
-    // Read by the audio thread.
-    std::atomic<bool> pluginSleepOnSilence{true};
+    std::atomic<bool>& pluginSleepOnSilence = YProcessSettings::Get().pluginSleepOnSilence;
     bool checkForUpdates = true;
     bool saturationAntialiasing = true;
     int32_t samplePreloadingLength = 1;
@@ -69,11 +69,6 @@ struct YGlobalGUISettings {
     // 1000 / FPS, integer division.
     int32_t TickInterval() const noexcept { return 1000 / fps; }
 };
-
-// Set by the plug-in's host checks once a Bitwig host is seen (any host
-// thread) and never cleared: keys no control took are then not passed on to
-// the host's window, which would take them a second time.
-extern std::atomic<bool> gHostIsBitwig;
 
 // The process-wide GUI singleton: the window system, the list of windows
 // with a native window, the pending whole-control invalidations, the input

@@ -10,6 +10,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
 #include "io/module/YGlobalRegistry.h"
+#include "io/module/YProcessSettings.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "runtime/YFile.h"
@@ -263,7 +264,8 @@ int32_t YX11InputDelivery::DispatchMouse(YControl& control, int32_t type, YPoint
 
 void YX11InputDelivery::ForwardKey(const X11Event& event) {
     const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
-    if (!settings.forwardPluginKeyboardInput || gHostIsBitwig.load() || !display) return;
+    if (!settings.forwardPluginKeyboardInput || YProcessSettings::Get().hostIsBitwig.load() || !display)
+        return;
     // A key that another program sent us has been through a host already (a
     // window manager hands its frame's keys to the framed window, a host's
     // toolkit its own to the window embedded in it): sent back, it would

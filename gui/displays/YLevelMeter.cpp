@@ -9,15 +9,6 @@
 #include "gui/core/YInputEvent.h"
 #include "gui/layouts/YObjectLayout.h"
 
-int32_t YLevelMeterHost::DefaultLayoutNumber(int32_t i) noexcept {
-    static constexpr int32_t kDefaults[5] = {1, 0, 40, 80, 30};
-    return i >= 0 && i < 5 ? kDefaults[i] : 0;
-}
-
-int32_t YLevelMeterHost::GetLayoutNumber(int32_t i) const {
-    return DefaultLayoutNumber(i);
-}
-
 YLevelMeterChannel::YLevelMeterChannel(YControl* parent, const YString& id, YLevelMeter& owner, bool texts,
                                        bool horizontal, int32_t font, int32_t width, int32_t height)
     : YBarMeter(parent, id, texts, horizontal, font, width, height), meter(owner) {

@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "dsp/YMeterFeedTarget.h"
+#include "dsp/YMeterGraphBase.h"
 #include "gui/controls/YBarMeter.h"
 #include "runtime/YEvent.h"
 
 class YButton;
 class YControl;
 class YLevelMeter;
-class YMeterGraph;
 class YPanel;
 class YStatic;
 
@@ -29,54 +28,15 @@ public:
     virtual YString GetValueText(int32_t channel, bool secondKind, bool flag) const = 0;
 };
 
-// What a level meter reads of the meters it is registered with; the
-// plug-in's meters implement it.
-// Threads: the GUI thread.
-class YLevelMeterHost {
-public:
-    // Display flags bits.
-    static constexpr uint8_t kHorizontal = 0x01, kContentButton = 0x02, kChannelTexts = 0x04,
-                             kTextFlag = 0x08;
-
-    virtual ~YLevelMeterHost() = default;
-    // Every meter and time graph of the owner back to silence.
-    virtual void ResetAllMeters() = 0;
-    virtual uint8_t GetDisplayFlags() const { return kContentButton; }
-    // Layout number i (0..4): 1, 0, 40, 80, 30. A level meter's panel takes
-    // the name's font from 0 and its width beside horizontal bars from 3,
-    // the font of the value texts from 1 and their width from 2.
-    virtual int32_t GetLayoutNumber(int32_t i) const;
-    static int32_t DefaultLayoutNumber(int32_t i) noexcept;
-    virtual int32_t GetMaxShownChannels() const { return 8; }
-};
-
-// The argument record of a meter graph's released event.
-struct YMeterGraphEventRecord {
-    YPendingEventQueue* postedTo = nullptr;
-    YMeterGraph* graph = nullptr;
-};
-
-// The base of meter graphs: what the meters set up, reset and update. Shown
-// and enabled from the start; the owner feeds the graph's source while its
-// meters say so (YMeterFeedTarget).
+// The base of the GUI's meter graphs: the values they show, a name and
+// the texts (YMeterGraphBase is what the meters hold of them).
 // Threads: the GUI thread; the feed switches also on the audio thread.
-class YMeterGraph : public YEventReceiver, public YMeterFeedTarget {
+class YMeterGraph : public YMeterGraphBase {
 public:
-    explicit YMeterGraph(const YString& name) : YMeterFeedTarget(true), name(name) {}
+    explicit YMeterGraph(const YString& name) : YMeterGraphBase(name) {}
     ~YMeterGraph() override = default;
 
-    virtual void Reset() {}
-    // The graph's control inside container, or null.
-    virtual YControl* CreateControl(YControl* container) = 0;
-    virtual void UpdateVisibility() {}
-    virtual void Update() {}
-
-    // Runs, immediately, when the meters let go of the graph, before they
-    // delete it: whoever feeds its source forgets both.
-    YEvent<YMeterGraphEventRecord> released;
-    YLevelMeterHost* meters = nullptr;
     YLevelMeterValues* source = nullptr;
-    YString name;
     int32_t channelsToShow = 2;
     bool defaultEnabled = true;
     // Which of the source's two values the texts show.
@@ -126,10 +86,10 @@ public:
     void Update() override;
     void Reset() override { ++resets; }
     // The container went (the editor closed) and took the panel with it.
-    void ForgetControls() noexcept;
+    void ForgetControls() noexcept override;
     // GUI tick: the feed follows whether the panel can be seen (a panel in a
     // hidden holder is not fed); without a panel the flag stays as it is.
-    void FollowPanelOnScreen();
+    void FollowPanelOnScreen() override;
     void OnClick(bool ctrl);
     virtual void SetChannelValues(int32_t channel, double level, double peak);
 

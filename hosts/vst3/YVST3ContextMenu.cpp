@@ -7,6 +7,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Editor.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "io/module/YProcessSettings.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YPluginAutomation.h"
@@ -43,7 +44,7 @@ bool YAudioPluginVST3Adapter::OpenHostParameterMenu(int32_t index, const YTouchG
     YAudioPlugin* plugin = GetPlugin();
     vst3::IComponentHandler* handler = GetComponentHandler();
     vst3::IPlugView* view = editor ? editor->GetAnyView() : nullptr;
-    if (!plugin || !handler || !view || gHostIsBitwig.load()) return false;
+    if (!plugin || !handler || !view || YProcessSettings::Get().hostIsBitwig.load()) return false;
     if (index < 0 || index >= plugin->GetHostTable().GetHostParameterCount()) return false;
     // A middle press always; a right press when its modifiers agree with the
     // GUI's right-click option, as the controls' own menu reads it.

@@ -1,5 +1,6 @@
 #include "io/xml/YXMLSearch.h"
 
+#include "core/YArray.h"
 #include "io/xml/YXMLItem.h"
 
 void YSearchQuery::Parse(const YString& text) {

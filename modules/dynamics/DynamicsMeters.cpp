@@ -25,7 +25,7 @@ void DynamicsMeters::Prepare(YLock& editorLock, int32_t channels, double rate) {
     // The meters are fed and reset under the editor lock.
     meters.ownerLock = &editorLock;
     meters.Setup(channels, rate);
-    for (DynamicsMeterSource* source : {&gainReduction, &input, &sideChain, &output})
+    for (DynamicsMeterFeed* source : {&gainReduction, &input, &sideChain, &output})
         source->Setup(meters.GetChannelCount(), kMeterTime);
     meters.Reset();
 }

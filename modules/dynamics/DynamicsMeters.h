@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "modules/dynamics/DynamicsMeterSource.h"
+#include "modules/dynamics/DynamicsMeterFeed.h"
 #include "plugin/core/YMeters.h"
 
 class YLock;
@@ -11,7 +11,7 @@ class YLock;
 // engine's settings ("YDynamicsMeters2").
 // Threads: built and set up on the UI thread while no block runs; the
 // sources are fed on the audio thread under a try of the editor lock (see
-// DynamicsMeterSource).
+// DynamicsMeterFeed).
 class DynamicsMeters {
 public:
     // Time constant of the meter units, in samples (YDSPUnit): the meters' usual release.
@@ -27,15 +27,15 @@ public:
 
     YMeters& Meters() noexcept { return meters; }
     const YMeters& Meters() const noexcept { return meters; }
-    DynamicsMeterSource& GainReduction() noexcept { return gainReduction; }
-    DynamicsMeterSource& Input() noexcept { return input; }
-    DynamicsMeterSource& SideChain() noexcept { return sideChain; }
-    DynamicsMeterSource& Output() noexcept { return output; }
+    DynamicsMeterFeed& GainReduction() noexcept { return gainReduction; }
+    DynamicsMeterFeed& Input() noexcept { return input; }
+    DynamicsMeterFeed& SideChain() noexcept { return sideChain; }
+    DynamicsMeterFeed& Output() noexcept { return output; }
 
 private:
     YMeters meters;
-    DynamicsMeterSource gainReduction;
-    DynamicsMeterSource input;
-    DynamicsMeterSource sideChain;
-    DynamicsMeterSource output;
+    DynamicsMeterFeed gainReduction;
+    DynamicsMeterFeed input;
+    DynamicsMeterFeed sideChain;
+    DynamicsMeterFeed output;
 };

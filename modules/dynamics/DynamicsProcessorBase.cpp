@@ -12,13 +12,6 @@ DynamicsProcessorBase::DynamicsProcessorBase() {
     bandGraph.xMax = kMaxFrequencyLog;
     bandGraph.yMin = kMinGain;
     bandGraph.yMax = kMaxGain;
-    // One-sided dynamic-gain handles, by the sign of the depth.
-    pointGraph.handleFlags = 0x7F;
-    for (int32_t k = 0; k < 2; ++k) {
-        responseGraphs[k].owner = this;
-        responseGraphs[k].channel = k;
-        responseGraphs[k].fillAlpha = 0.4f;
-    }
 }
 
 DynamicsProcessorBase::~DynamicsProcessorBase() = default;

@@ -11,17 +11,17 @@
 #include "dsp/YHarmonics.h"
 #include "dsp/YLevelFollower.h"
 #include "kernels/YBiquad.h"
-#include "modules/dynamics/DynamicsProcessorGraph.h"
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandParameterSet.h"
 #include "modules/dynamics/EqBandState.h"
 #include "modules/dynamics/EqBandStateSet.h"
 #include "modules/dynamics/EqChannelState.h"
 #include "modules/dynamics/EqListenState.h"
-#include "modules/dynamics/EqShapeResponseGraph.h"
 #include "runtime/YEvent.h"
 
 class DynamicsProcessorBase;
+class DynamicsProcessorGraph;
+class EqShapeResponseGraph;
 class YChoiceParameter;
 class YLock;
 class YRangedParameter;
@@ -115,9 +115,10 @@ public:
     EqListenState listenState;
 
     // What the editor shows of the bands: the points to drag, and the
-    // response of channel 0 and of channel 1.
-    DynamicsProcessorGraph pointGraph{this};
-    EqShapeResponseGraph responseGraphs[2];
+    // response of channel 0 and of channel 1. The editor makes them
+    // (DynamicsEqualizerGraphs) and hands them in; null without an editor.
+    DynamicsProcessorGraph* pointGraph = nullptr;
+    EqShapeResponseGraph* responseGraphs[2] = {nullptr, nullptr};
 
     // Set once a block has reported the running gains; cleared at set-up.
     std::atomic<bool> gainsReported{false};

@@ -147,7 +147,3 @@ bool YAudioPlugin::ShowParameterMenu(int32_t index) {
 void YAudioPlugin::ApplyPendingEditorSize() {
     editor.ApplyPendingEditorSize();
 }
-
-std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControl* parentControl) {
-    return std::make_unique<YPluginStatusControl>(parentControl, YString(), &editor);
-}

@@ -122,9 +122,6 @@ public:
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
     bool ShowParameterMenu(int32_t index) override;
-    // A plain editor control for plug-ins without an editor panel of their
-    // own; the caller owns it and records it in the editor state while it lives.
-    virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControl* parent);
     YPluginEditor& GetEditor() noexcept { return editor; }
 
     // --- The block road (YAudioPlugin_BlockEntry.cpp; the sub-block driver is YSubBlockState) ---

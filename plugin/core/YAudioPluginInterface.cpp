@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/YException.h"
-#include "gui/core/YWindows.h"
 #include "io/module/YModule.h"
+#include "io/module/YProcessSettings.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -139,7 +139,7 @@ void YAudioPluginInterface::CheckHostQuirks() {
     // prefix of it.
     if (hostProductName.Length() >= bitwig.Length() &&
         hostProductName.CompareNoCase(0, bitwig, 0, bitwig.Length()) == 0)
-        gHostIsBitwig.store(true);
+        YProcessSettings::Get().hostIsBitwig.store(true);
 }
 
 bool YAudioPluginInterface::SetSampleRate(double rate) {

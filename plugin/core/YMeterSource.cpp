@@ -1,8 +1,6 @@
 #include "plugin/core/YMeterSource.h"
 
-#include "gui/graph/YGraphEditor.h"
 #include "plugin/core/YMeters.h"
-#include "plugin/core/YUnitLevelMeter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -310,39 +308,6 @@ void YLevelHistory::SetHistoryPosition(int32_t k) noexcept {
     peaks.position.store(k, std::memory_order_relaxed);
 }
 
-// ---- YHistoryDisplay ----
-
-YHistoryDisplay::YHistoryDisplay(const YString& name, YLevelHistory* history)
-    : YMeterValueDisplay(name), history(history) {
-    source = history;
-    int32_t size = history ? history->GetHistorySize(0) : 0;
-    levelBuffer.SetCapacity(size);
-    peakBuffer.SetCapacity(size);
-    for (int32_t i = 0; i < size; i++) {
-        levelBuffer.Add(history->GetInitialValue());
-        peakBuffer.Add(history->GetInitialValue());
-    }
-}
-
-void YHistoryDisplay::AttachToEditor(YGraphEditor& editor) {
-    graph.drawData[0] = levelBuffer.Data();
-    graph.drawData[1] = peakBuffer.Data();
-    graph.drawCount = levelBuffer.Count();
-    attached = true;
-    editor.AddGraph(&graph, false);
-}
-
-void YHistoryDisplay::Update() {
-    YMeterValueDisplay::Update();
-    if (history) {
-        history->CopyHistory(0, levelBuffer.Data(), &levelPosition);
-        if (history->GetHistorySize(1) == 0)
-            std::fill(peakBuffer.begin(), peakBuffer.end(), history->GetInitialValue());
-        history->CopyHistory(1, peakBuffer.Data(), &peakPosition);
-    }
-    graph.Refresh();
-}
-
 // ---- YMeterSource ----
 
 class YMeterSource::FeedScope {
@@ -358,33 +323,33 @@ YMeterSource::~YMeterSource() {
     ForgetDisplays();
 }
 
-void YMeterSource::CreateDisplays(const YString&, const YString&) {}
+void YMeterSource::CreateDisplays(YMeterDisplayMaker&, const YString&, const YString&) {}
 
 void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
-                           std::unique_ptr<YLevelMeter> newLevelDisplay,
-                           std::unique_ptr<YMeterValueDisplay> newMeterValue) {
+                           std::unique_ptr<YMeterGraphBase> newLevelDisplay,
+                           std::unique_ptr<YMeterDisplay> newMeterValue) {
     ForgetDisplays();
     detector.store(newDetector.release(), std::memory_order_relaxed);
     levelDisplay.store(newLevelDisplay.release(), std::memory_order_relaxed);
     meterValue.store(newMeterValue.release(), std::memory_order_relaxed);
     ownsObjects = true;
-    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed))
+    if (YMeterGraphBase* meter = levelDisplay.load(std::memory_order_relaxed))
         meter->released.ConnectMethod(this, &YMeterSource::OnLevelMeterReleased);
-    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed))
+    if (YMeterDisplay* display = meterValue.load(std::memory_order_relaxed))
         display->released.ConnectMethod(this, &YMeterSource::OnDisplayReleased);
 }
 
 template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
-    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
+    if (YMeterDisplay* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
 }
 
 void YMeterSource::Register(YMeters& meters) {
     YDSPUnit* unit = detector.load(std::memory_order_relaxed);
     if (!ownsObjects || !unit) return;
     meters.AddTimeGraph(unit);
-    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed))
-        meters.AddLevelMeter(std::unique_ptr<YLevelMeter>(meter));
-    if (YMeterValueDisplay* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
+    if (YMeterGraphBase* meter = levelDisplay.load(std::memory_order_relaxed))
+        meters.AddLevelMeter(std::unique_ptr<YMeterGraphBase>(meter));
+    if (YMeterDisplay* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
     ownsObjects = false;
     active.store(true, std::memory_order_release);
 }
@@ -396,8 +361,8 @@ void YMeterSource::ForgetDisplays() {
     active.store(false);
     while (feeding.load() != 0) std::this_thread::yield();
     YDSPUnit* unit = detector.exchange(nullptr, std::memory_order_relaxed);
-    YLevelMeter* meter = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
-    YMeterValueDisplay* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
+    YMeterGraphBase* meter = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
+    YMeterDisplay* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
     if (meter) meter->released.Disconnect(this);
     if (value) value->released.Disconnect(this);
     if (ownsObjects) {
@@ -417,7 +382,7 @@ void YMeterSource::OnLevelMeterReleased(YMeterGraphEventRecord* record) {
 }
 
 void YMeterSource::Show(bool flag) {
-    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed)) meter->SetVisibility(flag);
+    if (YMeterGraphBase* meter = levelDisplay.load(std::memory_order_relaxed)) meter->SetVisibility(flag);
     ForEachDisplay([flag](YMeterDisplay& display) { display.SetVisibility(flag); });
 }
 
@@ -431,7 +396,7 @@ void YMeterSource::SetDisplayMode(int32_t mode) {
 }
 
 void YMeterSource::SetName(const YString& name) {
-    if (YLevelMeter* meter = levelDisplay.load(std::memory_order_relaxed)) meter->name = name;
+    if (YMeterGraphBase* meter = levelDisplay.load(std::memory_order_relaxed)) meter->name = name;
     ForEachDisplay([&name](YMeterDisplay& display) { display.name = name; });
 }
 
@@ -470,34 +435,28 @@ void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noex
 
 // ---- Variants ----
 
-void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name,
-                                        const YString& caption) {
-    auto display = std::make_unique<YUnitLevelMeter>(name, *unit);
+void YMeterSource::InstallLevelDisplays(YMeterDisplayMaker& maker, std::unique_ptr<YDSPUnit> unit,
+                                        const YString& name, const YString& caption) {
+    std::unique_ptr<YMeterGraphBase> display = maker.MakeLevelMeter(name, *unit);
     // Hidden until the owner shows the source, as the value display.
-    display->SetVisibility(false);
-    auto value = std::make_unique<YMeterValueDisplay>(caption);
-    value->source = unit.get();
+    if (display) display->SetVisibility(false);
+    std::unique_ptr<YMeterDisplay> value = maker.MakeValueDisplay(caption, *unit);
     Install(std::move(unit), std::move(display), std::move(value));
 }
 
-void YLevelMeterSource::CreateDisplays(const YString& name, const YString& caption) {
-    InstallLevelDisplays(std::make_unique<YDecibelDetector>(), name, caption);
+void YLevelMeterSource::CreateDisplays(YMeterDisplayMaker& maker, const YString& name,
+                                       const YString& caption) {
+    InstallLevelDisplays(maker, std::make_unique<YDecibelDetector>(), name, caption);
 }
 
-void YLinearMeterSource::CreateDisplays(const YString& name, const YString& caption) {
-    InstallLevelDisplays(std::make_unique<YLinearDetector>(), name, caption);
+void YLinearMeterSource::CreateDisplays(YMeterDisplayMaker& maker, const YString& name,
+                                        const YString& caption) {
+    InstallLevelDisplays(maker, std::make_unique<YLinearDetector>(), name, caption);
 }
 
-void YHistoryMeterSource::CreateDisplays(const YString& name, const YString& caption) {
+void YHistoryMeterSource::CreateDisplays(YMeterDisplayMaker& maker, const YString& name,
+                                         const YString& caption) {
     auto unit = std::make_unique<YLevelHistory>(historySize);
-    auto display = std::make_unique<YHistoryDisplay>(name, unit.get());
-    display->caption = caption;
-    display->rangePair[0] = 0.8f;
-    display->rangePair[1] = 1.0f;
-    display->rangeFlag = 1;
+    std::unique_ptr<YMeterDisplay> display = maker.MakeHistoryDisplay(name, caption, *unit);
     Install(std::move(unit), nullptr, std::move(display));
-}
-
-YHistoryDisplay* YHistoryMeterSource::GetHistoryDisplay() const noexcept {
-    return static_cast<YHistoryDisplay*>(GetMeterValue());
 }

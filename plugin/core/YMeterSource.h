@@ -6,12 +6,9 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
-#include "gui/displays/YLevelMeter.h"
-#include "gui/displays/YMeterHistoryGraph.h"
+#include "dsp/YMeterGraphBase.h"
 #include "plugin/core/YMeterDisplay.h"
-#include "plugin/core/YMeterValueDisplay.h"
 
-class YGraphEditor;
 class YMeters;
 
 // Peak detector of the level meters, shown on a linear scale: per channel a
@@ -153,49 +150,29 @@ private:
     float windowMaximum = -std::numeric_limits<float>::infinity();
 };
 
-// The display of a level history: a meter value with two aligned buffers that
-// receive the level and peak histories on each update, and the graph through
-// which a graph editor draws them.
-// Threads: UI (the GUI tick).
-class YHistoryDisplay : public YMeterValueDisplay {
+// Makes the displays of the meter sources; the editor's maker
+// (editor/meters/YEditorMeterDisplays) makes its level meters, value
+// displays and history displays.
+// Threads: UI.
+class YMeterDisplayMaker {
 public:
-    YHistoryDisplay(const YString& name, YLevelHistory* history);
+    // A level meter for the name showing the unit's levels.
+    virtual std::unique_ptr<YMeterGraphBase> MakeLevelMeter(const YString& name, YDSPUnit& unit) = 0;
+    // A meter value for the caption showing the unit.
+    virtual std::unique_ptr<YMeterDisplay> MakeValueDisplay(const YString& caption, YDSPUnit& unit) = 0;
+    // The display of a level history: the name, the caption, the range pair
+    // 0.8 and 1.0 with the range flag set.
+    virtual std::unique_ptr<YMeterDisplay> MakeHistoryDisplay(const YString& name, const YString& caption,
+                                                              YLevelHistory& history) = 0;
 
-    // Points the graph's draw data at the two buffers and registers the graph
-    // with the editor.
-    void AttachToEditor(YGraphEditor& editor);
-    // Takes the detector's current value, copies both histories into the
-    // buffers, then refreshes the graph.
-    void Update() override;
-
-    bool IsAttached() const noexcept { return attached; }
-    YMeterHistoryGraph& GetGraph() noexcept { return graph; }
-    const float* GetLevelBuffer() const noexcept { return levelBuffer.Data(); }
-    const float* GetPeakBuffer() const noexcept { return peakBuffer.Data(); }
-    int32_t GetBufferSize() const noexcept { return levelBuffer.Count(); }
-    int32_t GetLevelPosition() const noexcept { return levelPosition; }
-    int32_t GetPeakPosition() const noexcept { return peakPosition; }
-
-private:
-    YLevelHistory* history;
-    YAlignedVector<float> levelBuffer;
-    YAlignedVector<float> peakBuffer;
-    int32_t levelPosition = 0;
-    int32_t peakPosition = 0;
-    bool attached = false;
-    YMeterHistoryGraph graph;
+protected:
+    ~YMeterDisplayMaker() = default;
 };
 
-// The modulators' level graph: decibels -80..0 at positions 0..1.
-class YLevelGraph : public YMeterHistoryGraph {
-public:
-    double ValueToPosition(double value) const override { return value * 0.0125 + 1; }
-    double PositionToValue(double position) const override { return position * 80 - 80; }
-};
-
-// A meter source: owns a detector and the displays that show it until it
-// registers them with the editor's meters, and feeds audio blocks to the
-// detector only while one of those displays is to be processed.
+// A meter source: owns a detector and the displays that show it (made by
+// the editor's display maker) until it registers them with the meters, and
+// feeds audio blocks to the detector only while one of those displays is to
+// be processed; it knows the displays only as YMeterFeedTarget.
 // Threads: creating, registering, forgetting and the display settings on the
 // UI thread; ProcessBlock and ProcessConstant on the audio thread, where they
 // take no lock, never allocate and never throw. ForgetDisplays (also run when
@@ -209,8 +186,9 @@ public:
     YMeterSource& operator=(const YMeterSource&) = delete;
     ~YMeterSource() override;
 
-    // The base has no detector of its own; the variants create theirs.
-    virtual void CreateDisplays(const YString& name, const YString& caption);
+    // The base has no detector of its own; the variants create theirs and
+    // have the maker make the displays.
+    virtual void CreateDisplays(YMeterDisplayMaker& maker, const YString& name, const YString& caption);
     // Hands the detector and the displays to the meters, which own them from
     // now on, and sets the source active. Does nothing without displays of its
     // own or when already registered.
@@ -235,19 +213,20 @@ public:
     bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
     YDSPUnit* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
     // The level meter that shows the detector's level, or null.
-    YLevelMeter* GetLevelDisplay() const noexcept { return levelDisplay.load(std::memory_order_relaxed); }
-    YMeterValueDisplay* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
+    YMeterGraphBase* GetLevelDisplay() const noexcept { return levelDisplay.load(std::memory_order_relaxed); }
+    YMeterDisplay* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
 
 protected:
     static constexpr int32_t kConstantChunk = 64;
 
     // Installs a new detector and displays, owned by the source until it
     // registers them; either display may be null. Forgets the old ones first.
-    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YLevelMeter> newLevelDisplay,
-                 std::unique_ptr<YMeterValueDisplay> newMeterValue);
+    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YMeterGraphBase> newLevelDisplay,
+                 std::unique_ptr<YMeterDisplay> newMeterValue);
     // Installs the detector with a level meter for the name and a meter
     // value for the caption, both showing it.
-    void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
+    void InstallLevelDisplays(YMeterDisplayMaker& maker, std::unique_ptr<YDSPUnit> unit, const YString& name,
+                              const YString& caption);
 
 private:
     // Counts the audio-thread calls inside for ForgetDisplays.
@@ -261,8 +240,8 @@ private:
 
     std::atomic<bool> active{false};
     std::atomic<YDSPUnit*> detector{nullptr};
-    std::atomic<YLevelMeter*> levelDisplay{nullptr};
-    std::atomic<YMeterValueDisplay*> meterValue{nullptr};
+    std::atomic<YMeterGraphBase*> levelDisplay{nullptr};
+    std::atomic<YMeterDisplay*> meterValue{nullptr};
     bool ownsObjects = false;
     std::atomic<int32_t> feeding{0};
 };
@@ -271,25 +250,25 @@ private:
 // meter value for the caption, both showing a YDecibelDetector.
 class YLevelMeterSource : public YMeterSource {
 public:
-    void CreateDisplays(const YString& name, const YString& caption) override;
+    void CreateDisplays(YMeterDisplayMaker& maker, const YString& name, const YString& caption) override;
 };
 
 // The same on a linear scale.
 class YLinearMeterSource : public YMeterSource {
 public:
-    void CreateDisplays(const YString& name, const YString& caption) override;
+    void CreateDisplays(YMeterDisplayMaker& maker, const YString& name, const YString& caption) override;
 };
 
-// A scrolling level history: a YLevelHistory shown by a single
-// YHistoryDisplay (range pair 0.8 and 1.0, range flag set), registered as the
+// A scrolling level history: a YLevelHistory shown by a single history
+// display (range pair 0.8 and 1.0, range flag set), registered as the
 // meters' display; every display operation works on it.
 class YHistoryMeterSource : public YMeterSource {
 public:
     static constexpr int32_t kDefaultHistorySize = 256;
 
     explicit YHistoryMeterSource(int32_t historySize = kDefaultHistorySize) : historySize(historySize) {}
-    void CreateDisplays(const YString& name, const YString& caption) override;
-    YHistoryDisplay* GetHistoryDisplay() const noexcept;
+    void CreateDisplays(YMeterDisplayMaker& maker, const YString& name, const YString& caption) override;
+    YMeterDisplay* GetHistoryDisplay() const noexcept { return GetMeterValue(); }
 
 private:
     int32_t historySize;

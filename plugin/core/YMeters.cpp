@@ -49,7 +49,25 @@ void YMeters::AddDisplay(YMeterDisplay* display) {
     display->SetFeedHost(this);
 }
 
-void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
+void YMeters::RequestLevelMeter(const YString& meterName, YDSPUnit& unit, YLevelMeterClient& client) {
+    requests.push_back({meterName, &unit, &client});
+    if (maker) MakeLevelMeters(*maker);
+}
+
+void YMeters::MakeLevelMeters(YLevelMeterMaker& levelMeterMaker) {
+    // Taken first: a client may ask again while it hears of its meter.
+    std::vector<LevelMeterRequest> asked;
+    asked.swap(requests);
+    for (const LevelMeterRequest& request : asked) {
+        std::unique_ptr<YMeterGraphBase> meter = levelMeterMaker.MakeLevelMeter(request.name, *request.unit);
+        if (!meter) continue;
+        YMeterGraphBase& made = *meter;
+        AddLevelMeter(std::move(meter));
+        request.client->OnLevelMeterMade(made);
+    }
+}
+
+void YMeters::AddLevelMeter(std::unique_ptr<YMeterGraphBase> meter) {
     if (!meter) return;
     meter->meters = this;
     meter->SetFeedHost(this);
@@ -62,10 +80,12 @@ void YMeters::AddLevelMeter(std::unique_ptr<YLevelMeter> meter) {
     }
 }
 
-void YMeters::AttachContainer(YControl* control) {
+void YMeters::AttachContainer(YControl* control, YLevelMeterMaker* levelMeterMaker) {
     DetachContainer();
+    if (levelMeterMaker) MakeLevelMeters(*levelMeterMaker);
     container = control;
     if (!container) return;
+    maker = levelMeterMaker;
     for (auto& meter : levelMeters) {
         meter->CreateControl(container);
         meter->FollowPanelOnScreen();
@@ -75,6 +95,7 @@ void YMeters::AttachContainer(YControl* control) {
 void YMeters::DetachContainer() noexcept {
     for (auto& meter : levelMeters) meter->ForgetControls();
     container = nullptr;
+    maker = nullptr;
 }
 
 void YMeters::ReleaseAll() {
@@ -91,6 +112,7 @@ void YMeters::ReleaseAll() {
     graphs.clear();
     displays.clear();
     levelMeters.clear();
+    requests.clear();
     levelSources.clear();
 }
 

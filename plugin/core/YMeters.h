@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "gui/displays/YLevelMeter.h"
-#include "gui/displays/YMeterCursorGraph.h"
+#include "dsp/YMeterGraphBase.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YMeterDisplay.h"
 #include "plugin/core/YMeterGate.h"
@@ -14,7 +13,31 @@
 #include "plugin/core/YMeterSettings.h"
 #include "runtime/YLock.h"
 
+class YControl;
 struct YXMLStore;
+
+// Makes the level meter of a level source: the editor's maker
+// (editor/meters) makes the bars of a YUnitLevelMeter.
+// Threads: UI.
+class YLevelMeterMaker {
+public:
+    virtual std::unique_ptr<YMeterGraphBase> MakeLevelMeter(const YString& name, YDSPUnit& unit) = 0;
+
+protected:
+    ~YLevelMeterMaker() = default;
+};
+
+// The holder of a level source that asked the meters for a level meter.
+// Threads: UI.
+class YLevelMeterClient {
+public:
+    // The meter is made and held by the meters; its released event says
+    // when it goes.
+    virtual void OnLevelMeterMade(YMeterGraphBase& meter) = 0;
+
+protected:
+    ~YLevelMeterClient() = default;
+};
 
 // A control the meters look at or repaint; the editor implements it.
 // Threads: UI.
@@ -52,16 +75,23 @@ public:
     void AddTimeGraph(YDSPUnit* source);
     void AddGraph(YMeterDisplay* graph);
     void AddDisplay(YMeterDisplay* display);
+    // Asks for a level meter named name over unit, one of these meters'
+    // level sources: the editor makes it when its container opens (at once
+    // while one is open) and the client hears of it.
+    void RequestLevelMeter(const YString& name, YDSPUnit& unit, YLevelMeterClient& client);
+    // Makes the level meters asked for and not yet made.
+    void MakeLevelMeters(YLevelMeterMaker& maker);
     // Takes the level meter; it gets its control at once when a container
     // is attached, else when one is.
-    void AddLevelMeter(std::unique_ptr<YLevelMeter> meter);
-    // The editor's container opening: every level meter makes its panel in
-    // it. Closing: the panels go with the container, the meters stay.
-    void AttachContainer(YControl* container);
+    void AddLevelMeter(std::unique_ptr<YMeterGraphBase> meter);
+    // The editor's container opening: the maker makes the level meters
+    // asked for (when given), and every level meter makes its panel in the
+    // container. Closing: the panels go with the container, the meters stay.
+    void AttachContainer(YControl* container, YLevelMeterMaker* maker = nullptr);
     void DetachContainer() noexcept;
     YControl* GetContainer() const noexcept { return container; }
     int32_t GetLevelMeterCount() const noexcept { return int32_t(levelMeters.size()); }
-    YLevelMeter& GetLevelMeter(int32_t index) { return *levelMeters[size_t(index)]; }
+    YMeterGraphBase& GetLevelMeter(int32_t index) { return *levelMeters[size_t(index)]; }
 
     // What the level meters read of their meters.
     void ResetAllMeters() override { Reset(); }
@@ -118,8 +148,6 @@ public:
     uint8_t storedKeys = 0x1f;
     bool storeTimeGraphStatic = true;
     int32_t maxShownChannels = 8;
-    // Paints the time graph's cursor; the owner sets its column.
-    YMeterCursorGraph cursorGraph;
     // The first channel the graphs show; Setup holds it to the channels.
     int32_t firstShownChannel = 0;
     YString name;
@@ -142,8 +170,16 @@ private:
     std::vector<std::unique_ptr<YDSPUnit>> levelSources;
     std::vector<std::unique_ptr<YMeterDisplay>> graphs;
     std::vector<std::unique_ptr<YMeterDisplay>> displays;
-    std::vector<std::unique_ptr<YLevelMeter>> levelMeters;
+    std::vector<std::unique_ptr<YMeterGraphBase>> levelMeters;
+    struct LevelMeterRequest {
+        YString name;
+        YDSPUnit* unit;
+        YLevelMeterClient* client;
+    };
+    std::vector<LevelMeterRequest> requests;
     YControl* container = nullptr;
+    // The maker of the open container's editor, kept while it is open.
+    YLevelMeterMaker* maker = nullptr;
     // Settings loaded while inactive, written back unchanged.
     YXMLItem keptSettings;
     bool settingsKept = false;

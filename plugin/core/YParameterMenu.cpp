@@ -1,8 +1,7 @@
 #include "plugin/core/YParameterMenu.h"
 
-#include "gui/core/YWindows.h"
-
 #include "core/YLibraryGlobal.h"
+#include "io/module/YProcessSettings.h"
 #include "io/module/YWarningBox.h"
 #include "parameters/YAutomatable.h"
 #include "parameters/YParameter.h"
@@ -14,8 +13,6 @@ namespace YParameterMenuDetail {
 
 constexpr int32_t kDefaultValueIcon = 116;
 constexpr int32_t kHelpIcon = 30;
-// Host product names that start with this word take the keyboard from plug-ins.
-constexpr char kKeyboardHost[] = "Reason";
 // Shown by "Help" for a row outside the host table.
 constexpr char kNoHelpText[] = "No information is available for this parameter.";
 
@@ -154,38 +151,7 @@ YEvent<YGUITickRecord>& TickEvent() {
 }
 
 std::atomic<bool>& PluginKeyboardInput() noexcept {
-    return YWindows::GetGlobalSettings().enablePluginKeyboardInput;
+    return YProcessSettings::Get().enablePluginKeyboardInput;
 }
 
 } // namespace YPluginGUITick
-
-YPluginStatusControl::YPluginStatusControl(YControl* parent, const YString& id, YStatusControlPlugin* plugin)
-    : YControl(parent, id), plugin(plugin) {
-    Set(YControlFlag::PluginControl);
-    for (YControl* control = this; control; control = control->GetParent())
-        control->Set(YControlFlag::HoldsPluginControl);
-    if (plugin && plugin->HasHostInterface()) {
-        // The whole word: a shorter name is no prefix match.
-        const YString product = plugin->GetHostProductName();
-        const YString keyboardHost(YParameterMenuDetail::kKeyboardHost);
-        if (product.Length() >= keyboardHost.Length() &&
-            product.CompareNoCase(0, keyboardHost, 0, keyboardHost.Length()) == 0)
-            YPluginGUITick::PluginKeyboardInput().store(false);
-    }
-    YPluginGUITick::TickEvent().ConnectHandler(this, &YPluginStatusControl::OnTick);
-}
-
-YPluginStatusControl::~YPluginStatusControl() {
-    YPluginGUITick::TickEvent().Disconnect(this);
-}
-
-void YPluginStatusControl::OnEditorSizeChanged(int32_t width, int32_t height) {
-    if (width == lastWidth && height == lastHeight) return;
-    if (plugin && plugin->HasHostInterface()) plugin->ChangeEditorSize(width, height);
-    lastWidth = width;
-    lastHeight = height;
-}
-
-void YPluginStatusControl::OnTick(YGUITickRecord*) {
-    if (plugin) plugin->UpdateFromEditor();
-}

@@ -1,7 +1,6 @@
 #pragma once
 #include "core/YArray.h"
 #include "core/YString.h"
-#include "gui/core/YControl.h"
 #include "runtime/YEvent.h"
 
 #include <atomic>
@@ -57,12 +56,12 @@ public:
     virtual void ClearFlags(uint8_t mask) = 0;
 };
 
-class YPluginStatusControl;
-
 // The editor members of a plug-in.
 struct YPluginEditorState {
     YEditorWindow* window = nullptr;
-    YPluginStatusControl* control = nullptr;
+    // The editor's status control (editor/YPluginStatusControl) while one is
+    // shown: the dialogs' owner when there is no window.
+    const void* control = nullptr;
     // In unscaled pixels.
     int32_t pendingWidth = 0;
     int32_t pendingHeight = 0;
@@ -144,7 +143,7 @@ struct YGUITickRecord {
 namespace YPluginGUITick {
 // Fired on the UI thread.
 YEvent<YGUITickRecord>& TickEvent();
-// The global GUI setting "EnablePluginKeyboardInput" (YWindows' own).
+// The process setting "EnablePluginKeyboardInput", which the GUI settings load.
 std::atomic<bool>& PluginKeyboardInput() noexcept;
 } // namespace YPluginGUITick
 
@@ -159,32 +158,4 @@ public:
     virtual YString GetHostProductName() const = 0;
     // Asks the host interface to resize the editor.
     virtual void ChangeEditorSize(int32_t width, int32_t height) = 0;
-};
-
-// Base control of every plug-in editor: the product's editor panel derives
-// from it, and plug-ins without a panel of their own get a plain one. It
-// keeps the plug-in up to date on every GUI tick and passes its size changes
-// to the host.
-class YPluginStatusControl : public YControl {
-public:
-    // Marks itself a plug-in control and every ancestor as holding one.
-    // Hosts named "Reason..." run without plug-in keyboard input.
-    YPluginStatusControl(YControl* parent, const YString& id, YStatusControlPlugin* plugin);
-    ~YPluginStatusControl() override;
-
-    YStatusControlPlugin* GetPlugin() const noexcept { return plugin; }
-    // The editor window's size, set from the plug-in, goes to the host once.
-    // Not YControl's size hook: the panel's own layout sizes reach the host
-    // through the editor's zoom and attach paths already.
-    void OnEditorSizeChanged(int32_t width, int32_t height);
-
-    // The status control's own layout mode.
-    int32_t layoutMode = 2;
-
-private:
-    void OnTick(YGUITickRecord* record);
-
-    YStatusControlPlugin* plugin;
-    int32_t lastWidth = 0;
-    int32_t lastHeight = 0;
 };

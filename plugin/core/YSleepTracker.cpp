@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "gui/core/YWindows.h"
+#include "io/module/YProcessSettings.h"
 #include "plugin/core/YBlockRoadHooks.h"
 
 namespace YSleepTrackerDetail {
 
-// The global GUI setting, bound when the library loads, so that the audio
+// The process setting, bound when the library loads, so that the audio
 // thread never meets the settings' first use.
-std::atomic<bool>& gSleepOnSilence = YWindows::GetGlobalSettings().pluginSleepOnSilence;
+std::atomic<bool>& gSleepOnSilence = YProcessSettings::Get().pluginSleepOnSilence;
 
 } // namespace YSleepTrackerDetail
 

@@ -3,63 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/graph/YGraphEditor.h"
-#include "plugin/core/YAnalyzerGraphEditor.h"
-
-namespace {
-
-constexpr double kLog20Hz = 1.30103, kLog20kHz = 4.30103;
-
-// A colour of alpha 0 leaves the graph on the style's colour 1.
-void SetGraphColour(YGraph& graph, uint32_t colour) noexcept {
-    graph.colourIndex = 1;
-    graph.ownColour = (colour >> 24) ? colour : 0x00FFFFFFu;
-}
-
-void SetVisible(YGraph& graph, bool visible) noexcept {
-    graph.flags =
-        visible ? uint8_t(graph.flags | YGraph::kVisible) : uint8_t(graph.flags & ~YGraph::kVisible);
-}
-
-} // namespace
-
-YSpectrumAnalyzer::YSpectrumAnalyzer() {
-    auto view = [this](YAnalyzerGraph& graph, bool withBank) {
-        graph.analyzer = this;
-        graph.slope = &display.slope;
-        graph.gain = &display.gain;
-        graph.deharmonize = &display.deharmonize;
-        graph.smoothingBank = withBank ? &smoothing.GetBank() : nullptr;
-        graph.viewType = &display.viewType;
-        graph.maximizedSmoothing = &smoothing.maximizedSmoothing;
-        graph.normalize = &display.normalize;
-        graph.normalizeAbove0 = &display.normalizeAbove0;
-        graph.peakMax = &display.peakMax;
-        graph.usePeakMax = &display.usePeakMax;
-        graph.decay = &display.decay;
-    };
-    for (int32_t g = 0; g < kSourceGraphCount; ++g) {
-        YSpectrumCurveGraph& graph = sourceGraphs[g];
-        view(graph, true);
-        graph.input = &inputs[g % 2];
-        graph.sourceIndex = g / 2;
-        graph.flags &= uint8_t(~YGraph::kFollowViewY);
-    }
-    view(comparisonGraph, true);
-    comparisonGraph.comparison = display.comparisonSpectrum;
-    comparisonGraph.flags &= uint8_t(~YGraph::kFollowViewY);
-    view(sonogramGraph, false);
-    sonogramGraph.input = &inputs[0];
-    sonogramGraph.sourceIndex = 0;
-    sonogramGraph.Listen(inputs[0]);
-    extraGraphs.push_back(&sonogramGraph);
-    levelMarks.SetLinear(-30, 0, 10, YString::FromUtf8("dB"));
-}
+YSpectrumAnalyzer::YSpectrumAnalyzer() = default;
 
 YSpectrumAnalyzer::~YSpectrumAnalyzer() {
-    // The editors keep no pointer into a dead analyzer.
-    while (!editors.empty()) DetachEditor(*editors.back());
-    sonogramGraph.StopListening();
+    // The graphs and their editors go before the inputs they read.
+    graphs.reset();
+}
+
+void YSpectrumAnalyzer::SetGraphs(std::unique_ptr<YSpectrumAnalyzerGraphs> made) {
+    graphs = std::move(made);
+    // They show the settings as if they had been there all along.
+    UpdateGraphs();
 }
 
 void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {
@@ -86,81 +40,6 @@ void YSpectrumAnalyzer::AttachEditor() {
 
 void YSpectrumAnalyzer::DetachEditor() noexcept {
     if (editorCount.load(std::memory_order_relaxed) > 0) editorCount.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void YSpectrumAnalyzer::AttachEditor(YGraphEditor& editor) {
-    if (std::find(editors.begin(), editors.end(), &editor) != editors.end()) return;
-    editors.push_back(&editor);
-    editor.AddGraph(&comparisonGraph, false);
-    for (YSpectrumCurveGraph& graph : sourceGraphs) editor.AddGraph(&graph, false);
-    for (YAnalyzerGraph* graph : extraGraphs) editor.AddGraph(graph, false);
-    const uint8_t bits = flags.load(std::memory_order_relaxed);
-    if (bits & kFrequencyAxis) {
-        editor.minX = kLog20Hz;
-        editor.maxX = kLog20kHz;
-        editor.SetXLabelFunction(FormatLogFrequencyLabel);
-        editor.marksX = &frequencyMarks;
-    }
-    if (bits & kLevelScaleFirst) editor.SetYLabelFunction(FormatLevelLabel);
-    if (bits & kLevelScaleSecond) {
-        editor.SetY2LabelFunction(FormatLevelLabel);
-        editor.flags |= YGraphEditor::kLabelsY2;
-    }
-    // The curves keep their level range when the editor zooms vertically,
-    // so the second axis does not follow the view either.
-    if (!comparisonGraph.Has(YGraph::kFollowViewY)) editor.flags2 &= uint8_t(~YGraphEditor::kY2FollowsView);
-    AttachEditor();
-    UpdateGraphs();
-}
-
-void YSpectrumAnalyzer::DetachEditor(YGraphEditor& editor) noexcept {
-    auto at = std::find(editors.begin(), editors.end(), &editor);
-    if (at == editors.end()) return;
-    editors.erase(at);
-    if (auto* own = dynamic_cast<YAnalyzerGraphEditor*>(&editor); own && own->analyzer == this)
-        own->analyzer = nullptr;
-    // Each graph forgets the editor too, or its destructor would reach a
-    // dead one.
-    auto forget = [&editor](YGraph& graph) noexcept {
-        editor.ForgetGraph(&graph);
-        if (graph.owner != &editor) return;
-        graph.owner = nullptr;
-        delete graph.childControl;
-        graph.childControl = nullptr;
-    };
-    forget(comparisonGraph);
-    for (YSpectrumCurveGraph& graph : sourceGraphs) forget(graph);
-    for (YAnalyzerGraph* graph : extraGraphs) forget(*graph);
-    if (editor.marksX == &frequencyMarks) editor.marksX = nullptr;
-    if (editor.marksY == &levelMarks) editor.marksY = nullptr;
-    if (editor.marksY2 == &levelMarks) editor.marksY2 = nullptr;
-    DetachEditor();
-}
-
-YGraphEditor* YSpectrumAnalyzer::CreateGraphEditor(YControl* parent) {
-    auto* editor = new YAnalyzerGraphEditor(parent, YString::FromUtf8("Graph"), *this);
-    editor->controlType = 1; // "nobackground"
-    flags.fetch_and(uint8_t(~kFrequencyReadout), std::memory_order_relaxed);
-    AttachEditor(*editor);
-    return editor;
-}
-
-void YSpectrumAnalyzer::RefreshSpectra() {
-    // Shared: the blocks hold the same lock shared, and reading the spectra
-    // only needs set-up and reconfiguration kept out.
-    YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 0);
-    const bool both = appliedChannelMode == 3 || GetSignalRoute() >= 3;
-    float peak = 0;
-    for (int32_t k = 0; k < kSourceCount; ++k) {
-        if (!sourceActive[k]) continue;
-        for (int32_t i = 0; i < (both ? 2 : 1); ++i)
-            peak = std::max(peak, sourceGraphs[2 * k + i].UpdateSpectrum());
-    }
-    for (YAnalyzerGraph* graph : extraGraphs)
-        if (graph->Has(YGraph::kVisible) && graph->peakMax == &display.peakMax)
-            peak = std::max(peak, graph->UpdateSpectrum());
-    if (display.comparisonEnable) peak = std::max(peak, comparisonGraph.UpdateSpectrum());
-    display.peakMax = peak;
 }
 
 int32_t YSpectrumAnalyzer::GetSignalRoute() const noexcept {
@@ -227,7 +106,7 @@ void YSpectrumAnalyzer::ApplySettings(bool reconfigure) {
             display.ShowSourceGraphs(k, isActive && settings.sourceEnabled[k], !one);
         display.ShowSonogram(sonogramEnabled);
         // Switched on again it starts from an empty picture.
-        if (!sonogramEnabled) sonogramGraph.ClearHistory();
+        if (!sonogramEnabled && graphs) graphs->ClearSonogram();
     }
     active.store(isActive, std::memory_order_relaxed);
     sonogramActive.store(sonogramEnabled, std::memory_order_relaxed);
@@ -236,63 +115,9 @@ void YSpectrumAnalyzer::ApplySettings(bool reconfigure) {
 }
 
 void YSpectrumAnalyzer::UpdateGraphs() {
-    const bool both = appliedChannelMode == 3 || GetSignalRoute() >= 3;
-    int32_t strip = 0;
-    auto style = [&](YSpectrumCurveGraph& graph, const YAnalyzerCurveStyle& d, bool visible) {
-        graph.alphaFactor = alpha;
-        graph.lineAlpha = d.line;
-        graph.lineWidth = d.lineWidth;
-        graph.fillAlpha = d.fill;
-        graph.showColorValues = d.showColorValues;
-        graph.showColorValuesFill = d.showColorValuesFill;
-        graph.rainbowEnabled = display.rainbowEnabled;
-        graph.rainbowAlpha = display.rainbowAlpha;
-        SetVisible(graph, visible);
-        if (visible && d.showColorValues && !d.showColorValuesFill) graph.colorStripIndex = strip++;
-    };
-    for (int32_t k = 0; k < kSourceCount; ++k) {
-        const YAnalyzerCurveStyle& d = display.sourceDisplay[k];
-        YSpectrumCurveGraph& first = sourceGraphs[2 * k];
-        style(first, d, display.IsSourceGraphVisible(2 * k));
-        first.ownPeakLabels = d.peaks;
-        SetGraphColour(first, both ? d.color0 : d.color1);
-        YSpectrumCurveGraph& second = sourceGraphs[2 * k + 1];
-        style(second, d, display.IsSourceGraphVisible(2 * k + 1));
-        second.ownPeakLabels = false;
-        SetGraphColour(second, d.color1);
-    }
-    for (YAnalyzerGraph* graph : extraGraphs) {
-        graph->alphaFactor = alpha;
-        if (graph->Has(YGraph::kVisible) && graph->showColorValues && !graph->showColorValuesFill)
-            graph->colorStripIndex = strip++;
-    }
-    const YAnalyzerCurveStyle& c = display.comparisonDisplay;
-    style(comparisonGraph, c, display.IsComparisonVisible());
-    comparisonGraph.ownPeakLabels = false;
-    SetGraphColour(comparisonGraph, c.color0);
-    sonogramGraph.alphaFactor = alpha * display.sonogramAlpha;
-    SetVisible(sonogramGraph, display.IsSonogramVisible());
-
-    if (editors.empty() && editorCount.load(std::memory_order_relaxed) <= 0) return;
+    if (graphs) graphs->FollowDisplaySettings();
+    if (editorCount.load(std::memory_order_relaxed) <= 0 && !(graphs && graphs->HasEditors())) return;
     floordB = display.resolutiondB;
-    const uint8_t bits = flags.load(std::memory_order_relaxed);
-    if (display.resolutiondB != display.appliedResolutiondB)
-        levelMarks.SetLinear(display.resolutiondB, 0, 10, YString::FromUtf8("dB"));
-    for (YGraphEditor* editor : editors) {
-        if (bits & kLevelScaleFirst) {
-            editor->minY = display.resolutiondB;
-            editor->maxY = 0;
-            editor->marksY = &levelMarks;
-        }
-        if (bits & kLevelScaleSecond) {
-            editor->minY2 = display.resolutiondB;
-            editor->maxY2 = 0;
-            editor->marksY2 = &levelMarks;
-        }
-        editor->unitsColour = display.axisColor;
-        editor->gridColour = display.gridColor;
-        editor->InvalidateControl();
-    }
     display.appliedResolutiondB = display.resolutiondB;
 }
 

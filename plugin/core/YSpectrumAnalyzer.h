@@ -1,20 +1,33 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/YSpectrumAnalyzerCore.h"
-#include "gui/displays/YSonogram.h"
-#include "gui/displays/YSpectrumCurveGraph.h"
-#include "gui/scales/YScaleMarks.h"
 #include "plugin/core/YAnalyzerDisplaySettings.h"
 #include "plugin/core/YAnalyzerPrefilter.h"
 #include "plugin/core/YAnalyzerSettings.h"
 #include "plugin/core/YAnalyzerSmoothing.h"
 #include "runtime/YLock.h"
 
-class YGraphEditor;
 struct YXMLStore;
+
+// The graphs that draw a spectrum analyzer, as the analyzer tells them of
+// its changes. The editor makes them (editor/analyzer/YAnalyzerGraphs) and
+// hands them to the analyzer, which keeps them as long as it lives.
+// Threads: the UI thread, within the analyzer's calls.
+class YSpectrumAnalyzerGraphs {
+public:
+    virtual ~YSpectrumAnalyzerGraphs() = default;
+    // The display settings into the graphs, and the level range and colours
+    // into the graph editors that show them.
+    virtual void FollowDisplaySettings() = 0;
+    // The sonogram was switched off: switched on again it starts from an
+    // empty picture. Under the owner lock.
+    virtual void ClearSonogram() = 0;
+    virtual bool HasEditors() const noexcept = 0;
+};
 
 // The real-time spectrum analyzer a module or a GUI description owns: two
 // inputs fed from the owner's signals after processing, four condensed
@@ -23,7 +36,7 @@ struct YXMLStore;
 // weighting and the spectral smoothing. This object routes the owner's
 // signals into the inputs, knows who watches, applies the settings to the
 // analysis and keeps the settings tree. The graphs that draw it belong to the
-// editor.
+// editor, which hands them in (SetGraphs).
 // Threads: the owner's set-up calls Setup under its processing lock, which
 // the analyzer takes exclusively (OwnerLock) also for ApplySettings and
 // UpdateSmoothing. The audio thread feeds with FeedSignals while the owner
@@ -53,7 +66,6 @@ public:
 
     static constexpr int32_t kSourceGraphCount = 2 * kSourceCount;
 
-    // Connects the graphs to the inputs and the display settings.
     YSpectrumAnalyzer();
     ~YSpectrumAnalyzer() override;
 
@@ -66,24 +78,14 @@ public:
     // first attach runs a set-up that waited for a watcher. UI thread.
     void AttachEditor();
     void DetachEditor() noexcept;
-    // The same for an editor that shows the graphs: it gets the comparison,
-    // the eight source graphs and the extra graphs, in that order, and the
-    // level range. Detaching takes them back. Attaching twice is once.
-    void AttachEditor(YGraphEditor& editor);
-    void DetachEditor(YGraphEditor& editor) noexcept;
-    const std::vector<YGraphEditor*>& GetEditors() const noexcept { return editors; }
-    // A graph editor "Graph" in parent that shows the analyzer: frequency
-    // axis and level texts as the flags say, no frequency readout. Owned by
-    // parent; it detaches itself when it goes.
-    YGraphEditor* CreateGraphEditor(YControl* parent);
-    // Before an editor paints: every shown graph fetches its spectrum and
-    // PeakMax becomes the largest. Holds the owner lock shared, so a paint
-    // never stalls a block. GUI thread.
-    void RefreshSpectra();
+    // The graphs the editor made for the analyzer, kept from now on (a
+    // second set replaces the first) and brought up to the display
+    // settings at once; null until an editor made them.
+    void SetGraphs(std::unique_ptr<YSpectrumAnalyzerGraphs> graphs);
+    YSpectrumAnalyzerGraphs* GetGraphs() const noexcept { return graphs.get(); }
     void ApplySettings(bool reconfigure);
-    // The editor side of the graphs: level range of the attached editors.
-    // The display settings into the graphs, and the level range and colours
-    // into the attached editors.
+    // The display settings into the graphs and their editors; with an editor
+    // attached the analysis floor follows the level range.
     void UpdateGraphs();
     // Rebuilds the smoothing kernels under the owner lock.
     void UpdateSmoothing();
@@ -117,15 +119,6 @@ public:
                            int32_t inputIndex) noexcept;
 
     YAnalyzerInput& GetInput(int32_t index) noexcept { return inputs[index]; }
-    // Graph 2k + i shows source k of input i.
-    YSpectrumCurveGraph& GetSourceGraph(int32_t index) noexcept { return sourceGraphs[index]; }
-    YComparisonCurveGraph& GetComparisonGraph() noexcept { return comparisonGraph; }
-    YAnalyzerSonogram& GetSonogram() noexcept { return sonogramGraph; }
-    // Further graphs handed to editors and refreshed with the curves (the
-    // sonogram first); not owned.
-    std::vector<YAnalyzerGraph*> extraGraphs;
-    YScaleMarks levelMarks;
-    YFrequencyMarks frequencyMarks{20, 20000};
     YCriticalSection& GetFeedLock() noexcept { return feedLock; }
     // Blocks left out because the feed lock was busy.
     uint64_t GetMissedBlocks() const noexcept { return missedBlocks.load(std::memory_order_relaxed); }
@@ -179,10 +172,7 @@ private:
 
     YAnalyzerInput inputs[2];
     // After the inputs: the sonogram leaves its input's listeners first.
-    YSpectrumCurveGraph sourceGraphs[kSourceGraphCount];
-    YComparisonCurveGraph comparisonGraph;
-    YAnalyzerSonogram sonogramGraph;
-    std::vector<YGraphEditor*> editors;
+    std::unique_ptr<YSpectrumAnalyzerGraphs> graphs;
     YCriticalSection feedLock;
     std::atomic<uint64_t> missedBlocks{0};
     // The rate of a set-up that waits for a watcher; 0 when none waits.

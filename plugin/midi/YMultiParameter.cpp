@@ -50,8 +50,6 @@ YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList*
     : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), controls(this), texts(*this) {
     DefineParameters();
     controls.GetValueParameter().changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
-    for (YValueBarPainter& bar : editorControls.meterBars)
-        bar.SetValue(&controls.GetValueParameter().GetCurrentCell());
     // Whether the plug-in runs the per-block movement follows these three
     // at once, on the thread that changes them.
     controls.GetEnabledParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);

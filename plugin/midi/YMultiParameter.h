@@ -23,7 +23,6 @@
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
-class YOrderControl;
 class YHostParameterTable;
 class YMultiParameterList;
 
@@ -142,6 +141,8 @@ public:
 
     // --- Parts and settings ---
     int32_t GetIndex() const noexcept { return index; }
+    // The list it belongs to, or null.
+    YMultiParameterList* GetList() const noexcept { return list; }
     // The parameter hosts automate and the links follow.
     YMultiValueParameter& GetValueParameter() noexcept { return controls.GetValueParameter(); }
     YMultiParameterControls& Controls() noexcept { return controls; }
@@ -183,12 +184,6 @@ public:
     // processing and ramp locks, as one undo step; otherwise a Switch or
     // Trigger starts its transition. Every multiparameter's controls follow.
     void OnButtonClicked();
-    // Fills an order control from the Info text "label#colour*N;...<help>":
-    // one item per ';' (at most 12), coloured by a category name or hex
-    // digits after '#' (else a hue of its index), and, when the first item
-    // has a '*', each item switched by the value of multiparameter N (none
-    // outside 1 .. count). False, and nothing done, for an empty Info.
-    bool BuildOrderControl(YOrderControl& control);
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading

@@ -1,11 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <vector>
-
-#include "gui/controls/YValueBarPainter.h"
 
 class YAutomatable;
-class YControl;
 class YMultiParameter;
 
 // A control whose selected item shows a multiparameter's value (a switcher,
@@ -18,21 +14,39 @@ public:
     virtual void ShowSelectedIndex(int32_t index) = 0;
 };
 
-// The editor's controls of one multiparameter: filled by the editor when it
-// builds its contents, kept in step with the multiparameter's state by
-// YMultiParameter::UpdateControls, forgotten by DetachControls. The
-// controls belong to the editor.
+// The controls that show one multiparameter, as the multiparameter drives
+// them; the editor implements it (editor/YMultiParameterControlSet) and
+// owns the controls.
+// Threads: the UI thread.
+class YMultiParameterControlView {
+public:
+    virtual bool HasControls() const = 0;
+    // Enables and shows or hides every control; true when a control's
+    // visibility changed.
+    virtual bool Follow(bool enabled, bool visible) = 0;
+    // After a visibility change: the panel that holds the controls lays
+    // itself out again.
+    virtual void LayOutPanel() = 0;
+    // Lets go of the controls.
+    virtual void Forget() = 0;
+
+protected:
+    ~YMultiParameterControlView() = default;
+};
+
+// What the editor set up for one multiparameter: its controls, filled by the
+// editor when it builds its contents, kept in step with the multiparameter's
+// state by YMultiParameter::UpdateControls, forgotten by DetachControls.
 // Threads: the UI thread.
 struct YMultiParameterEditorControls {
-    std::vector<YControl*> attached;
-    // One of the attached controls, or null.
+    // The editor's controls, or null.
+    YMultiParameterControlView* view = nullptr;
+    // One of the controls, or null.
     YMultiParameterSelector* selector = nullptr;
     // The selector's number of items.
     int32_t selectorItemCount = 0;
     // Whose value (at least 0.5) enables this multiparameter, or null.
     YMultiParameter* enabling = nullptr;
-    // The editor panel that holds the controls, or null.
-    YControl* panel = nullptr;
     // The controls hide while the plug-in is bypassed.
     bool hideOnBypass = false;
     // The "Title enable button" multiparameter whose group this one is in
@@ -45,11 +59,6 @@ struct YMultiParameterEditorControls {
     // sets (a byte, which the switch's value edits in place); the
     // multiparameters it lists keep presets away while it is not 0.
     int8_t presetLock = 0;
-    // The value as the editor's meters draw it, with the colours their
-    // description gives: the first bar for most meters, the second (hanging
-    // from the top) for the "Meter down" modes. Both read the Value
-    // parameter's current value, which the Meter kind moves on the audio thread.
-    YValueBarPainter meterBars[2] = {YValueBarPainter(8.0 / 9.0), YValueBarPainter(0.5, true)};
 
     // The selector's item for a value: for banks, nearest(span x value)
     // brought into 0 .. bankCount - 1 (span is the bank count when cyclic,

@@ -204,7 +204,7 @@ TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitw
     };
     for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
         YWindows::GetGlobalSettings().forwardPluginKeyboardInput = c.forward;
-        gHostIsBitwig.store(c.bitwig);
+        YProcessSettings::Get().hostIsBitwig.store(c.bitwig);
         const int32_t before = hostToolkit.Presses();
         green->events.clear();
         host.Key(0x61); // a
@@ -215,7 +215,7 @@ TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitw
         EXPECT_EQ(hostToolkit.Presses() - before, c.passedOn) << c.forward << c.bitwig;
     }
     YWindows::GetGlobalSettings().forwardPluginKeyboardInput = true;
-    gHostIsBitwig.store(false);
+    YProcessSettings::Get().hostIsBitwig.store(false);
 }
 
 TEST_F(EmbeddedWindowTest, WheelAndDoubleClicksArriveAsTheyShould) {

@@ -6,7 +6,7 @@
 #include "dsp/YBiquadDesign.h"
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqShapeGraph.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
+#include "testing/EqualizerTestBands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "modules/dynamics/EqBandStateSet.h"
 #include "modules/dynamics/EqFilterResponse.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
+#include "testing/EqualizerTestBands.h"
 
 using EqualizerTestBands::Bench;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "parameters/YStore.h"
+#include "testing/EqualizerTestBands.h"
 #include "testing/YAudioThread.h"
 
 // The UI thread retypes bands, switches their dynamics and loads stored

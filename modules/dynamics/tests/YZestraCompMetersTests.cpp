@@ -9,6 +9,7 @@
 
 #include "modules/dynamics/tests/YZestraCompTestHost.h"
 #include "testing/YAudioThread.h"
+#include "testing/YPlainMeterDisplays.h"
 
 using namespace YZestraCompTestHost;
 
@@ -44,15 +45,18 @@ public:
     YAudioPlugin* reporter = nullptr;
 };
 
-// The engine's meters as an open editor has them: active, every graph shown.
+// The engine's meters as an open editor has them: level meters made,
+// active, every graph shown.
 void ShowMeters(YZestraComp& m) {
+    YPlainMeterDisplays displays;
+    m.Meters().Meters().MakeLevelMeters(displays);
     m.Meters().Meters().SetActive(true);
-    for (DynamicsMeterSource* source :
+    for (DynamicsMeterFeed* source :
          {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()})
         source->GetLevelMeter()->SetVisibility(true);
 }
 
-double Peak(const DynamicsMeterSource& source, int32_t channel) {
+double Peak(const DynamicsMeterFeed& source, int32_t channel) {
     return source.GetUnit()->GetChannelCurrent(channel);
 }
 
@@ -174,7 +178,7 @@ TEST(YZestraCompMetersTests, ABusyEditorLockSkipsOnlyTheMeters) {
     editor.join();
 
     EXPECT_GT(Peak(free.M().Meters().Input(), 0), 0.5);
-    for (DynamicsMeterSource* source :
+    for (DynamicsMeterFeed* source :
          {&locked.M().Meters().Input(), &locked.M().Meters().SideChain(), &locked.M().Meters().Output()})
         EXPECT_EQ(Peak(*source, 0), 0.0);
     EXPECT_EQ(locked.M().Meters().GainReduction().GetUnit()->GetChannelCurrent(0), 1.0);
@@ -218,7 +222,7 @@ TEST(YZestraCompMetersTests, MetersWaitForAnEditorAndStartAfresh) {
                     << block << " " << i;
     }
     DynamicsMeters& meters = hidden.M().Meters();
-    for (DynamicsMeterSource* source : {&meters.Input(), &meters.SideChain(), &meters.Output()})
+    for (DynamicsMeterFeed* source : {&meters.Input(), &meters.SideChain(), &meters.Output()})
         EXPECT_EQ(Peak(*source, 0), 0.0);
     EXPECT_EQ(meters.GainReduction().GetUnit()->GetChannelCurrent(0), 1.0);
 
@@ -252,7 +256,7 @@ TEST(YZestraCompMetersTests, ReleasedGraphsAreNoLongerFed) {
     YZestraComp& m = h.M();
     ShowMeters(m);
     m.Meters().Meters().ReleaseAll();
-    for (DynamicsMeterSource* source :
+    for (DynamicsMeterFeed* source :
          {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()}) {
         EXPECT_EQ(source->GetUnit(), nullptr);
         EXPECT_EQ(source->GetLevelMeter(), nullptr);
@@ -287,7 +291,7 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
     double loudest = 0;
     for (int32_t round = 0; !audio.IsDone(); ++round) {
         lock.Acquire(true, 1, false);
-        for (DynamicsMeterSource* source :
+        for (DynamicsMeterFeed* source :
              {&engine->Meters().GainReduction(), &engine->Meters().Input(), &engine->Meters().Output()})
             for (int32_t c = 0; c < 2; ++c) {
                 const double v = source->GetUnit()->GetChannelCurrent(c);

@@ -9,7 +9,7 @@
 #include <xmmintrin.h>
 
 #include "core/YException.h"
-#include "gui/core/YWindows.h"
+#include "io/module/YProcessSettings.h"
 #include "io/module/YWarningBox.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -336,15 +336,15 @@ TEST(YAudioPluginInterfaceTests, OnlyABitwigProductNameSetsTheKeyboardQuirk) {
     using namespace YAudioPluginInterfaceTestsDetail;
     YTestHostAdapter adapter;
     // The flag is process-wide and never cleared by the interface.
-    gHostIsBitwig.store(false);
+    YProcessSettings::Get().hostIsBitwig.store(false);
     for (const char* name : {"", "Bit", "Bitwit Studio", "Reaper"}) {
         adapter.HostProductName() = YString::ConstructAnsi(name);
         adapter.CheckHostQuirks();
-        EXPECT_FALSE(gHostIsBitwig.load()) << name;
+        EXPECT_FALSE(YProcessSettings::Get().hostIsBitwig.load()) << name;
     }
     adapter.HostProductName() = YString::ConstructAnsi("bitwig studio");
     adapter.CheckHostQuirks();
-    EXPECT_TRUE(gHostIsBitwig.load());
+    EXPECT_TRUE(YProcessSettings::Get().hostIsBitwig.load());
 }
 
 TEST(YAudioPluginInterfaceTests, AudioThreadTouchesNeverWaitAndReachTheHostThroughTheTimer) {

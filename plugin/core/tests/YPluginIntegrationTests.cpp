@@ -293,9 +293,6 @@ TEST(YPluginIntegrationTests, MenuEditorSizeAndEditorControlReachThePlugin) {
     EXPECT_EQ(editor.resizePending, 0);
     editor.window = nullptr;
 
-    std::unique_ptr<YPluginStatusControl> control = plugin->CreateEditorControl(nullptr);
-    ASSERT_TRUE(control);
-    EXPECT_EQ(control->GetPlugin(), static_cast<YStatusControlPlugin*>(&plugin->GetEditor()));
     EXPECT_TRUE(plugin->GetEditor().HasHostInterface());
     EXPECT_EQ(plugin->GetEditor().GetHostProductName().ToUtf8(), adapter.HostProductName().ToUtf8());
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YBitmap.h"
 #include "gui/graph/YGraphEditor.h"
 #include "io/module/YWarningBox.h"
@@ -67,7 +68,7 @@ TEST(CustomPluginAnalyzerSlotsTests, BlocksFeedTheSlotsWhileEditorsGiveAndTakeTh
         // What the description's "analyzer" element does.
         auto analyzer = std::make_unique<YSpectrumAnalyzer>();
         YSpectrumAnalyzer* given = analyzer.get();
-        YGraphEditor* editor = given->CreateGraphEditor(gui.module.GetContextControl());
+        YGraphEditor* editor = YAnalyzerGraphs::Of(*given).CreateGraphEditor(gui.module.GetContextControl());
         editor->size = {320, 160};
         editor->LayoutPlotArea();
         plugin->TakeDescriptionAnalyzer(kSlotIndex, analyzer);

@@ -52,8 +52,8 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
     auto& dynamics =
         dynamic_cast<YZestraComp&>(*plugin->FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin);
     YMeters& meters = dynamics.Meters().Meters();
-    // Input, side-chain, output and gain reduction.
-    ASSERT_EQ(meters.GetLevelMeterCount(), 4);
+    // The editor makes the level meters when it first opens.
+    ASSERT_EQ(meters.GetLevelMeterCount(), 0);
 
     YAudioThread audio([&](int32_t) {
         host.Process(kBlock);
@@ -63,8 +63,10 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
         {
             YPluginEditorWindow window(&gui.module, plugin);
             ASSERT_TRUE(window.Create()) << "round " << round;
+            // Input, side-chain, output and gain reduction, made once.
+            ASSERT_EQ(meters.GetLevelMeterCount(), 4) << "round " << round;
             for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
-                YLevelMeter& meter = meters.GetLevelMeter(i);
+                auto& meter = static_cast<YLevelMeter&>(meters.GetLevelMeter(i));
                 ASSERT_NE(meter.GetPanel(), nullptr) << "round " << round << ", meter " << i;
                 EXPECT_TRUE(IsInside(meter.GetPanel(), window.GetRoot()));
                 EXPECT_GT(meter.GetChannelControlCount(), 0);
@@ -75,8 +77,9 @@ TEST(CustomPluginEditorMetersTests, EditorsOpenedAndClosedWhileBlocksRunLeaveNoM
         ASSERT_EQ(meters.GetLevelMeterCount(), 4);
         EXPECT_FALSE(meters.IsActive()) << "round " << round;
         for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
-            EXPECT_EQ(meters.GetLevelMeter(i).GetPanel(), nullptr) << "round " << round << ", meter " << i;
-            EXPECT_EQ(meters.GetLevelMeter(i).GetChannelControlCount(), 0);
+            EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel(), nullptr)
+                << "round " << round << ", meter " << i;
+            EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetChannelControlCount(), 0);
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -131,8 +134,9 @@ TEST(CustomPluginEditorMetersTests, GUITicksStayOffAChainThatALoadRebuilds) {
     YMeters& meters = dynamics.Meters().Meters();
     EXPECT_TRUE(meters.IsActive());
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i) {
-        ASSERT_NE(meters.GetLevelMeter(i).GetPanel(), nullptr) << i;
-        EXPECT_TRUE(IsInside(meters.GetLevelMeter(i).GetPanel(), window.GetRoot())) << i;
+        ASSERT_NE(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel(), nullptr) << i;
+        EXPECT_TRUE(IsInside(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel(), window.GetRoot()))
+            << i;
     }
     EXPECT_GE(audio.Stop(), 1);
     SetWarningBoxHook(previous);

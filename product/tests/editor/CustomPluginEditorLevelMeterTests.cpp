@@ -40,7 +40,8 @@ constexpr int32_t kBlock = 512;
 
 YLevelMeter* FindMeter(YMeters& meters, const char* name) {
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
-        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name)) return &meters.GetLevelMeter(i);
+        if (meters.GetLevelMeter(i).name == YString::FromUtf8(name))
+            return &static_cast<YLevelMeter&>(meters.GetLevelMeter(i));
     return nullptr;
 }
 
@@ -234,8 +235,9 @@ TEST(CustomPluginEditorLevelMeterTests, AModuleRebuiltWhileTheEditorIsOpenGetsIt
     EXPECT_TRUE(meters.IsActive());
     EXPECT_EQ(holder->GetChildCount(), 4);
     for (int32_t i = 0; i < meters.GetLevelMeterCount(); ++i)
-        EXPECT_EQ(meters.GetLevelMeter(i).GetPanel() ? meters.GetLevelMeter(i).GetPanel()->GetParent()
-                                                     : nullptr,
+        EXPECT_EQ(static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel()
+                      ? static_cast<YLevelMeter&>(meters.GetLevelMeter(i)).GetPanel()->GetParent()
+                      : nullptr,
                   holder)
             << i;
     YLevelMeter* input = FindMeter(meters, "Input");
@@ -275,8 +277,10 @@ TEST(CustomPluginEditorLevelMeterTests, TheInBarRepaintsAsTheLevelRises) {
     CustomPlugin* plugin = session.plugin;
     // The IN bar: the lower one, the level after the trim.
     YMultiParameter& in = *plugin->GetMultiParameters().Get(11);
-    ASSERT_FALSE(in.EditorControls().attached.empty());
-    const YControl& bar = *in.EditorControls().attached.front();
+    ASSERT_NE(in.EditorControls().view, nullptr);
+    ASSERT_TRUE(in.EditorControls().view->HasControls());
+    const YControl& bar =
+        *static_cast<YMultiParameterControlSet*>(in.EditorControls().view)->attached.front();
     session.Run(500);
 
     const auto feed = [&](float level) {
@@ -367,8 +371,10 @@ TEST(CustomPluginEditorLevelMeterTests, BarsAndNeedlePointAtTheirReadingsOnThePr
         window.SetSize(int32_t(1800 * c.zoom), int32_t(380 * c.zoom));
         // Window pixels are the background's times the zoom.
         ASSERT_EQ(window.GetHostSize().x, int32_t(1800 * c.zoom));
-        const YControl& upperBar = *upper.EditorControls().attached.front();
-        const YControl& lowerBar = *lower.EditorControls().attached.front();
+        const YControl& upperBar =
+            *static_cast<YMultiParameterControlSet*>(upper.EditorControls().view)->attached.front();
+        const YControl& lowerBar =
+            *static_cast<YMultiParameterControlSet*>(lower.EditorControls().view)->attached.front();
 
         // Silence: the needle rests on the dial's 0.
         feed(0.0f);

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "modules/dynamics/EqShapeGraph.h"
-#include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "runtime/YEvent.h"
+#include "testing/EqualizerTestBands.h"
 #include "testing/YAllocationCounter.h"
 
 TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {

@@ -14,6 +14,7 @@
 
 #include "modules/dynamics/YZestraComp.h"
 #include "testing/YAllocationCounter.h"
+#include "testing/YPlainMeterDisplays.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
@@ -42,9 +43,11 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     engine->ProcessUpdate();
     // An editor shows the analyzer: every block feeds it the input and the output.
     engine->Analyzer().AttachEditor();
+    YPlainMeterDisplays displays;
+    engine->Meters().Meters().MakeLevelMeters(displays);
     engine->Meters().Meters().SetActive(true);
-    for (DynamicsMeterSource* source : {&engine->Meters().GainReduction(), &engine->Meters().Input(),
-                                        &engine->Meters().SideChain(), &engine->Meters().Output()})
+    for (DynamicsMeterFeed* source : {&engine->Meters().GainReduction(), &engine->Meters().Input(),
+                                      &engine->Meters().SideChain(), &engine->Meters().Output()})
         source->GetLevelMeter()->SetVisibility(true);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kMaxBlock; ++i)

@@ -13,6 +13,7 @@
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
 #include "testing/YAllocationCounter.h"
+#include "testing/YPlainMeterDisplays.h"
 
 namespace YMeterSourceRealtimeTestsDetail {
 
@@ -25,10 +26,11 @@ TEST(YMeterSourceRealtimeTests, FeedingTheSourcesNeverAllocates) {
     YLinearMeterSource linear;
     YHistoryMeterSource history(64);
     YHistoryMeterSource hidden(64);
-    level.CreateDisplays(YString("In"), YString("In"));
-    linear.CreateDisplays(YString("Lin"), YString("Lin"));
-    history.CreateDisplays(YString("Gr"), YString("Gr"));
-    hidden.CreateDisplays(YString("Hid"), YString("Hid"));
+    YPlainMeterDisplays displays;
+    level.CreateDisplays(displays, YString("In"), YString("In"));
+    linear.CreateDisplays(displays, YString("Lin"), YString("Lin"));
+    history.CreateDisplays(displays, YString("Gr"), YString("Gr"));
+    hidden.CreateDisplays(displays, YString("Hid"), YString("Hid"));
     for (YMeterSource* source : {static_cast<YMeterSource*>(&level), static_cast<YMeterSource*>(&linear),
                                  static_cast<YMeterSource*>(&history), static_cast<YMeterSource*>(&hidden)}) {
         source->GetDetector()->Setup(2, 40);

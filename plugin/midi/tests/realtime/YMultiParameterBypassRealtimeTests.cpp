@@ -6,7 +6,6 @@
 
 #include <thread>
 
-#include "gui/core/YControl.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "runtime/YEvent.h"
 #include "testing/YAllocationCounter.h"
@@ -21,19 +20,35 @@ struct Plugin : YMultiParameterPlugin {
     }
 };
 
+// The editor's controls of a multiparameter as visibility switches; a
+// visibility set on another thread than the test's counts as touched.
+struct Controls final : YMultiParameterControlView {
+    bool HasControls() const override { return attached; }
+    bool Follow(bool, bool on) override {
+        if (std::this_thread::get_id() != gui) touchedElsewhere = true;
+        const bool changed = on != visible;
+        visible = on;
+        return changed;
+    }
+    void LayOutPanel() override {}
+    void Forget() override { attached = false; }
+    std::thread::id gui = std::this_thread::get_id();
+    bool attached = true, visible = true, touchedElsewhere = false;
+};
+
 } // namespace YMultiParameterBypassRealtimeTestsDetail
 
 TEST(YMultiParameterBypassRealtimeTests, ABypassChangeOnTheAudioThreadReachesTheControlsAtTheNextTick) {
     YTestHostAdapter host;
     auto& plugin = *new YMultiParameterBypassRealtimeTestsDetail::Plugin;
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YControl meter(nullptr, YString::Static("meter")), knob(nullptr, YString::Static("knob"));
+    YMultiParameterBypassRealtimeTestsDetail::Controls meter, knob;
     YMultiParameterEditorControls& hiding = plugin.GetMultiParameters().Get(0)->EditorControls();
-    hiding.attached = {&meter};
+    hiding.view = &meter;
     hiding.hideOnBypass = true;
-    plugin.GetMultiParameters().Get(1)->EditorControls().attached = {&knob};
+    plugin.GetMultiParameters().Get(1)->EditorControls().view = &knob;
     plugin.ProcessUpdate();
-    ASSERT_TRUE(meter.Has(YControlFlag::Visible));
+    ASSERT_TRUE(meter.visible);
 
     for (const bool on : {true, false}) {
         int64_t allocations = -1;
@@ -51,11 +66,15 @@ TEST(YMultiParameterBypassRealtimeTests, ABypassChangeOnTheAudioThreadReachesThe
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(waits, 0u);
         // Untouched until the GUI tick.
-        EXPECT_EQ(meter.Has(YControlFlag::Visible), on);
+        EXPECT_EQ(meter.visible, on);
         plugin.ProcessUpdate();
-        EXPECT_EQ(meter.Has(YControlFlag::Visible), !on) << on;
-        EXPECT_TRUE(knob.Has(YControlFlag::Visible));
+        EXPECT_EQ(meter.visible, !on) << on;
+        EXPECT_TRUE(knob.visible);
     }
+    EXPECT_FALSE(meter.touchedElsewhere);
+    EXPECT_FALSE(knob.touchedElsewhere);
     plugin.GetMultiParameters().Get(0)->DetachControls();
     plugin.GetMultiParameters().Get(1)->DetachControls();
+    hiding.view = nullptr;
+    plugin.GetMultiParameters().Get(1)->EditorControls().view = nullptr;
 }
