@@ -164,6 +164,16 @@ bool RunLanes(YCrossoverLanes& L, const YBandLaneRamps& r, const float* left, co
     constexpr int kRegisters = kLanes / W;
     D y1[kRegisters][kStages] = {}, y2[kRegisters][kStages] = {}, x1[kRegisters] = {}, x2[kRegisters] = {},
       peak[kRegisters] = {};
+    // Stages that pass every lane of a register through are skipped; their
+    // histories are the input's.
+    int lead[kLanes / W] = {};
+    for (int h = 0; h < registers; ++h)
+        for (bool through = true; through && lead[h] < stages - 1; lead[h] += through) {
+            const int k = lead[h];
+            for (int j = h * W; j < (h + 1) * W; ++j)
+                through = through && L.b0[k][j] == 1.0 && L.b1[k][j] == 0.0 && L.b2[k][j] == 0.0 &&
+                          L.A1[k][j] == 0.0 && L.A2[k][j] == 0.0;
+        }
     for (int h = 0; h < registers; ++h) {
         x1[h] = LoadD(L.x1 + h * W);
         x2[h] = LoadD(L.x2 + h * W);
@@ -182,11 +192,11 @@ bool RunLanes(YCrossoverLanes& L, const YBandLaneRamps& r, const float* left, co
             // A later group's input history is the stage before it's as the chunk
             // starts, taken before the groups before it move on.
             D start1[kStages], start2[kStages];
-            for (int first = kGroup; first < stages; first += kGroup)
+            for (int first = lead[h] + kGroup; first < stages; first += kGroup)
                 start1[first] = y1[h][first - 1], start2[first] = y2[h][first - 1];
-            for (int first = 0; first < stages;) {
+            for (int first = lead[h]; first < stages;) {
                 const int size = stages - first < kGroup ? stages - first : kGroup;
-                const bool isFirst = first == 0, isLast = first + size == stages;
+                const bool isFirst = first == lead[h], isLast = first + size == stages;
                 D in1 = isFirst ? x1[h] : start1[first], in2 = isFirst ? x2[h] : start2[first];
                 D* a1 = y1[h];
                 D* a2 = y2[h];
@@ -229,6 +239,7 @@ bool RunLanes(YCrossoverLanes& L, const YBandLaneRamps& r, const float* left, co
         for (int j = 0; j < W; ++j)
             if (!(peak[h][j] <= kOutputLimit)) return false;
     for (int h = 0; h < registers; ++h) {
+        for (int k = 0; k < lead[h]; ++k) y1[h][k] = x1[h], y2[h][k] = x2[h];
         Store(L.x1 + h * W, x1[h]);
         Store(L.x2 + h * W, x2[h]);
         for (int k = 0; k < stages; ++k) {
