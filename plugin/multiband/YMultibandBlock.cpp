@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/VecFloatArray.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "plugin/multiband/YBandSignal.h"
 
@@ -197,7 +198,7 @@ void YMultibandBlock::ProcessBand(const Gains& g, int32_t band, float* const* ba
             const int32_t s = b * stride + c;
             if (b >= configuration.inputBusCount && bypassed) continue;
             if (!sum[s] || !signal[s]) continue;
-            for (int32_t i = 0; i < n; ++i) sum[s][i] += signal[s][i];
+            VecAdd(sum[s], signal[s], n);
         }
 }
 
