@@ -68,6 +68,6 @@ void ProductBlock(benchmark::State& state, bool passThrough, bool silenceAfterBu
 
 using MultibandBenchDetail::ProductBlock;
 
-BENCHMARK_CAPTURE(ProductBlock, product, false, false)->Arg(64)->Arg(512);
-BENCHMARK_CAPTURE(ProductBlock, pass_through_bands, true, false)->Arg(64)->Arg(512);
+BENCHMARK_CAPTURE(ProductBlock, product, false, false)->Arg(32)->Arg(64)->Arg(512);
+BENCHMARK_CAPTURE(ProductBlock, pass_through_bands, true, false)->Arg(32)->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(ProductBlock, product_silence_after_burst, false, true)->Arg(64)->Arg(512);

@@ -60,6 +60,26 @@ struct SectionList {
     }
 };
 
+// Band band's sections of a pair, in the order the pair forms run them: the
+// all-passes of the bands below it, its high-pass, then its low-passes.
+void BandPairList(YAnalogCrossover& x, YCrossoverState& left, YCrossoverState& right, int32_t band,
+                  SectionList& list) noexcept {
+    const int32_t n = x.bandCount;
+    for (int32_t e = 0; e + 2 <= band; ++e) {
+        const int32_t record = (4 * (e + 2) + 1) * n + e;
+        list.AddPair(x.allPass[e], left.Record(record), right.Record(record));
+    }
+    const int32_t base = band * 4 * n;
+    if (band >= 1) {
+        list.AddPair(x.highPass[band - 1], left.Record(base), right.Record(base));
+        list.AddPair(x.highPass[band - 1], left.Record(base + 1), right.Record(base + 1));
+    }
+    for (int32_t j = band; j <= n - 2; ++j) {
+        list.AddPair(x.lowPass[j], left.Record(base + 2 * n + j), right.Record(base + 2 * n + j));
+        list.AddPair(x.lowPass[j], left.Record(base + 3 * n + j), right.Record(base + 3 * n + j));
+    }
+}
+
 bool IsFinite(const float* samples, int32_t n) noexcept {
     return VecAllAbsWithin(samples, n, FLT_MAX);
 }
@@ -296,4 +316,78 @@ bool YAnalogCrossover::ProcessBandsPair(YCrossoverState& left, YCrossoverState& 
     }
     // The kernel refuses memories or coefficients that are not finite.
     return VecIIRCascadeParallelStereo(chains, n, leftSource, rightSource, count);
+}
+
+bool YAnalogCrossover::LoadLanes(YCrossoverState& left, YCrossoverState& right,
+                                 YCrossoverLanes& lanes) noexcept {
+    const int32_t n = bandCount;
+    const auto laidOut = [n](const YCrossoverState& state) {
+        return state.BandCount() == n || 4 * n * n <= YCrossoverState::kInsideRecords;
+    };
+    if (&left == &right || slope < 3 || n < 2 || 2 * n > YCrossoverLanes::kLanes || !laidOut(left) ||
+        !laidOut(right))
+        return false;
+    left.SetBandCount(n);
+    right.SetBandCount(n);
+    SectionList lists[YCrossoverLanes::kLanes / 2];
+    int32_t stages = 0;
+    for (int32_t band = 0; band < n; ++band) {
+        BandPairList(*this, left, right, band, lists[band]);
+        stages = std::max(stages, lists[band].count);
+    }
+    if (stages < 1 || stages > YCrossoverLanes::kStages) return false;
+    lanes.stageCount = stages;
+    lanes.laneCount = 2 * n;
+    for (int32_t lane = 0; lane < YCrossoverLanes::kLanes; ++lane) {
+        const SectionList* list = lane < 2 * n ? &lists[lane / 2] : nullptr;
+        const int32_t pad = list ? stages - list->count : stages;
+        YBiquadState* const* states = list ? (lane % 2 ? list->otherStates : list->states) : nullptr;
+        // A pass-through's histories are the input's: its first own section's.
+        const YBiquadState first = states && list->count > 0 ? *states[0] : YBiquadState{};
+        lanes.x1[lane] = first.x1;
+        lanes.x2[lane] = first.x2;
+        for (int32_t k = 0; k < stages; ++k) {
+            const int32_t own = k - pad;
+            if (own < 0) {
+                lanes.b0[k][lane] = 1.0;
+                lanes.b1[k][lane] = lanes.b2[k][lane] = lanes.A1[k][lane] = lanes.A2[k][lane] = 0.0;
+                lanes.y1[k][lane] = first.x1;
+                lanes.y2[k][lane] = first.x2;
+                continue;
+            }
+            const YBiquad& c = *list->sections[own];
+            lanes.b0[k][lane] = c.b0;
+            lanes.b1[k][lane] = c.b1;
+            lanes.b2[k][lane] = c.b2;
+            lanes.A1[k][lane] = c.A1;
+            lanes.A2[k][lane] = c.A2;
+            lanes.y1[k][lane] = states[own]->y1;
+            lanes.y2[k][lane] = states[own]->y2;
+        }
+    }
+    return true;
+}
+
+void YAnalogCrossover::StoreLanes(YCrossoverState& left, YCrossoverState& right,
+                                  const YCrossoverLanes& lanes) noexcept {
+    const int32_t n = bandCount;
+    if (&left == &right || n < 2 || 2 * n != lanes.laneCount || left.BandCount() != n ||
+        right.BandCount() != n)
+        return;
+    for (int32_t band = 0; band < n; ++band) {
+        SectionList list;
+        BandPairList(*this, left, right, band, list);
+        const int32_t pad = lanes.stageCount - list.count;
+        for (int32_t c = 0; c < 2; ++c) {
+            const int32_t lane = 2 * band + c;
+            for (int32_t own = 0; own < list.count; ++own) {
+                const int32_t k = own + pad;
+                YBiquadState& state = c ? *list.otherStates[own] : *list.states[own];
+                state.y1 = lanes.y1[k][lane];
+                state.y2 = lanes.y2[k][lane];
+                state.x1 = k == 0 ? lanes.x1[lane] : lanes.y1[k - 1][lane];
+                state.x2 = k == 0 ? lanes.x2[lane] : lanes.y2[k - 1][lane];
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernels/VecCrossoverLanes.h"
 #include "plugin/multiband/YBiquadChain.h"
 #include "plugin/multiband/YCrossoverState.h"
 
@@ -45,6 +46,14 @@ public:
     // clamp limit (ProcessBandPair then serves).
     bool ProcessBandsPair(YCrossoverState& left, YCrossoverState& right, const float* leftSource,
                           const float* rightSource, float* const* bands, int32_t count) noexcept;
+    // The pair's band filters (ProcessBandsPair's, up to four
+    // Linkwitz-Riley bands) into lane layout: the coefficients of this
+    // design and the memories of the two states. False, with lanes untouched,
+    // where that layout does not hold them.
+    bool LoadLanes(YCrossoverState& left, YCrossoverState& right, YCrossoverLanes& lanes) noexcept;
+    // The lanes' memories back into the two states' records, for a design
+    // that LoadLanes took.
+    void StoreLanes(YCrossoverState& left, YCrossoverState& right, const YCrossoverLanes& lanes) noexcept;
     // The all-pass chains of every edge (the phase of the band sum), for a
     // bypassed channel; row 0 or 1 picks states that band extraction never uses.
     void ProcessAllpass(YCrossoverState& state, int32_t row, const float* source, float* destination,

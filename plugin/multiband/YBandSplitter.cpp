@@ -83,19 +83,72 @@ void YBandSplitter::PanBand(const Gains& g, int32_t band, float* const* bandInpu
     for (int32_t b = 0; b < buses; ++b) {
         float* l = bandInputs[b * stride];
         float* r = bandInputs[b * stride + 1];
-        if (!l || !r) continue;
-        for (int32_t i = 0; i < n; ++i) {
-            const double p = p0 + i * dp;
-            const double x = l[i], y = r[i];
-            if (p >= 0) {
-                l[i] = float((1 - p) * x);
-                r[i] = float(y + p * x);
-            } else {
-                l[i] = float(x - p * y);
-                r[i] = float((1 + p) * y);
-            }
+        if (l && r) PanPair(l, r, p0, dp, n);
+    }
+}
+
+void YBandSplitter::PanPair(float* l, float* r, double p0, double dp, int32_t n) noexcept {
+    for (int32_t i = 0; i < n; ++i) {
+        const double p = p0 + i * dp;
+        const double x = l[i], y = r[i];
+        if (p >= 0) {
+            l[i] = float((1 - p) * x);
+            r[i] = float(y + p * x);
+        } else {
+            l[i] = float(x - p * y);
+            r[i] = float((1 + p) * y);
         }
     }
+}
+
+bool YBandSplitter::SplitAllBands(const Chunk& chunk, const Gains& g, float* const* inputs,
+                                  int32_t n) noexcept {
+    const int32_t stride = std::max(configuration.channelStride, int32_t(1));
+    const int32_t channels = std::min(configuration.processingChannelCount, stride);
+    const int32_t bands = chunk.bands;
+    YMultibandCrossover& crossover = exchange.Current();
+    float* const* pairs = mix.BandPairs();
+    if (exchange.Mode() != kCrossoverAnalog || crossover.Mode() != kCrossoverAnalog || bands < 2 ||
+        2 * bands > YCrossoverLanes::kLanes || crossover.BandCount() != bands ||
+        crossover.analog.Slope() < 3 || channels != 2 || chunk.sideChainActive ||
+        configuration.inputBusCount < 1 || !inputs || !inputs[0] || !inputs[1] || n > mix.Block() ||
+        bands > YBandMixState::kMaxBands || !pairs[2 * bands - 1] || latencyLines.AlignmentInUse() ||
+        crossover.analogStates.Count() < 2)
+        return false;
+    YBandLaneRamps ramps{};
+    double panStart[YBandMixState::kMaxBands] = {}, panStep[YBandMixState::kMaxBands] = {};
+    for (int32_t b = 0; b < bands; ++b) {
+        float start, step;
+        mix.BandInputRamp(parameters, settings, g, b, true, n, start, step);
+        // GainRamp's three ways in one formula: a step below its limit stays.
+        if (std::fabs(step) < 1e-10f) step = 0.0f;
+        ramps.gain[2 * b] = ramps.gain[2 * b + 1] = start;
+        ramps.gainStep[2 * b] = ramps.gainStep[2 * b + 1] = step;
+        if (mix.PanRamp(parameters, settings, g, b, n, panStart[b], panStep[b])) {
+            ramps.panned = true;
+            ramps.pan[2 * b] = panStart[b];
+            ramps.pan[2 * b + 1] = -panStart[b];
+            ramps.panStep[2 * b] = panStep[b];
+            ramps.panStep[2 * b + 1] = -panStep[b];
+        } else {
+            panStart[b] = panStep[b] = 0.0;
+        }
+    }
+    if (crossover.RunLanes(ramps, inputs[0], inputs[1], pairs, n)) return true;
+    // Past the clamp limit: the clamped forms with the same ramps.
+    for (int32_t b = 0; b < bands; ++b) {
+        float* l = pairs[2 * b];
+        float* r = pairs[2 * b + 1];
+        crossover.analog.ProcessBandPair(crossover.analogStates[0], crossover.analogStates[1], b, inputs[0],
+                                         inputs[1], l, r, n);
+        for (float* x : {l, r}) {
+            GainRamp(x, x, n, ramps.gain[2 * b], ramps.gainStep[2 * b]);
+            Sanitize(x, n);
+        }
+        if (std::fabs(panStart[b]) >= 1e-10 || std::fabs(panStep[b]) >= 1e-10)
+            PanPair(l, r, panStart[b], panStep[b], n);
+    }
+    return true;
 }
 
 bool YBandSplitter::SplitMainPair(const Chunk& chunk, float* const* inputs, float* const* bandInputs,
@@ -104,6 +157,8 @@ bool YBandSplitter::SplitMainPair(const Chunk& chunk, float* const* inputs, floa
     const int32_t channels = std::min(configuration.processingChannelCount, stride);
     const int32_t bands = chunk.bands;
     YMultibandCrossover& crossover = exchange.Current();
+    // The one-band forms below read the records.
+    crossover.SettleLanes();
     // SplitBus's conditions for running the main pair through the filters together.
     if (exchange.Mode() != kCrossoverAnalog || crossover.Mode() != kCrossoverAnalog || bands < 2 ||
         crossover.BandCount() != bands || channels < 2 || configuration.inputBusCount < 1 || !inputs ||

@@ -43,6 +43,15 @@ public:
     // takes them from there. False leaves SplitBand to filter band by band.
     bool SplitMainPair(const Chunk& chunk, float* const* inputs, float* const* bandInputs,
                        int32_t n) noexcept;
+    // Every band of the main pair in one pass of the crossover lanes, each
+    // with its input ramp and panorama, into the mix's band pairs, where
+    // the bands' main channels then read them (other buses, not filtered
+    // without an active side-chain, carry the same bands): for up to four
+    // Linkwitz-Riley bands of a stereo pair without alignment delays. A value
+    // past the clamp limit sends the chunk through the one-band forms with
+    // the same ramps. False, with nothing taken from the smoothing, where
+    // the lanes do not serve the chunk (SplitMainPair and SplitBand then do).
+    bool SplitAllBands(const Chunk& chunk, const Gains& g, float* const* inputs, int32_t n) noexcept;
     // Band band of source into bandInputs (the module's input slots), with
     // the band's input ramp (the module's gain only for the first of serial
     // bands), alignment and panorama.
@@ -52,6 +61,8 @@ public:
 private:
     // Band panorama: moves signal between the two channels, keeping L + R.
     void PanBand(const Gains& g, int32_t band, float* const* bandInputs, int32_t buses, int32_t n) noexcept;
+    // One pair panned from p0 by dp per sample.
+    static void PanPair(float* l, float* r, double p0, double dp, int32_t n) noexcept;
     // Band k of one bus of the source in the frequency, level and stereo
     // modes (the block's start gain and step applied).
     void SplitBus(const Chunk& chunk, int32_t band, int32_t bus, float* const* source,

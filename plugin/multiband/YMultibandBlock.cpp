@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/VecFloatArray.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "plugin/multiband/YBandSignal.h"
 
@@ -87,6 +88,20 @@ float* const* YMultibandBlock::RunBands(const Gains& g, float* const* inputs, fl
         return outputs;
     }
     YBandMixState& mix = module.mix;
+    if (splitter.SplitAllBands(chunk, g, inputs, n)) {
+        // The bands' main channels read their pairs; the other buses carry the same bands.
+        const YProcessingConfiguration& configuration = module.configuration;
+        const int32_t stride = std::max(configuration.channelStride, int32_t(1));
+        const int32_t inSlots = BusSlots(configuration.inputBusCount);
+        float* bandInputs[64];
+        for (int32_t b = 0; b < bands; ++b) {
+            for (int32_t slot = 0; slot < inSlots; ++slot)
+                bandInputs[slot] =
+                    slot % stride < 2 ? mix.BandPairs()[2 * b + slot % stride] : s.bandInputs[slot];
+            ProcessBand(g, b, bandInputs, s.bandOutputs, s.sum, n);
+        }
+        return s.sum;
+    }
     mix.SetPairsReady(splitter.SplitMainPair(chunk, inputs, s.bandInputs, n));
     for (int32_t b = 0; b < bands; ++b) {
         splitter.SplitBand(chunk, g, b, inputs, s.bandInputs, n, true);
@@ -183,7 +198,7 @@ void YMultibandBlock::ProcessBand(const Gains& g, int32_t band, float* const* ba
             const int32_t s = b * stride + c;
             if (b >= configuration.inputBusCount && bypassed) continue;
             if (!sum[s] || !signal[s]) continue;
-            for (int32_t i = 0; i < n; ++i) sum[s][i] += signal[s][i];
+            VecAdd(sum[s], signal[s], n);
         }
 }
 

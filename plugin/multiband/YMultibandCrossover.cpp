@@ -138,6 +138,9 @@ bool YMultibandCrossover::CanBuildInPlace(const YCrossoverSettings& settings, bo
 }
 
 void YMultibandCrossover::Build(const YCrossoverSettings& settings, bool reset) {
+    SettleLanes();
+    // Sized once, so that an in-place build on the audio thread finds it.
+    if (!lanes) lanes = std::make_unique<YCrossoverLanes>();
     const int32_t n = Bands(settings);
     const int32_t wanted = std::clamp(settings.type, int32_t(0), int32_t(kCrossoverSerial));
     double values[YCrossoverSettings::kMaxBands - 1] = {};
@@ -262,7 +265,27 @@ void YMultibandCrossover::ConvolveBand(int32_t channel, int32_t band, const floa
     }
 }
 
+bool YMultibandCrossover::RunLanes(const YBandLaneRamps& ramps, const float* left, const float* right,
+                                   float* const* outs, int32_t count) noexcept {
+    if (!lanes || mode != kCrossoverAnalog || analogStates.Count() < 2) return false;
+    if (!lanesLive) {
+        if (!analog.LoadLanes(analogStates[0], analogStates[1], *lanes)) return false;
+        lanesLive = true;
+    }
+    if (VecCrossoverLanesRun(lanes.get(), &ramps, left, right, outs, count)) return true;
+    SettleLanes();
+    return false;
+}
+
+void YMultibandCrossover::SettleLanes() noexcept {
+    if (!lanesLive) return;
+    lanesLive = false;
+    if (lanes && analogStates.Count() >= 2) analog.StoreLanes(analogStates[0], analogStates[1], *lanes);
+}
+
 void YMultibandCrossover::ContinueFrom(YMultibandCrossover& previous) noexcept {
+    previous.SettleLanes();
+    SettleLanes();
     if (previous.mode != mode || previous.bandCount != bandCount || bandCount < 2) return;
     switch (mode) {
     case kCrossoverAnalog:

@@ -105,6 +105,17 @@ public:
     void ConvolveBand(int32_t channel, int32_t band, const float* input, float* output,
                       int32_t count) noexcept;
 
+    // The main pair's band filters in lane layout (RunLanes), taking
+    // over the memories of analogStates[0] and [1] from the first block that
+    // runs them until SettleLanes gives them back. Audio thread, or any
+    // thread under the owner's ramp lock held exclusively.
+    bool RunLanes(const YBandLaneRamps& ramps, const float* left, const float* right, float* const* outs,
+                  int32_t count) noexcept;
+    // The lanes' memories back into the records, where another path (the
+    // one-band forms, a rebuild, a hand-over) reads them next.
+    void SettleLanes() noexcept;
+    bool LanesLive() const noexcept { return lanesLive; }
+
     YAnalogCrossover analog;
     YCrossoverStateList analogStates;
     // Created by the first linear-phase build, then kept.
@@ -123,6 +134,8 @@ private:
     void BuildSplitterMode(const YCrossoverSettings& settings, int32_t wanted, const double* values,
                            bool reset);
 
+    std::unique_ptr<YCrossoverLanes> lanes;
+    bool lanesLive = false;
     YCrossoverSettings builtFrom;
     int32_t mode = kCrossoverAnalog;
     int32_t latency = 0;

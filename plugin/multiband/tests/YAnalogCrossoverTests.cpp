@@ -345,3 +345,80 @@ TEST(YAnalogCrossoverTests, AllBandsOfAPairFollowTheBandsOneByOne) {
                 });
             }
 }
+
+TEST(YAnalogCrossoverTests, LanesCarryTheBandsAndHandTheirMemoriesBack) {
+    // Blocks alternate between the lanes and the band-by-band path, so the
+    // memories go into the lanes, back to the records and in again; every
+    // block must match a pair that only ever ran band by band. Layouts the
+    // lanes cannot hold are refused with the records untouched.
+    for (int32_t slope : {2, 3, 4})
+        for (int32_t bands : {2, 3, 4, 5})
+            for (int32_t block : {1, 64, 200}) {
+                SCOPED_TRACE(testing::Message()
+                             << "slope " << slope << ", " << bands << " bands, block " << block);
+                YAnalogCrossover crossover;
+                crossover.Design(bands, kEdges, kRate, slope);
+                YCrossoverState left, right, leftOne, rightOne;
+                for (YCrossoverState* s : {&left, &right, &leftOne, &rightOne}) {
+                    s->SetBandCount(bands);
+                    s->ReserveScratch(block);
+                }
+                const std::vector<float> leftIn = Noise(4 * block, 31), rightIn = Noise(4 * block, 32);
+                const std::size_t size = std::size_t(block);
+                std::vector<std::vector<float>> out(8, std::vector<float>(size));
+                float* outs[8] = {};
+                for (int32_t j = 0; j < 2 * bands && j < 8; ++j) outs[j] = out[std::size_t(j)].data();
+                YCrossoverLanes lanes;
+                YBandLaneRamps unit{};
+                for (float& g : unit.gain) g = 1.0f;
+                const int32_t longest = 2 * (bands - 1) * crossover.lowPass[0].count;
+                const bool fits =
+                    slope >= 3 && 2 * bands <= YCrossoverLanes::kLanes && longest <= YCrossoverLanes::kStages;
+                bool loaded = false;
+                std::vector<float> l(size), r(size);
+                for (int32_t k = 0; k < 4; ++k) {
+                    const int32_t at = k * block;
+                    const bool viaLanes = fits && k != 1;
+                    if (viaLanes) {
+                        if (!loaded) {
+                            ASSERT_TRUE(crossover.LoadLanes(left, right, lanes));
+                        }
+                        loaded = true;
+                        ASSERT_TRUE(VecCrossoverLanesRun(&lanes, &unit, leftIn.data() + at,
+                                                         rightIn.data() + at, outs, block));
+                        // The last two blocks run on without a hand-back between them.
+                        if (k != 2) {
+                            crossover.StoreLanes(left, right, lanes);
+                            loaded = false;
+                        }
+                    } else {
+                        if (!fits) {
+                            EXPECT_FALSE(crossover.LoadLanes(left, right, lanes));
+                        }
+                        for (int32_t b = 0; b < bands; ++b)
+                            crossover.ProcessBandPair(left, right, b, leftIn.data() + at, rightIn.data() + at,
+                                                      out[std::size_t(2 * b) % 8].data(),
+                                                      out[std::size_t(2 * b + 1) % 8].data(), block);
+                        if (!fits) continue;
+                    }
+                    for (int32_t b = 0; b < bands; ++b) {
+                        crossover.ProcessBandPair(leftOne, rightOne, b, leftIn.data() + at,
+                                                  rightIn.data() + at, l.data(), r.data(), block);
+                        ASSERT_LE(LargestDifference(out[std::size_t(2 * b)], l), 1e-6f)
+                            << "band " << b << " at " << k;
+                        ASSERT_LE(LargestDifference(out[std::size_t(2 * b + 1)], r), 1e-6f)
+                            << "band " << b << " at " << k;
+                    }
+                }
+                if (!fits) continue;
+                for (int32_t i = 0; i < left.RecordCount(); ++i)
+                    for (int32_t s = 0; s < 5; ++s) {
+                        const YBiquadState& a = left.Record(i).sections[s];
+                        const YBiquadState& e = leftOne.Record(i).sections[s];
+                        const auto near = [](double u, double v) { return std::fabs(u - v) <= 1e-6; };
+                        ASSERT_TRUE(near(a.x1, e.x1) && near(a.x2, e.x2) && near(a.y1, e.y1) &&
+                                    near(a.y2, e.y2))
+                            << "record " << i << " section " << s;
+                    }
+            }
+}
