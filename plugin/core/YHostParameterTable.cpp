@@ -140,10 +140,8 @@ void YHostParameterTable::ConnectEntries(bool undoPoints) {
         entry.index = int32_t(i);
         if (parameter.GetOwner() == &plugin) parameter.SetHostIndex(int32_t(i));
         parameter.SetOption(YParameterFlags::kInHostTable, true);
-        parameter.automate.ConnectHandler(&entry, &Parameter::OnAutomate);
-        parameter.touch.ConnectHandler(&entry, &Parameter::OnTouch);
-        if (undoPoints) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
-        if (!entry.borrowed) parameter.applyEdit.ConnectHandler(&entry, &Parameter::OnApplyEdit);
+        entry.undoPoints = undoPoints;
+        parameter.host.ConnectHandler(&entry, &Parameter::OnHost);
         entry.automatable = parameter.HasOption(YParameterFlags::kAutomatable);
         if (entry.automatable) ++automatable;
     }
@@ -294,24 +292,25 @@ bool YHostParameterTable::Parameter::IsSetAside() const noexcept {
     return (owner->GetHostTable().GetFlags() & TableFlags::kRowsAside) != 0;
 }
 
-void YHostParameterTable::Parameter::OnAutomate(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    // Virtual, so that a plug-in's own reporting runs too.
-    owner->AutomateParameter(index, parameter->GetValueNormalized());
-}
-
-void YHostParameterTable::Parameter::OnTouch(YParameterTouchRecord* record) {
-    if (record && !IsSetAside()) owner->GetAutomation().TouchAutomation(index, record->gesture);
-}
-
-void YHostParameterTable::Parameter::OnUndoPoint(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    owner->GetAutomation().RecordUndoPoint(index);
-}
-
-void YHostParameterTable::Parameter::OnApplyEdit(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    owner->GetAutomation().ApplyEditedValue(index);
+void YHostParameterTable::Parameter::OnHost(YParameterHostRecord* record) {
+    if (!record || IsSetAside()) return;
+    switch (record->kind) {
+    case YParameterHostRecord::kAutomate:
+        // Virtual, so that a plug-in's own reporting runs too.
+        owner->AutomateParameter(index, parameter->GetValueNormalized());
+        break;
+    case YParameterHostRecord::kApplyEdit:
+        if (!borrowed) owner->GetAutomation().ApplyEditedValue(index);
+        break;
+    case YParameterHostRecord::kUndoPoint:
+        if (undoPoints) owner->GetAutomation().RecordUndoPoint(index);
+        break;
+    case YParameterHostRecord::kTouch:
+        owner->GetAutomation().TouchAutomation(index, record->gesture);
+        break;
+    default:
+        break;
+    }
 }
 
 // --- Lookups ---

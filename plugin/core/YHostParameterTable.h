@@ -68,17 +68,17 @@ public:
         bool borrowed = false;
         // Counted as host-visible when the entry was connected.
         bool automatable = false;
+        // Connected with the table's undo points.
+        bool undoPoints = false;
 
         // The parameter as a modulatable kind, or null; cast once per row,
         // as set-ups read it for every row.
         YModulatableParameter* GetModulatable() const;
 
-        // Handlers connected by ConnectEntries; they run on the thread that
-        // fires the parameter's event.
-        void OnAutomate(YParameterEventRecord* record);
-        void OnTouch(YParameterTouchRecord* record);
-        void OnUndoPoint(YParameterEventRecord* record);
-        void OnApplyEdit(YParameterEventRecord* record);
+        // The handler ConnectEntries connects to the parameter's host event;
+        // it runs on the thread that fires it. Undo points reach a row of a
+        // table connected with them, edits to apply only a row of its own.
+        void OnHost(YParameterHostRecord* record);
 
     private:
         friend class YHostParameterTable;
@@ -126,8 +126,8 @@ public:
     // host index), so that lookups find the rows before they are connected.
     void NumberEntries();
     // Numbers the entries, marks their parameters, connects the entries to
-    // their parameters' events (undoPoint only with undoPoints) and sets the
-    // host parameter count.
+    // their parameters' host events (hearing undo points only with
+    // undoPoints) and sets the host parameter count.
     void ConnectEntries(bool undoPoints);
     // Drops entries that were registered and numbered but never connected,
     // with their lookups; the rows set aside stay aside.
