@@ -8,6 +8,8 @@
 void DynamicsMeterSource::Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name) {
     if (GetUnit() || !newUnit) return;
     YDSPUnit* made = newUnit.release();
+    // Measure hands it whole blocks: no per-channel copies for FeedChannel.
+    made->SetMaximumBlock(0);
     meters.AddTimeGraph(made);
     // The editor's bars for the unit; they get their panel when it opens.
     auto bars = std::make_unique<YUnitLevelMeter>(name, *made);
