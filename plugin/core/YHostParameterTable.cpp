@@ -127,6 +127,7 @@ void YHostParameterTable::NumberEntries() {
 void YHostParameterTable::DiscardUnconnectedEntries() {
     std::vector<std::unique_ptr<Parameter>>().swap(entries);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
 }
 
@@ -168,6 +169,7 @@ void YHostParameterTable::FillParameterMap() {
 void YHostParameterTable::Clear() {
     hostParameterCount.store(0);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
     wordCache.Clear();
     DisconnectRows(entries);
@@ -191,8 +193,10 @@ void YHostParameterTable::SetRowsAside() {
     hostParameterCountAside = hostParameterCount.exchange(0);
     rowsAside.swap(entries);
     std::swap(nameMap, nameMapAside);
+    nameKeys.swap(nameKeysAside);
     std::swap(parameterMap, parameterMapAside);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
     wordCache.Clear();
     rowsAsideKeepable = true;
@@ -224,8 +228,10 @@ bool YHostParameterTable::TakeBackRowsAside(bool undoPoints) {
     entries.clear();
     entries.swap(rowsAside);
     std::swap(nameMap, nameMapAside);
+    nameKeys.swap(nameKeysAside);
     std::swap(parameterMap, parameterMapAside);
     nameMapAside.Clear();
+    std::vector<std::string>().swap(nameKeysAside);
     parameterMapAside.Clear();
     for (size_t i = 0; i < entries.size(); ++i) {
         Parameter& entry = *entries[i];
@@ -266,6 +272,7 @@ void YHostParameterTable::DropRowsAside() {
     DisconnectRows(rowsAside);
     std::vector<std::unique_ptr<Parameter>>().swap(rowsAside);
     nameMapAside.Clear();
+    std::vector<std::string>().swap(nameKeysAside);
     parameterMapAside.Clear();
     hostParameterCountAside = 0;
     rowsAsideKeepable = false;
@@ -328,16 +335,19 @@ YAutomatable* YHostParameterTable::GetParameter(int32_t index) const {
 void YHostParameterTable::FillNameMap() const {
     if (!nameMap.IsEmpty() || entries.empty()) return;
     nameMap.Init(int32_t(entries.size()));
+    // Most tables are never searched by name: their keys are made here, all
+    // at once, so that no key moves while the map points at it.
+    nameKeys.clear();
+    nameKeys.reserve(entries.size());
     for (const auto& entry : entries) {
-        // Most tables are never searched by name: their keys are made here.
-        entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(entry->idName);
-        nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+        nameKeys.push_back(YHostParameterTableDetail::AnsiBytes(entry->idName));
+        nameMap.Insert(nameKeys.back().c_str(), entry->index);
     }
 }
 
 void YHostParameterTable::ReleaseNameLookups() noexcept {
     nameMap.Clear();
-    for (const auto& entry : entries) std::string().swap(entry->idNameBytes);
+    std::vector<std::string>().swap(nameKeys);
 }
 
 int32_t YHostParameterTable::LookupParameterName(const YString& name) const {

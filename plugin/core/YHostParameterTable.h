@@ -57,9 +57,6 @@ public:
         YAudioPluginBase* owner;
         // Sections joined by " - ".
         YString idName;
-        // The id name as 8-bit text with accents folded, the key of the name
-        // map; made with the map.
-        std::string idNameBytes;
         // Normalized value last sent to the host or recorded for undo; the
         // audio thread writes it for controller values.
         std::atomic<double> lastValue{0};
@@ -234,6 +231,7 @@ private:
     // SetRowsAside: the rows with their lookups, and how they were connected.
     std::vector<std::unique_ptr<Parameter>> rowsAside;
     YParameterNameTable nameMapAside;
+    std::vector<std::string> nameKeysAside;
     YParameterKeyTable parameterMapAside;
     int32_t hostParameterCountAside = 0;
     bool rowsAsideKeepable = false;
@@ -248,6 +246,9 @@ private:
     YString namesDigest;
     // Derived lookups of the table, filled by the first lookup after a rebuild.
     mutable YParameterNameTable nameMap;
+    // The rows' id names as 8-bit text with accents folded, in row order:
+    // the keys of the name map, made with it.
+    mutable std::vector<std::string> nameKeys;
     mutable YParameterKeyTable parameterMap;
     YParameterWordCache wordCache;
     std::atomic<uint8_t> flags{TableFlags::kMayBuild | TableFlags::kOtherDefaults};
