@@ -190,12 +190,16 @@ void YLabelContent::SetSharedPainter(YLabelPainter* shared) {
     contentFlags = uint16_t((contentFlags | kOwnerDrawn) & ~kOwnsPainter);
 }
 
-void YLabelContent::SetRichText(const YString& markup) {
+std::unique_ptr<YRichTextInterface> YLabelContent::MakeRichText(const YString& markup, bool singleLine) {
     const RichTextFactory factory = richTextFactory.load(std::memory_order_acquire);
     if (factory == nullptr) ThrowYException(YString::Static("No rich text is available."));
-    const bool singleLine = (formatFlags & YTextAlign::kSingleLine) != 0;
+    return factory(markup, singleLine);
+}
+
+void YLabelContent::SetRichText(const YString& markup) {
     // Parsed first: markup that fails leaves the content as it was.
-    std::unique_ptr<YRichTextInterface> document = factory(markup, singleLine);
+    std::unique_ptr<YRichTextInterface> document =
+        MakeRichText(markup, (formatFlags & YTextAlign::kSingleLine) != 0);
     SetRichTextDocument(std::move(document));
 }
 

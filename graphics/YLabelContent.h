@@ -120,6 +120,9 @@ public:
     void SetRichTextDocument(std::unique_ptr<YRichTextInterface> document);
     // Installs the maker of rich-text documents; returns the previous one.
     static RichTextFactory SetRichTextFactory(RichTextFactory factory) noexcept;
+    // A new document of the markup from the installed maker. Throws when no
+    // rich text is linked.
+    static std::unique_ptr<YRichTextInterface> MakeRichText(const YString& markup, bool singleLine);
     void SetBorders(int16_t x, int16_t y);
     int32_t GetBorderX(YDrawer& drawer) const;
     int32_t GetBorderY(YDrawer& drawer) const;

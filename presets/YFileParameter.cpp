@@ -37,6 +37,30 @@ void YFileParameter::Setup(YFileParameter& parameter, YParameterOwner* owner, co
     parameter.SetOption2(kOwnRow, mode != kFileSelector);
 }
 
+YFileParameter::~YFileParameter() {
+    if (boundView) boundView->ForgetParameter();
+}
+
+void YFileParameter::BindView(YFileParameterView* view) {
+    if (boundView && boundView != view) boundView->ForgetParameter();
+    boundView = view;
+    if (view) changePosted.ConnectMethod(this, &YFileParameter::OnValueChanged);
+}
+
+void YFileParameter::DetachControl() {
+    if (boundView) boundView->ForgetParameter();
+    boundView = nullptr;
+    YParameter::DetachControl();
+}
+
+void YFileParameter::RefreshAfterEdit() {
+    SetState(true, false, false);
+}
+
+void YFileParameter::OnValueChanged(YParameterEventRecord*) {
+    if (boundView) boundView->ShowValue();
+}
+
 YString YFileParameter::GetAbsolutePath() const {
     return YFile::GetAbsolutePath(YFile::CombinePath(customPath ? YString() : baseFolder, value));
 }

@@ -6,18 +6,30 @@
 #include "core/YString.h"
 #include "parameters/YParameter.h"
 
-class YControl;
 class YFileNameFilter;
-class YFileParameterControl;
-struct YControlRecord;
+
+// What a file parameter knows of the control that shows it (the editor
+// makes the controls): it hears of new values and of the parameter's end.
+// Threads: the UI thread.
+class YFileParameterView {
+public:
+    // Shows the parameter's present value.
+    virtual void ShowValue() = 0;
+    // The parameter went or bound another view: this one shows no parameter.
+    virtual void ForgetParameter() noexcept = 0;
+
+protected:
+    ~YFileParameterView() = default;
+};
 
 // A parameter whose value is a text (kind 6): a file chosen from a library
 // folder, a typed path, or free text. In file mode its normalized value steps
 // through the files of the current file's folder, so hosts and generic
 // controls can pick another file of that folder. Stored with the state and in
-// presets under its key (and key + "CustomPath" for an absolute path). It
-// makes its own control: a file selector, a path edit panel or a text edit
-// (YFileParameterControls.h), kept in step with the value.
+// presets under its key (and key + "CustomPath" for an absolute path). Its
+// control (a file selector, a path edit panel or a text edit, made by the
+// editor: editor/presets/YFileParameterControls.h) binds as its view and is
+// kept in step with the value.
 // Threads: the value is set and stored on the UI thread; the normalized
 // operations may come from a host thread and take the parameter's lock. The
 // controls and their handlers are the UI thread's.
@@ -34,7 +46,7 @@ public:
     static constexpr uint16_t kOwnRow = 0x04;
 
     YFileParameter() = default;
-    // A control that is still bound forgets the parameter.
+    // A view that is still bound forgets the parameter.
     ~YFileParameter() override;
 
     // Names and registers the parameter; filter (not owned, may be null)
@@ -79,25 +91,18 @@ public:
     double GetDefaultNormalized() const override { return 0; }
     void StoreSettings(YXMLStore& store, bool force) override;
 
-    // Builds the control of the mode in parent and binds it. layoutFlags:
-    // 3 for the selector, 0 for an edit that became parent's client-layout
-    // control (then no control is returned), else 2 when the option bits
-    // ask for it. Throws what building the control throws.
-    YControl* CreateControl(YControl& parent, int32_t& layoutFlags);
-    YControl* GetBoundControl() const noexcept;
+    // Binds the view that shows the value (not owned; null unbinds); one
+    // bound before forgets the parameter.
+    void BindView(YFileParameterView* view);
+    YFileParameterView* GetBoundView() const noexcept { return boundView; }
     void DetachControl() override;
-    // The user's edits in the three kinds of control.
-    void OnFileSelected(YControlRecord* record);
-    void OnPathPanelEdited(YControlRecord* record);
-    void OnEditChanged(YControlRecord* record);
-    // The value changed: the bound control shows it.
+    // Re-applies the value after an edit in the view, without telling the
+    // host.
+    void RefreshAfterEdit();
+    // The value changed: the bound view shows it.
     void OnValueChanged(YParameterEventRecord* record);
 
 private:
-    friend class YFileParameterControl;
-    // Re-applies the value after an edit, without telling the host.
-    void RefreshAfterEdit();
-
     void RefreshLocked() const;
 
     YString value;
@@ -112,5 +117,5 @@ private:
     mutable YString cachedPath;
     mutable YStringArray files;
     mutable int32_t currentIndex = -1;
-    YFileParameterControl* boundControl = nullptr;
+    YFileParameterView* boundView = nullptr;
 };

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "editor/presets/YColorSchemePresets.h"
 #include "editor/presets/YStyleConfiguration.h"
 #include "gui/core/YWindows.h"
 #include "gui/manual/YManualGenerator.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/module/YGlobalRegistry.h"
-#include "presets/YColorSchemePresets.h"
 #include "product/YProductDescriptions.h"
 
 YModule* YProductModule::Create(const YString& name) {

@@ -2,10 +2,10 @@
 
 #include "core/YException.h"
 #include "editor/generator/YGeneratorPresetBars.h"
+#include "editor/media/YAudioFileLoadTarget.h"
 #include "gui/core/YDialogServices.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "io/xml/YXMLItem.h"
-#include "media/YAudioFileLoadTarget.h"
 #include "media/YAudioSampleBuffer.h"
 #include "media/YGeneratorSample.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/YArray.h"
+#include "editor/presets/YColorSchemeClient.h"
 #include "editor/presets/YPresetWindow.h"
 #include "gui/core/YControl.h"
 #include "io/xml/YXMLItem.h"
-#include "presets/YColorSchemeClient.h"
 #include "presets/YPresetManager.h"
 
 class YPresetsBar;

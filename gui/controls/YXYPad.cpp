@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/YColor.h"
 #include "graphics/YDrawer.h"
@@ -13,6 +12,7 @@
 #include "gui/core/YExecuteOnChange.h"
 #include "gui/core/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YMorphWeights.h"
 #include "parameters/YValue.h"
 
 namespace yc = YControlConstants;
@@ -22,16 +22,6 @@ namespace {
 constexpr double kTiny = 1e-10;
 constexpr int32_t kMinimumTravel = 200;
 
-// d to the power a, exact for the usual exponents.
-double PowerOf(double d, double a) {
-    if (std::abs(a - 1) < kTiny) return d;
-    if (std::abs(a - 2) < kTiny) return d * d;
-    if (std::abs(a - 3) < kTiny) return d * d * d;
-    if (std::abs(a - 4) < kTiny) return (d * d) * (d * d);
-    if (std::abs(a - 0.5) < kTiny) return std::sqrt(d);
-    return std::pow(d, a);
-}
-
 const char* const kHalfText =
     "If the mouse cursor is in the lower/right half of the XY pad, only X value will be "
     "edited. If it is in the upper/left half, only Y value will be edited.";
@@ -39,39 +29,18 @@ const char* const kHalfText =
 } // namespace
 
 void ComputeMorphPointPositions(int32_t count, YPointF* positions) {
-    if (count == 4) {
-        const YPointF corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        std::copy(corners, corners + 4, positions);
-        return;
-    }
-    const double step = (count == 3 ? -2 : 2) * std::numbers::pi / count;
-    const double start = count == 3 ? -std::numbers::pi / 2 : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double angle = start + i * step;
-        positions[i] = {(std::cos(angle) + 1) / 2, (std::sin(angle) + 1) / 2};
-    }
+    double xy[2 * YXYPad::kMaxPoints];
+    count = std::clamp(count, 0, int32_t(YXYPad::kMaxPoints));
+    ::ComputeMorphPointPositions(count, xy);
+    for (int32_t i = 0; i < count; ++i) positions[i] = {xy[2 * i], xy[2 * i + 1]};
 }
 
 void ComputeMorphWeights(int32_t count, YPointF at, double* weights, YPointF* positions, double exponent) {
-    YPointF own[YXYPad::kMaxPoints];
-    YPointF* points = positions ? positions : own;
     count = std::clamp(count, 0, int32_t(YXYPad::kMaxPoints));
-    ComputeMorphPointPositions(count, points);
-    if (count == 4) {
-        weights[0] = (1 - at.y) * (1 - at.x);
-        weights[1] = (1 - at.y) * at.x;
-        weights[2] = (1 - at.x) * at.y;
-        weights[3] = at.x * at.y;
-        return;
-    }
-    double sum = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double d = std::hypot(at.x - points[i].x, at.y - points[i].y);
-        weights[i] = 1 / std::max(PowerOf(d, exponent), kTiny);
-        sum += weights[i];
-    }
-    const double scale = 1 / std::max(sum, kTiny);
-    for (int32_t i = 0; i < count; ++i) weights[i] *= scale;
+    double xy[2 * YXYPad::kMaxPoints];
+    ::ComputeMorphWeights(count, at.x, at.y, weights, positions ? xy : nullptr, exponent);
+    if (positions)
+        for (int32_t i = 0; i < count; ++i) positions[i] = {xy[2 * i], xy[2 * i + 1]};
 }
 
 YXYPad::YXYPad(YControl* parent, const YString& controlId, const YString& xTitle, YValueBase* x,

@@ -6,14 +6,12 @@
 #include "graphics/YGeometry.h"
 #include "gui/controls/YValueControl.h"
 
-// The normalized places of the morph points of a pad: the four corners for
-// four points, else evenly on the circle (three points as a triangle with
-// a corner at the top centre).
-void ComputeMorphPointPositions(int32_t count, YPointF* positions);
-// The weight of each morph point at a normalized position: bilinear for
-// four points, else inverse-distance weighting with the exponent; the
-// weights sum to 1. Fills the positions too when given. Any thread; stack
+// The morph points and weights of parameters/YMorphWeights.h, the ones a
+// Banks multiparameter applies, with the pad's points: the normalized places
+// of at most YXYPad::kMaxPoints morph points, and the weight of each at a
+// normalized position (the positions too when given). Any thread; stack
 // storage only.
+void ComputeMorphPointPositions(int32_t count, YPointF* positions);
 void ComputeMorphWeights(int32_t count, YPointF at, double* weights, YPointF* positions, double exponent);
 
 // Two values edited with the two screen dimensions: X is the value, Y the

@@ -394,6 +394,11 @@ public:
     virtual bool LoadPreset(YXMLItem& preset);
     // The description's attributes, then its child elements.
     virtual void ReadAttributes(YXMLItem& element);
+    // Makes the controls and layouts of an element's children: the GUI
+    // description language's registry, which installs itself wherever the
+    // GUI is linked. Without one, ReadAttributes reads no children.
+    using ChildElementReader = void (*)(YControl& control, YXMLItem& element);
+    static void SetChildElementReader(ChildElementReader reader) noexcept;
     // Called on every child when a control is destroyed.
     virtual void OnParentDestroying() {}
     virtual void ReleaseStyleData();

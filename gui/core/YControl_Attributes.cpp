@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "core/YColor.h"
 #include "core/YException.h"
@@ -12,7 +13,6 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
-#include "gui/description/YGUIElementRegistry.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -27,6 +27,8 @@ const char* const YControl::kFontNames[kFontCount] = {"normal", "bold",   "itali
 const char* const YControl::kCaptionTypeNames[kCaptionTypeCount] = {"none", "small", "normal", "large"};
 
 namespace {
+
+std::atomic<YControl::ChildElementReader> childElementReader{nullptr};
 
 const char* const kPlacements[] = {"center,center", "left,center", "right,center", "yyy",
                                    "center,top",    "left,top",    "right,top",    "xxx",
@@ -124,7 +126,12 @@ void YControl::ReadAttributes(YXMLItem& e) {
     ReadFlag(e, "savewindowsize", *this, YControlFlag::SaveWindowSize);
     ReadFlag(e, "enablesavestate", *this, YControlFlag::EnableSaveState);
     ReadFlag(e, "savesubcontrolstate", *this, YControlFlag::SaveSubControlState);
-    YGUIElementRegistry::Get().CreateChildren(*this, e, false);
+    if (const ChildElementReader reader = childElementReader.load(std::memory_order_acquire))
+        reader(*this, e);
+}
+
+void YControl::SetChildElementReader(ChildElementReader reader) noexcept {
+    childElementReader.store(reader, std::memory_order_release);
 }
 
 void YControl::DumpStructure(YXMLItem& item) {

@@ -9,7 +9,7 @@
 #include "gui/core/YWindowPainter.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
-#include "gui/description/YPointerSort.h"
+#include "gui/core/YPointerSort.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "gui/description/YGUIElementRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
+#include "gui/core/YControl.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -117,21 +119,47 @@ std::vector<YGUIElementRegistry::Extension>& Extensions() {
     return extensions;
 }
 
+std::vector<YGUIElementRegistry::Extension>& Rooms() {
+    static std::vector<YGUIElementRegistry::Extension> rooms;
+    return rooms;
+}
+
+// Set by the first registry built. The rooms install theirs while the
+// program starts, before any registry: they must not make the library's
+// globals that early, which would then be destroyed after what they use.
+std::atomic<bool> registryBuilt{false};
+
+// Adds a registration once; a registry that exists runs it at once.
+void AddRegistration(std::vector<YGUIElementRegistry::Extension>& list,
+                     YGUIElementRegistry::Extension registration) {
+    if (std::find(list.begin(), list.end(), registration) != list.end()) return;
+    list.push_back(registration);
+    if (YGlobalRegistry::Get().GetElementRegistrySlot()) registration(YGUIElementRegistry::Get());
+}
+
 } // namespace
 
 YGUIElementRegistry::YGUIElementRegistry() {
+    registryBuilt.store(true, std::memory_order_release);
     // A registration that fails (memory) leaves the maps to delete what they hold.
     RegisterLayoutElements(*this);
     RegisterControlElements(*this);
+    for (Extension room : Rooms()) room(*this);
     RegisterValueTypes(*this);
     for (Extension extension : Extensions()) extension(*this);
 }
 
+void YGUIElementRegistry::InstallRoom(Extension registration) {
+    if (registryBuilt.load(std::memory_order_acquire)) {
+        AddRegistration(Rooms(), registration);
+        return;
+    }
+    std::vector<Extension>& rooms = Rooms();
+    if (std::find(rooms.begin(), rooms.end(), registration) == rooms.end()) rooms.push_back(registration);
+}
+
 void YGUIElementRegistry::Install(Extension extension) {
-    std::vector<Extension>& extensions = Extensions();
-    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return;
-    extensions.push_back(extension);
-    if (YGlobalRegistry::Get().GetElementRegistrySlot()) extension(Get());
+    AddRegistration(Extensions(), extension);
 }
 
 YGUIElementRegistry::~YGUIElementRegistry() {
@@ -173,3 +201,12 @@ std::unique_ptr<YValueBase> YGUIElementRegistry::CreateValue(YXMLItem& element) 
     const YGUIValueTypeCreator* creator = FindValueType(type);
     return creator ? creator->Create(element) : nullptr;
 }
+
+// Every binary that links the GUI pulls this definition in (the library asks
+// the linker for the symbol), so that a control's element makes its children.
+extern "C" const bool ylibDescriptionInstalled = [] {
+    YControl::SetChildElementReader([](YControl& control, YXMLItem& element) {
+        YGUIElementRegistry::Get().CreateChildren(control, element, false);
+    });
+    return true;
+}();

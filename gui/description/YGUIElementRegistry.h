@@ -99,6 +99,11 @@ public:
     // and Install runs it on a registry that exists already.
     using Extension = void (*)(YGUIElementRegistry&);
     static void Install(Extension extension);
+    // The control elements of the GUI's rooms above the description
+    // language (controls, graph, dialogs), each installed by its room
+    // wherever the GUI is linked: a build of the registry runs them after
+    // its own control elements, before the value types and the extensions.
+    static void InstallRoom(Extension registration);
     void Replace(std::unique_ptr<YGUIElementCreator> creator) { elements.Replace(std::move(creator)); }
     void RegisterValueType(std::unique_ptr<YGUIValueTypeCreator> creator) {
         valueTypes.InsertSorted(std::move(creator));
@@ -131,7 +136,8 @@ private:
 };
 
 // The registrations of the three groups, in the registry's order: the 10
-// layout elements, the 37 control elements and the 30 value types.
+// layout elements, the control elements (4 here, the rooms' 33 after them:
+// 37) and the 30 value types.
 void RegisterLayoutElements(YGUIElementRegistry& registry);
 void RegisterControlElements(YGUIElementRegistry& registry);
 void RegisterValueTypes(YGUIElementRegistry& registry);

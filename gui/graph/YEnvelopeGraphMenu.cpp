@@ -9,6 +9,8 @@
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YDescribedButton.h"
+#include "gui/controls/YDescribedCheckBox.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YScrollBar.h"
@@ -28,8 +30,6 @@
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/layouts/YFlowLayout.h"
 #include "gui/layouts/YObjectLayout.h"
-#include "gui/style/YDescribedButton.h"
-#include "gui/style/YDescribedCheckBox.h"
 #include "io/resources/YFileTypeFilter.h"
 
 namespace {

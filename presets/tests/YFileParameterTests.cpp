@@ -18,6 +18,14 @@ struct Listener : YEventReceiver {
     void On(YParameterEventRecord*) { ++count; }
 };
 
+// A control as the parameter sees it, without a GUI.
+struct RecordingView final : YFileParameterView {
+    int shown = 0;
+    bool forgotten = false;
+    void ShowValue() override { ++shown; }
+    void ForgetParameter() noexcept override { forgotten = true; }
+};
+
 } // namespace YFileParameterTestsDetail
 
 using YFileParameterTestsDetail::F;
@@ -104,4 +112,39 @@ TEST(YFileParameterTests, TheValueAndTheCustomPathFlagAreStored) {
     YXMLStore readingPlain{YXMLStore::kShortKeys, &plain};
     reader.StoreSettings(readingPlain, false);
     EXPECT_FALSE(reader.IsCustomPath());
+}
+
+// A bound view shows each posted change until another view, a detach or the
+// parameter's end makes it forget the parameter.
+TEST(YFileParameterTests, ABoundViewHearsOfChangesUntilTheParameterLetsItGo) {
+    using YFileParameterTestsDetail::RecordingView;
+    RecordingView first, second, third;
+    {
+        YFileParameter parameter;
+        YFileParameter::Setup(parameter, nullptr, F("Sample"), F("Sample"), YString(), F("a"),
+                              YFileParameter::kTextEdit, nullptr);
+        parameter.BindView(&first);
+        parameter.PostChange();
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(first.shown, 1);
+        EXPECT_FALSE(first.forgotten);
+
+        parameter.BindView(&second);
+        EXPECT_TRUE(first.forgotten);
+        EXPECT_EQ(parameter.GetBoundView(), &second);
+        parameter.PostChange();
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(first.shown, 1);
+        EXPECT_EQ(second.shown, 1);
+
+        parameter.DetachControl();
+        EXPECT_TRUE(second.forgotten);
+        EXPECT_EQ(parameter.GetBoundView(), nullptr);
+        parameter.PostChange();
+        YPendingEventQueue::Global().ExecuteAll();
+        EXPECT_EQ(second.shown, 1);
+
+        parameter.BindView(&third);
+    }
+    EXPECT_TRUE(third.forgotten);
 }

@@ -10,7 +10,7 @@
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YAudioPluginInterface.h"
-#include "product/CustomPlugin.h"
+#include "product/CustomPluginCore.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ public:
         YPluginCreationInfo info;
         info.productName = YString::ConstructAnsi("OstrelCompressor");
         info.category = YString::ConstructAnsi("Dynamics");
-        CustomPlugin* created = CreateCustomPlugin(info);
+        CustomPluginCore* created = CreateCustomPluginCore(info);
         if (!Attach(created, YString::ConstructAnsi("VST3")))
             throw RenderError("the product could not be set up to read presets");
         plugin = created;
@@ -35,7 +35,7 @@ public:
         if (!SaveSettingsChunk(stream)) throw RenderError("the plug-in's state could not be written");
         return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
     }
-    CustomPlugin& Product() { return *plugin; }
+    CustomPluginCore& Product() { return *plugin; }
 
     void BeginParameterEdit(int32_t) override {}
     void SetParameterAutomated(int32_t, double) override {}
@@ -43,7 +43,7 @@ public:
     void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
 
 private:
-    CustomPlugin* plugin = nullptr;
+    CustomPluginCore* plugin = nullptr;
 };
 
 // A message on one line, as the tool prints every failure: the lines of a

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "gui/controls/YXYPad.h"
+#include "parameters/YMorphWeights.h"
 #include "parameters/YValue.h"
 #include "testing/YRecordingWindowSystem.h"
 
@@ -131,6 +132,28 @@ TEST_F(YXYPadTests, ACircularPadKeepsTheHandleOnItsCircleAndTheExponentStartsAtO
     // The pad's weights sum to 1 there.
     const std::vector<double> weights = pad->GetWeights();
     EXPECT_NEAR(std::accumulate(weights.begin(), weights.end(), 0.0), 1, 1e-9);
+}
+
+// What the pad shows is what a Banks multiparameter applies: the weights of
+// parameters/YMorphWeights.h at X and 1 - Y (the pad's Y grows upwards).
+TEST_F(YXYPadTests, ThePadShowsTheWeightsTheAudioApplies) {
+    struct Case {
+        int32_t points;
+        double x, y, exponent;
+    };
+    for (const Case& c : {Case{4, 0.25, 0.25, 1}, Case{4, 0.9, 0.1, 3}, Case{3, 0.5, 0.6, 1},
+                          Case{5, 0.3, 0.4, 2}, Case{8, 0.55, 0.45, 0.5}, Case{16, 0.6, 0.7, 1.7}}) {
+        pad->ShowMorphPoints(c.points);
+        *pad->morphExponent = c.exponent;
+        pad->GetValue()->SetNormalized(c.x);
+        pad->GetMaximum()->SetNormalized(c.y);
+        std::vector<double> applied(size_t(c.points));
+        ::ComputeMorphWeights(c.points, c.x, 1 - c.y, applied.data(), nullptr, c.exponent);
+        const std::vector<double> shown = pad->GetWeights();
+        ASSERT_EQ(shown.size(), applied.size()) << c.points;
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], applied[i]) << c.points << " point " << i;
+    }
 }
 
 } // namespace XYPadTests

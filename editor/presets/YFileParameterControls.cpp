@@ -1,4 +1,4 @@
-#include "presets/YFileParameterControls.h"
+#include "editor/presets/YFileParameterControls.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YMenu.h"
 #include "gui/core/YExecuteOnChange.h"
+#include "gui/dialogs/YDirectoryTree.h"
+#include "gui/dialogs/YFileList.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/layouts/YObjectLayout.h"
 #include "presets/YFavouriteDirectories.h"
@@ -21,6 +23,8 @@ namespace YFileParameterControlsDetail {
 
 constexpr int32_t kBottomSide = 3;
 constexpr uint8_t kSingleLineText = 24;
+// Small caption type of a client-area edit.
+constexpr int32_t kSmallCaption = 1;
 
 // Whether path lies in folder or is folder itself, or is a folder above it:
 // the shorter of the two is a leading part of the other.
@@ -31,8 +35,61 @@ bool SharesLead(const YString& folder, const YString& path) {
 
 } // namespace YFileParameterControlsDetail
 
+YControl* CreateFileParameterControl(YFileParameter& parameter, YControl& parent, int32_t& layoutFlags) {
+    namespace d = YFileParameterControlsDetail;
+    const YString id(parameter.GetStoreKey(false, false));
+    YFileParameterControl* made = nullptr;
+    YControl* control = nullptr;
+    layoutFlags = (parameter.GetOptions2() & YFileParameter::kOwnRow) ? 2 : 0;
+    switch (parameter.GetMode()) {
+    case YFileParameter::kFileSelector: {
+        auto* selector = new YFileParameterSelector(&parent, id, parameter);
+        selector->controlEvents[YControl::kChangeEvent].ConnectHandler(
+            selector, &YFileParameterSelector::OnFileSelected);
+        made = selector;
+        control = selector;
+        layoutFlags = 3;
+        break;
+    }
+    case YFileParameter::kPathEdit: {
+        auto* panel = new YFileParameterPathPanel(&parent, id, parameter);
+        panel->controlEvents[YControl::kChangeEvent].ConnectHandler(panel,
+                                                                    &YFileParameterPathPanel::OnPathEdited);
+        made = panel;
+        control = panel;
+        break;
+    }
+    default: {
+        auto* edit = new YFileParameterEdit(&parent, id, parameter);
+        edit->controlEvents[YControl::kChangeEvent].ConnectHandler(edit, &YFileParameterEdit::OnTextChanged);
+        made = edit;
+        control = edit;
+        if (parameter.FillsClientArea()) {
+            const YString shortText(parameter.GetShortName());
+            edit->SetCaption(shortText.IsEmpty() ? YString(parameter.GetName()) : shortText,
+                             d::kSmallCaption);
+            parent.SetClientLayoutControl(edit);
+            layoutFlags = 0;
+        }
+        break;
+    }
+    }
+    control->Clear(YControlFlag::StyleBit01);
+    if (parameter.GetMinimalControlWidth() > 0)
+        control->minimalClientSize.x = parameter.GetMinimalControlWidth();
+    control->SetHelp(parameter.GetHelpText());
+    parameter.BindView(made);
+    if (parameter.GetMode() == YFileParameter::kTextEdit && parameter.FillsClientArea()) return nullptr;
+    return control;
+}
+
+YControl* GetFileParameterControl(const YFileParameter& parameter) noexcept {
+    auto* control = dynamic_cast<YFileParameterControl*>(parameter.GetBoundView());
+    return control ? &control->GetControl() : nullptr;
+}
+
 YFileParameterControl::~YFileParameterControl() {
-    if (parameter && parameter->boundControl == this) parameter->DetachControl();
+    if (parameter && parameter->GetBoundView() == this) parameter->DetachControl();
 }
 
 bool YFileParameterSelector::FilterList::Accept(const YString& name) const {
@@ -80,6 +137,22 @@ YFileParameterSelector::~YFileParameterSelector() = default;
 void YFileParameterSelector::PostValueChange() {
     controlEvents[kChangeEvent].Post(YControlRecord{nullptr, this, nullptr});
     UpdateLayout();
+}
+
+void YFileParameterSelector::OnFileSelected(YControlRecord*) {
+    YFileParameter* p = GetParameter();
+    if (!p) return;
+    YDirectoryTree& tree = GetTree();
+    const YString folder = tree.GetRelativePath(tree.GetCurrentNode());
+    YFileList& list = GetList();
+    const int32_t current = list.GetCurrentIndex();
+    if (current >= 0 && current < list.Count()) {
+        const YFileListItem* entry = list.GetEntry(current);
+        p->SetValue(YFile::CombinePath(folder, entry->IsDirectory() ? YString() : entry->GetName()));
+    } else {
+        p->SetValue(folder);
+    }
+    p->SetState(true, false, true);
 }
 
 void YFileParameterSelector::OnCustomPathToggled(YControlRecord*) {
@@ -175,6 +248,15 @@ void YFileParameterPathPanel::Arrange() {
     YControl::Arrange();
 }
 
+void YFileParameterPathPanel::OnPathEdited(YControlRecord*) {
+    YFileParameter* p = GetParameter();
+    if (!p) return;
+    const YString text = GetEdit().GetText();
+    // A typed absolute path stays absolute instead of landing below the base.
+    p->SetValue(!text.IsEmpty() && text[0] == u'/' ? text : YFile::CombinePath(GetBaseFolder(), text));
+    p->RefreshAfterEdit();
+}
+
 YFileParameterEdit::YFileParameterEdit(YControl* parent, const YString& controlId,
                                        YFileParameter& fileParameter)
     : YEdit(parent, controlId, fileParameter.GetValue()), YFileParameterControl(fileParameter) {}
@@ -186,4 +268,11 @@ void YFileParameterEdit::ShowValue() {
 void YFileParameterEdit::Arrange() {
     ShowValue();
     YEdit::Arrange();
+}
+
+void YFileParameterEdit::OnTextChanged(YControlRecord*) {
+    YFileParameter* p = GetParameter();
+    if (!p) return;
+    p->SetValue(GetText());
+    p->RefreshAfterEdit();
 }

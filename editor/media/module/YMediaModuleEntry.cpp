@@ -3,10 +3,10 @@
 // loads it, before any plug-in exists; and the GUI settings learn the
 // program's sample folder, the default of "SampleRoot", before "GPU.xml" is
 // read.
+#include "editor/media/YLevelAudioReader.h"
 #include "gui/core/YWindows.h"
 #include "media/YAudioFile.h"
 #include "media/YCustomSampleFLAC.h"
-#include "media/YLevelAudioReader.h"
 
 namespace {
 

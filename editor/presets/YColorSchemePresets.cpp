@@ -1,4 +1,4 @@
-#include "presets/YColorSchemePresets.h"
+#include "editor/presets/YColorSchemePresets.h"
 
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetManager.h"

@@ -8,16 +8,24 @@
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YPathEditPanel.h"
 #include "io/resources/YFileTypeFilter.h"
+#include "presets/YFileParameter.h"
 #include "runtime/YFile.h"
 
 class YCheckBox;
-class YFileParameter;
 class YMenu;
+
+// Builds the control of the parameter's mode in parent and binds it as the
+// parameter's view. layoutFlags: 3 for the selector, 0 for an edit that
+// became parent's client-layout control (then no control is returned), else
+// 2 when the option bits ask for it. Throws what building the control throws.
+YControl* CreateFileParameterControl(YFileParameter& parameter, YControl& parent, int32_t& layoutFlags);
+// The control bound to the parameter, or null.
+YControl* GetFileParameterControl(const YFileParameter& parameter) noexcept;
 
 // What the three controls of a file parameter share: the parameter they
 // show (null once it went), which they leave when they are destroyed.
 // Threads: the GUI thread.
-class YFileParameterControl {
+class YFileParameterControl : public YFileParameterView {
 public:
     explicit YFileParameterControl(YFileParameter& parameter) noexcept : parameter(&parameter) {}
     YFileParameterControl(const YFileParameterControl&) = delete;
@@ -25,15 +33,13 @@ public:
 
     YFileParameter* GetParameter() const noexcept { return parameter; }
     virtual YControl& GetControl() = 0;
-    // Shows the parameter's present value.
-    virtual void ShowValue() = 0;
+    void ForgetParameter() noexcept override { parameter = nullptr; }
 
 protected:
     // Unbinds from a parameter that still holds this control.
     ~YFileParameterControl();
 
 private:
-    friend class YFileParameter;
     YFileParameter* parameter;
 };
 
@@ -77,6 +83,8 @@ public:
     // takes, for a file) becomes the value: relative inside the base
     // folder, absolute with the custom path flag outside it.
     bool OnDropFiles(const YStringArray& files) override;
+    // The user chose a folder or file in the tree or the list.
+    void OnFileSelected(YControlRecord*);
 
 private:
     // The parameter's file-name filter in the form the selector's lists take.
@@ -110,6 +118,8 @@ public:
     YControl& GetControl() override { return *this; }
     void ShowValue() override;
     void Arrange() override;
+    // The typed path: relative to the base folder unless it is absolute.
+    void OnPathEdited(YControlRecord*);
 };
 
 // The file parameter's control in text mode: the value as it stands.
@@ -121,4 +131,6 @@ public:
     YControl& GetControl() override { return *this; }
     void ShowValue() override;
     void Arrange() override;
+    // The typed text becomes the value.
+    void OnTextChanged(YControlRecord*);
 };

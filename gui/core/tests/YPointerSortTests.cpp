@@ -1,4 +1,4 @@
-#include "gui/description/YPointerSort.h"
+#include "gui/core/YPointerSort.h"
 
 #include "gui/core/YControl.h"
 

@@ -1,21 +1,18 @@
-#include "gui/style/YDescribedCheckBox.h"
-
-#include <memory>
+#include "gui/controls/YDescribedCheckBox.h"
 
 #include "core/YFormatter.h"
 #include "core/YLabelRef.h"
 #include "graphics/YLabelContent.h"
-#include "gui/richtext/YRichTextDocument.h"
 
 YCheckBox* ConstructDescribedCheckBox(YControl* parent, const YString& id, const YString& title,
                                       const YString& description, const YValueLink<int8_t>& state) {
     auto* box = new YCheckBox(parent, id, YLabelRef(YString(), 24), state);
     YFormatter markup(YString("<b>{0}</b><p>{1}"));
     markup.AddText(title).AddText(description);
-    auto document = std::make_unique<YRichTextDocument>();
-    document->SetText(markup.GetResult());
     YLabelRef label(YString(), 24);
-    YLabelContent::WritableOf(label).SetRichTextDocument(std::move(document));
+    // A document of paragraphs, whatever the label's single-line format.
+    YLabelContent::WritableOf(label).SetRichTextDocument(
+        YLabelContent::MakeRichText(markup.GetResult(), false));
     box->SetLabel(label);
     // The document keeps the label's full width, centred at its own height.
     YLabelContent::WritableOf(*box->GetLabelRef()).alignment = 1;

@@ -1,4 +1,4 @@
-#include "presets/YFileParameterControls.h"
+#include "editor/presets/YFileParameterControls.h"
 
 #include <gtest/gtest.h>
 
@@ -128,14 +128,14 @@ protected:
     }
     // Creates the parameter's control filling the window and lays it out.
     YControl* Show(int32_t& layoutFlags) {
-        YControl* control = parameter.CreateControl(*root, layoutFlags);
+        YControl* control = CreateFileParameterControl(parameter, *root, layoutFlags);
         if (control) root->SetClientLayoutControl(control);
         root->InvalidateMinimalSize();
         host.Pump(200);
         return control;
     }
     YFileParameterSelector& Selector() {
-        return *dynamic_cast<YFileParameterSelector*>(parameter.GetBoundControl());
+        return *dynamic_cast<YFileParameterSelector*>(GetFileParameterControl(parameter));
     }
     std::string SelectedFolder() {
         YDirectoryTree& tree = Selector().GetTree();
@@ -177,7 +177,7 @@ TEST_F(YFileParameterControlsTests, TheSelectorShowsTheValueAndAClickChoosesAnot
     YControl* control = Show(flags);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(flags, 3);
-    EXPECT_EQ(control, parameter.GetBoundControl());
+    EXPECT_EQ(control, GetFileParameterControl(parameter));
     EXPECT_GE(control->minimalClientSize.x, 400);
     EXPECT_EQ(control->help, T("The sample played."));
     EXPECT_TRUE(control->Has(YControlFlag::AcceptsFiles));
@@ -374,7 +374,7 @@ TEST_F(YFileParameterControlsTests, AClientAreaEditFillsItsParentAndTakesTheText
     int32_t flags = -1;
     EXPECT_EQ(Show(flags), nullptr);
     EXPECT_EQ(flags, 0);
-    auto* edit = dynamic_cast<YFileParameterEdit*>(parameter.GetBoundControl());
+    auto* edit = dynamic_cast<YFileParameterEdit*>(GetFileParameterControl(parameter));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(root->clientLayoutControl, edit);
     EXPECT_EQ(edit->caption.ToUtf8(), "Smp");
@@ -398,17 +398,17 @@ TEST_F(YFileParameterControlsTests, AClientAreaEditFillsItsParentAndTakesTheText
 TEST_F(YFileParameterControlsTests, AControlAndItsParameterMayGoInEitherOrder) {
     Make(YFileParameter::kTextEdit, "a");
     int32_t flags = 0;
-    YControl* control = parameter.CreateControl(*root, flags);
+    YControl* control = CreateFileParameterControl(parameter, *root, flags);
     ASSERT_NE(control, nullptr);
     delete control;
-    EXPECT_EQ(parameter.GetBoundControl(), nullptr);
+    EXPECT_EQ(GetFileParameterControl(parameter), nullptr);
     parameter.PostChange();
     host.Pump(100);
 
     auto early = std::make_unique<YFileParameter>();
     YFileParameter::Setup(*early, nullptr, T("Other"), T("Oth"), YString(), T("b"), YFileParameter::kPathEdit,
                           nullptr);
-    auto* panel = dynamic_cast<YFileParameterPathPanel*>(early->CreateControl(*root, flags));
+    auto* panel = dynamic_cast<YFileParameterPathPanel*>(CreateFileParameterControl(*early, *root, flags));
     ASSERT_NE(panel, nullptr);
     early.reset();
     EXPECT_EQ(panel->GetParameter(), nullptr);

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "core/YException.h"
+#include "editor/media/YAudioFileLoadTarget.h"
+#include "editor/media/YLevelAudioReader.h"
 #include "gui/dialogs/YSampleLevelDialog.h"
-#include "media/YAudioFileLoadTarget.h"
 #include "media/YAudioSampleBuffer.h"
-#include "media/YLevelAudioReader.h"
-#include "media/tests/AudioFileFixtures.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YWaveFileBytes.h"
 
-using namespace AudioFileFixtures;
+using namespace YWaveFileBytes;
 
 namespace {
 

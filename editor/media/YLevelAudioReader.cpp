@@ -1,4 +1,4 @@
-#include "media/YLevelAudioReader.h"
+#include "editor/media/YLevelAudioReader.h"
 
 #include <cstdint>
 #include <limits>

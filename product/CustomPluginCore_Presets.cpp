@@ -18,7 +18,7 @@
 #include "plugin/core/YAudioPluginInterface.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetNames.h"
-#include "product/CustomPlugin.h"
+#include "product/CustomPluginCore.h"
 #include "runtime/YFile.h"
 
 namespace CustomPluginPresetsDetail {
@@ -102,41 +102,41 @@ bool HoldsAnything(const YXMLItem& item) {
 
 } // namespace CustomPluginPresetsDetail
 
-void CustomPlugin::SetMachinePresetRoot(const YString& root) {
+void CustomPluginCore::SetMachinePresetRoot(const YString& root) {
     std::lock_guard<std::mutex> lock(CustomPluginPresetsDetail::machineRootLock);
     CustomPluginPresetsDetail::MachineRoot() = root;
 }
 
 // --- Preset IDs and the A/B slots ---
 
-uint32_t CustomPlugin::FindPresetID(const YString& id) const {
+uint32_t CustomPluginCore::FindPresetID(const YString& id) const {
     const std::vector<YPresetScope>& scopes = description->scopes;
     for (size_t i = 0; i < scopes.size(); i++)
         if (CompareTextNoCase(scopes[i].name, id) == 0) return uint32_t(i);
     ThrowYException(YString("Unknown preset ID."));
 }
 
-YPresetScope& CustomPlugin::ScopeOf(const YString& id) {
+YPresetScope& CustomPluginCore::ScopeOf(const YString& id) {
     const uint32_t index = FindPresetID(id);
     if (index >= description->scopes.size()) ThrowYException(YString("Internal preset system failure."));
     return description->scopes[index];
 }
 
-YString& CustomPlugin::GetCurrentPresetName(const YString& id) {
+YString& CustomPluginCore::GetCurrentPresetName(const YString& id) {
     YPresetScope& scope = ScopeOf(id);
     return description->activeSnapshot == 0 ? scope.presetNameA : scope.presetNameB;
 }
 
-YString& CustomPlugin::GetCurrentPresetFolder(const YString& id) {
+YString& CustomPluginCore::GetCurrentPresetFolder(const YString& id) {
     YPresetScope& scope = ScopeOf(id);
     return description->activeSnapshot == 0 ? scope.folderA : scope.folderB;
 }
 
-void CustomPlugin::ToggleCompareSlot() {
+void CustomPluginCore::ToggleCompareSlot() {
     SelectSnapshot(description->activeSnapshot == 0 ? 1 : 0);
 }
 
-void CustomPlugin::CopyCompareSlot() {
+void CustomPluginCore::CopyCompareSlot() {
     CaptureSnapshot();
     YPluginDescription& d = *description;
     const bool fromA = d.activeSnapshot == 0;
@@ -152,7 +152,7 @@ void CustomPlugin::CopyCompareSlot() {
     }
 }
 
-void CustomPlugin::RandomizePresetID(const YString& id, bool smallSteps) {
+void CustomPluginCore::RandomizePresetID(const YString& id, bool smallSteps) {
     GetAutomation().GetUndo().UndoStoreSettings(false);
     const uint32_t k = FindPresetID(id);
     YMultiParameterList& list = GetMultiParameters();
@@ -168,7 +168,7 @@ void CustomPlugin::RandomizePresetID(const YString& id, bool smallSteps) {
 
 // --- Preset folders and files ---
 
-YString CustomPlugin::GetPresetFolder(const YString& id, bool machineWide) {
+YString CustomPluginCore::GetPresetFolder(const YString& id, bool machineWide) {
     using CustomPluginPresetsDetail::AttributeText;
     const YXMLItem& tree = description->GetTree();
     YString company = AttributeText(tree, "company", CustomPluginPresetsDetail::Text("QuorvaneDigital"));
@@ -207,7 +207,8 @@ YString CustomPlugin::GetPresetFolder(const YString& id, bool machineWide) {
     return folder;
 }
 
-YString CustomPlugin::GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id) {
+YString CustomPluginCore::GetPresetFilePath(const YString& subfolder, const YString& name,
+                                            const YString& id) {
     CheckRelativeFolder(subfolder);
     CheckFileName(name);
     const YString folder = GetPresetFolder(id, false);
@@ -223,7 +224,7 @@ YString CustomPlugin::GetPresetFilePath(const YString& subfolder, const YString&
     return path;
 }
 
-void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
+void CustomPluginCore::SavePresetTree(YXMLItem& tree, const YString& id) {
     const uint32_t k = FindPresetID(id);
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
@@ -257,7 +258,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     }
 }
 
-void CustomPlugin::CheckPresetTree(const YXMLItem& tree, uint32_t k) const {
+void CustomPluginCore::CheckPresetTree(const YXMLItem& tree, uint32_t k) const {
     using namespace CustomPluginPresetsDetail;
     const YPluginDescription& d = *description;
     for (const YXMLAttribute* a = tree.GetAttributes().GetFirst(); a; a = a->next) {
@@ -290,7 +291,7 @@ void CustomPlugin::CheckPresetTree(const YXMLItem& tree, uint32_t k) const {
     if (!tree.GetAttributes().GetFirst() && !holdsModule) RefuseTree(kNoPreset, GetDisplayName());
 }
 
-bool CustomPlugin::IsStateKey(const YString& key) const {
+bool CustomPluginCore::IsStateKey(const YString& key) const {
     for (const char* fixed : {"Bypass", "Oversampling", "AB", "EditorSize2"})
         if (CompareTextNoCase(key, YString::Static(fixed)) == 0) return true;
     for (const YPresetScope& scope : description->scopes)
@@ -302,7 +303,7 @@ bool CustomPlugin::IsStateKey(const YString& key) const {
     return false;
 }
 
-void CustomPlugin::CheckStateTree(const YXMLItem& root) const {
+void CustomPluginCore::CheckStateTree(const YXMLItem& root) const {
     using namespace CustomPluginPresetsDetail;
     // The compact state is the core's own tree.
     if (options.multiParameterOptions & YPluginOptions::MultiParameters::kCompactState) return;
@@ -332,7 +333,7 @@ void CustomPlugin::CheckStateTree(const YXMLItem& root) const {
     if (!holdsItem) RefuseTree(kNoState, GetDisplayName());
 }
 
-void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
+void CustomPluginCore::LoadPresetTree(YXMLItem& tree, const YString& id) {
     // Another product's preset or a state would load as the defaults.
     CheckPresetTree(tree, FindPresetID(id));
     GetAutomation().GetUndo().UndoStoreSettings(false);
@@ -377,7 +378,7 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
             host->NotifyPresetChanged();
 }
 
-void CustomPlugin::SavePresetFile(const YString& subfolder, const YString& name, const YString& id) {
+void CustomPluginCore::SavePresetFile(const YString& subfolder, const YString& name, const YString& id) {
     const YString path = GetPresetFilePath(subfolder, name, id);
     YXMLItem tree(YString("preset"));
     tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
@@ -388,7 +389,7 @@ void CustomPlugin::SavePresetFile(const YString& subfolder, const YString& name,
     GetCurrentPresetName(id) = name;
 }
 
-void CustomPlugin::LoadPresetFile(const YString& path, const YString& id) {
+void CustomPluginCore::LoadPresetFile(const YString& path, const YString& id) {
     FindPresetID(id);
     if (YFile::GetSize(path) > kMaxPresetFileBytes)
         ThrowYException(YString("The preset file is too large."), YException::kData);
@@ -423,18 +424,18 @@ void CustomPlugin::LoadPresetFile(const YString& path, const YString& id) {
     }
 }
 
-void CustomPlugin::LoadPreset(const YString& subfolder, const YString& name, const YString& id) {
+void CustomPluginCore::LoadPreset(const YString& subfolder, const YString& name, const YString& id) {
     LoadPresetFile(GetPresetFilePath(subfolder, name, id), id);
     GetCurrentPresetFolder(id) = subfolder;
     GetCurrentPresetName(id) = name;
 }
 
-void CustomPlugin::LoadCurrentPreset(const YString& id) {
+void CustomPluginCore::LoadCurrentPreset(const YString& id) {
     const YString folder = GetCurrentPresetFolder(id), name = GetCurrentPresetName(id);
     LoadPreset(folder, name, id);
 }
 
-void CustomPlugin::StepPreset(int32_t step, const YString& id) {
+void CustomPluginCore::StepPreset(int32_t step, const YString& id) {
     const YString folder = GetPresetFolder(id, false);
     YStringArray files;
     CustomPluginPresetsDetail::PresetFileFilter filter;
@@ -459,10 +460,10 @@ void CustomPlugin::StepPreset(int32_t step, const YString& id) {
     LoadPreset(YFile::GetDirectory(list[next]), YFile::GetFileNameWithoutExtension(list[next]), id);
 }
 
-bool CustomPlugin::GetPresetFolders() const {
+bool CustomPluginCore::GetPresetFolders() const {
     return description->GetOption("presetfolders", 1) != 0;
 }
 
-bool CustomPlugin::GetPresetFoldersShow() const {
+bool CustomPluginCore::GetPresetFoldersShow() const {
     return description->GetOption("presetfoldersshow", 0) != 0;
 }

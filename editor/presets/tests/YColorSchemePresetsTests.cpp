@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/YHashedString.h"
+#include "editor/presets/YColorSchemePresets.h"
 #include "gui/style/YStyle.h"
 #include "io/xml/YXMLItem.h"
-#include "presets/YColorSchemePresets.h"
 #include "presets/YPresetManager.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

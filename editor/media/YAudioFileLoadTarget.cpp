@@ -1,4 +1,4 @@
-#include "media/YAudioFileLoadTarget.h"
+#include "editor/media/YAudioFileLoadTarget.h"
 
 #include "media/YAudioFile.h"
 #include "media/YAudioSampleBuffer.h"

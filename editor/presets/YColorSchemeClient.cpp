@@ -1,4 +1,4 @@
-#include "presets/YColorSchemeClient.h"
+#include "editor/presets/YColorSchemeClient.h"
 
 #include "core/YHashedString.h"
 #include "gui/style/YStyle.h"

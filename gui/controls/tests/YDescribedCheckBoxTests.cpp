@@ -4,10 +4,10 @@
 
 #include "core/YLabelRef.h"
 #include "graphics/YLabelContent.h"
+#include "gui/controls/YDescribedCheckBox.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/richtext/YRichTextDocument.h"
-#include "gui/style/YDescribedCheckBox.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
