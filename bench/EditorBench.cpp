@@ -2,8 +2,9 @@
 // reopening (style, images, description, first paint) are the editor
 // probe's, a fresh process that loads the bundle as a host does, in a user
 // folder of its own with software or GL drawing (the argument: "Enable" of
-// "GPU.xml"); its counters: the reopening's seconds and the resident bytes
-// the open editor added. In this process: one GUI tick while the level and
+// "GPU.xml"); its counters: the reopening's seconds, the resident bytes the
+// open editor added, the part of them in the GL driver's libraries and what
+// stays after the editor closed. In this process: one GUI tick while the level and
 // gain-reduction meters move, painted in software, and the audio thread's
 // cost per stereo frame with the editor closed (0) and open (1), in one run.
 // Needs an X server (DISPLAY).
@@ -55,20 +56,26 @@ std::string RunProbe(int32_t enable) {
 }
 
 void FirstOpen(benchmark::State& state) {
-    std::vector<double> reopens, residents;
+    std::vector<double> reopens, residents, drivers, kepts;
     for (auto _ : state) {
         const std::string line = RunProbe(int32_t(state.range(0)));
-        double cold = 0, reopen = 0, resident = 0;
-        if (std::sscanf(line.c_str(), "cold %lf reopen %lf resident %lf", &cold, &reopen, &resident) != 3) {
+        double cold = 0, reopen = 0, resident = 0, driver = 0, kept = 0;
+        if (std::sscanf(line.c_str(), "cold %lf reopen %lf resident %lf driver %lf kept %lf", &cold, &reopen,
+                        &resident, &driver, &kept) != 5) {
             state.SkipWithError("the editor probe failed (no X server?)");
             return;
         }
         state.SetIterationTime(cold);
         reopens.push_back(reopen);
         residents.push_back(resident);
+        drivers.push_back(driver);
+        kepts.push_back(kept);
     }
     state.counters["reopen_ms"] = 1000 * ProbeProcess::Median(reopens);
-    state.counters["editor_MB"] = ProbeProcess::Median(residents) / (1024.0 * 1024.0);
+    constexpr double kMB = 1024.0 * 1024.0;
+    state.counters["editor_MB"] = ProbeProcess::Median(residents) / kMB;
+    state.counters["driver_MB"] = ProbeProcess::Median(drivers) / kMB;
+    state.counters["kept_MB"] = ProbeProcess::Median(kepts) / kMB;
 }
 
 // The product made and started at 48 kHz in stereo, the warnings of its

@@ -255,11 +255,6 @@ void YSideChainFilter::UpdateEq() {
     eq.UpdateFilters();
 }
 
-bool YSideChainFilter::IsActive() const noexcept {
-    return psychoAcousticPrefiltering || itu1770Prefiltering || threePhaseFiltering || lowPassActive ||
-           highPassActive || sideChainEqEnabled || std::fabs(sideChainGain - 1.0) >= 1e-10;
-}
-
 void YSideChainFilter::Process(YSideChainChannelState& state, const float* input, float* output,
                                int32_t length, bool allowThreePhase) noexcept {
     if (length <= 0) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -58,7 +59,11 @@ public:
     // Rebuilds the equaliser's filters (after a load or an edit).
     void UpdateEq();
     // False when Process would pass its input unchanged.
-    bool IsActive() const noexcept;
+    // Inline: every block of every follower asks.
+    bool IsActive() const noexcept {
+        return psychoAcousticPrefiltering || itu1770Prefiltering || threePhaseFiltering || lowPassActive ||
+               highPassActive || sideChainEqEnabled || std::fabs(sideChainGain - 1.0) >= 1e-10;
+    }
     // Filters input into output (they may be the same block); the
     // three-phase stage runs only when allowThreePhase. A channel without an
     // equaliser state skips the equaliser. Audio thread.

@@ -153,13 +153,16 @@ void YPluginEditorPanel::Paint(YDrawer& drawer) {
     const bool filled =
         (bottomColor >> 24) != 0 && bottomStretch == 0 && (r.Width() < shown.x || r.Height() < shown.y);
     if (filled) drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, bottomColor, YMixingMode::AlphaBlend);
+    // Drawn from a texture, the background lives there alone.
+    const bool textures = drawer.DrawsFromTextures();
     YBitmap* variant = nullptr;
     try {
-        variant = &SelectImageVariant(images, int32_t(r.Width()), true);
+        variant = &SelectImageVariantEntry(images, int32_t(r.Width()), true).GetBitmap(textures);
     } catch (const YException&) {
         // An image that does not load paints as no image.
     }
-    if (!variant || variant->GetWidth() <= 0 || variant->GetHeight() <= 0 || !variant->GetPixels()) {
+    if (!variant || variant->GetWidth() <= 0 || variant->GetHeight() <= 0 ||
+        (!variant->GetPixels() && !(textures && variant->GetTexture()))) {
         drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF000000u, YMixingMode::AlphaBlend);
         return;
     }

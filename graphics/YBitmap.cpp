@@ -92,6 +92,14 @@ void YBitmap::Free() noexcept {
     clip = YRect{};
 }
 
+void YBitmap::ReleasePixels() noexcept {
+    if (indexed) return;
+    std::free(pixels);
+    std::free(block);
+    pixels = nullptr;
+    block = nullptr;
+}
+
 void YBitmap::SetPendingSize(int32_t newWidth, int32_t newHeight) noexcept {
     width = newWidth;
     height = newHeight;

@@ -43,6 +43,9 @@ public:
     void AdoptIndexed(int32_t newWidth, int32_t newHeight, uint8_t* paletteAndIndices) noexcept;
     // Back to the empty state; service data and flags stay.
     void Free() noexcept;
+    // Frees a 32-bit bitmap's pixels and keeps the rest: size, clip, flags,
+    // service data and texture (which then holds the only copy).
+    void ReleasePixels() noexcept;
     // Takes a copy of the source's size, kind and pixels into a freed bitmap.
     virtual void CopyFrom(const YBitmap& source);
     YBitmap& Assign(const YBitmap& source);

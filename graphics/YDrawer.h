@@ -79,6 +79,9 @@ public:
 
     virtual int32_t GetWidth() = 0;
     virtual int32_t GetHeight() = 0;
+    // True when bitmaps are drawn from textures of the drawer's own, so that
+    // a bitmap whose pixels were freed after its upload still draws.
+    virtual bool DrawsFromTextures() { return false; }
     virtual YAlphaMask* GetIconMask(int32_t index) = 0;
     virtual YBitmap* GetMessageIcon(int32_t kind) = 0;
     virtual YFont* GetFont(int32_t index) = 0;

@@ -14,6 +14,9 @@ public:
     static constexpr uint8_t kChanged = 0x01; // not uploaded as a texture since the last change
     static constexpr uint8_t kTextureBit = 0x02;
     static constexpr uint8_t kScalable = 0x04;
+    // The owner can make the pixels again: a drawer that keeps them in a
+    // texture of its own may free them once uploaded.
+    static constexpr uint8_t kRemakeable = 0x08;
     // Service data kind whose value is an owned object, deleted when cleared.
     static constexpr int32_t kOwnedObject = 2;
     static constexpr int32_t kServiceSlots = 8;

@@ -20,6 +20,9 @@ YPointF YOffsetDrawer::Moved(const YPointF& p) const noexcept {
 int32_t YOffsetDrawer::GetWidth() {
     return widthOverride != 0 ? widthOverride : inner->GetWidth() - offset.x;
 }
+bool YOffsetDrawer::DrawsFromTextures() {
+    return inner->DrawsFromTextures();
+}
 int32_t YOffsetDrawer::GetHeight() {
     return heightOverride != 0 ? heightOverride : inner->GetHeight() - offset.y;
 }

@@ -11,6 +11,7 @@ public:
     YOffsetDrawer(YDrawer* innerDrawer, YPoint moveBy, int32_t width = 0, int32_t height = 0) noexcept;
 
     int32_t GetWidth() override;
+    bool DrawsFromTextures() override;
     int32_t GetHeight() override;
     YAlphaMask* GetIconMask(int32_t index) override;
     YBitmap* GetMessageIcon(int32_t kind) override;

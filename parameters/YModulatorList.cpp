@@ -93,13 +93,6 @@ void YModulationContext::BeginBlock() noexcept {
     driftTaken = 0;
 }
 
-void YModulationContext::SetActive(int32_t index, bool on) noexcept {
-    if (index < 0 || index >= int32_t(cache.size())) return;
-    CacheEntry& entry = cache[size_t(index)];
-    if (entry.active != on) entry.renderedLength = 0;
-    entry.active = on;
-}
-
 bool YModulationContext::IsActive(int32_t index) const noexcept {
     return index >= 0 && index < int32_t(cache.size()) && cache[size_t(index)].active;
 }

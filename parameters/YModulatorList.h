@@ -173,7 +173,13 @@ public:
     void BeginBlock() noexcept;
     // Whether modulator index runs in this context (off: its blocks are
     // zeros). Indexes outside the prepared list are ignored.
-    void SetActive(int32_t index, bool on) noexcept;
+    // Inline: every block sets each modulator's flag.
+    void SetActive(int32_t index, bool on) noexcept {
+        if (index < 0 || index >= int32_t(cache.size())) return;
+        CacheEntry& entry = cache[size_t(index)];
+        if (entry.active != on) entry.renderedLength = 0;
+        entry.active = on;
+    }
     bool IsActive(int32_t index) const noexcept;
     // The modulator's state in this context, or null.
     YModulatorState* GetState(int32_t index) const noexcept;

@@ -401,6 +401,19 @@ bool DecibelGainRamp(double current, double& rampStart, int32_t count, double& s
     return false;
 }
 
+bool DecibelGainRamp(double current, double& rampStart, int32_t count, double& start, double& step,
+                     double scale, YSettledDecibelGain& settled) {
+    if (std::fabs(current - rampStart) >= 1e-10)
+        return DecibelGainRamp(current, rampStart, count, start, step, scale);
+    if (current != settled.decibels) {
+        settled.decibels = current;
+        settled.gain = std::exp(current * YValueScaleDetail::kNepersPerDecibel);
+    }
+    start = settled.gain * scale;
+    step = 0;
+    return false;
+}
+
 bool SquaredGainRamp(double current, double& rampStart, int32_t count, double& start, double& step,
                      double scale) {
     if (std::fabs(current - rampStart) >= 1e-10) {
@@ -440,7 +453,7 @@ bool YDecibelParameter::ApplyPositiveGainFactor(double factor) {
 }
 
 bool YDecibelParameter::ComputeGainRamp(int32_t count, double& start, double& step, double scale) {
-    return DecibelGainRamp(current.Get(), rampStart, count, start, step, scale);
+    return DecibelGainRamp(current.Get(), rampStart, count, start, step, scale, settled);
 }
 
 YPercentParameter::YPercentParameter(const YValueCell<double>& source, double min, double max)
@@ -479,7 +492,7 @@ bool YDecibelHighOffParameter::ApplyPositiveGainFactor(double factor) {
 }
 
 bool YDecibelHighOffParameter::ComputeGainRamp(int32_t count, double& start, double& step, double scale) {
-    return DecibelGainRamp(current.Get(), rampStart, count, start, step, scale);
+    return DecibelGainRamp(current.Get(), rampStart, count, start, step, scale, settled);
 }
 
 YProcessorRatioParameter::YProcessorRatioParameter(const YValueCell<double>& source, double min, double max)

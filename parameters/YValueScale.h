@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <memory>
 
 #include "parameters/YParameterKinds.h"
@@ -262,6 +263,14 @@ protected:
 // Values in decibels.
 bool DecibelGainRamp(double current, double& rampStart, int32_t count, double& start, double& step,
                      double scale);
+// The gain of a settled level in decibels, kept while the level stays: a
+// settled ramp then costs no exponential per block.
+struct YSettledDecibelGain {
+    double decibels = std::numeric_limits<double>::quiet_NaN();
+    double gain = 0;
+};
+bool DecibelGainRamp(double current, double& rampStart, int32_t count, double& start, double& step,
+                     double scale, YSettledDecibelGain& settled);
 // Square roots of linear gains.
 bool SquaredGainRamp(double current, double& rampStart, int32_t count, double& start, double& step,
                      double scale);
@@ -279,6 +288,9 @@ protected:
     // Adds 20 log10(factor), clamped; value and current value.
     bool ApplyPositiveGainFactor(double factor) override;
     bool ComputeGainRamp(int32_t count, double& start, double& step, double scale) override;
+
+private:
+    YSettledDecibelGain settled;
 };
 
 class YPercentParameter : public YRangedParameterOf<YPercentValue> {
@@ -329,6 +341,9 @@ public:
 protected:
     bool ApplyPositiveGainFactor(double factor) override;
     bool ComputeGainRamp(int32_t count, double& start, double& step, double scale) override;
+
+private:
+    YSettledDecibelGain settled;
 };
 
 class YQuarticHighOffParameter : public YRangedParameterOf<YQuarticHighOffValue> {

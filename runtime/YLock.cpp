@@ -22,6 +22,15 @@ thread_local const YRWLock* repeatedLocks[kRepeatedLocks];
 thread_local int32_t repeatedHolds[kRepeatedLocks];
 thread_local int32_t repeatedCount = 0;
 
+// The thread's id beside the table it reads with it: blocks take and give
+// back two such locks each, and the id's own lookup costs a call.
+thread_local uint64_t threadId = 0;
+
+uint64_t Self() noexcept {
+    if (threadId == 0) threadId = CurrentThreadId();
+    return threadId;
+}
+
 int32_t FindRepeated(const YRWLock* lock) noexcept {
     for (int32_t i = 0; i < repeatedCount; ++i)
         if (repeatedLocks[i] == lock) return i;
@@ -138,7 +147,9 @@ void YRWLock::AddSharedCount(uint64_t self) {
 
 void YRWLock::RemoveReaderAt(int32_t index) {
     Reader* readers = Readers();
-    std::memmove(readers + index, readers + index + 1, sizeof(Reader) * size_t(readerCount - index - 1));
+    // Most often the only reader goes: nothing to move.
+    if (index < readerCount - 1)
+        std::memmove(readers + index, readers + index + 1, sizeof(Reader) * size_t(readerCount - index - 1));
     --readerCount;
     if (heapReaders && readerCount <= kInlineReaders) {
         std::memcpy(inlineReaders, heapReaders, sizeof(Reader) * size_t(readerCount));
@@ -149,13 +160,13 @@ void YRWLock::RemoveReaderAt(int32_t index) {
 }
 
 bool YRWLock::Acquire(bool wait, int32_t mode, bool spin) {
-    if (mode != 0) return AcquireExclusive(wait, spin, CurrentThreadId());
+    if (mode != 0) return AcquireExclusive(wait, spin, Self());
     // Reading already: always granted, whatever waits.
     if (const int32_t slot = FindRepeated(this); slot >= 0) {
         ++repeatedHolds[slot];
         return true;
     }
-    if (!AcquireShared(wait, spin, CurrentThreadId())) return false;
+    if (!AcquireShared(wait, spin, Self())) return false;
     if (repeatedCount < kRepeatedLocks) {
         repeatedLocks[repeatedCount] = this;
         repeatedHolds[repeatedCount] = 0;
@@ -266,7 +277,7 @@ void YRWLock::Release(int32_t mode) {
             repeatedHolds[slot] = repeatedHolds[repeatedCount];
         }
     }
-    const uint64_t self = CurrentThreadId();
+    const uint64_t self = Self();
     std::lock_guard hold(guard);
     if (mode != 0) {
         if (owner.load() != self) return;

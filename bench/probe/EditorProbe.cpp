@@ -2,8 +2,11 @@
 // this fresh process, the first opening of its editor in a host window of
 // its own (the view made and attached, until the editor's face is on the
 // screen: style, images, description and first paint) and a reopening
-// (removed, attached again, painted). Prints "cold S reopen S resident B",
-// B the resident bytes the open editor added. Needs an X server; the GUI's
+// (removed, attached again, painted). Prints "cold S reopen S resident B
+// driver D kept K": B the resident bytes the open editor added, D the part
+// of them in the GL driver's own libraries (their code and data pages), K
+// what stays resident once the view is closed and released. Needs an X
+// server; the GUI's
 // settings (software or GL drawing) are those of the user folder in HOME,
 // which the editor benchmark points to a folder of its own.
 #include <X11/Xlib.h>
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "bench/InstanceCycle.h"
@@ -40,6 +44,33 @@ bool PumpUntilPainted(Display* display, Window host, YVST3TestFrame& frame, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Resident bytes in the file mappings of the GL stack (Mesa's drivers, LLVM
+// and the GL dispatch libraries): code the editor pulls in, not memory it
+// holds.
+int64_t DriverResidentBytes() {
+    static const char* const kLibraries[] = {"libLLVM",   "libgallium", "_dri.so", "libGLX", "libGL.",
+                                             "libglapi",  "libdrm",     "libEGL",  "libgbm", "libGLdispatch",
+                                             "libOpenGL", "libGLEW",    "libGLU",  "libelf", "libz3"};
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return 0;
+    int64_t total = 0;
+    bool driver = false;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        long kilobytes = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kilobytes) == 1) {
+            if (driver) total += int64_t(kilobytes) * 1024;
+        } else if (std::strchr(line, '-') && line[0] != ' ' && std::strchr(line, ':') &&
+                   !std::strstr(line, "kB")) {
+            driver = false;
+            for (const char* name : kLibraries)
+                if (std::strstr(line, name)) driver = true;
+        }
+    }
+    std::fclose(f);
+    return total;
 }
 
 } // namespace
@@ -84,6 +115,7 @@ int main(int argc, char** argv) {
     }
     YVST3TestFrame frame;
     const int64_t before = InstanceCycle::ResidentBytes();
+    const int64_t driverBefore = DriverResidentBytes();
     const double start = Now();
     vst3::IPlugView* view = controller->createView("editor");
     bool ok = view != nullptr;
@@ -98,6 +130,7 @@ int main(int argc, char** argv) {
     ok = ok && PumpUntilPainted(display, host, frame, x, y);
     const double cold = Now() - start;
     const int64_t resident = InstanceCycle::ResidentBytes() - before;
+    const int64_t driver = DriverResidentBytes() - driverBefore;
     double reopen = 0;
     if (ok) {
         view->removed();
@@ -111,6 +144,9 @@ int main(int argc, char** argv) {
         view->removed();
     }
     if (view) view->release();
+    // The editor's own timers and deferred deletions run on the host's loop.
+    frame.Pump();
+    const int64_t kept = InstanceCycle::ResidentBytes() - before;
     controller->terminate();
     controller->release();
     factory->release();
@@ -120,6 +156,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the editor did not open and paint within 10 s\n");
         return 1;
     }
-    std::printf("cold %.6f reopen %.6f resident %lld\n", cold, reopen, static_cast<long long>(resident));
+    std::printf("cold %.6f reopen %.6f resident %lld driver %lld kept %lld\n", cold, reopen,
+                static_cast<long long>(resident), static_cast<long long>(driver),
+                static_cast<long long>(kept));
     return 0;
 }

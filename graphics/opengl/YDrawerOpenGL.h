@@ -125,6 +125,7 @@ public:
     void ReleaseContext() noexcept;
 
     int32_t GetWidth() override;
+    bool DrawsFromTextures() override { return true; }
     int32_t GetHeight() override;
     YAlphaMask* GetIconMask(int32_t index) override;
     YBitmap* GetMessageIcon(int32_t kind) override;

@@ -109,6 +109,14 @@ std::pair<bool, YOpenGLTexture*> YOpenGLTexture::CreateDescriptor(YImage& image)
     return {true, d};
 }
 
+// An uploaded texture that still shows the bitmap, whose pixels may then
+// have been freed.
+static bool HoldsUpload(const YBitmap& bitmap) noexcept {
+    const auto* d = static_cast<const YOpenGLTexture*>(bitmap.GetTexture());
+    return d && !bitmap.IsChanged() && (d->GetFlags() & YOpenGLTexture::kUploaded) &&
+           !(d->GetFlags() & YOpenGLTexture::kUploadFailed);
+}
+
 YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
     // Named members, not a structured binding: clang cannot capture those.
     const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(bitmap);
@@ -120,20 +128,28 @@ YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
     const bool padded = d->scaleS != 1.0 || d->scaleT != 1.0;
     if (!needs && (d->flags & kUploaded) && !(tile && padded && !(d->flags & kUploadFailed)))
         return (d->flags & kUploadFailed) ? nullptr : d;
+    // Without pixels nothing can be uploaded again.
+    if (!bitmap.HasPixels()) return nullptr;
     d->ownerBitmap = &bitmap;
     GuardBorder("YOpenGLTexture::Get (create texture)",
                 [&] { d->TryUpload([&] { d->UploadTexture(bitmap, tile); }); });
-    return (d->flags & kUploadFailed) ? nullptr : d;
+    if (d->flags & kUploadFailed) return nullptr;
+    // The texture is the second copy of what its owner can make again: on a
+    // software GL both lie in the same memory. A padded texture keeps the
+    // pixels for the tiled draw that resamples them.
+    if ((bitmap.GetFlags() & YImage::kRemakeable) && d->scaleS == 1.0 && d->scaleT == 1.0)
+        bitmap.ReleasePixels();
+    return d;
 }
 
 YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, bool tile) noexcept {
-    if (!bitmap.HasPixels()) return nullptr;
+    if (!bitmap.HasPixels() && !HoldsUpload(bitmap)) return nullptr;
     return GuardBorder("YOpenGLTexture::Get (create texture)", static_cast<YOpenGLTexture*>(nullptr),
                        [&] { return GetWhole(bitmap, tile); });
 }
 
 YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, bool tile) noexcept {
-    if (!bitmap.HasPixels()) return nullptr;
+    if (!bitmap.HasPixels() && !HoldsUpload(bitmap)) return nullptr;
     return GuardBorder("YOpenGLTexture::Get", static_cast<YOpenGLTexture*>(nullptr),
                        [&]() -> YOpenGLTexture* {
                            const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
@@ -150,7 +166,7 @@ YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, bool tile) noexce
                            if (at >= 0) {
                                s = d->subTextures[size_t(at)];
                            } else {
-                               if (r.IsEmpty()) return nullptr;
+                               if (r.IsEmpty() || !bitmap.HasPixels()) return nullptr;
                                auto made = std::make_unique<YOpenGLTexture>();
                                made->ownerBitmap = &bitmap;
                                made->rect = r;

@@ -27,7 +27,8 @@ void YSkinImage::ReadSkin(YXMLItem& element, YImageRegistry* images, const YStri
     disabledAlpha = uint8_t(YSkinTextFormat::ReadDisabledAlpha(element));
     YImageVariantList* sizing = image.Count() ? &image : imageDisabled.Count() ? &imageDisabled : nullptr;
     if (sizing) {
-        const YBitmap& largest = (*sizing)[sizing->Count() - 1]->GetBitmap();
+        // The size is known before the pixels are decoded.
+        const YBitmap& largest = (*sizing)[sizing->Count() - 1]->bitmap;
         size = {largest.GetWidth(), largest.GetHeight()};
     } else {
         size = {0, 0};
@@ -46,7 +47,7 @@ void YSkinImage::Paint(YDrawer& drawer) {
             strength = disabledAlpha;
     }
     if (!list->Count()) return;
-    YBitmap& variant = SelectImageVariant(*list, w, true);
+    YBitmap& variant = SelectImageVariantEntry(*list, w, true).GetBitmap(drawer.DrawsFromTextures());
     drawer.StretchBlt(YRect{0, 0, w - 1, h - 1}, &variant,
                       {0, 0, variant.GetWidth() - 1, variant.GetHeight() - 1},
                       uint8_t(((alpha + 1u) * strength) >> 8), YMixingMode::AlphaBlend);

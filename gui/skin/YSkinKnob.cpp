@@ -43,8 +43,10 @@ void KnobAppendPositions(std::vector<int32_t>& to, const YString& text) {
     }
 }
 
+// The largest variant's size: known from the header, before any pixel is
+// decoded.
 YBitmap* KnobLargest(YImageVariantList& list) {
-    return list.Count() ? &(*list[list.Count() - 1]).GetBitmap() : nullptr;
+    return list.Count() ? &list[list.Count() - 1]->bitmap : nullptr;
 }
 
 uint8_t KnobScale8(uint32_t value, uint32_t factor) {
@@ -236,9 +238,11 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
     const int32_t w = size.x, h = size.y;
     const bool enabled = IsEffectivelyEnabled();
     const YRect whole{0, 0, w - 1, h - 1};
+    // A drawer with textures of its own holds the only copy of what it drew.
+    const bool textures = drawer.DrawsFromTextures();
     // The slot to paint and its alpha: disabled images when there are some.
-    const auto choose = [&](YImageVariantList& normal, YImageVariantList& disabled, bool halving,
-                            uint8_t& alpha) -> YBitmap& {
+    const auto chooseEntry = [&](YImageVariantList& normal, YImageVariantList& disabled, bool halving,
+                                 uint8_t& alpha) -> YImageEntry& {
         uint32_t a = 255;
         YImageVariantList* list = &normal;
         if (!enabled) {
@@ -248,22 +252,34 @@ void YSkinKnob::PaintImages(YDrawer& drawer, double v, double origin) {
                 a = textFormat.disabledAlpha;
         }
         alpha = uint8_t(((bitmapAlpha + 1u) * a) >> 8);
-        return SelectImageVariant(*list, w, halving);
+        return SelectImageVariantEntry(*list, w, halving);
+    };
+    const auto choose = [&](YImageVariantList& normal, YImageVariantList& disabled, bool halving,
+                            uint8_t& alpha) -> YBitmap& {
+        return chooseEntry(normal, disabled, halving, alpha).GetBitmap(textures);
     };
     const bool cornerless = corner.x == 0 && corner.y == 0;
     const YPoint borders{corner.x, corner.y};
     uint8_t alpha = 0;
     if (image.Count()) {
-        YBitmap& strip = choose(image, imageDisabled, cornerless, alpha);
-        const int32_t wv = strip.GetWidth(), hv = strip.GetHeight();
+        YImageEntry& entry = chooseEntry(image, imageDisabled, cornerless, alpha);
+        // A strip of stored frames decodes only the frames shown.
+        YBitmap* strip = entry.frameHeight > 0 ? nullptr : &entry.GetBitmap(textures);
+        const int32_t wv = entry.bitmap.GetWidth(), hv = entry.bitmap.GetHeight();
         if (framesFromSquare) frameCount = std::max(1, wv > 0 ? hv / wv : 1);
         const int32_t frames = std::max(1, frameCount);
         const int32_t fh = hv / frames;
         const double p = (frames - 1) * v;
+        if (!strip && !entry.HasFrames(fh)) strip = &entry.GetBitmap(textures);
         const auto frame = [&](int32_t i, uint8_t opacity) {
-            const YRect source{0, i * fh, wv - 1, i * fh + fh - 1};
-            drawer.PaintBitmapBorderScaled(whole, &strip, source, borders, 0, 0, 0, opacity,
-                                           YMixingMode::AlphaBlend, imageScaleX);
+            if (strip) {
+                const YRect source{0, i * fh, wv - 1, i * fh + fh - 1};
+                drawer.PaintBitmapBorderScaled(whole, strip, source, borders, 0, 0, 0, opacity,
+                                               YMixingMode::AlphaBlend, imageScaleX);
+                return;
+            }
+            drawer.PaintBitmapBorderScaled(whole, &entry.GetFrame(i, textures), {0, 0, wv - 1, fh - 1},
+                                           borders, 0, 0, 0, opacity, YMixingMode::AlphaBlend, imageScaleX);
         };
         if (fh > 0) {
             if (!blend || frames < 2) {

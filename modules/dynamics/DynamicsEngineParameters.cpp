@@ -1,5 +1,6 @@
 #include "modules/dynamics/DynamicsEngineParameters.h"
 
+#include <atomic>
 #include <initializer_list>
 
 #include "modules/dynamics/YDynamicsParameterSetup.h"
@@ -32,34 +33,42 @@ DynamicsEngineParameters::DynamicsEngineParameters()
       shapeMode(YValueCell<int32_t>(1), &DynamicsEngineParametersDetail::kShapeModeList, 3),
       maximize(YValueCell<double>(0.0), 0.0, 1.0), grOffset(YValueCell<double>(0.0), -24.0, 24.0) {}
 
-template <typename Visit> bool DynamicsEngineParameters::VisitUpdateValues(double rate, Visit visit) const {
+template <typename Visit> void DynamicsEngineParameters::VisitRangedValues(Visit visit) const {
     for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
              &drive, &postGain, &tempGain, &outputGain, &outputGain2, &dryWet,
              static_cast<const YRangedParameter*>(&lookAhead), &maximize})
-        if (!visit(p->GetCurrentValue())) return false;
-    if (!visit(shapeMode.GetIndex()) || !visit(superFastAttack.IsOn()) ||
-        !visit(sideChainCompensation.IsOn()) || !visit(rate))
-        return false;
-    for (const FollowerParameters& f : followerParameters) {
-        if (!visit(f.section.IsOn())) return false;
+        visit(*p);
+    for (const FollowerParameters& f : followerParameters)
         for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
                  static_cast<const YRangedParameter*>(&f.attack), &f.releaseMin, &f.release, &f.autoSpeed,
                  &f.peakHold, &f.rmsLength, &f.delay})
-            if (!visit(p->GetCurrentValue())) return false;
-        if (!visit(f.releaseMode.GetIndex())) return false;
-    }
+            visit(*p);
     for (const ProcessorParameters& p : processorParameters)
-        if (!visit(p.section.IsOn()) || !visit(p.threshold.GetCurrentValue()) ||
-            !visit(p.ratio.GetCurrentValue()) || !visit(p.knee.GetCurrentValue()) ||
-            !visit(p.range.GetCurrentValue()) || !visit(p.expander.IsOn()) || !visit(p.inverse.IsOn()))
-            return false;
+        for (const YRangedParameter* r : std::initializer_list<const YRangedParameter*>{
+                 static_cast<const YRangedParameter*>(&p.threshold), &p.ratio, &p.knee, &p.range})
+            visit(*r);
+}
+
+template <typename Visit> bool DynamicsEngineParameters::VisitOtherValues(double rate, Visit visit) const {
+    if (!visit(shapeMode.GetIndex()) || !visit(superFastAttack.IsOn()) ||
+        !visit(sideChainCompensation.IsOn()) || !visit(rate))
+        return false;
+    for (const FollowerParameters& f : followerParameters)
+        if (!visit(f.section.IsOn()) || !visit(f.releaseMode.GetIndex())) return false;
+    for (const ProcessorParameters& p : processorParameters)
+        if (!visit(p.section.IsOn()) || !visit(p.expander.IsOn()) || !visit(p.inverse.IsOn())) return false;
     return true;
 }
 
 void DynamicsEngineParameters::CollectUpdateValues(std::array<double, kUpdateValueCount>& values,
                                                    double rate) const {
     size_t i = 0;
-    VisitUpdateValues(rate, [&](double v) {
+    VisitRangedValues([&](const YRangedParameter& p) {
+        values[i] = p.GetCurrentValue();
+        rangedSources[i++] = p.GetCurrentPointer();
+    });
+    rangedCount = i;
+    VisitOtherValues(rate, [&](double v) {
         values[i++] = v;
         return true;
     });
@@ -67,8 +76,13 @@ void DynamicsEngineParameters::CollectUpdateValues(std::array<double, kUpdateVal
 
 bool DynamicsEngineParameters::HasUpdateValues(const std::array<double, kUpdateValueCount>& values,
                                                double rate) const {
-    size_t i = 0;
-    return VisitUpdateValues(rate, [&](double v) { return values[i++] == v; });
+    if (rangedCount == 0) return false;
+    // The ranged values straight from their cells, as GetCurrentValue reads them.
+    for (size_t i = 0; i < rangedCount; ++i)
+        if (std::atomic_ref<double>(*rangedSources[i]).load(std::memory_order_relaxed) != values[i])
+            return false;
+    size_t i = rangedCount;
+    return VisitOtherValues(rate, [&](double v) { return values[i++] == v; });
 }
 
 void DynamicsEngineParameters::SetupGeneral(YAudioPlugin& owner, double longestLookAhead) {

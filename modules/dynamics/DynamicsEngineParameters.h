@@ -36,11 +36,15 @@ public:
     // order, with the processing rate. Audio thread or set-up.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values, double rate) const;
     // Whether the values CollectUpdateValues would write now equal values:
-    // read in the same order, without writing, up to the first that differs.
+    // read in the same order, without writing, up to the first that differs;
+    // the ranged ones through the cells the last collection found. False
+    // before the first collection.
     bool HasUpdateValues(const std::array<double, kUpdateValueCount>& values, double rate) const;
-    // Calls visit with each update value in CollectUpdateValues' order
-    // until it returns false; returns whether every call returned true.
-    template <typename Visit> bool VisitUpdateValues(double rate, Visit visit) const;
+    // Calls visit with each ranged update parameter, in a fixed order.
+    template <typename Visit> void VisitRangedValues(Visit visit) const;
+    // Calls visit with each other update value (switches, choices, the
+    // rate) until it returns false; returns whether every call returned true.
+    template <typename Visit> bool VisitOtherValues(double rate, Visit visit) const;
 
     // --- General panel ---
     YSectionParameter general;
@@ -69,4 +73,10 @@ public:
     YBoolParameter eqPre;
 
     std::array<SaturatorParameters, 2> saturatorParameters;
+
+private:
+    // The ranged values' cells at the last collection, first in the values:
+    // a block compares them without a call per value. Audio thread or set-up.
+    mutable std::array<double*, kUpdateValueCount> rangedSources{};
+    mutable size_t rangedCount = 0;
 };

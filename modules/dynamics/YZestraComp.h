@@ -159,6 +159,15 @@ private:
         std::atomic<bool> detectors{false};
     };
     RoomRequests roomWanted;
+    // A level in decibels as a linear factor, worked out again only when the
+    // level moves (blocks read "Input gain" and "GR offset" so).
+    struct DecibelFactor {
+        double decibels = 0;
+        float factor = 1;
+        float Of(double level) noexcept;
+    };
+    DecibelFactor sideGainFactor;
+    DecibelFactor offsetFactor;
     // Block scratch: the envelope accumulator and the slot signal, c x kChunk each.
     std::vector<float> accumulatorScratch;
     std::vector<float> slotScratch;

@@ -24,6 +24,14 @@ void RaiseTo(float* x, int32_t n, float floor) noexcept {
 
 } // namespace YZestraCompProcessingDetail
 
+float YZestraComp::DecibelFactor::Of(double level) noexcept {
+    if (level != decibels) {
+        decibels = level;
+        factor = float(std::pow(10.0, level / 20.0));
+    }
+    return factor;
+}
+
 void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* s, int32_t n) {
     using namespace YZestraCompProcessingDetail;
     const float keep = 1.0f - depth;
@@ -120,7 +128,7 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
     gainFollower.Process(outputs, outputs, a, n, channels, gainChannelPointers.data(), false);
 
     // "GR offset" scales the gain-reduction blocks once each.
-    const float offset = float(std::pow(10.0, parameters.grOffset.GetCurrentValue() / 20.0));
+    const float offset = offsetFactor.Of(parameters.grOffset.GetCurrentValue());
     if (std::fabs(offset - 1.0f) >= 1e-10f) {
         const int32_t blocks = std::min(gainFollower.GainChannels, channels);
         for (int32_t c = 0; c < blocks; ++c) {
@@ -202,7 +210,7 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     YBlockGain& g = GetBlockGain();
     g.ApplyGain(parameters.gainIn, inputs, outputs, n, 1.0, false);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
-    const float sideGain = float(std::pow(10.0, parameters.gainIn.GetCurrentValue() / 20.0));
+    const float sideGain = sideGainFactor.Of(parameters.gainIn.GetCurrentValue());
     for (int32_t done = 0; done < n; done += kChunk) {
         const int32_t m = std::min(kChunk, n - done);
         float* out[YFollowerStage::kMaxChannels];

@@ -63,8 +63,12 @@ float FloatAtOrAbove(double bound) noexcept {
     if (bound <= -kLargest) return -std::numeric_limits<float>::max();
     if (bound > kLargest) return std::numeric_limits<float>::infinity();
     float f = float(bound);
-    if (double(f) < bound) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
+    if (double(f) >= bound) return f;
+    // The next float up, by its bits (the library call costs more than the
+    // run it bounds): below f < bound <= largest, so f is finite.
+    if (f == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
 }
 
 } // namespace YEnvelopeEvaluatorDetail

@@ -333,7 +333,7 @@ void YMultiParameter::ApplyDependents() {
 
 // --- Per-block movement ---
 
-bool YMultiParameter::NeedsAdvance() {
+inline bool YMultiParameter::NeedsAdvance() {
     // The value that glides and switches is the one SetNormalized writes.
     YMultiValueParameter& value = controls.GetValueParameter();
     const double v = value.GetCurrentValue();

@@ -112,7 +112,8 @@ public:
     // --- Per-block movement. Audio thread; never allocates or waits ---
     // Starts a Switch or Trigger transition when the value crossed 0.5;
     // true while a transition runs or a Normal or Banks glide has a way to go.
-    bool NeedsAdvance();
+    // Inline in YMultiParameter.cpp, where the list's block start asks every item.
+    inline bool NeedsAdvance();
     // Moves the transition phase or the glide by samples at sampleRate and
     // applies the links; when they were not applied the host is told of the
     // value instead. A busy item lock leaves the phase for the next block.

@@ -60,6 +60,21 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     outputRouting.Finish(context, out, buffers.Buses(), inputCopied, latencyPresent);
 }
 
+namespace YModularProcessingDetail {
+
+// A module that was a plain wire in the last block and stays one, as
+// YAudioPlugin::ProcessPlanned decides it: its block is the copy alone,
+// made here without entering the module's road.
+[[gnu::always_inline]] inline bool StaysWire(YAudioPlugin& module) noexcept {
+    YPluginBlockRoad& road = module.GetBlockRoad();
+    const bool smartBypass = module.GetBuiltIns().switches.smartBypass.load(std::memory_order_relaxed);
+    return road.wired && !module.Ramps().HasPendingHostValues() &&
+           road.outputStage.IsSettledWire(smartBypass) && !module.GetTapSignal().IsPassed() &&
+           !(module.GetOptions().kindFlags1 & YPluginOptions::Kind1::kSideInputs);
+}
+
+} // namespace YModularProcessingDetail
+
 void YAudioPluginModular::Processor::Process(ProcessingState& state, const BlockContext& context) noexcept {
     YAudioPluginModular& o = GetOwner();
     GuardBorder("YAudioPluginModular::Processor::Process plugin", [&] {
@@ -73,8 +88,14 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
 
         float* const* inputs = plan.inputCount > 0 ? state.inputs.data() : nullptr;
         float* const* outputs = plan.outputCount > 0 ? state.outputs.data() : nullptr;
-        if (!bypassed && inputs) o.PublishInputMeters(*this, inputs, n, c);
-        YAudioPlugin::ProcessPlanned(module, inputs, outputs, n, o);
+        if (bypassed && YModularProcessingDetail::StaysWire(module)) {
+            YPluginBlockRoad& road = module.GetBlockRoad();
+            if (outputs && outputs[0]) road.outputStage.Wire(module.GetConfiguration(), inputs, outputs, n);
+            road.latencyTracker.CountDown(n);
+        } else {
+            if (!bypassed && inputs) o.PublishInputMeters(*this, inputs, n, c);
+            YAudioPlugin::ProcessPlanned(module, inputs, outputs, n, o);
+        }
         if (mute)
             for (int32_t j = 0; j < plan.outputCount * s; ++j)
                 BlockContext::Clear(state.outputs[size_t(j)], n);

@@ -34,6 +34,9 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
     YImageRegistry& registry = GetGlobalImageRegistry();
     YImageEntry* first = registry.Find(YString::Static("plugin"));
     ASSERT_NE(first, nullptr);
+    // Nothing is decoded before a control asks for it.
+    for (size_t i = 0; i < kProductImageCount; ++i)
+        EXPECT_FALSE(registry.Find(YString::FromUtf8(kProductImages[i].name))->bitmap.HasPixels());
     // A second editor registers nothing again: the entries stay the same.
     RegisterProductImages();
     EXPECT_EQ(registry.Find(YString::Static("plugin")), first);
@@ -44,8 +47,8 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
         EXPECT_EQ(std::string(kProductImages[i].name), shape.name);
         YImageEntry* entry = registry.Find(YString::FromUtf8(shape.name));
         ASSERT_NE(entry, nullptr);
-        const YBitmap& bitmap = entry->GetBitmap();
-        const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+        // Strips tell their size undecoded.
+        const int32_t w = entry->bitmap.GetWidth(), h = entry->bitmap.GetHeight();
         ASSERT_GT(w, 0);
         if (shape.frames == 0 && shape.frameHeight == 0) {
             EXPECT_EQ(h % w, 0);
@@ -59,7 +62,7 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
             EXPECT_EQ(h % shape.frameHeight, 0);
         }
         // Strips of controls leave their surroundings clear; the background is opaque.
-        const uint32_t corner = bitmap.At(0, 0) >> 24;
+        const uint32_t corner = (entry->frameHeight ? entry->GetFrame(0) : entry->GetBitmap()).At(0, 0) >> 24;
         if (std::string(shape.name).starts_with("plugin")) {
             EXPECT_EQ(corner, 255u);
         } else if (shape.frames == 0) {
@@ -72,23 +75,42 @@ TEST(YProductImagesTests, EveryImageIsRegisteredOnceWithTheFramesItsControlCuts)
     EXPECT_EQ(background.GetHeight(), 380);
 }
 
-// The first registration decodes every image, several at a time, into
-// exactly the pixels a decode of its own gives.
-TEST(YProductImagesTests, TheFirstRegistrationDecodesEveryImageAsAloneItWould) {
+// The registration decodes nothing: each image decodes when first asked
+// for, into exactly the pixels a decode of its own gives, and a film
+// strip's frames are the containers stored for them.
+TEST(YProductImagesTests, ImagesDecodeWhenAskedForAsAloneTheyWould) {
     RegisterProductImages();
     YImageRegistry& registry = GetGlobalImageRegistry();
+    int32_t strips = 0;
     for (size_t i = 0; i < kProductImageCount; ++i) {
-        SCOPED_TRACE(kProductImages[i].name);
-        YImageEntry* entry = registry.Find(YString::FromUtf8(kProductImages[i].name));
+        const YEmbeddedImage& image = kProductImages[i];
+        SCOPED_TRACE(image.name);
+        YImageEntry* entry = registry.Find(YString::FromUtf8(image.name));
         ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(entry->loaded);
-        YBitmap alone;
-        YMemoryStream stream(const_cast<uint8_t*>(kProductImages[i].data), int64_t(kProductImages[i].size));
-        ReadYIMGImage(alone, stream);
-        const YBitmap& decoded = entry->bitmap;
-        ASSERT_EQ(decoded.GetWidth(), alone.GetWidth());
-        ASSERT_EQ(decoded.GetHeight(), alone.GetHeight());
-        EXPECT_EQ(0, std::memcmp(decoded.GetPixels(), alone.GetPixels(),
-                                 size_t(alone.GetWidth()) * size_t(alone.GetHeight()) * 4));
+        const auto alone = [&](int32_t start, int32_t end) {
+            YBitmap bitmap;
+            YMemoryStream stream(const_cast<uint8_t*>(image.data) + start, end - start);
+            ReadYIMGImage(bitmap, stream);
+            return bitmap;
+        };
+        const auto same = [](const YBitmap& a, const YBitmap& b) {
+            return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+                   std::memcmp(a.GetPixels(), b.GetPixels(),
+                               size_t(a.GetWidth()) * size_t(a.GetHeight()) * 4) == 0;
+        };
+        if (!image.frameEnds) {
+            EXPECT_TRUE(same(entry->GetBitmap(), alone(0, int32_t(image.size))));
+            continue;
+        }
+        ++strips;
+        // Showing frames never decodes the whole strip.
+        EXPECT_FALSE(entry->bitmap.HasPixels());
+        EXPECT_EQ(image.frameEnds[image.frameCount - 1], int32_t(image.size));
+        EXPECT_EQ(entry->bitmap.GetHeight(), entry->frameHeight * image.frameCount);
+        for (int32_t k : {0, image.frameCount / 2, image.frameCount - 1})
+            EXPECT_TRUE(same(entry->GetFrame(k), alone(k ? image.frameEnds[k - 1] : 0, image.frameEnds[k])))
+                << k;
     }
+    // The knobs' strips, the needle's and the switches'.
+    EXPECT_EQ(strips, 12);
 }

@@ -341,9 +341,11 @@ YBitmap DrawBackground(const Faces& faces);
 
 std::vector<ProductImage> DrawProductImages(const Faces& faces) {
     std::vector<ProductImage> images;
-    const auto add = [&](const char* name, YBitmap bitmap) { images.push_back({name, std::move(bitmap)}); };
+    const auto add = [&](const char* name, YBitmap bitmap, int32_t frameHeight = 0) {
+        images.push_back({name, std::move(bitmap), frameHeight});
+    };
     add("A", LetterButton(faces, "A", 21));
-    add("AG", LabelledToggle(faces, 110, 56, "AUTO GAIN", 13));
+    add("AG", LabelledToggle(faces, 110, 56, "AUTO GAIN", 13), 56);
     add("B", LetterButton(faces, "B", 21));
     add("copy", Button([&](ArtCanvas& c, uint32_t colour) {
             c.Text(Face{faces.bold, 15}, 3, 3, 19, 23, "A", kMiddle);
@@ -352,19 +354,19 @@ std::vector<ProductImage> DrawProductImages(const Faces& faces) {
             c.Polygon({27, 28, 22, 24.5, 22, 31.5});
             c.Paint(colour);
         }));
-    add("DRYWET", KnobStrip(150, 100, KnobLook{}));
+    add("DRYWET", KnobStrip(150, 100, KnobLook{}), 150);
     add("HELP", LetterButton(faces, "?", 22));
-    add("KNA", KnobStrip(240, 101, KnobLook{}));
-    add("KnABC", ModelSwitch(faces));
+    add("KNA", KnobStrip(240, 101, KnobLook{}), 240);
+    add("KnABC", ModelSwitch(faces), 110);
     // The same selector under its second name, which the panel looks up.
-    add("KnABC2", ModelSwitch(faces));
-    add("KNB", KnobStrip(150, 101, KnobLook{}));
-    add("KnMode", KnobStrip(128, 12, KnobLook{false, 0.36}));
+    add("KnABC2", ModelSwitch(faces), 110);
+    add("KNB", KnobStrip(150, 101, KnobLook{}), 150);
+    add("KnMode", KnobStrip(128, 12, KnobLook{false, 0.36}), 128);
     add("L", ArrowButton(false));
-    add("LINEAR", LabelledToggle(faces, 140, 36, "LINEAR PHASE", 14));
+    add("LINEAR", LabelledToggle(faces, 140, 36, "LINEAR PHASE", 14), 36);
     add("MENU", MenuButton());
     add("meter", MeterBar());
-    add("oversampling", Segments(faces, 190, 36, {"1x", "2x", "4x", "8x", "16x"}));
+    add("oversampling", Segments(faces, 190, 36, {"1x", "2x", "4x", "8x", "16x"}), 36);
     add("paste", PasteButton(faces));
     YBitmap background = DrawBackground(faces);
     YBitmap half(background.GetWidth() / 2, background.GetHeight() / 2);
@@ -385,10 +387,10 @@ std::vector<ProductImage> DrawProductImages(const Faces& faces) {
     add("PwLIGHT", Lamp(faces));
     add("R", ArrowButton(true));
     add("redo", TurnButton(true));
-    add("SwPWR", PowerSwitch());
-    add("TRIM", KnobStrip(76, 81, KnobLook{}));
+    add("SwPWR", PowerSwitch(), 88);
+    add("TRIM", KnobStrip(76, 81, KnobLook{}), 76);
     add("undo", TurnButton(false));
     add("VuLIGHT", MeterFace(faces));
-    add("VUm", Needle());
+    add("VUm", Needle(), 136);
     return images;
 }

@@ -22,10 +22,13 @@ struct Faces {
     std::string regular, bold;
 };
 
-// One image as the editor registers it: name and picture.
+// One image as the editor registers it: name and picture; a film strip of
+// many frames also has its frame height, and is embedded frame by frame so
+// that the editor decodes only the frames it shows.
 struct ProductImage {
     std::string name;
     YBitmap bitmap;
+    int32_t frameHeight = 0;
 };
 
 // All 27 images, in the order the product registers them. Sizes are in

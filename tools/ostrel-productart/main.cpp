@@ -24,13 +24,25 @@ void WriteWhole(const std::string& path, const std::string& text) {
     file.Write(text.data(), int64_t(text.size()));
 }
 
+// A strip with a frame height is written as one container per frame, back
+// to back, with the table of where each ends.
 std::string Source(const std::vector<ProductImage>& images) {
     std::string source =
         "// Made by ostrel-productart; do not edit.\n#include \"product/YProductImages.h\"\n\nnamespace {\n";
     std::string table = "} // namespace\n\nconst YEmbeddedImage kProductImages[] = {\n";
     for (size_t n = 0; n < images.size(); ++n) {
+        const YBitmap& bitmap = images[n].bitmap;
+        const int32_t fh = images[n].frameHeight > 0 ? images[n].frameHeight : bitmap.GetHeight();
+        const int32_t frames = fh > 0 ? bitmap.GetHeight() / fh : 1;
         YMemoryStream bytes;
-        WriteYIMGImage(images[n].bitmap, bytes);
+        std::string ends;
+        for (int32_t k = 0; k < frames; ++k) {
+            YBitmap frame(bitmap.GetWidth(), fh);
+            for (int32_t y = 0; y < fh; ++y)
+                for (int32_t x = 0; x < bitmap.GetWidth(); ++x) frame.At(x, y) = bitmap.At(x, k * fh + y);
+            WriteYIMGImage(frames > 1 ? frame : bitmap, bytes);
+            ends.append(k % 12 == 0 ? "\n    " : " ").append(std::to_string(bytes.GetSize())).append(",");
+        }
         const std::string id = "kImage" + std::to_string(n);
         source.append("alignas(8) const uint8_t ").append(id).append("[] = {");
         for (int64_t i = 0; i < bytes.GetSize(); ++i) {
@@ -38,12 +50,19 @@ std::string Source(const std::vector<ProductImage>& images) {
             source.append(" ").append(std::to_string(unsigned(bytes.GetData()[i]))).append(",");
         }
         source += "\n};\n";
+        std::string framesField = "nullptr, 1";
+        if (frames > 1) {
+            source.append("const int32_t ").append(id).append("Ends[] = {").append(ends).append("\n};\n");
+            framesField = id + "Ends, " + std::to_string(frames);
+        }
         table.append("    {\"")
             .append(images[n].name)
             .append("\", ")
             .append(id)
             .append(", sizeof ")
             .append(id)
+            .append(", ")
+            .append(framesField)
             .append("},\n");
     }
     return source + table + "};\nconst size_t kProductImageCount = " + std::to_string(images.size()) + ";\n";

@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 #include <vector>
 
+#include "graphics/YIMGImage.h"
+#include "graphics/YImageEntry.h"
 #include "graphics/opengl/YOpenGLTexture.h"
 #include "graphics/opengl/tests/YOpenGLTestWindow.h"
+#include "io/streams/YMemoryStream.h"
 
 namespace OpenGLTextureTests {
 
@@ -215,6 +218,67 @@ TEST_F(YOpenGLTextureTest, ATextureIsUploadedOnceForEveryDrawUntilItChanges) {
     });
     EXPECT_EQ(frame.At(0, 0), 0xFF0000FFu);
     EXPECT_EQ(static_cast<const YOpenGLTexture*>(b.GetTexture())->GetName(), name);
+}
+
+// The texture of a bitmap its owner can make again is the only copy: its
+// pixels go at the upload, it draws from the texture, and with the texture
+// gone it draws nothing rather than reading freed pixels.
+TEST_F(YOpenGLTextureTest, ARemakeableBitmapLivesInItsTextureAlone) {
+    const YBitmap expected = Numbered(20, 20);
+    YBitmap remakeable = Numbered(20, 20), kept = Numbered(20, 20);
+    remakeable.SetFlags(uint8_t(remakeable.GetFlags() | YImage::kRemakeable));
+    const auto draw = [&](YDrawer& d) {
+        EXPECT_TRUE(d.DrawsFromTextures());
+        d.BitBlt({0, 0, 19, 19}, &remakeable, {0, 0}, 255, YMixingMode::AlphaBlend);
+        d.BitBlt({20, 0, 39, 19}, &kept, {0, 0}, 255, YMixingMode::AlphaBlend);
+    };
+    window.Paint(draw);
+    EXPECT_FALSE(remakeable.HasPixels());
+    EXPECT_EQ(remakeable.GetWidth(), 20);
+    EXPECT_TRUE(kept.HasPixels());
+    const YBitmap frame = window.Paint(draw);
+    for (const YPoint p : {YPoint{0, 0}, YPoint{7, 13}, YPoint{19, 19}}) {
+        EXPECT_EQ(frame.At(p.x, p.y), expected.At(p.x, p.y));
+        EXPECT_EQ(frame.At(20 + p.x, p.y), expected.At(p.x, p.y));
+    }
+    // A tiled part needs a texture of its own, which freed pixels cannot give.
+    YRect part{2, 2, 9, 9};
+    InPaint([&] { EXPECT_EQ(YOpenGLTexture::Get(remakeable, part, true), nullptr); });
+    remakeable.SetTexture(nullptr);
+    InPaint([&] { EXPECT_EQ(YOpenGLTexture::Get(remakeable, false), nullptr); });
+}
+
+// A strip's frames drawn one after another from textures: each draws its
+// own pixels, also when it comes back after the cache let it go, and the
+// textures live no longer than the frames the cache keeps.
+TEST_F(YOpenGLTextureTest, AStripsFramesDrawFromTexturesThatFollowTheCache) {
+    constexpr int32_t kFrames = 12;
+    const auto colour = [](int32_t k) {
+        return 0xFF000000u | uint32_t(20 * k) << 16 | uint32_t(255 - 20 * k);
+    };
+    YMemoryStream bytes;
+    std::vector<int32_t> ends;
+    for (int32_t k = 0; k < kFrames; ++k) {
+        YBitmap frame(16, 16);
+        const uint32_t c = colour(k);
+        frame.Fill(&c);
+        WriteYIMGImage(frame, bytes);
+        ends.push_back(int32_t(bytes.GetSize()));
+    }
+    YImageRegistry registry;
+    RegisterImageFrames(registry, YString::Static("strip"), bytes.GetData(), ends.data(), kFrames);
+    YImageEntry& strip = *registry.Find(YString::Static("strip"));
+    const int32_t before = YOpenGLTexture::LiveCount();
+    for (int32_t round = 0; round < 2; ++round)
+        for (int32_t k = 0; k < kFrames; ++k) {
+            const YBitmap shown = window.Paint([&](YDrawer& d) {
+                YBitmap& frame = strip.GetFrame(k, d.DrawsFromTextures());
+                d.BitBlt({0, 0, 15, 15}, &frame, {0, 0}, 255, YMixingMode::Copy);
+                EXPECT_FALSE(frame.HasPixels());
+            });
+            EXPECT_EQ(shown.At(8, 8), colour(k)) << round << " " << k;
+            EXPECT_LE(YOpenGLTexture::LiveCount() - before, int32_t(YImageEntry::kFrameCacheSize));
+        }
 }
 
 } // namespace OpenGLTextureTests
