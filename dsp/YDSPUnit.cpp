@@ -44,7 +44,7 @@ void YDSPUnit::MoveHistoryPosition(YMeterChannel& record, int32_t i) noexcept {
 }
 
 void YDSPUnit::SetMaximumBlock(int32_t samples) {
-    maximumBlock = std::max(samples, int32_t(1));
+    maximumBlock = std::max(samples, int32_t(0));
     for (int32_t c = 0; c < channelCount; ++c) inputs[c].Resize(maximumBlock);
 }
 
@@ -84,7 +84,7 @@ void YDSPUnit::SetHistoryPosition(int32_t index) noexcept {
 }
 
 void YDSPUnit::FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept {
-    if (channel < 0 || channel >= channelCount || count < 1 || !inputs) return;
+    if (channel < 0 || channel >= channelCount || count < 1 || !inputs || maximumBlock == 0) return;
     if (channel == 0 && host) samplesPerPoint = std::max(host->samplesPerHistoryPoint, int32_t(1));
     YSampleBuffer& buffer = inputs[channel];
     // Only what was sized at set-up is kept: the last samples of a longer block.

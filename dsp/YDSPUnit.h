@@ -69,7 +69,8 @@ public:
     void SetDefaultValue(float value) noexcept { defaultValue = value; }
     float GetDefaultValue() const noexcept { return defaultValue; }
     // Set-up path: the longest block FeedChannel collects in full; a longer
-    // one is metered by its last samples.
+    // one is metered by its last samples. 0: the owner hands whole blocks to
+    // Process, and FeedChannel keeps no copies and does nothing.
     void SetMaximumBlock(int32_t samples);
 
     int32_t GetChannelCount() const noexcept { return channelCount; }

@@ -656,11 +656,7 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
         release.modifiers = record->event.Modifiers;
         release.requester = &control;
         release.button = type == kRightUp ? 1 : 2;
-        YParameterTouchRecord sent;
-        sent.parameter = &parameter;
-        sent.gesture = &release;
-        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
-                    [&] { parameter.touch.ExecuteImmediately(sent); });
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.Touch(&release); });
         return;
     }
     if (type == kRightDown || type == kMiddleDown) {
@@ -674,11 +670,7 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
         request.button = type == kRightDown ? 1 : 2;
         request.x = record->event.X;
         request.y = record->event.Y;
-        YParameterTouchRecord sent;
-        sent.parameter = &parameter;
-        sent.gesture = &request;
-        GuardBorder("YPluginEditorPanel::Gesture::OnInput",
-                    [&] { parameter.touch.ExecuteImmediately(sent); });
+        GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.Touch(&request); });
         if (request.kind == YTouchGesture::kHandled) {
             menuButton = type == kRightDown ? kRightUp : kMiddleUp;
             record->event.Type = -1;
@@ -693,10 +685,7 @@ void YPluginEditorPanel::Gesture::OnInput(YInputEventRecord* record) {
     touch.kind = begin ? YTouchGesture::kBegin : YTouchGesture::kEnd;
     touch.modifiers = record->event.Modifiers;
     touch.requester = &control;
-    YParameterTouchRecord sent;
-    sent.parameter = &parameter;
-    sent.gesture = &touch;
-    GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.touch.ExecuteImmediately(sent); });
+    GuardBorder("YPluginEditorPanel::Gesture::OnInput", [&] { parameter.Touch(&touch); });
 }
 
 void YPluginEditorPanel::OnTitleButtonChanged(YParameterEventRecord*) {

@@ -50,3 +50,24 @@ void YAutomatable::PostChange() {
     record.parameter = this;
     changePosted.PostUnlessPending(record);
 }
+
+bool YAutomatable::CallHost(int32_t kind, const YTouchGesture* gesture) {
+    YParameterHostRecord record;
+    record.parameter = this;
+    record.gesture = gesture;
+    record.kind = kind;
+    return host.ExecuteImmediately(record);
+}
+
+bool YAutomatable::Automate() {
+    return CallHost(YParameterHostRecord::kAutomate, nullptr);
+}
+bool YAutomatable::ApplyEdit() {
+    return CallHost(YParameterHostRecord::kApplyEdit, nullptr);
+}
+bool YAutomatable::MarkUndoPoint() {
+    return CallHost(YParameterHostRecord::kUndoPoint, nullptr);
+}
+bool YAutomatable::Touch(const YTouchGesture* gesture) {
+    return CallHost(YParameterHostRecord::kTouch, gesture);
+}

@@ -15,7 +15,7 @@ class YValueBase;
 struct YTouchGesture;
 struct YXMLStore;
 
-// The argument of the first five events of an automatable object: the object
+// The argument of the changed events of an automatable object: the object
 // that changed.
 struct YParameterEventRecord {
     YPendingEventQueue* postedTo = nullptr;
@@ -24,15 +24,18 @@ struct YParameterEventRecord {
 };
 static_assert(sizeof(YParameterEventRecord) == 24);
 
-// The argument of the touch event: the object and the gesture of the control
-// that edits it (begin, end or a menu request, with the modifier keys).
-struct YParameterTouchRecord {
+// The argument of the host event: what happened to the object for its host
+// table rows. An automation edit, an edit to apply through the ramps, an undo
+// point, or a touch with the gesture of the control that edits it (begin,
+// end or a menu request, with the modifier keys).
+struct YParameterHostRecord {
+    enum Kind : int32_t { kAutomate = 0, kApplyEdit, kUndoPoint, kTouch };
     YPendingEventQueue* postedTo = nullptr;
     YAutomatable* parameter = nullptr;
-    void* reserved = nullptr;
     const YTouchGesture* gesture = nullptr;
+    int32_t kind = kAutomate;
 };
-static_assert(sizeof(YParameterTouchRecord) == 32);
+static_assert(sizeof(YParameterHostRecord) == 32);
 
 // The inner layer of a plug-in (YAudioPluginBase derives from it): its list
 // of own parameters, its settings-changed mark and its latency-changed event.
@@ -98,12 +101,12 @@ private:
 // The root of everything a host, a modulator or a control can automate: the
 // operations through which the rest of the system sets and reads a normalized
 // position, converts it to and from text and stores it, the names, the option
-// flags (YParameterFlags) and the six events through which changes reach the host, the undo
+// flags (YParameterFlags) and the three events through which changes reach the host, the undo
 // history and the editor.
 // Threads: values are set on the host's audio thread (ramps, host values) and
 // on the UI thread (editor, state), serialised by the owner plug-in's locks.
-// The changed, automate and applyEdit handlers run on the calling thread;
-// changePosted runs on the GUI tick.
+// The changed and host handlers run on the calling thread; changePosted
+// runs on the GUI tick.
 class YAutomatable : public YEventReceiver {
 public:
     YAutomatable() noexcept { lifetimeCount.fetch_add(1, std::memory_order_relaxed); }
@@ -173,6 +176,13 @@ public:
     // Posts changePosted when it has a handler and nothing pending; never
     // waits on the audio thread.
     void PostChange();
+    // The host event's calls, on the calling thread: an edit the host records,
+    // an edit that goes through the ramps, an undo point, a control's gesture
+    // (a handler may mark a menu request handled). False when nothing listens.
+    bool Automate();
+    bool ApplyEdit();
+    bool MarkUndoPoint();
+    bool Touch(const YTouchGesture* gesture);
 
     uint32_t GetOptions() const noexcept { return options; }
     void SetOptions(uint32_t newOptions) noexcept { options = newOptions; }
@@ -193,10 +203,9 @@ public:
 
     YEvent<YParameterEventRecord> changePosted;
     YEvent<YParameterEventRecord> changed;
-    YEvent<YParameterEventRecord> automate;
-    YEvent<YParameterEventRecord> applyEdit;
-    YEvent<YParameterEventRecord> undoPoint;
-    YEvent<YParameterTouchRecord> touch;
+    // One event for what the host table's rows hear, so that a row listens
+    // to its parameter through one connection.
+    YEvent<YParameterHostRecord> host;
 
 protected:
     // The gain-factor operation of the gain kinds; the factor is positive and finite.
@@ -210,5 +219,7 @@ protected:
     YSmallString helpText;
 
 private:
+    bool CallHost(int32_t kind, const YTouchGesture* gesture);
+
     static inline std::atomic<uint64_t> lifetimeCount{0};
 };

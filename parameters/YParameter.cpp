@@ -92,17 +92,11 @@ void YParameter::SetState(bool edit, bool force, bool post) {
     if (!force && (options & (YParameterFlags::kInHostTable | YParameterFlags::kImmediate)) ==
                       YParameterFlags::kInHostTable) {
         // The host table moves the current value through a ramp.
-        YParameterEventRecord record;
-        record.parameter = this;
-        applyEdit.ExecuteImmediately(record);
+        ApplyEdit();
     } else {
         SetNormalized(GetValueNormalized());
     }
-    if (edit) {
-        YParameterEventRecord record;
-        record.parameter = this;
-        automate.ExecuteImmediately(record);
-    }
+    if (edit) Automate();
     if (post) PostChange();
 }
 

@@ -283,8 +283,9 @@ void YEventReceiver::DisconnectAllAndWait() {
 }
 
 void YEventReceiver::AppendEventLocked(YEventBase* event) {
-    // A host table entry listens to four events of its parameter.
-    constexpr uint32_t kFirstCapacity = 4;
+    // A host table entry listens to one event of its parameter; two take
+    // the allocator's smallest block as one does.
+    constexpr uint32_t kFirstCapacity = 2;
     EventList* list = events.load(std::memory_order_relaxed);
     if (!list) {
         list = EventList::Make(kFirstCapacity);

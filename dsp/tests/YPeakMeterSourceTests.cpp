@@ -104,3 +104,18 @@ TEST(YPeakMeterSourceTests, HistoryLengthAndPosition) {
         EXPECT_EQ(c.staticGraph ? host.staticPosition : position, c.position) << c.staticGraph;
     }
 }
+
+// A unit whose owner hands it whole blocks keeps no copies for FeedChannel,
+// which then leaves it alone; Process still measures.
+TEST(YPeakMeterSourceTests, AUnitWithoutChannelFeedMeasuresOnlyWholeBlocks) {
+    YPeakMeterSource source;
+    source.SetMaximumBlock(0);
+    source.Setup(2, 10);
+    const float loud[4] = {0.5f, -0.9f, 0.1f, 0};
+    source.FeedChannel(0, loud, 4);
+    source.FeedChannel(1, loud, 4);
+    EXPECT_EQ(source.GetCurrent(), 0.0);
+    const float* blocks[2] = {loud, loud};
+    source.Process(blocks, 4, 2);
+    EXPECT_FLOAT_EQ(float(source.GetCurrent()), 0.9f);
+}

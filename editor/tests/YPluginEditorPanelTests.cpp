@@ -419,10 +419,12 @@ TEST(YPluginEditorPanelTests, AnEditOfAKnobIsTheParametersEditAndAHostChangeRepa
     DescribedSource source(
         R"(<plugin Background="edits"><control target="1" pos="0,0" image="strip"/></plugin>)");
     struct Recorder : YEventReceiver {
-        void OnAutomate(YParameterEventRecord*) { ++automated; }
+        void OnHost(YParameterHostRecord* record) {
+            if (record->kind == YParameterHostRecord::kAutomate) ++automated;
+        }
         int32_t automated = 0;
     } recorder;
-    source.first.automate.ConnectHandler(&recorder, &Recorder::OnAutomate);
+    source.first.host.ConnectHandler(&recorder, &Recorder::OnHost);
     YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
     panel.LoadGUIDescription();
     auto* knob = dynamic_cast<YSkinKnob*>(panel.GetRecordedControl(0));

@@ -66,6 +66,9 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
         YScopedLock hold(p->Locks().GetParameterLock());
         count = p->GetHostTable().GetHostParameterCount();
     }
+    hostValues.SetControllerChannels(p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1);
+    list.Reserve(size_t(count) + 1 +
+                 size_t(kControllersPerChannel) * size_t(hostValues.ControllerChannels()));
     for (int32_t i = 0; i < count; ++i) {
         YString name;
         int32_t steps = 0;
@@ -83,7 +86,6 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
                  vst3::ParameterInfo::kCanAutomate);
     }
     list.Add(kBypassId, u"Bypass", 1, 0, vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass);
-    hostValues.SetControllerChannels(p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1);
     const int32_t controllerChannels = hostValues.ControllerChannels();
     for (int32_t c = 0; c < kControllersPerChannel; ++c)
         for (int32_t ch = 0; ch < controllerChannels; ++ch) {

@@ -31,6 +31,12 @@ void YVST3ParameterContainer::Add(vst3::ParamID id, std::u16string_view title, i
     indexOfId.emplace(id, infos.size() - 1);
 }
 
+void YVST3ParameterContainer::Reserve(size_t count) {
+    infos.reserve(count);
+    values.reserve(count);
+    indexOfId.reserve(count);
+}
+
 void YVST3ParameterContainer::Clear() noexcept {
     infos.clear();
     values.clear();

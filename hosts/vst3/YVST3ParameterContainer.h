@@ -16,6 +16,9 @@ public:
              int32_t flags, vst3::UnitID unitId = vst3::kRootUnitId, std::u16string_view units = {},
              std::u16string_view shortTitle = {});
     void Clear() noexcept;
+    // Room for count parameters in all, so that a list built at once takes
+    // what it needs (a description is 800 bytes).
+    void Reserve(size_t count);
 
     int32_t Count() const noexcept { return int32_t(infos.size()); }
     // kResultFalse for an index outside the list.

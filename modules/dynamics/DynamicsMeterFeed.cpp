@@ -7,6 +7,8 @@
 void DynamicsMeterFeed::Register(YMeters& meters, std::unique_ptr<YDSPUnit> newUnit, const YString& name) {
     if (GetUnit() || !newUnit) return;
     YDSPUnit* made = newUnit.release();
+    // Measure hands it whole blocks: no per-channel copies for FeedChannel.
+    made->SetMaximumBlock(0);
     meters.AddTimeGraph(made);
     unit.store(made, std::memory_order_release);
     // The editor's bars for the unit; they get their panel when it opens.

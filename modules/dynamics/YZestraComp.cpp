@@ -68,6 +68,15 @@ void YZestraComp::ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples) 
             channel->LookAhead.Reserve(lookAheadSamples);
 }
 
+void YZestraComp::ReserveTransformations(FollowerSlot& slot) {
+    // Room for edits up to 64 points without the audio thread's rebuild
+    // allocating; a transformation that is off never runs and keeps none.
+    if (slot.transformInEnabled)
+        slot.transformInEvaluator.Reserve(std::max(64, 2 * slot.transformIn.GetPointCount()));
+    if (slot.transformOutEnabled)
+        slot.transformOutEvaluator.Reserve(std::max(64, 2 * slot.transformOut.GetPointCount()));
+}
+
 void YZestraComp::PrepareProcessing() {
     YModulatorPlugin::PrepareProcessing();
     const int32_t c =
@@ -103,8 +112,7 @@ void YZestraComp::PrepareProcessing() {
         for (int32_t k = 0; k < c; ++k) slot.preprocessor.Reset(slot.preprocessorStates[size_t(k)]);
         slot.transformIn.RefreshCache();
         slot.transformOut.RefreshCache();
-        slot.transformInEvaluator.Reserve(std::max(64, 2 * slot.transformIn.GetPointCount()));
-        slot.transformOutEvaluator.Reserve(std::max(64, 2 * slot.transformOut.GetPointCount()));
+        ReserveTransformations(slot);
         slot.delays.resize(size_t(c));
         for (YDelayLine& line : slot.delays) line.Clear();
     }

@@ -117,6 +117,10 @@ public:
     }
 
 private:
+    // The evaluators of the slot's transformations that are on get their
+    // room. UI thread, processing kept out (set-up or a load).
+    void ReserveTransformations(FollowerSlot& slot);
+
     DynamicsEngineParameters parameters;
     bool shapeCollapsed = false;
     // Fed under the editor lock; registered at construction.

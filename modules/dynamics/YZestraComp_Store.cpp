@@ -93,6 +93,9 @@ void YZestraComp::Store(YXMLStore& store) {
         YXMLStore out = Section(store, Name("Transformation", k));
         StoreFlag(out, EnabledKey(), slot.transformOutEnabled);
         StoreCurve(out, slot.transformOut);
+        // A load holds the processing lock: a transformation it switched on
+        // has its room before the next block.
+        if (!writing) ReserveTransformations(slot);
     }
     {
         YXMLStore section = Section(store, YString("Eq"));
@@ -121,5 +124,6 @@ bool YZestraComp::StoreGroup(YSectionParameter& group, YXMLStore& store) {
     YXMLStore out = Section(store, YString("Transformation"));
     StoreCurve(out, slot.transformOut);
     StoreFlag(out, EnabledKey(), slot.transformOutEnabled);
+    if (!store.IsWriting()) ReserveTransformations(slot);
     return true;
 }

@@ -67,6 +67,9 @@ const char* const* const kSingle = kSingleName;
 struct Listener : YEventReceiver {
     int count = 0;
     void On(YParameterEventRecord*) { ++count; }
+    void OnAutomate(YParameterHostRecord* record) {
+        if (record->kind == YParameterHostRecord::kAutomate) ++count;
+    }
 };
 
 struct FakeControl : YBoundControl {
@@ -634,7 +637,7 @@ TEST(YParameterKindsTests, BoundParametersLiveInTheirControllersVariables) {
     // The controller writes its variable and refreshes the parameter.
     value = 8;
     Listener automated;
-    parameter.automate.ConnectMethod(&automated, &Listener::On);
+    parameter.host.ConnectMethod(&automated, &Listener::OnAutomate);
     YParameterEventRecord record;
     refresh.ExecuteImmediately(record);
     EXPECT_EQ(glide, 8);

@@ -47,6 +47,11 @@ struct Listener : YEventReceiver {
         ++count;
         last = record->parameter;
     }
+    // Counts the host event's calls of one kind.
+    int32_t kind = YParameterHostRecord::kAutomate;
+    void OnHost(YParameterHostRecord* record) {
+        if (record->kind == kind) ++count;
+    }
 };
 
 // A ranged parameter -24..24 dB named "Gain", at its default 0.
@@ -292,9 +297,10 @@ TEST(YParameterTests, ChangesMarkTheOwnerOnlyWithTheOption) {
 TEST(YParameterTests, SetStateCopiesOrHandsTheValueToTheHostTable) {
     GainParameter parameter;
     Listener changed, applyEdit, automate;
+    applyEdit.kind = YParameterHostRecord::kApplyEdit;
     parameter.changed.ConnectMethod(&changed, &Listener::On);
-    parameter.applyEdit.ConnectMethod(&applyEdit, &Listener::On);
-    parameter.automate.ConnectMethod(&automate, &Listener::On);
+    parameter.host.ConnectMethod(&applyEdit, &Listener::OnHost);
+    parameter.host.ConnectMethod(&automate, &Listener::OnHost);
 
     // An immediate parameter takes its value into its current value.
     parameter.SetOption(YParameterFlags::kImmediate | YParameterFlags::kInHostTable, true);

@@ -82,9 +82,7 @@ void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& target) {
         for (int32_t i = 0; i < count; ++i) {
             YHostParameterTable::Parameter* entry = target.GetHostTable().GetEntry(i);
             if (!entry) break;
-            YParameterEventRecord record;
-            record.parameter = entry->parameter;
-            entry->parameter->undoPoint.ExecuteImmediately(record);
+            entry->parameter->MarkUndoPoint();
         }
     });
 }

@@ -127,6 +127,7 @@ void YHostParameterTable::NumberEntries() {
 void YHostParameterTable::DiscardUnconnectedEntries() {
     std::vector<std::unique_ptr<Parameter>>().swap(entries);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
 }
 
@@ -140,10 +141,8 @@ void YHostParameterTable::ConnectEntries(bool undoPoints) {
         entry.index = int32_t(i);
         if (parameter.GetOwner() == &plugin) parameter.SetHostIndex(int32_t(i));
         parameter.SetOption(YParameterFlags::kInHostTable, true);
-        parameter.automate.ConnectHandler(&entry, &Parameter::OnAutomate);
-        parameter.touch.ConnectHandler(&entry, &Parameter::OnTouch);
-        if (undoPoints) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
-        if (!entry.borrowed) parameter.applyEdit.ConnectHandler(&entry, &Parameter::OnApplyEdit);
+        entry.undoPoints = undoPoints;
+        parameter.host.ConnectHandler(&entry, &Parameter::OnHost);
         entry.automatable = parameter.HasOption(YParameterFlags::kAutomatable);
         if (entry.automatable) ++automatable;
     }
@@ -170,6 +169,7 @@ void YHostParameterTable::FillParameterMap() {
 void YHostParameterTable::Clear() {
     hostParameterCount.store(0);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
     wordCache.Clear();
     DisconnectRows(entries);
@@ -193,8 +193,10 @@ void YHostParameterTable::SetRowsAside() {
     hostParameterCountAside = hostParameterCount.exchange(0);
     rowsAside.swap(entries);
     std::swap(nameMap, nameMapAside);
+    nameKeys.swap(nameKeysAside);
     std::swap(parameterMap, parameterMapAside);
     nameMap.Clear();
+    std::vector<std::string>().swap(nameKeys);
     parameterMap.Clear();
     wordCache.Clear();
     rowsAsideKeepable = true;
@@ -226,8 +228,10 @@ bool YHostParameterTable::TakeBackRowsAside(bool undoPoints) {
     entries.clear();
     entries.swap(rowsAside);
     std::swap(nameMap, nameMapAside);
+    nameKeys.swap(nameKeysAside);
     std::swap(parameterMap, parameterMapAside);
     nameMapAside.Clear();
+    std::vector<std::string>().swap(nameKeysAside);
     parameterMapAside.Clear();
     for (size_t i = 0; i < entries.size(); ++i) {
         Parameter& entry = *entries[i];
@@ -268,6 +272,7 @@ void YHostParameterTable::DropRowsAside() {
     DisconnectRows(rowsAside);
     std::vector<std::unique_ptr<Parameter>>().swap(rowsAside);
     nameMapAside.Clear();
+    std::vector<std::string>().swap(nameKeysAside);
     parameterMapAside.Clear();
     hostParameterCountAside = 0;
     rowsAsideKeepable = false;
@@ -294,24 +299,25 @@ bool YHostParameterTable::Parameter::IsSetAside() const noexcept {
     return (owner->GetHostTable().GetFlags() & TableFlags::kRowsAside) != 0;
 }
 
-void YHostParameterTable::Parameter::OnAutomate(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    // Virtual, so that a plug-in's own reporting runs too.
-    owner->AutomateParameter(index, parameter->GetValueNormalized());
-}
-
-void YHostParameterTable::Parameter::OnTouch(YParameterTouchRecord* record) {
-    if (record && !IsSetAside()) owner->GetAutomation().TouchAutomation(index, record->gesture);
-}
-
-void YHostParameterTable::Parameter::OnUndoPoint(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    owner->GetAutomation().RecordUndoPoint(index);
-}
-
-void YHostParameterTable::Parameter::OnApplyEdit(YParameterEventRecord*) {
-    if (IsSetAside()) return;
-    owner->GetAutomation().ApplyEditedValue(index);
+void YHostParameterTable::Parameter::OnHost(YParameterHostRecord* record) {
+    if (!record || IsSetAside()) return;
+    switch (record->kind) {
+    case YParameterHostRecord::kAutomate:
+        // Virtual, so that a plug-in's own reporting runs too.
+        owner->AutomateParameter(index, parameter->GetValueNormalized());
+        break;
+    case YParameterHostRecord::kApplyEdit:
+        if (!borrowed) owner->GetAutomation().ApplyEditedValue(index);
+        break;
+    case YParameterHostRecord::kUndoPoint:
+        if (undoPoints) owner->GetAutomation().RecordUndoPoint(index);
+        break;
+    case YParameterHostRecord::kTouch:
+        owner->GetAutomation().TouchAutomation(index, record->gesture);
+        break;
+    default:
+        break;
+    }
 }
 
 // --- Lookups ---
@@ -329,16 +335,19 @@ YAutomatable* YHostParameterTable::GetParameter(int32_t index) const {
 void YHostParameterTable::FillNameMap() const {
     if (!nameMap.IsEmpty() || entries.empty()) return;
     nameMap.Init(int32_t(entries.size()));
+    // Most tables are never searched by name: their keys are made here, all
+    // at once, so that no key moves while the map points at it.
+    nameKeys.clear();
+    nameKeys.reserve(entries.size());
     for (const auto& entry : entries) {
-        // Most tables are never searched by name: their keys are made here.
-        entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(entry->idName);
-        nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+        nameKeys.push_back(YHostParameterTableDetail::AnsiBytes(entry->idName));
+        nameMap.Insert(nameKeys.back().c_str(), entry->index);
     }
 }
 
 void YHostParameterTable::ReleaseNameLookups() noexcept {
     nameMap.Clear();
-    for (const auto& entry : entries) std::string().swap(entry->idNameBytes);
+    std::vector<std::string>().swap(nameKeys);
 }
 
 int32_t YHostParameterTable::LookupParameterName(const YString& name) const {

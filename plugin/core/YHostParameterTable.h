@@ -57,9 +57,6 @@ public:
         YAudioPluginBase* owner;
         // Sections joined by " - ".
         YString idName;
-        // The id name as 8-bit text with accents folded, the key of the name
-        // map; made with the map.
-        std::string idNameBytes;
         // Normalized value last sent to the host or recorded for undo; the
         // audio thread writes it for controller values.
         std::atomic<double> lastValue{0};
@@ -68,17 +65,17 @@ public:
         bool borrowed = false;
         // Counted as host-visible when the entry was connected.
         bool automatable = false;
+        // Connected with the table's undo points.
+        bool undoPoints = false;
 
         // The parameter as a modulatable kind, or null; cast once per row,
         // as set-ups read it for every row.
         YModulatableParameter* GetModulatable() const;
 
-        // Handlers connected by ConnectEntries; they run on the thread that
-        // fires the parameter's event.
-        void OnAutomate(YParameterEventRecord* record);
-        void OnTouch(YParameterTouchRecord* record);
-        void OnUndoPoint(YParameterEventRecord* record);
-        void OnApplyEdit(YParameterEventRecord* record);
+        // The handler ConnectEntries connects to the parameter's host event;
+        // it runs on the thread that fires it. Undo points reach a row of a
+        // table connected with them, edits to apply only a row of its own.
+        void OnHost(YParameterHostRecord* record);
 
     private:
         friend class YHostParameterTable;
@@ -126,8 +123,8 @@ public:
     // host index), so that lookups find the rows before they are connected.
     void NumberEntries();
     // Numbers the entries, marks their parameters, connects the entries to
-    // their parameters' events (undoPoint only with undoPoints) and sets the
-    // host parameter count.
+    // their parameters' host events (hearing undo points only with
+    // undoPoints) and sets the host parameter count.
     void ConnectEntries(bool undoPoints);
     // Drops entries that were registered and numbered but never connected,
     // with their lookups; the rows set aside stay aside.
@@ -234,6 +231,7 @@ private:
     // SetRowsAside: the rows with their lookups, and how they were connected.
     std::vector<std::unique_ptr<Parameter>> rowsAside;
     YParameterNameTable nameMapAside;
+    std::vector<std::string> nameKeysAside;
     YParameterKeyTable parameterMapAside;
     int32_t hostParameterCountAside = 0;
     bool rowsAsideKeepable = false;
@@ -248,6 +246,9 @@ private:
     YString namesDigest;
     // Derived lookups of the table, filled by the first lookup after a rebuild.
     mutable YParameterNameTable nameMap;
+    // The rows' id names as 8-bit text with accents folded, in row order:
+    // the keys of the name map, made with it.
+    mutable std::vector<std::string> nameKeys;
     mutable YParameterKeyTable parameterMap;
     YParameterWordCache wordCache;
     std::atomic<uint8_t> flags{TableFlags::kMayBuild | TableFlags::kOtherDefaults};

@@ -182,36 +182,58 @@ void YParameterNameTable::Clear() noexcept {
     entryCount = 0;
 }
 
-int32_t YParameterKeyTable::BucketOf(int64_t key) const noexcept {
+size_t YParameterKeyTable::SlotOf(int64_t key) const noexcept {
     const uint32_t low = uint32_t(uint64_t(key));
-    return int32_t((low ^ (low >> 7)) & uint32_t(bucketCount - 1));
+    return size_t(low ^ (low >> 7)) & (slots.size() - 1);
+}
+
+void YParameterKeyTable::MakeSlots(size_t count) {
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(count, Slot{});
+    entryCount = 0;
+    for (const Slot& slot : old)
+        if (slot.index >= 0) Insert(slot.key, slot.index);
 }
 
 void YParameterKeyTable::Init(int32_t rowCount) {
     Clear();
-    bucketCount = YParameterLookupDetail::RoundedBucketCount(rowCount);
-    YParameterLookupDetail::MakeBuckets(buckets, bucketCount);
+    if (rowCount > 0) MakeSlots(std::bit_ceil(uint32_t(rowCount + (rowCount + 2) / 3)));
 }
 
 void YParameterKeyTable::Insert(int64_t key, int32_t index) {
-    if (bucketCount == 0) {
-        bucketCount = YParameterLookupDetail::kFirstBucketCount;
-        YParameterLookupDetail::MakeBuckets(buckets, bucketCount);
+    if (slots.empty())
+        MakeSlots(64);
+    else if (size_t(entryCount + 1) * 4 > slots.size() * 3)
+        MakeSlots(slots.size() * 2);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+        Slot& slot = slots[i];
+        if (slot.index < 0) {
+            slot = {key, index};
+            ++entryCount;
+            return;
+        }
+        if (slot.key == key) {
+            slot.index = index;
+            return;
+        }
     }
-    buckets[BucketOf(key)].Insert({key, index});
-    ++entryCount;
 }
 
 int32_t YParameterKeyTable::Find(int64_t key) const noexcept {
-    if (bucketCount == 0) return -1;
-    const YParameterKeyBucket& bucket = buckets[BucketOf(key)];
-    const int32_t place = bucket.Find(key);
-    return place < 0 ? -1 : bucket[place].index;
+    if (slots.empty()) return -1;
+    const size_t mask = slots.size() - 1;
+    // At least a quarter of the slots are empty, so the walk ends.
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.index < 0) return -1;
+        if (slot.key == key) return slot.index;
+    }
 }
 
 void YParameterKeyTable::Clear() noexcept {
-    buckets.Free();
-    bucketCount = 0;
+    std::vector<Slot>().swap(slots);
     entryCount = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // Lookups of the host parameter table: rows by their registered 8-bit name
 // and by a 64-bit key (a parameter's address), the word splitting that the
@@ -82,28 +83,38 @@ private:
     int32_t entryCount = 0;
 };
 
-// 64-bit key -> row index; the bucket of a key is (k ^ (k >> 7)) & mask over
-// its low 32 bits. Built like the name table.
+// 64-bit key -> row index, in one array of slots (a power of two, at most
+// three quarters full) probed from (k ^ (k >> 7)) & mask over the key's low
+// 32 bits onwards: 16 bytes a slot, none per row beyond it. A key inserted
+// again names its latest row.
 class YParameterKeyTable {
 public:
     bool IsEmpty() const noexcept { return entryCount == 0; }
     int32_t Count() const noexcept { return entryCount; }
-    int32_t BucketCount() const noexcept { return bucketCount; }
-    const YParameterKeyBucket& GetBucket(int32_t index) const noexcept { return buckets[index]; }
+    int32_t SlotCount() const noexcept { return int32_t(slots.size()); }
 
+    // Empties the table and makes room for rowCount rows (0 makes none).
     void Init(int32_t rowCount);
+    // Adds a row; a table without room first gets 64 slots, a full one twice
+    // its slots.
     void Insert(int64_t key, int32_t index);
     // The row index of key, or -1.
     int32_t Find(int64_t key) const noexcept;
+    // Empties the table and releases its storage.
     void Clear() noexcept;
 
     static int64_t KeyOf(const void* object) noexcept { return int64_t(reinterpret_cast<uintptr_t>(object)); }
 
 private:
-    int32_t BucketOf(int64_t key) const noexcept;
+    struct Slot {
+        int64_t key = 0;
+        // -1: empty.
+        int32_t index = -1;
+    };
+    size_t SlotOf(int64_t key) const noexcept;
+    void MakeSlots(size_t count);
 
-    YArray<YParameterKeyBucket> buckets;
-    int32_t bucketCount = 0;
+    std::vector<Slot> slots;
     int32_t entryCount = 0;
 };
 

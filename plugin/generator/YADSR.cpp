@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/YKeywordTable.h"
 #include "core/YRandom.h"
@@ -120,6 +121,16 @@ bool IsBeat(double b) noexcept {
     return b > 0 && std::isfinite(b);
 }
 
+// What a default tremolo shape writes, from one default generator that the
+// envelopes of every instance share; held under its mutex, as instances may
+// save on other threads. Off the audio thread.
+void WriteDefaultShape(YXMLStore& store) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> hold(mutex);
+    static YSignalGenerator generator;
+    generator.Store(store);
+}
+
 } // namespace YADSRDetail
 
 double YADSRSnapTime(double t, int32_t m, double b) noexcept {
@@ -151,7 +162,9 @@ double YADSRSustainSegment(int32_t m, double b) noexcept {
 
 // --- YADSR ---
 
-YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
+YADSR::YADSR() {
+    // Rendered here, on the thread that makes envelopes, never on the audio thread.
+    YSignalGenerator::DefaultTable();
     for (int32_t i = 0; i < kSettingCount; ++i) {
         pending.numbers[i] = YADSRDetail::kSettings[i].byDefault;
         active.Put(i, pending.numbers[i]);
@@ -174,6 +187,14 @@ YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
 }
 
 YADSR::~YADSR() = default;
+
+YSignalGenerator& YADSR::GetTremoloShape() {
+    if (!tremoloStore) {
+        tremoloStore = std::make_unique<YSignalGenerator>();
+        tremoloShape.store(tremoloStore.get(), std::memory_order_release);
+    }
+    return *tremoloStore;
+}
 
 const char* YADSR::SettingKey(int32_t setting) noexcept {
     return YADSRDetail::kSettings[setting].key;
@@ -254,7 +275,12 @@ void YADSR::Store(YXMLStore& store) {
     YXMLItem* shapeItem = writing ? &item.AddSubItem(shapeKey) : item.FindSubItem(shapeKey);
     YXMLItem empty;
     YXMLStore shapeStore{uint8_t(store.flags & 0x03), shapeItem ? shapeItem : &empty};
-    tremoloShape->Store(shapeStore);
+    // A shape never made is the default one: a default generator writes it,
+    // and an empty item leaves it as it is.
+    if (tremoloStore || (!writing && shapeItem))
+        GetTremoloShape().Store(shapeStore);
+    else if (writing)
+        YADSRDetail::WriteDefaultShape(shapeStore);
     if (writing && shapeItem->GetAttributeCount() == 0 && shapeItem->GetSubItemCount() == 0)
         item.SubItems().Unlink(shapeItem, false);
     CommitPendingSettings();
@@ -421,15 +447,16 @@ double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
 }
 
 float YADSR::TremoloAt(YADSRVoice& voice) noexcept {
-    YLock& shapeLock = tremoloShape->GetLock();
-    if (!shapeLock.Acquire(!YIsRealtimeEventThread(), 1, false)) return voice.tremoloValue;
-    const float* tremoloTable = tremoloShape->GetTable();
+    YSignalGenerator* shape = tremoloShape.load(std::memory_order_acquire);
+    YLock* shapeLock = shape ? &shape->GetLock() : nullptr;
+    if (shapeLock && !shapeLock->Acquire(!YIsRealtimeEventThread(), 1, false)) return voice.tremoloValue;
+    const float* tremoloTable = shape ? shape->GetTable() : YSignalGenerator::DefaultTable();
     const double p = voice.tremoloPhase * kTremoloTableSize;
     const double whole = std::floor(p);
     const float f = float(p - whole);
     const int32_t i = std::clamp(int32_t(whole), 0, kTremoloTableSize - 1);
     voice.tremoloValue = tremoloTable[i] + (tremoloTable[i + 1] - tremoloTable[i]) * f;
-    shapeLock.Release(1);
+    if (shapeLock) shapeLock->Release(1);
     return voice.tremoloValue;
 }
 

@@ -150,9 +150,11 @@ public:
     YEnvelope& GetShapeCurve() noexcept { return shapeCurve; }
     YEnvelope& GetCustomAttack() noexcept { return customAttack; }
     YEnvelope& GetCustomRelease() noexcept { return customRelease; }
-    // The tremolo waveform ("TremoloShape"); made with the envelope, so that
-    // the first note on the audio thread allocates nothing.
-    YSignalGenerator& GetTremoloShape() noexcept { return *tremoloShape; }
+    // The tremolo waveform ("TremoloShape"), made by its first caller or a
+    // load that reads one; until then the audio thread reads the default
+    // shape's table (shared by every generator), which a made one starts
+    // from too. UI thread.
+    YSignalGenerator& GetTremoloShape();
 
     YADSRSwitches switches;
     YEvent<YADSRTempoRecord> tempoChanged;
@@ -199,5 +201,7 @@ private:
     double sampleRate = 0;
     // Set by the audio thread, read by rebuilds on any thread.
     std::atomic<double> tempo{120};
-    std::unique_ptr<YSignalGenerator> tremoloShape;
+    // Owned by tremoloStore; published once, for the audio thread.
+    std::unique_ptr<YSignalGenerator> tremoloStore;
+    std::atomic<YSignalGenerator*> tremoloShape{nullptr};
 };

@@ -59,7 +59,8 @@ void YADSR::NoteOn(YADSRVoice& voice, double offset, YModulationContext* context
     using namespace YADSRModulationDetail;
     if (!std::isfinite(offset) || offset < 0) offset = 0;
     // An edited tremolo shape is rendered here; a busy generator keeps its table.
-    if (tremoloShape->renderNeeded.load(std::memory_order_relaxed)) tremoloShape->UpdateTable();
+    YSignalGenerator* tremolo = tremoloShape.load(std::memory_order_acquire);
+    if (tremolo && tremolo->renderNeeded.load(std::memory_order_relaxed)) tremolo->UpdateTable();
     bool own = false;
     if (context && parameters) {
         YRangedNumberParameter<YValue>* list[kSettingCount];

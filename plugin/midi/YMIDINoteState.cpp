@@ -19,22 +19,27 @@ int32_t TakeEnding(int32_t& released, int32_t stillHeld) noexcept {
 void YMIDINoteState::Clear() noexcept {
     sustainHeld = false;
     sostenutoHeld = false;
-    for (int32_t c = 0; c < kChannels; ++c) {
-        if (!tablesExist[c]) continue;
-        std::memset(deferredOffCounts[c], 0, sizeof(deferredOffCounts[c]));
-        std::memset(sostenutoCounts[c], 0, sizeof(sostenutoCounts[c]));
-        std::memset(activeCounts[c], 0, sizeof(activeCounts[c]));
-        tablesExist[c] = false;
-    }
+    // The tables are zeroed again by their next use.
+    std::memset(tablesExist, 0, sizeof(tablesExist));
+    std::memset(tablesZeroed, 0, sizeof(tablesZeroed));
     std::memset(keyDeferredTotals, 0, sizeof(keyDeferredTotals));
     std::memset(keyActiveTotals, 0, sizeof(keyActiveTotals));
     std::memset(channelNoteCounts, 0, sizeof(channelNoteCounts));
     soundingTotal = 0;
 }
 
+void YMIDINoteState::MakeTables(int32_t channel) noexcept {
+    if (tablesZeroed[channel]) return;
+    std::memset(deferredOffCounts[channel], 0, sizeof(deferredOffCounts[channel]));
+    std::memset(sostenutoCounts[channel], 0, sizeof(sostenutoCounts[channel]));
+    std::memset(activeCounts[channel], 0, sizeof(activeCounts[channel]));
+    tablesZeroed[channel] = true;
+}
+
 bool YMIDINoteState::ApplyNote(YMIDINoteEvent& event) noexcept {
     const int32_t ch = event.channel;
     const int32_t key = event.key;
+    MakeTables(ch);
     tablesExist[ch] = true;
     int32_t& a = deferredOffCounts[ch][key];
     const int32_t b = sostenutoCounts[ch][key];
@@ -67,6 +72,7 @@ bool YMIDINoteState::ApplyNote(YMIDINoteEvent& event) noexcept {
 
 YMIDINoteEvent YMIDINoteState::EndInstance(int32_t offset, double beat, int32_t channel,
                                            int32_t key) noexcept {
+    MakeTables(channel);
     int32_t& c = activeCounts[channel][key];
     int32_t& n = channelNoteCounts[channel];
     c = std::max(c - 1, 0);
@@ -84,19 +90,23 @@ YMIDINoteEvent YMIDINoteState::EndInstance(int32_t offset, double beat, int32_t 
 }
 
 void YMIDINoteState::LatchSostenuto(int32_t channel) noexcept {
+    MakeTables(channel);
     tablesExist[channel] = true;
     std::memcpy(sostenutoCounts[channel], activeCounts[channel], sizeof(activeCounts[channel]));
 }
 
 int32_t YMIDINoteState::TakeDeferredOffs(int32_t channel, int32_t key) noexcept {
+    MakeTables(channel);
     return TakeEnding(deferredOffCounts[channel][key], sostenutoCounts[channel][key]);
 }
 
 int32_t YMIDINoteState::TakeLatchedOffs(int32_t channel, int32_t key) noexcept {
+    MakeTables(channel);
     return TakeEnding(sostenutoCounts[channel][key], deferredOffCounts[channel][key]);
 }
 
 void YMIDINoteState::ReleasePedals(int32_t channel, int32_t key) noexcept {
+    MakeTables(channel);
     deferredOffCounts[channel][key] = 0;
     sostenutoCounts[channel][key] = 0;
 }

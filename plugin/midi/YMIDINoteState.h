@@ -30,12 +30,17 @@ struct YMIDINoteEvent {
 // defers and the instances that the sostenuto pedal latched; per channel the
 // sounding notes; per key the totals over the channels.
 // The tables live inside the object, so no note ever allocates; a channel's
-// tables count as existing from its first note until the next Clear.
+// tables count as existing from its first note until the next Clear, and
+// are zeroed then, not before: the processors of a plug-in that never hears
+// MIDI leave those 24 KB untouched.
 // Threads: those of its processor, under the processor's lock.
 class YMIDINoteState {
 public:
     static constexpr int32_t kChannels = 16;
     static constexpr int32_t kKeys = 128;
+
+    // Provided, so that not even a value-initialisation zeroes the tables.
+    YMIDINoteState() noexcept {}
 
     // No note sounding, no pedal down.
     void Clear() noexcept;
@@ -65,12 +70,14 @@ public:
     void UpdateKeyTotals(int32_t key) noexcept;
 
     bool ChannelTablesExist(int32_t channel) const noexcept { return tablesExist[channel]; }
-    int32_t ActiveCount(int32_t channel, int32_t key) const noexcept { return activeCounts[channel][key]; }
+    int32_t ActiveCount(int32_t channel, int32_t key) const noexcept {
+        return tablesZeroed[channel] ? activeCounts[channel][key] : 0;
+    }
     int32_t DeferredOffCount(int32_t channel, int32_t key) const noexcept {
-        return deferredOffCounts[channel][key];
+        return tablesZeroed[channel] ? deferredOffCounts[channel][key] : 0;
     }
     int32_t SostenutoCount(int32_t channel, int32_t key) const noexcept {
-        return sostenutoCounts[channel][key];
+        return tablesZeroed[channel] ? sostenutoCounts[channel][key] : 0;
     }
     int32_t ChannelNoteCount(int32_t channel) const noexcept { return channelNoteCounts[channel]; }
     int32_t KeyActiveTotal(int32_t key) const noexcept { return keyActiveTotals[key]; }
@@ -80,12 +87,18 @@ public:
     bool IsSostenutoHeld() const noexcept { return sostenutoHeld; }
 
 private:
+    // Zeroes the channel's tables unless they are since the last Clear.
+    void MakeTables(int32_t channel) noexcept;
+
     bool sustainHeld = false;
     bool sostenutoHeld = false;
     bool tablesExist[kChannels] = {};
-    int32_t deferredOffCounts[kChannels][kKeys] = {};
-    int32_t sostenutoCounts[kChannels][kKeys] = {};
-    int32_t activeCounts[kChannels][kKeys] = {};
+    // Whether the channel's tables below were zeroed since the last Clear;
+    // they are read only then.
+    bool tablesZeroed[kChannels] = {};
+    int32_t deferredOffCounts[kChannels][kKeys];
+    int32_t sostenutoCounts[kChannels][kKeys];
+    int32_t activeCounts[kChannels][kKeys];
     int32_t keyDeferredTotals[kKeys] = {};
     int32_t keyActiveTotals[kKeys] = {};
     int32_t channelNoteCounts[kChannels] = {};

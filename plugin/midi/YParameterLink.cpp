@@ -58,8 +58,11 @@ YParameterLink::YParameterLink(YAudioPlugin* ownerPlugin)
       owner(ownerPlugin) {
     target.targetIndex = 0;
     target.inUse = true;
-    shape.SetLine(0, 1);
-    PrepareShape();
+}
+
+YParameterLink::Shape::Shape() {
+    curve.SetLine(0, 1);
+    evaluator.Prepare(curve, true, true);
 }
 
 YParameterLink::~YParameterLink() {
@@ -102,8 +105,16 @@ void YParameterLink::SetRange(double v) {
     SetBothClamped(GetRangeParameter(), v);
 }
 
+YEnvelope& YParameterLink::GetShape() {
+    if (!shapeStore) {
+        shapeStore = std::make_unique<Shape>();
+        shape.store(shapeStore.get(), std::memory_order_release);
+    }
+    return shapeStore->curve;
+}
+
 void YParameterLink::PrepareShape() {
-    shapeEvaluator.Prepare(shape, true, true);
+    if (shapeStore) shapeStore->evaluator.Prepare(shapeStore->curve, true, true);
 }
 
 // --- Target ---
@@ -143,7 +154,8 @@ void YParameterLink::SetTarget(double x) {
 // --- Stages ---
 
 double YParameterLink::ApplyShape(double v) noexcept {
-    return shapeEnabled ? shapeEvaluator.GetValue(v) : v;
+    Shape* made = shape.load(std::memory_order_acquire);
+    return shapeEnabled && made ? made->evaluator.GetValue(v) : v;
 }
 
 double YParameterLink::EvaluateExpression(double v) noexcept {
@@ -331,7 +343,7 @@ void YParameterLink::StoreWrite(YXMLStore& store) {
     if (shapeEnabled) {
         WriteBool(item, "ShapeEnabled", true);
         YXMLStore sub = MakeSubStore(store, item.GetOrAddSubItem(YString("Shape")));
-        shape.Store(sub, false);
+        GetShape().Store(sub, false);
     }
 }
 
@@ -356,7 +368,7 @@ void YParameterLink::StoreRead(YXMLStore& store) {
         shapeEnabled = ReadBool(item, "ShapeEnabled", false);
         if (shapeEnabled) {
             YXMLStore sub = MakeSubStore(store, shapeItem);
-            shape.Store(sub, true);
+            GetShape().Store(sub, true);
             PrepareShape();
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,7 +90,7 @@ public:
     YAutomatable* GetTarget() const noexcept;
 
     // --- Stages ---
-    // The shape curve at v when the shape is enabled, else v.
+    // The shape curve at v when the shape is enabled (and made), else v.
     double ApplyShape(double v) noexcept;
     // The expression at v while it is enabled and compiled, else v; a result
     // that is not finite counts as 0. The caller clamps. Takes the
@@ -139,8 +140,10 @@ public:
     // A modulator keeps the target's value here while it controls it; -1: none.
     double savedTargetValue = -1;
     YString parameterExpression{"x"};
-    YEnvelope& GetShape() noexcept { return shape; }
-    // Rebuilds the shape's evaluator after the curve changed. UI thread.
+    // The shape curve, made (a line from 0 to 1) by its first caller. UI thread.
+    YEnvelope& GetShape();
+    // Rebuilds the shape's evaluator after the curve changed; nothing before
+    // the shape is made. UI thread.
     void PrepareShape();
 
 private:
@@ -155,8 +158,16 @@ private:
     YTargetLinkOwner::Link target;
     YString name;
     int32_t fullRange = int32_t(YLinkRangeMode::ValueToMaxValue);
-    YEnvelope shape;
-    YEnvelopeEvaluator shapeEvaluator;
+    // Most links never shape: the curve and its evaluator (5 KB) are made
+    // when a load enables the shape or an editor asks for it, and published
+    // to the audio thread once; until then the stage passes its value on.
+    struct Shape {
+        Shape();
+        YEnvelope curve;
+        YEnvelopeEvaluator evaluator;
+    };
+    std::unique_ptr<Shape> shapeStore;
+    std::atomic<Shape*> shape{nullptr};
     std::unique_ptr<YLinkExpression> expression;
     YSRWLock expressionLock;
 };

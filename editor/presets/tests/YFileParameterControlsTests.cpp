@@ -54,6 +54,9 @@ public:
 struct Counter : YEventReceiver {
     int32_t count = 0;
     void On(YParameterEventRecord*) { ++count; }
+    void OnAutomate(YParameterHostRecord* record) {
+        if (record->kind == YParameterHostRecord::kAutomate) ++count;
+    }
 };
 
 // Chooses the row with a value in the menu that opens next, inside its
@@ -121,7 +124,7 @@ protected:
                               mode, &waves);
         parameter.SetBaseFolder(files.Text());
         parameter.changePosted.ConnectHandler(&posted, &Counter::On);
-        parameter.automate.ConnectHandler(&edits, &Counter::On);
+        parameter.host.ConnectHandler(&edits, &Counter::OnAutomate);
     }
     // Creates the parameter's control filling the window and lays it out.
     YControl* Show(int32_t& layoutFlags) {

@@ -333,4 +333,30 @@ TEST(YZestraCompStoreTests, FollowerPresetsMoveBetweenSlots) {
     EXPECT_EQ(engine->Parameters().followerParameters[2].attack.GetValue(), 0.01);
 }
 
+// Only a transformation that is on keeps room for the audio thread's
+// rebuilds of its curve: a load that switches one on gives it that room
+// before the next block, and the set-up does for one that was on.
+TEST(YZestraCompStoreTests, ALoadThatSwitchesATransformationOnGivesItsCurveRoom) {
+    Engine first;
+    YEnvelope& curve = first->Slot(2).transformIn;
+    curve.RemoveAllPoints();
+    for (int32_t i = 0; i < 30; ++i)
+        curve.AddPoint(curve.GetMinX() + (curve.GetMaxX() - curve.GetMinX()) * i / 29, 0.5);
+    first->Slot(2).transformInEnabled = true;
+    YXMLItem tree(Text("State"));
+    first.Save(tree);
+
+    Engine second;
+    for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
+        EXPECT_FALSE(second->Slot(k).transformInEvaluator.HasRoomFor(30)) << k;
+        EXPECT_FALSE(second->Slot(k).transformOutEvaluator.HasRoomFor(30)) << k;
+    }
+    ASSERT_TRUE(second.Load(tree));
+    ASSERT_EQ(second->Slot(2).transformIn.GetPointCount(), 30);
+    EXPECT_TRUE(second->Slot(2).transformInEvaluator.HasRoomFor(64));
+    EXPECT_FALSE(second->Slot(1).transformInEvaluator.HasRoomFor(30));
+    second->Setup();
+    EXPECT_TRUE(second->Slot(2).transformInEvaluator.HasRoomFor(64));
+}
+
 } // namespace YZestraCompStoreTestsDetail

@@ -171,14 +171,12 @@ TEST(YHostParameterTableTests, TheEntriesTurnAutomateEventsIntoAutomation) {
     Real a(&plugin, "A", true), b(&plugin, "B", true);
     plugin.RebuildParameterList(false);
     b.SetNormalizedChecked(0.25);
-    YParameterEventRecord record;
-    record.parameter = &b;
-    b.automate.ExecuteImmediately(record);
+    b.Automate();
     ASSERT_EQ(plugin.automated.size(), 1u);
     EXPECT_EQ(plugin.automated[0].first, 1);
     EXPECT_DOUBLE_EQ(plugin.automated[0].second, 0.25);
     plugin.ClearParameters();
-    b.automate.ExecuteImmediately(record);
+    b.Automate();
     EXPECT_EQ(plugin.automated.size(), 1u);
 }
 

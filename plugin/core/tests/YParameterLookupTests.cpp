@@ -116,17 +116,37 @@ TEST(YParameterLookupTests, BucketCountsFollowTheRowCount) {
         YParameterNameTable names;
         names.Init(c.rows);
         EXPECT_EQ(names.BucketCount(), c.buckets) << c.rows;
-        YParameterKeyTable keys;
-        keys.Init(c.rows);
-        EXPECT_EQ(keys.BucketCount(), c.buckets) << c.rows;
     }
     // A table without buckets makes 32 on its first insertion.
     YParameterNameTable names;
     names.Insert("A", 0);
     EXPECT_EQ(names.BucketCount(), 32);
+}
+
+TEST(YParameterLookupTests, KeyTableSlotsStayAtMostThreeQuartersFull) {
+    struct Case {
+        int32_t rows, slots;
+    };
+    // Init's room takes its rows without growing.
+    for (const Case& c : {Case{0, 0}, Case{1, 2}, Case{3, 4}, Case{6, 8}, Case{9, 16}, Case{1500, 2048}}) {
+        YParameterKeyTable keys;
+        keys.Init(c.rows);
+        EXPECT_EQ(keys.SlotCount(), c.slots) << c.rows;
+        for (int32_t i = 0; i < c.rows; ++i) keys.Insert(int64_t(i) * 4096, i);
+        EXPECT_EQ(keys.SlotCount(), c.slots) << c.rows;
+        for (int32_t i = 0; i < c.rows; ++i) ASSERT_EQ(keys.Find(int64_t(i) * 4096), i) << c.rows;
+    }
+    // Without room the first insertion makes 64 slots; the 49th row doubles them.
     YParameterKeyTable keys;
     keys.Insert(12, 0);
-    EXPECT_EQ(keys.BucketCount(), 32);
+    EXPECT_EQ(keys.SlotCount(), 64);
+    for (int32_t i = 1; i < 49; ++i) keys.Insert(12 + 64 * i, i);
+    EXPECT_EQ(keys.SlotCount(), 128);
+    for (int32_t i = 0; i < 49; ++i) EXPECT_EQ(keys.Find(12 + 64 * i), i);
+    // A key inserted again names its latest row.
+    keys.Insert(12, 7);
+    EXPECT_EQ(keys.Find(12), 7);
+    EXPECT_EQ(keys.Count(), 49);
 }
 
 TEST(YParameterLookupTests, ReserveAndShrinkKeepInlineBucketsValid) {

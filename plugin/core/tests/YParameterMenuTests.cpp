@@ -21,6 +21,9 @@ struct Level : YRangedParameter {
 struct Listener : YEventReceiver {
     int count = 0;
     void On(YParameterEventRecord*) { ++count; }
+    void OnAutomate(YParameterHostRecord* record) {
+        if (record->kind == YParameterHostRecord::kAutomate) ++count;
+    }
 };
 
 // A plug-in with a host table of parameters and an editor.
@@ -133,7 +136,7 @@ TEST(YParameterMenuTests, DefaultValueResetsTheWholeLinkedRing) {
     for (MenuTests::Level* p : {&a, &b, &c, &outside}) {
         p->SetNormalizedChecked(0.9);
         p->SyncCurrentValue();
-        p->automate.ConnectHandler(&listener, &MenuTests::Listener::On);
+        p->host.ConnectHandler(&listener, &MenuTests::Listener::OnAutomate);
     }
     // b -> outside -> c -> b: a ring member outside the table is passed over.
     b.SetNextLinked(&outside);

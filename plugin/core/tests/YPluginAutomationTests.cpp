@@ -68,14 +68,13 @@ struct Host {
 };
 
 void Touch(YAutomatable& parameter, const YTouchGesture& gesture) {
-    YParameterTouchRecord record;
-    record.parameter = &parameter;
-    record.gesture = &gesture;
-    parameter.touch.ExecuteImmediately(record);
+    parameter.Touch(&gesture);
 }
 
 struct UndoPointCounter : YEventReceiver {
-    void OnUndoPoint(YParameterEventRecord*) { ++count; }
+    void OnUndoPoint(YParameterHostRecord* record) {
+        if (record->kind == YParameterHostRecord::kUndoPoint) ++count;
+    }
     int32_t count = 0;
 };
 
@@ -146,9 +145,7 @@ TEST(YPluginAutomationTests, EditedValuesGoThroughTheRampsOnlyWhileBlocksRun) {
         ASSERT_NE(host.plugin->Ramps().GetStore().Find(kGain), nullptr);
         YTestHostAdapter::Time().fetch_add(c.sinceBlock);
         gain.SetNormalizedChecked(0.25);
-        YParameterEventRecord record;
-        record.parameter = &gain;
-        gain.applyEdit.ExecuteImmediately(record);
+        gain.ApplyEdit();
         if (c.ramped) {
             EXPECT_NE(host.plugin->Ramps().GetStore().Find(kGain), nullptr) << c.sinceBlock;
             EXPECT_EQ(gain.GetNormalized(), 0.5) << c.sinceBlock;
@@ -226,9 +223,9 @@ TEST(YPluginAutomationTests, WithoutAHostSendAllAutomationFiresEachUndoPointOnce
     YTestGainPlugin plugin;
     plugin.Initialize();
     UndoPointCounter counter;
-    plugin.gain.undoPoint.ConnectMethod(&counter, &UndoPointCounter::OnUndoPoint);
+    plugin.gain.host.ConnectMethod(&counter, &UndoPointCounter::OnUndoPoint);
     UndoPointCounter hidden;
-    plugin.GetBuiltIns().bypass.undoPoint.ConnectMethod(&hidden, &UndoPointCounter::OnUndoPoint);
+    plugin.GetBuiltIns().bypass.host.ConnectMethod(&hidden, &UndoPointCounter::OnUndoPoint);
     plugin.gain.SetNormalizedChecked(0.75);
     YAudioPluginInterface::SendAllAutomation(plugin);
     EXPECT_EQ(counter.count, 1);

@@ -697,9 +697,7 @@ struct LayoutHost : Host {
     bool EditReachesTheHost(YRangedParameter& parameter, double value) {
         adapter.automation.Clear();
         parameter.SetNormalizedChecked(value);
-        YParameterEventRecord record;
-        record.parameter = &parameter;
-        parameter.automate.ExecuteImmediately(record);
+        parameter.Automate();
         return ValuesSent(parameter) == std::vector<double>{parameter.GetValueNormalized()};
     }
 

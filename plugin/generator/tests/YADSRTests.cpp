@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLWriter.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YADSR.h"
 
@@ -152,6 +154,45 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
     EXPECT_EQ(loaded.switches.adsrTempoSync, 4);
     EXPECT_EQ(loaded.GetTremoloShape().active.shapePosition, 13);
     EXPECT_FLOAT_EQ(loaded.GetTremoloShape().GetTable()[0], 1); // the saw, rendered
+}
+
+// An envelope makes its tremolo shape only when asked or loaded: until then
+// it saves what a made default shape saves, and sounds its table.
+TEST_F(Envelope, AnUnmadeTremoloShapeSavesAndSoundsAsADefaultOne) {
+    auto text = [](YADSR& envelope) {
+        YXMLItem item("ADSR");
+        YXMLStore write{YXMLStore::kWriting, &item};
+        envelope.Store(write);
+        YMemoryStream stream;
+        WriteXMLTextTree(item, stream, true);
+        return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    };
+    YADSR unmade, made;
+    made.GetTremoloShape();
+    EXPECT_EQ(text(unmade), text(made));
+    EXPECT_NE(text(unmade).find("TremoloShape"), std::string::npos);
+
+    // A load without the item leaves the shape unmade; with it, the shape is read.
+    YXMLItem item("ADSR");
+    YXMLStore write{YXMLStore::kWriting, &item};
+    made.GetTremoloShape().edited.shapePosition = 13;
+    made.GetTremoloShape().CommitPending();
+    made.Store(write);
+    Load(unmade, item);
+    EXPECT_EQ(unmade.GetTremoloShape().active.shapePosition, 13);
+
+    // The tremolo sounds the default table whether or not the shape was made.
+    YADSR fresh, withShape;
+    withShape.GetTremoloShape();
+    YADSRVoice a, b;
+    for (YADSR* envelope : {&fresh, &withShape}) {
+        envelope->SetSampleRate(48000);
+        envelope->SetValue(YADSR::kTremolo, 1);
+        envelope->Update();
+    }
+    fresh.NoteOn(a, 0);
+    withShape.NoteOn(b, 0);
+    for (int32_t i = 0; i < 2000; ++i) ASSERT_EQ(fresh.Advance(a, 16), withShape.Advance(b, 16)) << i;
 }
 
 TEST_F(Envelope, ReadValuesAreHeldToTheirRangesAndNamesLookedUp) {

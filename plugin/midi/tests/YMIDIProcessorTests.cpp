@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "plugin/midi/YMIDIProcessor.h"
@@ -211,4 +213,35 @@ TEST(YMIDIProcessorTests, SendsNotesToItsOutput) {
     ASSERT_EQ(capture.messages.size(), 2u);
     EXPECT_EQ(capture.messages[0], (std::vector<uint32_t>{3, 0x91, 60, 64, 1}));
     EXPECT_EQ(capture.messages[1], (std::vector<uint32_t>{4, 0x8F, 61, 0, 1}));
+}
+
+// A note state zeroes a channel's tables at their first use, not when it is
+// made: over memory full of old bytes it reads as empty, and the channels a
+// note and the pedals reach count as from nothing.
+TEST(YMIDIProcessorTests, NoteStateTablesStartEmptyOverUsedMemory) {
+    alignas(YMIDINoteState) unsigned char memory[sizeof(YMIDINoteState)];
+    std::fill(std::begin(memory), std::end(memory), static_cast<unsigned char>(0x7F));
+    YMIDINoteState& state = *new (memory) YMIDINoteState;
+    state.Clear();
+    for (int32_t channel : {0, 5, 15}) {
+        EXPECT_EQ(state.ActiveCount(channel, 60), 0);
+        EXPECT_EQ(state.DeferredOffCount(channel, 60), 0);
+        EXPECT_EQ(state.SostenutoCount(channel, 60), 0);
+        EXPECT_EQ(state.TakeDeferredOffs(channel, 61), 0);
+    }
+    YMIDINoteEvent on;
+    on.kind = YMIDINoteEvent::kNoteOn;
+    on.channel = 5;
+    on.key = 60;
+    EXPECT_TRUE(state.ApplyNote(on));
+    EXPECT_EQ(on.keyCount, 1);
+    EXPECT_EQ(state.ActiveCount(5, 60), 1);
+    EXPECT_EQ(state.KeyActiveTotal(60), 1);
+    EXPECT_EQ(state.SoundingTotal(), 1);
+    state.LatchSostenuto(9);
+    EXPECT_EQ(state.SostenutoCount(9, 60), 0);
+    const YMIDINoteEvent off = state.EndInstance(0, 0, 5, 60);
+    EXPECT_EQ(off.keyCount, 0);
+    EXPECT_EQ(state.SoundingTotal(), 0);
+    state.~YMIDINoteState();
 }

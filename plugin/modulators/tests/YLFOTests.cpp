@@ -385,7 +385,9 @@ namespace YLFOTestsDetail {
 
 struct EditCounter : YEventReceiver {
     int32_t edits = 0;
-    void OnEdit(YParameterEventRecord*) { ++edits; }
+    void OnEdit(YParameterHostRecord* record) {
+        if (record->kind == YParameterHostRecord::kAutomate) ++edits;
+    }
 };
 
 } // namespace YLFOTestsDetail
@@ -405,8 +407,8 @@ TEST(YLFOTests, LoadingTheEnvelopeRefreshesItsParameters) {
     adsr.CommitPendingSettings();
 
     EditCounter attackEdits, sustainEdits;
-    set.attack.automate.ConnectHandler(&attackEdits, &EditCounter::OnEdit);
-    set.sustain.automate.ConnectHandler(&sustainEdits, &EditCounter::OnEdit);
+    set.attack.host.ConnectHandler(&attackEdits, &EditCounter::OnEdit);
+    set.sustain.host.ConnectHandler(&sustainEdits, &EditCounter::OnEdit);
     YXMLStore read{0, &item};
     adsr.Store(read);
     EXPECT_EQ(attackEdits.edits, 1);

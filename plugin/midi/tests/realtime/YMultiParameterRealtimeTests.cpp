@@ -44,6 +44,7 @@ struct Plugin : YTestGainPlugin {
         expression.parameterExpression = YString("x*0.5+p1*0.25+mp2*0.25");
         expression.CompileExpression();
         multis.Get(0)->GetParameterLink(2)->shapeEnabled = true;
+        multis.Get(0)->GetParameterLink(2)->GetShape();
         multis.Get(1)->SetMode(YMultiParameter::kBanks);
         multis.Get(2)->SetMode(YMultiParameter::kTrigger);
         multis.Get(2)->SetRandomizer(true);

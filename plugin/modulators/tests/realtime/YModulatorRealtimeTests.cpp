@@ -63,6 +63,7 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
         YParameterLink& link = lfo.AddLink();
         link.SetParameterName(YString::ConstructAnsi(name));
         link.shapeEnabled = true;
+        link.GetShape();
     }
     plugin.GetChildren().ResolveLinkTargets(lfo);
 
