@@ -114,7 +114,9 @@ void YDrawerToYBitmap::PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve
                                          const YPoint& origin) {
     const int32_t count = curve.Count();
     const bool uniform = colours.IsVerticallyUniform();
-    const int32_t base = baseline + origin.y;
+    // A far origin saturates the coordinates instead of wrapping them round.
+    const auto saturated = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t base = saturated(int64_t(baseline) + origin.y);
     for (int32_t i = 0; i + 1 < count; ++i) {
         const YPointF a = curve[i], b = curve[i + 1];
         if (!std::isfinite(a.x) || !std::isfinite(b.x) || !(b.x > a.x)) continue;
@@ -127,8 +129,8 @@ void YDrawerToYBitmap::PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve
             if (!std::isfinite(y)) continue;
             const float position = (float(i) + float(t)) / float(count);
             const uint32_t top = colours.GetColorAt(position);
-            const int32_t x = int32_t(column) + origin.x;
-            const int32_t row = int32_t(std::lround(std::clamp(y, -1e9, 1e9))) + origin.y;
+            const int32_t x = saturated(int64_t(column) + origin.x);
+            const int32_t row = saturated(std::lround(std::clamp(y, -1e9, 1e9)) + int64_t(origin.y));
             if (uniform) {
                 FillRectangle(YRect{x, std::min(row, base), x, std::max(row, base)}, top, mode);
             } else {
