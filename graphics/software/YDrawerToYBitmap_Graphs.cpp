@@ -117,13 +117,17 @@ void YDrawerToYBitmap::PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve
     // A far origin saturates the coordinates instead of wrapping them round.
     const auto saturated = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const int32_t base = saturated(int64_t(baseline) + origin.y);
+    const YRect clip = GetClipRect();
     for (int32_t i = 0; i + 1 < count; ++i) {
         const YPointF a = curve[i], b = curve[i + 1];
         if (!std::isfinite(a.x) || !std::isfinite(b.x) || !(b.x > a.x)) continue;
         // Columns whose left edge lies in [a.x, b.x); the last point adds its own.
         const bool last = i + 2 == count;
         const double from = std::ceil(a.x), to = last ? std::floor(b.x) : std::ceil(b.x) - 1;
-        for (double column = std::max(from, -1e9); column <= std::min(to, 1e9); column += 1) {
+        // Only the columns inside the clip: a curve a billion pixels wide paints a few.
+        const double left = std::max({from, -1e9, double(clip.x1) - origin.x});
+        const double right = std::min({to, 1e9, double(clip.x2) - origin.x});
+        for (double column = left; column <= right; column += 1) {
             const double t = (column - a.x) / (b.x - a.x);
             const double y = a.y + (b.y - a.y) * t;
             if (!std::isfinite(y)) continue;
