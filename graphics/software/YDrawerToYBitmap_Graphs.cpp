@@ -114,21 +114,27 @@ void YDrawerToYBitmap::PaintGraphColumns(const YAlignedArray<YPointF, 32>& curve
                                          const YPoint& origin) {
     const int32_t count = curve.Count();
     const bool uniform = colours.IsVerticallyUniform();
-    const int32_t base = baseline + origin.y;
+    // A far origin saturates the coordinates instead of wrapping them round.
+    const auto saturated = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t base = saturated(int64_t(baseline) + origin.y);
+    const YRect clip = GetClipRect();
     for (int32_t i = 0; i + 1 < count; ++i) {
         const YPointF a = curve[i], b = curve[i + 1];
         if (!std::isfinite(a.x) || !std::isfinite(b.x) || !(b.x > a.x)) continue;
         // Columns whose left edge lies in [a.x, b.x); the last point adds its own.
         const bool last = i + 2 == count;
         const double from = std::ceil(a.x), to = last ? std::floor(b.x) : std::ceil(b.x) - 1;
-        for (double column = std::max(from, -1e9); column <= std::min(to, 1e9); column += 1) {
+        // Only the columns inside the clip: a curve a billion pixels wide paints a few.
+        const double left = std::max({from, -1e9, double(clip.x1) - origin.x});
+        const double right = std::min({to, 1e9, double(clip.x2) - origin.x});
+        for (double column = left; column <= right; column += 1) {
             const double t = (column - a.x) / (b.x - a.x);
             const double y = a.y + (b.y - a.y) * t;
             if (!std::isfinite(y)) continue;
             const float position = (float(i) + float(t)) / float(count);
             const uint32_t top = colours.GetColorAt(position);
-            const int32_t x = int32_t(column) + origin.x;
-            const int32_t row = int32_t(std::lround(std::clamp(y, -1e9, 1e9))) + origin.y;
+            const int32_t x = saturated(int64_t(column) + origin.x);
+            const int32_t row = saturated(std::lround(std::clamp(y, -1e9, 1e9)) + int64_t(origin.y));
             if (uniform) {
                 FillRectangle(YRect{x, std::min(row, base), x, std::max(row, base)}, top, mode);
             } else {
