@@ -157,6 +157,10 @@ void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* inpu
     }
     if (std::fabs(mixStep) < 1e-10) {
         shape.mix = float(mixStart);
+        if (input != output && VecAllAbsWithin(input, n, 3.4028235e38f)) {
+            blockFunction(&shape, state, input, output, n);
+            return;
+        }
         if (input != output) std::memmove(output, input, size_t(n) * sizeof(float));
         SanitiseBlock(output, n);
         blockFunction(&shape, state, output, output, n);
@@ -190,6 +194,11 @@ void YWaveshaper::Process(WaveshaperChannelState* states, const float* const* in
             const float gain = float(gainStart);
             for (int32_t i = 0; i < n; i++) out[i] = in[i] * gain;
         } else if (in != out) {
+            // A finite input is shaped straight into the output, saving the copy.
+            if (blockFunction && VecAllAbsWithin(in, n, 3.4028235e38f)) {
+                blockFunction(&shape, &states[c], in, out, n);
+                continue;
+            }
             std::memmove(out, in, size_t(n) * sizeof(float));
         }
         if (!blockFunction) continue;

@@ -37,12 +37,13 @@ public:
 
     // Every channel through input gain, shape, even-harmonics term and mix.
     // With ramp set the three values move by their steps per sample;
-    // otherwise only the gain may ramp. Outputs may be their inputs; states
-    // holds one record per channel.
+    // otherwise only the gain may ramp. Outputs may be their inputs, else
+    // they must not overlap them; states holds one record per channel.
     void Process(WaveshaperChannelState* states, const float* const* inputs, float* const* outputs, int32_t n,
                  int32_t channelCount, bool ramp, double mixStart, double mixStep, double gainStart,
                  double gainStep, double evenStart, double evenStep) noexcept;
     // One channel while the mix ramps; the even-harmonics weight stays.
+    // output may be input, else it must not overlap it.
     void ProcessRamped(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
                        double mixStart, double mixStep) noexcept;
     // One sample with the current mix and even-harmonics weight; editors draw

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -244,4 +245,45 @@ TEST(YWaveshaperTests, HostileSamplesGiveFiniteBoundedOutputAndTheShapeRecovers)
             }
         }
     }
+}
+
+TEST(YWaveshaperTests, ShapingIntoAnotherBufferGivesTheBitsOfShapingInPlace) {
+    // A finite block is shaped straight into the output; one with a NaN or an
+    // infinity takes the copy that is made finite first.
+    const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    std::vector<float> finite(37);
+    for (size_t i = 0; i < finite.size(); i++) finite[i] = 1.3f * float(std::sin(0.37 * double(i)));
+    std::vector<float> hostile = finite;
+    hostile[3] = kNan;
+    hostile[20] = -kInf;
+    for (int32_t type = 0; type <= 8; type++)
+        for (const bool antialiased : {false, true})
+            for (const std::vector<float>* input : {&finite, &hostile})
+                for (const bool ramped : {false, true}) {
+                    YWaveshaper w;
+                    w.SetShape(type, 0.2, true, antialiased);
+                    WaveshaperChannelState copyState{}, inPlaceState{};
+                    const int32_t n = int32_t(input->size());
+                    std::vector<float> source = *input, copied(input->size()), inPlace = *input;
+                    for (int32_t round = 0; round < 2; round++) {
+                        const float* in = source.data();
+                        float* out = copied.data();
+                        float* same = inPlace.data();
+                        if (ramped) {
+                            w.ProcessRamped(&copyState, in, out, n, 0.8, 0.0);
+                            w.ProcessRamped(&inPlaceState, same, same, n, 0.8, 0.0);
+                        } else {
+                            w.Process(&copyState, &in, &out, n, 1, false, 0.8, 0.0, 1.0, 0.0, 0.3, 0.0);
+                            const float* sameIn = same;
+                            w.Process(&inPlaceState, &sameIn, &same, n, 1, false, 0.8, 0.0, 1.0, 0.0, 0.3,
+                                      0.0);
+                        }
+                        for (size_t i = 0; i < input->size(); i++) {
+                            ASSERT_EQ(std::memcmp(&copied[i], &inPlace[i], sizeof(float)), 0)
+                                << type << " " << antialiased << " " << ramped << " " << round << " " << i;
+                            ASSERT_EQ(std::memcmp(&source[i], &(*input)[i], sizeof(float)), 0) << i;
+                        }
+                        inPlace = *input;
+                    }
+                }
 }
