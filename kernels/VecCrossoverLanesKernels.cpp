@@ -40,7 +40,7 @@ YVEC_INLINE D AbsD(D v) {
 
 // (left, right) in every pair of lanes.
 YVEC_INLINE D PairOf(double left, double right) {
-    D v;
+    D v = Splat<D>(left);
     for (int j = 0; j < W; ++j) v[j] = (j & 1) ? right : left;
     return v;
 }
@@ -48,7 +48,7 @@ YVEC_INLINE D PairOf(double left, double right) {
 // Each pair of lanes swapped.
 YVEC_INLINE D SwapPairs(D v) {
     using I = typename VecInfo<D>::Int;
-    I mask;
+    I mask = {};
     for (int j = 0; j < W; ++j) mask[j] = j ^ 1;
     return __builtin_shuffle(v, mask);
 }
