@@ -273,7 +273,7 @@ inline void YSaturator::PublishLevels(float peak, int32_t channels, int32_t n) n
     if (b.meters) {
         // A peak above full scale limits every reduction value to 1/u.
         if (u >= 1.0) meters.Limit(channels, n, float(1.0 / u));
-        SetMeterSignals(meters.Reductions(), n, channels);
+        GetBlockRoad().SetMeterSignals(meters.Reductions(), n, channels);
     }
     if (b.watched) {
         double level = 0.8 * u + (1.0 - 0.8) * smoothedLevel.load(std::memory_order_relaxed);

@@ -27,7 +27,7 @@
 // ramps of the values that moved (YSaturatorRamps) are parts of their own.
 // Outside modulation mode it writes per-channel gain-reduction signals
 // (output level over input level, each a 0.1 s moving mean) through
-// SetMeterSignals while the meter bit is set (the constructor sets it) and
+// the road's SetMeterSignals while the meter bit is set (the constructor sets it) and
 // a reader is attached to its signals or a parent's; a reader that attaches
 // finds the means started afresh.
 // In modulation mode the modular engine runs it through ProcessWithBuffers

@@ -163,12 +163,9 @@ public:
     // Bypass, the oversampling choices, HQ oversampling and the global switches.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
 
-    // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
+    // The meter-output buffers, sized at set-up; a module writes its
+    // sub-block's signals through the road's SetMeterSignals.
     YMeterSignals& GetMeterSignals() noexcept { return road.meterSignals; }
-    // Copies the sub-block's per-channel signals (null: the constant 1) into
-    // the meter-output buffers at the sub-block's place; the block entry
-    // hands the whole block on to the parent after it. Audio thread.
-    void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
     // A reader is attached here or at an ancestor (YPluginChildren's
     // AttachMeterReader): the plug-in makes what its meter feeds need while
     // blocks may run, publishing it so that the audio thread finds it whole
@@ -176,14 +173,6 @@ public:
     virtual void PrepareMeterFeeds() {}
 
 protected:
-    // Where the current sub-block starts in the block, in processing
-    // samples, for the signals it writes and its children hand in: the tap
-    // and meter signals. The sub-block driver moves it through a block and
-    // back to 0; a plug-in that cuts a sub-block further moves it on inside
-    // the sub-block and back. Audio thread.
-    int32_t GetSubBlockPosition() const noexcept { return road.subBlockPosition; }
-    void SetSubBlockPosition(int32_t samples) noexcept { road.subBlockPosition = samples < 0 ? 0 : samples; }
-
     YBuiltInParameters builtIns{*this};
     Options options;
     YPluginMembership membership;

@@ -49,11 +49,23 @@ struct YPluginBlockRoad : public YEventReceiver {
     // passed as a plain wire: the next processed block takes the transport
     // up again. Audio thread.
     bool wired = false;
-    // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
+    // The meter-output buffers, sized at set-up.
     YMeterSignals meterSignals;
-    // Where the current sub-block starts in the block, in processing samples
-    // (the plug-in's Get/SetSubBlockPosition). Audio thread.
+    // Where the current sub-block starts in the block, in processing
+    // samples, for the signals it writes and its children hand in: the tap
+    // and meter signals. The sub-block driver moves it through a block and
+    // back to 0 (SetSubBlockPosition); a plug-in that cuts a sub-block
+    // further moves it on inside the sub-block and back. Audio thread.
     int32_t subBlockPosition = 0;
+
+    // Never below 0. Audio thread.
+    void SetSubBlockPosition(int32_t samples) noexcept { subBlockPosition = samples < 0 ? 0 : samples; }
+    // Copies the sub-block's per-channel signals (null: the constant 1) into
+    // the meter-output buffers at the sub-block's place; the block entry
+    // hands the whole block on to the parent after it. Audio thread.
+    void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept {
+        meterSignals.Write(subBlockPosition, arrays, n, channels, 1.0f);
+    }
 
     // The block's meter signals to the parent, one sample of every step
     // (the oversampling the block ran with). Audio thread, after the block.

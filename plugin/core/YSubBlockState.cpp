@@ -81,7 +81,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.transport.ResetSubBlockOffset();
 
     // The tap and meter signals of each sub-block land at its place.
-    plugin.SetSubBlockPosition(0);
+    plugin.road.SetSubBlockPosition(0);
     float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
     int32_t firstSubBlock = std::min(subBlock, firstCut);
     if (modulatorsActive) firstSubBlock = std::min(firstSubBlock, grid.ToNextPoint());
@@ -92,7 +92,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
         plugin.ramps.InterpolationProcess(sampleCount, sampleCount);
         ProcessAudio(subBlockIn, blockOutputs, sampleCount);
     }
-    plugin.SetSubBlockPosition(0);
+    plugin.road.SetSubBlockPosition(0);
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
     ClearProcessingFlag(c, YProcessingConfiguration::ProcessingFlags::kTransportStarted);
@@ -129,7 +129,7 @@ void YSubBlockState::RunCutBlock(float* const* subBlockIn, float* const* blockOu
         if (modulatorsActive) h = std::min(h, grid.ToNextPoint());
         h = std::min(DispatchMIDI(h, true), remaining);
         next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
-        plugin.SetSubBlockPosition(sampleCount - remaining);
+        plugin.road.SetSubBlockPosition(sampleCount - remaining);
         ProcessAudio(subBlockIn ? in : nullptr, out, h);
         remaining -= h;
         if (remaining <= 0) break;

@@ -389,7 +389,7 @@ void YAudioPluginMB::AcceptTapSignal(YAudioPlugin* child, const float* const* bu
     const bool silent = parameters.BandMute(band).IsOn() || child->GetBuiltIns().bypass.IsOn();
     for (int32_t c = 0; c < m; ++c) {
         // A buffer too short for the block at its place ends the channels.
-        float* tap = tapSignal.GetWindow(c, GetSubBlockPosition(), sampleCount);
+        float* tap = tapSignal.GetWindow(c, road.subBlockPosition, sampleCount);
         if (!tap) break;
         const float* given = buffers ? buffers[c] : nullptr;
         if (band == 0) {

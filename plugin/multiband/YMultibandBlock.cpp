@@ -43,15 +43,15 @@ void YMultibandBlock::Process(float* const* inputs, float* const* outputs, int32
     float* out[64];
     if (inSlots > 64 || outSlots > 64) return;
     // The bands' tap and meter signals of each chunk land at the chunk's place.
-    const int32_t start = module.GetSubBlockPosition();
+    const int32_t start = module.GetBlockRoad().subBlockPosition;
     for (int32_t done = 0; done < n; done += mix.Block()) {
         const int32_t m = std::min(mix.Block(), n - done);
         for (int32_t i = 0; i < inSlots; ++i) in[i] = inputs && inputs[i] ? inputs[i] + done : nullptr;
         for (int32_t i = 0; i < outSlots; ++i) out[i] = outputs[i] ? outputs[i] + done : nullptr;
-        module.SetSubBlockPosition(start + done);
+        module.GetBlockRoad().SetSubBlockPosition(start + done);
         ProcessChunk(inputs ? in : nullptr, out, m);
     }
-    module.SetSubBlockPosition(start);
+    module.GetBlockRoad().SetSubBlockPosition(start);
 }
 
 void YMultibandBlock::ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept {

@@ -414,7 +414,7 @@ struct TapParent : YTestGainPlugin {
 struct MeteringChild : YTestGainPlugin {
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
         YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
-        SetMeterSignals(outputs, n, 2);
+        GetBlockRoad().SetMeterSignals(outputs, n, 2);
         ++subBlocks;
     }
     int32_t subBlocks = 0;

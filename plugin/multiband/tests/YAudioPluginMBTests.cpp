@@ -27,7 +27,7 @@ public:
     int32_t GetSleepHoldLength() override { return hold; }
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
         YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
-        if (meters) SetMeterSignals(outputs, n, 2);
+        if (meters) GetBlockRoad().SetMeterSignals(outputs, n, 2);
     }
     int32_t hold = 0;
     bool meters = false;
