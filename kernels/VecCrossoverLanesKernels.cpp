@@ -1,5 +1,6 @@
 #include "kernels/VecCrossoverLanes.h"
 #include "kernels/VecMathInline.h"
+#include "kernels/VecShuffle.h"
 
 // The crossover lanes of one build: W doubles per register (two with SSE2,
 // four with AVX2, eight with AVX-512), H registers for the lanes in use.
@@ -50,7 +51,7 @@ YVEC_INLINE D SwapPairs(D v) {
     using I = typename VecInfo<D>::Int;
     I mask = {};
     for (int j = 0; j < W; ++j) mask[j] = j ^ 1;
-    return __builtin_shuffle(v, mask);
+    return VecShuffle(v, mask);
 }
 
 // Stages in registers at once: their histories and the pass's values fill
