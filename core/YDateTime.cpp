@@ -97,6 +97,12 @@ int64_t YDateTime::ToMicroseconds() const noexcept {
     return days * kMicrosecondsPerDay + seconds * 1000000 + microsecond;
 }
 
+int32_t YDateTime::Compare(const YDateTime& other) const noexcept {
+    const int64_t a = ToMicroseconds();
+    const int64_t b = other.ToMicroseconds();
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 void YDateTime::FromSeconds(int64_t seconds) noexcept {
     using namespace YDateTimeDetail;
     const int64_t days = FloorDivide(seconds, kSecondsPerDay);

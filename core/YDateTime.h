@@ -46,6 +46,10 @@ struct YDateTime : YTime, YDate {
     // Microseconds since 0001-01-01 00:00:00 (a month above 12 counts as 12,
     // below 2 as 1).
     int64_t ToMicroseconds() const noexcept;
+    // -1 when this value is earlier than other, 0 when both count the same
+    // microseconds (so out-of-range months that count alike are equal), 1
+    // when it is later.
+    int32_t Compare(const YDateTime& other) const noexcept;
     // Sets the value from seconds since 0001-01-01 00:00:00, the inverse of
     // ToMicroseconds; microsecond becomes 0. Negative counts go back before
     // year 1 by the same day count.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "core/YDateTime.h"
 #include "core/YException.h"
@@ -97,6 +98,31 @@ TEST(YDateTimeTests, CountsMicrosecondsSinceYearOne) {
         EXPECT_EQ(Make(s.year, 3, 1).ToMicroseconds() - Make(s.year, 1, 1).ToMicroseconds(),
                   s.daysToMarch * day)
             << s.year;
+}
+
+TEST(YDateTimeTests, CompareOrdersByTheMicrosecondCount) {
+    struct Case {
+        YDateTime first, second;
+        int32_t result;
+    };
+    for (const Case& c : {
+             Case{Make(2026, 12, 29, 23, 59, 59, 999999), Make(2026, 12, 29, 23, 59, 59, 999999), 0},
+             Case{Make(2026, 12, 29), Make(2026, 12, 29, 0, 0, 0, 1), -1},
+             Case{Make(2026, 12, 30), Make(2026, 12, 29, 23, 59, 59, 999999), 1},
+             // A later year outweighs every smaller field.
+             Case{Make(2025, 12, 31, 23, 59, 59), Make(2026, 1, 1), -1},
+             Case{Make(1, 1, 1), Make(9999, 12, 31), -1},
+             // Fields out of range count as ToMicroseconds counts them.
+             Case{Make(2000, 13, 1), Make(2000, 12, 1), 0},
+             Case{Make(2000, 1, 1, 24), Make(2000, 1, 2), 0},
+             Case{Make(2000, 1, 1, 0, 0, 61), Make(2000, 1, 1, 0, 1, 0), 1},
+             // Years before year 1 are earlier, not later.
+             Case{Make(-5, 1, 1), Make(1, 1, 1), -1},
+         }) {
+        const std::string what = c.first.ToText().ToUtf8() + " / " + c.second.ToText().ToUtf8();
+        EXPECT_EQ(c.first.Compare(c.second), c.result) << what;
+        EXPECT_EQ(c.second.Compare(c.first), -c.result) << what;
+    }
 }
 
 TEST(YDateTimeTests, FromSecondsInvertsTheDayCount) {
