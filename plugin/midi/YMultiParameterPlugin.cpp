@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "core/YTextCompare.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YProcessorTriggers.h"
@@ -89,7 +90,11 @@ void YMultiParameterPlugin::RefreshNames() {
     rows.hasParent = GetParent() != nullptr;
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters.Get(i)->AddHostParameters(GetHostTable(), rows);
-    if (arp) arp->RegisterParameters(GetHostTable(), 0);
+    // The product line's arpeggiator rows carry its parameter version.
+    if (arp) {
+        const bool productLine = CompareTextNoCase(GetNames().descriptionId, YString::Static("YXXX")) == 0;
+        arp->RegisterParameters(GetHostTable(), productLine ? 91100 : 0);
+    }
     midi.AddControllerParameters(GetHostTable());
 }
 

@@ -403,6 +403,27 @@ TEST(YArpTests, HostSeesTheElevenParametersUnderTheirGroup) {
     EXPECT_NEAR(rig.arp.tempo.Member().GetValue(), 10 + 3190 * 0.0625, 1e-6);
 }
 
+// The product line's id, in any letter case and only as a whole, gives the
+// arpeggiator's rows their parameter version.
+TEST(YArpTests, TheProductLineIdGivesTheRowsTheirVersion) {
+    using namespace YArpTestsDetail;
+    struct Case {
+        const char* id;
+        int32_t version;
+    };
+    for (const Case& c :
+         {Case{"YXXX", 91100}, Case{"yxXx", 91100}, Case{"YXXX1", 0}, Case{"XXX", 0}, Case{"", 0}}) {
+        SCOPED_TRACE(c.id);
+        YTestHostAdapter host;
+        Plugin& plugin = *new Plugin;
+        plugin.SetNames(YString::ConstructAnsi(c.id), YString());
+        ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 4096));
+        for (YAutomatable* p :
+             std::initializer_list<YAutomatable*>{&plugin.Arp().enabled, &plugin.Arp().hold})
+            EXPECT_EQ(p->GetVersion(), c.version);
+    }
+}
+
 TEST(YArpTests, StateWritesOnlyWhatDiffersAndLoadsBounded) {
     using namespace YArpTestsDetail;
     Rig rig;
