@@ -262,3 +262,11 @@ void YOutputStage::RunModeDelayLine(int32_t line, const float* input, float* out
     }
     modeDelays[size_t(line)]->Process(input, output, n);
 }
+
+void YOutputStage::RunAuditionDelayLine(int32_t line, const float* input, float* output, int32_t n) noexcept {
+    if (line < 0 || size_t(line) >= auditionDelays.size()) {
+        if (input != output) std::memcpy(output, input, sizeof(float) * size_t(n));
+        return;
+    }
+    auditionDelays[size_t(line)]->Process(input, output, n);
+}

@@ -181,6 +181,10 @@ public:
 
     bool HasDryDelayLines() const noexcept { return !dryDelays.empty(); }
     bool HasAuditionDelayLines() const noexcept { return !auditionDelays.empty(); }
+    // One routed channel (bus-major index) of the block's input through its
+    // audition line, so that the difference audition subtracts the input
+    // aligned with the processed output. Audio thread.
+    void RunAuditionDelayLine(int32_t line, const float* input, float* output, int32_t n) noexcept;
     // The channel-mode stages' lines (raw, at the processing rate).
     int32_t GetModeDelayLineCount() const noexcept { return int32_t(modeDelays.size()); }
     void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t n);

@@ -98,8 +98,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     ClearProcessingFlag(c, YProcessingConfiguration::ProcessingFlags::kTransportStarted);
 
     // The difference audition hears what the processing added or removed.
-    if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
-        !plugin.road.outputStage.HasAuditionDelayLines())
+    if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs)
         SubtractInputs(inputs, outputs, sampleCount);
 }
 
@@ -150,17 +149,31 @@ void YSubBlockState::AdvancePointers(float** channels, int32_t buses, int32_t h)
 
 void YSubBlockState::SubtractInputs(float* const* inputs, float* const* outputs,
                                     int32_t sampleCount) noexcept {
-    // In-place blocks have no separate input left to subtract.
+    // In-place blocks have no separate input left to subtract. With latency
+    // the input first runs through its channel's audition line, in chunks
+    // of a buffer on the stack.
     const YProcessingConfiguration& c = plugin.configuration;
+    YOutputStage& stage = plugin.road.outputStage;
+    const bool delayed = stage.HasAuditionDelayLines();
     const int32_t stride = c.channelStride;
     const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
     const int32_t routed = c.RoutedChannels();
+    constexpr int32_t kChunk = 256;
+    alignas(32) float chunk[kChunk];
     for (int32_t bus = 0; bus < buses; ++bus)
         for (int32_t ch = 0; ch < routed; ++ch) {
             const float* input = inputs[bus * stride + ch];
             float* output = outputs[bus * stride + ch];
             if (!input || !output || input == output) continue;
-            for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
+            if (!delayed) {
+                for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
+                continue;
+            }
+            for (int32_t done = 0; done < sampleCount; done += kChunk) {
+                const int32_t count = std::min(kChunk, sampleCount - done);
+                stage.RunAuditionDelayLine(bus * routed + ch, input + done, chunk, count);
+                for (int32_t i = 0; i < count; ++i) output[done + i] -= chunk[i];
+            }
         }
 }
 

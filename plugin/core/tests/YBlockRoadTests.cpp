@@ -356,6 +356,50 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
         }
 }
 
+// The difference audition of a plug-in that only delays its input by its
+// latency hears (near) nothing once the latency has passed: the input is
+// subtracted as aligned as the processing left it. Blocks of 300 samples
+// cross the subtraction's chunks.
+TEST(YBlockRoadTests, TheDifferenceAuditionOfADelayIsSilentAfterTheLatency) {
+    struct DelayPlugin : GainPlugin {
+        explicit DelayPlugin(int32_t latency) : latency(latency), ring(size_t(2 * (latency + 1)), 0.0f) {}
+        int32_t GetProcessingLatency() override { return latency; }
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            const size_t length = size_t(latency + 1);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i) {
+                    float* line = ring.data() + size_t(c) * length;
+                    line[position[c]] = in[c][i];
+                    position[c] = (position[c] + 1) % length;
+                    out[c][i] = line[position[c]];
+                }
+        }
+        int32_t latency;
+        std::vector<float> ring;
+        size_t position[2] = {0, 0};
+    };
+    for (int32_t latency : {0, 1, 64}) {
+        DelayPlugin plugin(latency);
+        plugin.GetBuiltIns().switches.auditionDifference.store(1);
+        plugin.Start();
+        int32_t sample = 0;
+        float largest = 0;
+        for (int b = 0; b < 4; ++b) {
+            Block block(300);
+            for (int i = 0; i < 300; ++i, ++sample) {
+                block.left[size_t(i)] = float(std::sin(0.05 * sample));
+                block.right[size_t(i)] = float(std::cos(0.03 * sample));
+            }
+            block.Run(plugin);
+            for (int i = 0; i < 300; ++i)
+                if (b * 300 + i >= latency)
+                    largest = std::max(
+                        {largest, std::fabs(block.outLeft[size_t(i)]), std::fabs(block.outRight[size_t(i)])});
+        }
+        EXPECT_LT(largest, 1e-6f) << "latency " << latency;
+    }
+}
+
 // A bypassed block's dry copy is scanned as it is made: what it finds out
 // of range is clamped as in a processed block, and what it finds audible
 // keeps the plug-in awake (a sleeping one passes silence below it).
