@@ -11,10 +11,12 @@ namespace YSignalGeneratorSampleDetail {
 constexpr int32_t N = YSignalGenerator::kTableSize;
 constexpr int32_t kCount = YHarmonicSpectrum::kCount;
 
-// The process-wide forward transform of the analyses, planned once.
+// The process-wide forward transform of the analyses, planned once, and its
+// output, kept so that repeated analyses allocate nothing new.
 struct AnalysisFFT {
     YCriticalSection lock;
     YFFT fft;
+    std::vector<float> bins;
 };
 
 AnalysisFFT& GetAnalysisFFT() {
@@ -81,22 +83,23 @@ void YSignalGenerator::ClearCustomSample() {
 
 void YSignalGenerator::AnalyzeToHarmonics(const float* source, float* magnitudesOut, float* phasesOut) {
     using namespace YSignalGeneratorSampleDetail;
-    std::vector<float> bins(N);
+    float magnitudes[kCount];
+    float phases[kCount];
     {
         // source may be this generator's own table.
         YScopedLock hold(lock);
         AnalysisFFT& shared = GetAnalysisFFT();
         YScopedLock holdFFT(shared.lock);
+        shared.bins.resize(size_t(N));
         shared.fft.SetSize(N);
-        shared.fft.Forward(source, bins.data());
-    }
-    float magnitudes[kCount];
-    float phases[kCount];
-    for (int32_t k = 1; k <= kCount; ++k) {
-        const double re = bins[size_t(2 * k)];
-        const double im = bins[size_t(2 * k + 1)];
-        magnitudes[k - 1] = float(std::hypot(re, im));
-        phases[k - 1] = float(std::atan2(im, re));
+        shared.fft.Forward(source, shared.bins.data());
+        const std::vector<float>& bins = shared.bins;
+        for (int32_t k = 1; k <= kCount; ++k) {
+            const double re = bins[size_t(2 * k)];
+            const double im = bins[size_t(2 * k + 1)];
+            magnitudes[k - 1] = float(std::hypot(re, im));
+            phases[k - 1] = float(std::atan2(im, re));
+        }
     }
     if (normalize) {
         const auto [lo, hi] = std::minmax_element(magnitudes, magnitudes + kCount);

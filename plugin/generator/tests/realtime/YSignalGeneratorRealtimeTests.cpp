@@ -144,3 +144,22 @@ TEST(YSignalGeneratorRealtimeTests, SmoothingMovedOnTheAudioThreadConvolvesDirec
     EXPECT_TRUE(generator.UpdateTable());
     EXPECT_EQ(watch.Allocations(), 0);
 }
+
+// Converting to harmonics again and again (the editor's Convert button, the
+// sample analyzer) allocates nothing new once the first conversion warmed
+// the transform and its scratch up.
+TEST(YSignalGeneratorRealtimeTests, RepeatedConversionsToHarmonicsAllocateNothingNew) {
+    YSignalGenerator generator;
+    std::vector<float> period(size_t(YSignalGenerator::kTableSize));
+    for (size_t i = 0; i < period.size(); ++i) period[i] = float(i) / float(period.size()) - 0.5f;
+    float magnitudes[YHarmonicSpectrum::kCount];
+    float phases[YHarmonicSpectrum::kCount];
+    generator.AnalyzeToHarmonics(period.data(), magnitudes, phases);
+    for (bool normalize : {false, true}) {
+        generator.normalize = normalize;
+        YAllocationCounter::Watch watch;
+        generator.AnalyzeToHarmonics(period.data(), magnitudes, phases);
+        EXPECT_EQ(watch.Allocations(), 0) << "normalize " << normalize;
+    }
+    EXPECT_GT(magnitudes[0], 0.5f);
+}
