@@ -36,10 +36,10 @@ std::string Count(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
-[[noreturn]] void Fail(const char* context, const char* what, const std::string& path, int32_t code) {
+[[noreturn]] void Fail(const char* what, const std::string& path, int32_t code) {
     std::ostringstream message;
     message << what << ' ' << path << '.';
-    throw YException(YString::FromUtf8(context), YString::FromUtf8(message.str().c_str()), code);
+    ThrowYException(YString::FromUtf8(message.str().c_str()), code);
 }
 
 } // namespace
@@ -65,13 +65,13 @@ void Export(const YEnvelope& envelope, const std::string& path) {
     temporary.append(".tmp");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) Fail("YEnvelopeCSV::Export", "Could not create the file", temporary, YException::kOpen);
+        if (!out) Fail("Could not create the file", temporary, YException::kOpen);
         out.write(text.data(), std::streamsize(text.size()));
         out.close();
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            Fail("YEnvelopeCSV::Export", "Could not write the file", temporary, YException::kOpen);
+            Fail("Could not write the file", temporary, YException::kOpen);
         }
     }
     std::error_code error;
@@ -79,7 +79,7 @@ void Export(const YEnvelope& envelope, const std::string& path) {
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        Fail("YEnvelopeCSV::Export", "Could not replace the file", path, YException::kOpen);
+        Fail("Could not replace the file", path, YException::kOpen);
     }
 }
 
@@ -140,13 +140,13 @@ void Apply(YEnvelope& envelope, const std::vector<ParsedPoint>& points, bool rep
 
 ImportResult Import(YEnvelope& envelope, const std::string& path, bool replace, int32_t maxPoints) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("YEnvelopeCSV::Import", "Could not open the file", path, YException::kOpen);
+    if (!in) Fail("Could not open the file", path, YException::kOpen);
     std::error_code sizeError;
     const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
     const int64_t wanted = sizeError ? kMaxFileBytes : int64_t(std::min<uintmax_t>(fileSize, kMaxFileBytes));
     std::string text(size_t(wanted), '\0');
     in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad()) Fail("YEnvelopeCSV::Import", "Could not read the file", path, YException::kOpen);
+    if (in.bad()) Fail("Could not read the file", path, YException::kOpen);
     text.resize(size_t(in.gcount()));
     const bool truncated = !sizeError && fileSize > uintmax_t(kMaxFileBytes);
 

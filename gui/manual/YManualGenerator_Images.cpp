@@ -244,7 +244,7 @@ YString SaveWindowScreenshot(YControl& control) {
         YControl& root = control.GetRoot() ? *control.GetRoot() : control;
         YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
         if (!system || !system->GetScreenShot(root, image))
-            throw YException("SaveWindowScreenshot", "The window's image could not be read.", 0);
+            ThrowYException("The window's image could not be read.");
         const YString name = GetModuleFileName(control);
         const YString folder = YFile::CombinePath(GetScreenshotFolder(), name);
         YFile::CreatePath(folder);

@@ -509,8 +509,7 @@ void YRichTextDocument::AppendBlock(std::unique_ptr<YRichTextElement> element) {
 }
 
 void YRichTextDocument::OpenRow(std::unique_ptr<YRichTextRow> row) {
-    if (rowStack.size() >= size_t(kMaxRowDepth))
-        throw YException("YRichTextDocument::SetText", "Rich text tables are nested too deeply.", 0);
+    if (rowStack.size() >= size_t(kMaxRowDepth)) ThrowYException("Rich text tables are nested too deeply.");
     rowStack.push_back(row.get());
     currentContainer->children.push_back(std::move(row));
     currentContainer = nullptr;
@@ -779,7 +778,7 @@ void YRichTextDocument::SetImage(int32_t key, std::shared_ptr<const YBitmap> bit
         }
         if (slot.key == -1 && free < 0) free = (first + n) % kImageSlots;
     }
-    if (free < 0) throw YException("YRichTextDocument::SetImage", "The image table is full.", 0);
+    if (free < 0) ThrowYException("The image table is full.");
     images[free] = ImageSlot{key, std::move(bitmap), std::move(mask)};
 }
 

@@ -197,11 +197,9 @@ void YAudioPluginWithFX::FX::Create(YAudioPluginWithFX& ownerPlugin, const YStri
                                     const YString& nameText, const YString& kindNameText, Factory factory,
                                     bool append) {
     using YAudioPluginWithFXDetail::Text;
-    if (!factory)
-        throw YException(Text("YAudioPluginWithFX::FX::Create"), Text("The module has no factory."));
+    if (!factory) ThrowYException(Text("The module has no factory."));
     std::unique_ptr<YAudioPlugin> made(factory(ownerPlugin.GetNames().description));
-    if (!made)
-        throw YException(Text("YAudioPluginWithFX::FX::Create"), Text("The module could not be created."));
+    if (!made) ThrowYException(Text("The module could not be created."));
     // A failure above leaves the entry as it was.
     owner = &ownerPlugin;
     kindId = kindIdText;

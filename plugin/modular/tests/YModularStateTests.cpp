@@ -213,6 +213,22 @@ TEST(YModularStateTests, ProblemsOfOneLoadCollectInOneReport) {
     EXPECT_EQ(Host::Warnings().size(), 1u);
 }
 
+// A module that its factory cannot make loses only its element, and the
+// report is titled with the plug-in's name, not with the code that failed.
+TEST(YModularStateTests, AModuleThatCannotBeMadeIsReportedUnderThePluginsName) {
+    SetModuleFactory("Saturator", [](const YModuleDescription*) -> YAudioPlugin* { return nullptr; });
+    {
+        Host host;
+        host.modular->SetNames(YString::ConstructAnsi("Chain"), YString());
+        ASSERT_TRUE(host.Load(Settings("<Plugins><Plugin X=\"0\" Y=\"0\" Name=\"Utility\"/>"
+                                       "<Plugin X=\"1\" Y=\"0\" Name=\"Saturator\"/></Plugins>")));
+        EXPECT_EQ(host.Grid(), "Utility@0,0 ");
+        EXPECT_EQ(host.Report(), "The module could not be created.");
+        EXPECT_EQ(host.modular->GetStateStore().GetErrorReportTitle().ToUtf8(), "Chain");
+    }
+    SetModuleFactory("Saturator", nullptr);
+}
+
 TEST(YModularStateTests, ALaterElementForTheSameCellReplacesTheEarlierAndNamesStayUnique) {
     Host host;
     ASSERT_TRUE(host.Load(Settings("<Plugins>"
