@@ -111,6 +111,17 @@ bool YModulatorPlugin::SyncModulatorPhase(int32_t group, double& phase, double& 
 void YModulatorPlugin::SetupChannels() {
     YMultiParameterPlugin::SetupChannels();
     if (options.modulatorCount != GetModulatorCount()) CreateModulators(options.modulatorCount);
+    // A child's modulators in side-chain mode listen to a bus of their own,
+    // which the parent routes like any module's second input.
+    YProcessingConfiguration& c = configuration;
+    if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule) && c.inputBusCount == 1 &&
+        GetModulatorCount() > 0 && (options.optionFlagsH & YPluginOptions::H::kModulatorSideChain) &&
+        GetParent()) {
+        modulatorSideChain = true;
+        c.inputBusCount = 2;
+        c.reservedCount = 2;
+        c.PublishBlockLayout();
+    }
 }
 
 void YModulatorPlugin::Setup_Locked() {

@@ -35,6 +35,9 @@ public:
     int32_t GetModulatorAudioAbility() const noexcept;
     // Set by the plug-in before its modulators are made; 2 until then.
     void SetModulatorAudioAbility(int32_t ability) noexcept { audioAbility = ability; }
+    // A child that is not a module and has modulators takes a side-chain bus
+    // for them when it has only the main input (SetupChannels).
+    bool HasModulatorSideChain() const noexcept { return modulatorSideChain; }
     // Whether modulators may analyse a feedback channel of the modular
     // engine, and how many there are ("FeedbackChannel" 1 .. count).
     bool HasModulatorFeedbackChannels() const noexcept { return feedbackChannelsAllowed; }
@@ -124,5 +127,6 @@ private:
     // Bit i: modulator i moves meter values only (the first 64 modulators).
     std::atomic<uint64_t> meterOnlyModulators{0};
     int32_t audioAbility = 2;
+    bool modulatorSideChain = false;
     bool feedbackChannelsAllowed = false;
 };

@@ -226,3 +226,31 @@ TEST(YModulatorPluginTests, TheAnalogDriftSwitchTurnsEveryParametersDriftOnAndOf
         }
     }
 }
+
+// A child with modulators and only the main input takes a side-chain bus
+// for them: a follower in side-chain mode hears that bus through the child's
+// block, not the silent main input. A top-level plug-in keeps one bus.
+TEST(YModulatorPluginTests, AChildsSideChainFollowerHearsItsOwnSideChainBus) {
+    using namespace YModulatorPluginTestsDetail;
+    YTestHostAdapter host;
+    Plugin& parent = *new Plugin(0);
+    ASSERT_TRUE(host.Start(&parent, 48000, 2, 2, 256));
+    EXPECT_EQ(parent.GetConfiguration().inputBusCount, 1);
+    EXPECT_FALSE(parent.HasModulatorSideChain());
+    Plugin child(1);
+    parent.AttachChild(&child, false);
+    EXPECT_TRUE(child.HasModulatorSideChain());
+    EXPECT_EQ(child.GetConfiguration().inputBusCount, 2);
+    YLFO& lfo = *child.GetModulator(0);
+    lfo.GetSettings().enabledParameter.SetOn(true);
+    lfo.GetSettings().mode = YLFO::kEnvelope;
+    lfo.GetSettings().sideChain.SetOn(true);
+    parent.CopyProcessingSetup(child, true);
+
+    std::vector<float> silence(256, 0.0f), side(256, 0.5f), out(2 * 256);
+    float* inputs[4] = {silence.data(), silence.data(), side.data(), side.data()};
+    float* outputs[2] = {out.data(), out.data() + 256};
+    for (int32_t b = 0; b < 200; ++b)
+        YAudioPlugin::ProcessBlock(&child, inputs, outputs, 256, YTransportInfo());
+    EXPECT_GT(lfo.GetState().followerValue, 0.5);
+}

@@ -548,22 +548,26 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
 namespace YAudioPluginMBEdgeTests {
 
 // A module with two modulators of its own splits its side-chain into bands
-// while an enabled one of them follows the side-chain.
+// while an enabled one of them follows the side-chain; with one input it
+// has a side-chain only where it takes the modulators' own bus.
 TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
     struct Case {
         int32_t inputBuses;
+        bool modulatorBus;
         bool firstOn, firstSideChain, secondOn;
         bool split;
     };
-    for (const Case& c : {Case{2, false, false, false, false}, Case{2, true, false, false, false},
-                          Case{2, true, true, false, true}, Case{2, false, true, true, false},
-                          Case{1, true, true, false, false}}) {
+    for (const Case& c : {Case{2, true, false, false, false, false}, Case{2, true, true, false, false, false},
+                          Case{2, true, true, true, false, true}, Case{2, true, false, true, true, false},
+                          Case{1, false, true, true, false, false}, Case{1, true, true, true, false, true}}) {
         YTestHostAdapter adapter;
         auto* parent = new YTestGainPlugin(2);
         ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
         TestMB module;
         module.GetOptions().modulatorCount = 2;
         module.GetConfiguration().inputBusCount = c.inputBuses;
+        if (!c.modulatorBus)
+            module.GetOptions().optionFlagsH &= uint8_t(~YPluginOptions::H::kModulatorSideChain);
         parent->AttachChild(&module, true);
         ASSERT_EQ(module.GetModulatorCount(), 2);
         module.GetModulator(0)->GetSettings().enabledParameter.SetOn(c.firstOn);
@@ -572,7 +576,7 @@ TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
         module.UpdateModulatorsActive();
         module.UpdateActivity();
         EXPECT_EQ(module.IsSideChainActive(), c.split)
-            << c.inputBuses << " " << c.firstOn << c.firstSideChain << c.secondOn;
+            << c.inputBuses << c.modulatorBus << " " << c.firstOn << c.firstSideChain << c.secondOn;
         module.GetChildren().DetachMIDIFromParent();
     }
 }
