@@ -124,6 +124,13 @@ bool YAudioPlugin::SetBypass(bool on) {
     return changed;
 }
 
+void YAudioPlugin::SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
+                                 int32_t channelCount) {
+    const int32_t limit = std::min(options.sideInputLimit, configuration.processingChannelCount);
+    if (!road.subBlockState.sideInputs.Take(buffers, sampleCount, std::min(channelCount, limit))) return;
+    if (YAudioPlugin* parent = GetParent()) parent->SetSideInputs(source, buffers, sampleCount, channelCount);
+}
+
 // --- Updates on the UI thread ---
 
 void YAudioPlugin::ProcessUpdate() {

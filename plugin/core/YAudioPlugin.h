@@ -131,6 +131,12 @@ public:
     // ramp lock shared, behind the processing lock (an edit holds it briefly).
     static void ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
                              int32_t sampleCount, const YTransportInfo& hostTransport);
+    // The side inputs of source (channelCount channels of sampleCount
+    // samples, a null array or entry silent) into this plug-in's side input
+    // buffers, then to the parent's; a buffer too small for the block ends
+    // the hand-over there. Audio thread; never allocates.
+    void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
+                       int32_t channelCount) override;
     // The block of a processor of its parent's plan: the parent's processed
     // block runs it with the locks held and does once, for the whole tree,
     // what ProcessBlock does around a block of its own (the locks, the

@@ -52,6 +52,10 @@ void YAudioPlugin::Setup_Locked() {
     road.subBlockState.Size(c, GetModulatorObjectCount() > 0,
                             std::max(Context().maxLFOBlockSize, int32_t(1)));
     tapSignal.Size(GetProcessingBlockLimit());
+    road.subBlockState.sideInputs.Size((options.optionWord & YPluginOptions::Word::kSideInputBuffers)
+                                           ? std::min(options.sideInputLimit, c.processingChannelCount)
+                                           : 0,
+                                       GetProcessingBlockLimit());
     UpdateActivity();
     road.subBlockState.grid.Restart(c.controlGridLength);
 

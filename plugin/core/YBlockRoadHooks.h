@@ -51,7 +51,10 @@ public:
                                        int32_t /*sampleCount*/) {
         return 3;
     }
-    // Receives the side inputs of a plug-in that ran dry (the multiband engine).
+    // Receives the side inputs of source, a plug-in of the tree (itself or a
+    // child), also while it runs dry: YAudioPlugin copies them into its own
+    // side input buffers and hands them on to its parent; the engines that
+    // gather their children's side inputs override it.
     virtual void SetSideInputs(YAudioPlugin* /*source*/, float* const* /*buffers*/, int32_t /*sampleCount*/,
                                int32_t /*channelCount*/) {}
     // False while the plug-in cannot take a latency change (the modular engine).

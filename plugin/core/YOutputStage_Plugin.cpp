@@ -65,7 +65,7 @@ void YOutputStage::DryPass(YAudioPlugin& plugin, float* const* inputs, float* co
     const YProcessingConfiguration& c = plugin.configuration;
     DryPass(c, inputs, outputs, sampleCount, useDelayLines);
     if (plugin.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)
-        plugin.SetSideInputs(&plugin, plugin.road.subBlockState.sideInputPointers.data(), sampleCount,
+        plugin.SetSideInputs(&plugin, plugin.road.subBlockState.sideInputs.GetPointers(), sampleCount,
                              std::min(plugin.options.sideInputLimit, c.processingChannelCount));
 }
 

@@ -204,6 +204,8 @@ void YSubBlockState::RunModulators(float* const* subBlockInputs, int32_t subBloc
 
 void YSubBlockState::ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength) {
     GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
+        if (plugin.options.optionWord & YPluginOptions::Word::kSideInputBuffers)
+            sideInputs.Prepare(subBlockLength);
         plugin.children.ResetOwnPhaseRecords(false);
         RunModulators(inputs, subBlockLength);
         plugin.PrepareSubBlock(subBlockLength);

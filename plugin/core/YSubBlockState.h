@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "plugin/core/YControlGrid.h"
+#include "plugin/core/YSideInputs.h"
 
 class YAudioPlugin;
 struct YProcessingConfiguration;
@@ -12,8 +13,8 @@ struct YTransportInfo;
 // cutting of a block into sub-blocks at ramp points, MIDI events and, while
 // modulators run, the points of the control grid, and one sub-block's
 // processing. What it keeps between blocks: its copies of the channel
-// pointer arrays, which it moves on through a block, the side-input
-// pointers, the control grid, and the activity of the modulators and
+// pointer arrays, which it moves on through a block, the side input
+// buffers, the control grid, and the activity of the modulators and
 // multiparameters, which makes UpdateActivity choose the fine sub-block
 // length.
 // Threads: the audio thread under the processing lock; Size at set-up with
@@ -45,7 +46,8 @@ struct YSubBlockState {
 
     std::vector<float*> inputs;
     std::vector<float*> outputs;
-    std::vector<float*> sideInputPointers;
+    // Sized at set-up when the plug-in uses side input buffers.
+    YSideInputs sideInputs;
     bool modulatorsActive = false;
     // Where the modulators run while they are active; restarted by set-up.
     YControlGrid grid;

@@ -400,6 +400,54 @@ TEST(YBlockRoadTests, TheDifferenceAuditionOfADelayIsSilentAfterTheLatency) {
     }
 }
 
+// A child that uses side inputs hands them to its parent after every
+// block, and still does while bypassed, when it runs dry: the parent hears
+// what the child's processing last left in them.
+TEST(YBlockRoadTests, AChildRunningDryStillHandsItsSideInputsToItsParent) {
+    struct Child : GainPlugin {
+        Child() {
+            options.kindFlags1 |= YPluginOptions::Kind1::kSideInputs;
+            options.optionWord |= YPluginOptions::Word::kSideInputBuffers;
+        }
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            GainPlugin::ProcessBasicPlugin(in, out, n);
+            YSideInputs& side = road.subBlockState.sideInputs;
+            for (int32_t c = 0; c < side.GetChannelCount(); ++c)
+                for (int32_t i = 0; i < n; ++i) side.GetPointers()[c][i] = 2 * in[c][i];
+        }
+    };
+    struct Parent : ParentOf<Child> {
+        void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t n, int32_t count) override {
+            ++handOvers;
+            from = source;
+            samples = n;
+            channels = count;
+            last = buffers && buffers[1] ? buffers[1][n - 1] : -1;
+            YAudioPlugin::SetSideInputs(source, buffers, n, count);
+        }
+        int32_t handOvers = 0, samples = 0, channels = 0;
+        YAudioPlugin* from = nullptr;
+        float last = 0;
+    };
+    Parent parent;
+    parent.Start();
+    Child child;
+    parent.Adopt(child);
+    ASSERT_EQ(child.GetConfiguration().processingChannelCount, 2);
+    Block(64, 0.25f).Run(child);
+    child.GetBuiltIns().switches.smartBypass.store(0);
+    child.SetBypass(true);
+    const int32_t before = parent.handOvers;
+    Block dry(32, 0.5f);
+    dry.Run(child);
+    EXPECT_EQ(dry.outLeft[31], 0.5f) << "dry";
+    EXPECT_EQ(parent.handOvers, before + 1);
+    EXPECT_EQ(parent.from, &child);
+    EXPECT_EQ(parent.samples, 32);
+    EXPECT_EQ(parent.channels, 2);
+    EXPECT_EQ(parent.last, 0.5f) << "twice the last processed input";
+}
+
 // A bypassed block's dry copy is scanned as it is made: what it finds out
 // of range is clamped as in a processed block, and what it finds audible
 // keeps the plug-in awake (a sleeping one passes silence below it).
