@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -229,15 +230,38 @@ void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
 }
 
+// The C library's allocator keeps what is freed (nothing goes back to the
+// system on a free, and blocks up to its largest mapping threshold come
+// from the heap) while one lives; then the starting thresholds again.
+class KeptHeap {
+public:
+    KeptHeap() {
+        mallopt(M_MMAP_THRESHOLD, kMostFromHeap);
+        mallopt(M_TRIM_THRESHOLD, kNeverTrim);
+    }
+    ~KeptHeap() {
+        mallopt(M_MMAP_THRESHOLD, kStartingThreshold);
+        mallopt(M_TRIM_THRESHOLD, kStartingThreshold);
+        malloc_trim(0);
+    }
+
+private:
+    static constexpr int kMostFromHeap = 32 << 20, kNeverTrim = 1 << 30, kStartingThreshold = 128 << 10;
+};
+
 // The YBX load and pugixml's parse of one size in turns within one process,
-// the order swapped every round, so that both meet a heap in the same state
-// and pay the same page faults (run back to back, the second benchmark of a
-// size found the memory the first had left). The iteration time is the pair;
-// ybx_ms and pugixml_ms are the medians of each, ratio the median of the
-// rounds' YBX / pugixml, and the faults counters each load's page faults.
+// the order swapped every round, so that both meet a heap in the same state.
+// Both take their memory from a heap that keeps what they free (KeptHeap),
+// filled by one untimed load of each: else pugixml's blocks of tens of MB,
+// mapped for each load and given back at its end, cost it a page fault per
+// 4 KiB every time, and the row timed the faults. The iteration time is the
+// pair; ybx_ms and pugixml_ms are the medians of each, ratio the median of
+// the rounds' YBX / pugixml, and the faults counters each load's page
+// faults (minor and major, per load), which show whether either still pays.
 void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
     using Clock = std::chrono::steady_clock;
     const SettingsDocument& document = Settings(size);
+    const KeptHeap kept;
     auto loadYBX = [&] {
         YMemoryStream stream = ReadOnlyStream(document.ybx);
         YXMLItem tree;
@@ -263,6 +287,8 @@ void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
     };
     std::vector<double> ybx, pugixml, ratios;
     double ybxFaults = 0, pugixmlFaults = 0;
+    loadYBX();
+    loadPugixml();
     bool ybxFirst = true;
     for (auto _ : state) {
         double y = 0, p = 0;
