@@ -3,10 +3,11 @@
 // 30 s of the demo signal (stereo drum bursts over a quiet chord, three
 // times) at 48 kHz, in blocks of 32, 64 and 512 samples. Ours run through
 // the VST3 adapter (the product) or the plug-in core's block road (the
-// dynamics module alone); the peers through lilv, as black boxes. Every
-// instance of one block size is made first; each round then runs all of
-// them over the whole signal one after the other, starting one further on
-// each round, and every figure is the median over the rounds of a value
+// dynamics module alone); the peers through lilv, as black boxes. The
+// instances of every block size are made first; each round then runs, for
+// every block size in turn (starting one further on each round), all of
+// them over the whole signal one after the other (starting one further on
+// each round), and every figure is the median over the rounds of a value
 // within one round, so that a machine that slows down or speeds up between
 // rounds moves numerator and denominator alike.
 //
@@ -14,11 +15,24 @@
 //                       [--profile NAME] [--no-instances]
 //
 // --profile runs only the contestants whose name holds NAME and prints no
-// comparison: for a profiler, which can collect just TimedRounds.
+// comparison, but the host calls it timed: for a profiler, which can collect
+// just TimedRounds. Instruction counts per host call are made so:
 //
-// After the block sizes come the fixed-cost fit of every contestant (a host
-// call of N frames costs a + b x N, least squares over the block sizes run)
-// and the instance rows: a host's whole cycle of one instance (made, set up
+//     valgrind --tool=callgrind --toggle-collect='*TimedRounds*' ostrel-peer-bench
+//         --profile NAME --blocks 64 --rounds 3
+//
+// and the run's Ir divided by the host calls printed. The count holds the
+// whole host call (the input copied into the contestant's buffers, the VST3
+// process data or lilv's run), not the warm-up pass, which runs outside
+// TimedRounds; collecting only the adapter's process leaves the host's side
+// out, and collecting the warm-up pass too doubles the count of one round.
+//
+// After the block sizes comes the fixed-cost fit of every contestant: a
+// host call of N frames costs a + b x N, fitted by least squares over the
+// block sizes of each round (all measured within that round) and printed
+// as the median of the rounds' fits, with the range of a.
+//
+// Then the instance rows: a host's whole cycle of one instance (made, set up
 // at 48 kHz for 512-sample blocks, one block, released) while another one
 // lives, the first instance of a fresh process (ours through the instance
 // probe on the built bundle, a peer through this program started again
@@ -336,28 +350,48 @@ void Profile(int32_t block, const Options& o, const AudioBuffer& signal, LV2Worl
     });
     for (auto& contestant : c.list) Pass(*contestant, signal, block);
     const auto times = TimedRounds(c, o.rounds, signal, block);
+    const size_t calls = size_t(o.rounds) * ((signal.FrameCount() + size_t(block) - 1) / size_t(block));
+    std::printf("blocks of %d: CPU ns per stereo frame, median of %d rounds; %zu host calls timed each\n",
+                block, o.rounds, calls);
     for (size_t i = 0; i < c.list.size(); ++i)
         std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
 }
 
-// The CPU ns of one host call of every contestant by block size, for the
-// fit; the contestants in the order they ran.
-struct CallCosts {
-    std::vector<std::string> names;
-    std::map<std::string, std::vector<std::pair<int32_t, double>>> points;
-    void Add(const std::string& name, int32_t block, double ns) {
-        auto& list = points[name];
-        if (list.empty()) names.push_back(name);
-        list.emplace_back(block, ns);
-    }
+// The contestants of one block size and their times[i][round].
+struct BlockRun {
+    int32_t block;
+    Contestants c;
+    std::vector<std::vector<double>> times;
 };
 
-void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world, CallCosts& calls) {
-    Contestants c = Make(block, world);
+// Every block size's contestants, made first and warmed up; each round then
+// runs every block size in turn, and each block size's contestants in turn.
+std::vector<BlockRun> MeasureBlocks(const Options& o, const AudioBuffer& signal, LV2World* world) {
+    std::vector<BlockRun> runs;
+    for (int32_t block : o.blocks) {
+        BlockRun run{block, Make(block, world), {}};
+        run.times.resize(run.c.list.size());
+        // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
+        for (auto& contestant : run.c.list) Pass(*contestant, signal, block);
+        runs.push_back(std::move(run));
+    }
+    for (int32_t round = 0; round < o.rounds; ++round)
+        for (size_t j = 0; j < runs.size(); ++j) {
+            BlockRun& run = runs[(j + size_t(round)) % runs.size()];
+            const size_t n = run.c.list.size();
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = (k + size_t(round)) % n;
+                run.times[i].push_back(Pass(*run.c.list[i], signal, run.block));
+            }
+        }
+    return runs;
+}
+
+void PrintBlock(const BlockRun& run, const Options& o, LV2World* world) {
+    const Contestants& c = run.c;
+    const auto& times = run.times;
+    const int32_t block = run.block;
     const size_t n = c.list.size();
-    // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
-    for (auto& contestant : c.list) Pass(*contestant, signal, block);
-    const auto times = TimedRounds(c, o.rounds, signal, block);
     // Of two contestants: the median of the rounds' ratios, or of differences.
     auto ratio = [&](int32_t a, int32_t b) {
         std::vector<double> r;
@@ -373,10 +407,7 @@ void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2Wor
     };
 
     std::printf("\nblocks of %d samples: CPU ns per stereo frame, median of %d rounds\n", block, o.rounds);
-    for (size_t i = 0; i < n; ++i) {
-        std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
-        calls.Add(c.list[i]->name, block, Median(times[i]) * block);
-    }
+    for (size_t i = 0; i < n; ++i) std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
     const int32_t product = c.Index(kProduct), bypassed = c.Index(kBypassed);
     const int32_t saturator = c.Index(kSaturatorOnly), module = c.Index(kModule);
     const double perCall = Median(times[size_t(bypassed)]) * block;
@@ -439,16 +470,32 @@ bool FitCallCost(const std::vector<std::pair<int32_t, double>>& points, double& 
     return true;
 }
 
-void PrintFit(const CallCosts& calls, const Options& o) {
+// Every contestant's fit in each round, through the block sizes measured in
+// that round; the median of the rounds' a and b.
+void PrintFit(const std::vector<BlockRun>& runs, const Options& o) {
     std::printf("\nfixed-cost fit: a host call of N frames costs a + b x N (least squares over blocks of");
-    for (int32_t block : o.blocks) std::printf(" %d", block);
-    std::printf(")\n  %-44s %9s %9s\n", "", "a (us)", "b (ns)");
-    std::map<std::string, std::pair<double, double>> fits;
-    for (const std::string& name : calls.names) {
-        double a = 0, b = 0;
-        if (!FitCallCost(calls.points.at(name), a, b)) continue;
-        fits[name] = {a, b};
-        std::printf("  %-44s %9.2f %9.1f\n", name.c_str(), a / 1000, b);
+    for (const BlockRun& run : runs) std::printf(" %d", run.block);
+    std::printf(" in each round; median of %d rounds' fits)\n  %-44s %9s %9s %17s\n", o.rounds, "", "a (us)",
+                "b (ns)", "a range (us)");
+    std::map<std::string, double> fits;
+    const size_t n = runs.front().c.list.size();
+    for (size_t i = 0; i < n && runs.size() >= 2; ++i) {
+        std::vector<double> as, bs;
+        for (int32_t round = 0; round < o.rounds; ++round) {
+            std::vector<std::pair<int32_t, double>> points;
+            for (const BlockRun& run : runs)
+                points.emplace_back(run.block, run.times[i][size_t(round)] * run.block);
+            double a = 0, b = 0;
+            if (!FitCallCost(points, a, b)) continue;
+            as.push_back(a);
+            bs.push_back(b);
+        }
+        if (as.empty()) continue;
+        const std::string& name = runs.front().c.list[i]->name;
+        fits[name] = Median(as);
+        const auto [low, high] = std::minmax_element(as.begin(), as.end());
+        std::printf("  %-44s %9.2f %9.1f %8.2f..%-8.2f\n", name.c_str(), Median(as) / 1000, Median(bs),
+                    *low / 1000, *high / 1000);
     }
     if (fits.empty()) {
         std::printf("  (needs two block sizes or more)\n");
@@ -458,7 +505,7 @@ void PrintFit(const CallCosts& calls, const Options& o) {
     auto target = [&](const char* name, const char* label, double limitUs) {
         const auto found = fits.find(name);
         if (found == fits.end()) return;
-        const double us = found->second.first / 1000;
+        const double us = found->second / 1000;
         std::printf("    %-46s %7.2f < %5.2f  %s\n", label, us, limitUs, Verdict(us < limitUs));
     };
     target(kProduct, "fixed cost a at the defaults (us)", 2.0);
@@ -618,15 +665,15 @@ int main(int argc, char** argv) {
         std::unique_ptr<LV2World> world = o.oursOnly ? nullptr : std::make_unique<LV2World>(kRate, largest);
         std::printf("%.0f s of stereo at %.0f Hz; %s\n", double(signal.FrameCount()) / kRate, kRate,
                     o.core >= 0 ? ("pinned to core " + std::to_string(o.core)).c_str() : "not pinned");
-        CallCosts calls;
-        for (int32_t block : o.blocks) {
-            if (o.profile.empty())
-                RunBlock(block, o, signal, world.get(), calls);
-            else
-                Profile(block, o, signal, world.get());
+        if (!o.profile.empty()) {
+            for (int32_t block : o.blocks) Profile(block, o, signal, world.get());
+            return 0;
         }
-        if (!o.profile.empty()) return 0;
-        PrintFit(calls, o);
+        {
+            const std::vector<BlockRun> runs = MeasureBlocks(o, signal, world.get());
+            for (const BlockRun& run : runs) PrintBlock(run, o, world.get());
+            PrintFit(runs, o);
+        }
         if (o.instances) RunInstances(world.get(), o.core);
         return 0;
     } catch (const std::exception& e) {
