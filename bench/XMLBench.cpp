@@ -20,8 +20,8 @@
 // text reader, by our YBX reader and by pugixml from the same tree's text, at
 // six sizes from 25 KB to 20 MB (with 2, 4 and 8 MB so that a step in the
 // cost per byte cannot hide between 1 and 20 MB), registered back to back per size so that the ratios come
-// from one run; "Alternating" runs the YBX load and pugixml's in turns. Then the XML text writer against
-// pugixml's, and every stored form through Load and Save on the smallest tree.
+// from one run. Then the XML text writer against pugixml's, and every stored form through Load and Save on
+// the smallest tree; last "Alternating", which runs the YBX load and pugixml's in turns.
 
 namespace XMLBenchDetail {
 
@@ -232,7 +232,8 @@ void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
 
 // The C library's allocator keeps what is freed (nothing goes back to the
 // system on a free, and blocks up to its largest mapping threshold come
-// from the heap) while one lives; then the starting thresholds again.
+// from the heap) while one lives; then its starting thresholds again, held
+// fixed (the allocator no longer moves them as it did before).
 class KeptHeap {
 public:
     KeptHeap() {
@@ -320,23 +321,23 @@ void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
 
 namespace XMLBenchDetail {
 
+struct LabelledSize {
+    SettingsSize size;
+    const char* label;
+};
+
+constexpr LabelledSize kLabelledSizes[] = {{SettingsSize::Small, "25KB"},  {SettingsSize::Medium, "1MB"},
+                                           {SettingsSize::TwoMB, "2MB"},   {SettingsSize::FourMB, "4MB"},
+                                           {SettingsSize::EightMB, "8MB"}, {SettingsSize::Large, "20MB"}};
+
 const bool settingsLoadsRegistered = [] {
-    struct Size {
-        SettingsSize size;
-        const char* label;
-    };
-    for (const Size& size : {Size{SettingsSize::Small, "25KB"}, Size{SettingsSize::Medium, "1MB"},
-                             Size{SettingsSize::TwoMB, "2MB"}, Size{SettingsSize::FourMB, "4MB"},
-                             Size{SettingsSize::EightMB, "8MB"}, Size{SettingsSize::Large, "20MB"}}) {
+    for (const LabelledSize& size : kLabelledSizes) {
         const std::string prefix = std::string("SettingsLoad/") + size.label;
         benchmark::RegisterBenchmark((prefix + "/XMLText").c_str(), SettingsLoadXMLText, size.size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "/YBX").c_str(), SettingsLoadYBX, size.size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "/Pugixml").c_str(), SettingsLoadPugixml, size.size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "/Alternating").c_str(), SettingsLoadAlternating, size.size)
-            ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
     return true;
@@ -444,3 +445,19 @@ BENCHMARK_CAPTURE(TreeLoad, CompressedXMLText, StoredForm::CompressedXMLText);
 BENCHMARK_CAPTURE(TreeSave, CompressedXMLText, StoredForm::CompressedXMLText);
 BENCHMARK_CAPTURE(TreeLoad, DollarLine, StoredForm::DollarLine);
 BENCHMARK_CAPTURE(TreeSave, DollarLine, StoredForm::DollarLine);
+
+namespace XMLBenchDetail {
+
+// Registered after every other benchmark of this file: they change the C
+// library's allocator settings (KeptHeap), which cannot be put back as they
+// were at the start, and the rows before them run as they always did.
+const bool alternatingLoadsRegistered = [] {
+    for (const LabelledSize& size : kLabelledSizes)
+        benchmark::RegisterBenchmark((std::string("SettingsLoad/") + size.label + "/Alternating").c_str(),
+                                     SettingsLoadAlternating, size.size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+} // namespace XMLBenchDetail
