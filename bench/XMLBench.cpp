@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@
 // text reader, by our YBX reader and by pugixml from the same tree's text, at
 // six sizes from 25 KB to 20 MB (with 2, 4 and 8 MB so that a step in the
 // cost per byte cannot hide between 1 and 20 MB), registered back to back per size so that the ratios come
-// from one run; "Alternating" runs the YBX load and pugixml's in turns. Then the XML text writer against
-// pugixml's, and every stored form through Load and Save on the smallest tree.
+// from one run. Then the XML text writer against pugixml's, and every stored form through Load and Save on
+// the smallest tree; last "Alternating", which runs the YBX load and pugixml's in turns.
 
 namespace XMLBenchDetail {
 
@@ -229,15 +230,39 @@ void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
 }
 
+// The C library's allocator keeps what is freed (nothing goes back to the
+// system on a free, and blocks up to its largest mapping threshold come
+// from the heap) while one lives; then its starting thresholds again, held
+// fixed (the allocator no longer moves them as it did before).
+class KeptHeap {
+public:
+    KeptHeap() {
+        mallopt(M_MMAP_THRESHOLD, kMostFromHeap);
+        mallopt(M_TRIM_THRESHOLD, kNeverTrim);
+    }
+    ~KeptHeap() {
+        mallopt(M_MMAP_THRESHOLD, kStartingThreshold);
+        mallopt(M_TRIM_THRESHOLD, kStartingThreshold);
+        malloc_trim(0);
+    }
+
+private:
+    static constexpr int kMostFromHeap = 32 << 20, kNeverTrim = 1 << 30, kStartingThreshold = 128 << 10;
+};
+
 // The YBX load and pugixml's parse of one size in turns within one process,
-// the order swapped every round, so that both meet a heap in the same state
-// and pay the same page faults (run back to back, the second benchmark of a
-// size found the memory the first had left). The iteration time is the pair;
-// ybx_ms and pugixml_ms are the medians of each, ratio the median of the
-// rounds' YBX / pugixml, and the faults counters each load's page faults.
+// the order swapped every round, so that both meet a heap in the same state.
+// Both take their memory from a heap that keeps what they free (KeptHeap),
+// filled by one untimed load of each: else pugixml's blocks of tens of MB,
+// mapped for each load and given back at its end, cost it a page fault per
+// 4 KiB every time, and the row timed the faults. The iteration time is the
+// pair; ybx_ms and pugixml_ms are the medians of each, ratio the median of
+// the rounds' YBX / pugixml, and the faults counters each load's page
+// faults (minor and major, per load), which show whether either still pays.
 void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
     using Clock = std::chrono::steady_clock;
     const SettingsDocument& document = Settings(size);
+    const KeptHeap kept;
     auto loadYBX = [&] {
         YMemoryStream stream = ReadOnlyStream(document.ybx);
         YXMLItem tree;
@@ -263,6 +288,8 @@ void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
     };
     std::vector<double> ybx, pugixml, ratios;
     double ybxFaults = 0, pugixmlFaults = 0;
+    loadYBX();
+    loadPugixml();
     bool ybxFirst = true;
     for (auto _ : state) {
         double y = 0, p = 0;
@@ -294,23 +321,23 @@ void SettingsLoadAlternating(benchmark::State& state, SettingsSize size) {
 
 namespace XMLBenchDetail {
 
+struct LabelledSize {
+    SettingsSize size;
+    const char* label;
+};
+
+constexpr LabelledSize kLabelledSizes[] = {{SettingsSize::Small, "25KB"},  {SettingsSize::Medium, "1MB"},
+                                           {SettingsSize::TwoMB, "2MB"},   {SettingsSize::FourMB, "4MB"},
+                                           {SettingsSize::EightMB, "8MB"}, {SettingsSize::Large, "20MB"}};
+
 const bool settingsLoadsRegistered = [] {
-    struct Size {
-        SettingsSize size;
-        const char* label;
-    };
-    for (const Size& size : {Size{SettingsSize::Small, "25KB"}, Size{SettingsSize::Medium, "1MB"},
-                             Size{SettingsSize::TwoMB, "2MB"}, Size{SettingsSize::FourMB, "4MB"},
-                             Size{SettingsSize::EightMB, "8MB"}, Size{SettingsSize::Large, "20MB"}}) {
+    for (const LabelledSize& size : kLabelledSizes) {
         const std::string prefix = std::string("SettingsLoad/") + size.label;
         benchmark::RegisterBenchmark((prefix + "/XMLText").c_str(), SettingsLoadXMLText, size.size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "/YBX").c_str(), SettingsLoadYBX, size.size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "/Pugixml").c_str(), SettingsLoadPugixml, size.size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "/Alternating").c_str(), SettingsLoadAlternating, size.size)
-            ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
     return true;
@@ -418,3 +445,19 @@ BENCHMARK_CAPTURE(TreeLoad, CompressedXMLText, StoredForm::CompressedXMLText);
 BENCHMARK_CAPTURE(TreeSave, CompressedXMLText, StoredForm::CompressedXMLText);
 BENCHMARK_CAPTURE(TreeLoad, DollarLine, StoredForm::DollarLine);
 BENCHMARK_CAPTURE(TreeSave, DollarLine, StoredForm::DollarLine);
+
+namespace XMLBenchDetail {
+
+// Registered after every other benchmark of this file: they change the C
+// library's allocator settings (KeptHeap), which cannot be put back as they
+// were at the start, and the rows before them run as they always did.
+const bool alternatingLoadsRegistered = [] {
+    for (const LabelledSize& size : kLabelledSizes)
+        benchmark::RegisterBenchmark((std::string("SettingsLoad/") + size.label + "/Alternating").c_str(),
+                                     SettingsLoadAlternating, size.size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+} // namespace XMLBenchDetail

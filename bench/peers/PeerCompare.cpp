@@ -3,22 +3,54 @@
 // 30 s of the demo signal (stereo drum bursts over a quiet chord, three
 // times) at 48 kHz, in blocks of 32, 64 and 512 samples. Ours run through
 // the VST3 adapter (the product) or the plug-in core's block road (the
-// dynamics module alone); the peers through lilv, as black boxes. Every
-// instance of one block size is made first; each round then runs all of
-// them over the whole signal one after the other, starting one further on
-// each round, and every figure is the median over the rounds of a value
+// dynamics module alone); the peers through lilv, as black boxes. The
+// instances of every block size are made first; each round then runs, for
+// every block size in turn (starting one further on each round), all of
+// them over the whole signal one after the other (starting one further on
+// each round), and every figure is the median over the rounds of a value
 // within one round, so that a machine that slows down or speeds up between
 // rounds moves numerator and denominator alike.
 //
 //     ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] [--ours-only]
-//                       [--profile NAME] [--no-instances]
+//                       [--profile NAME] [--no-instances] [--no-many]
 //
 // --profile runs only the contestants whose name holds NAME and prints no
-// comparison: for a profiler, which can collect just TimedRounds.
+// comparison, but the host calls it timed: for a profiler, which can collect
+// just TimedRounds. Instruction counts per host call are made so:
 //
-// After the block sizes come the fixed-cost fit of every contestant (a host
-// call of N frames costs a + b x N, least squares over the block sizes run)
-// and the instance rows: a host's whole cycle of one instance (made, set up
+//     valgrind --tool=callgrind --toggle-collect='*TimedRounds*' ostrel-peer-bench
+//         --profile NAME --blocks 64 --rounds 3
+//
+// and the run's Ir divided by the host calls printed. The count holds the
+// whole host call (the input copied into the contestant's buffers, the VST3
+// process data or lilv's run), not the warm-up pass, which runs outside
+// TimedRounds; collecting only the adapter's process leaves the host's side
+// out, and collecting the warm-up pass too doubles the count of one round.
+//
+// After the block sizes comes the fixed-cost fit of every contestant: a
+// host call of N frames costs a + b x N, fitted by least squares over the
+// block sizes of each round (all measured within that round) and printed
+// as the median of the rounds' fits, with the range of a.
+//
+// The many-instance rows run K = 1, 16, 64 and 128 instances of the
+// product (through the VST3 adapter) and of LSP Compressor Stereo (matched,
+// through lilv) in this one process, at blocks of 64 and 512: each instance
+// with its own buffers, every block of 1 s of the signal through each
+// instance in turn, as a host runs a session's tracks. They print the CPU
+// ns per frame and instance, its ratio to K = 1 (median of the rounds'
+// ratios), how many instances at that cost fit one core at 48 kHz, and the
+// memory one block of one instance touches: the pages of data whose
+// referenced bit the block sets (cleared through /proc/self/clear_refs,
+// summed from /proc/self/smaps, less the same reading without a block;
+// lower quartiles of 16 blocks), outside the system's shared libraries. A
+// page counts whole (4 KiB) however little of it is read, so the figure
+// bounds the bytes from above; a hardware cache-miss count would be finer,
+// but this machine's processor counters are not offered to programs. Code
+// pages are left out: measured alike, they gave figures three times apart
+// from one run to the next.
+// --no-many leaves these rows out.
+//
+// Then the instance rows: a host's whole cycle of one instance (made, set up
 // at 48 kHz for 512-sample blocks, one block, released) while another one
 // lives, the first instance of a fresh process (ours through the instance
 // probe on the built bundle, a peer through this program started again
@@ -27,6 +59,7 @@
 //
 // bench/compare-peers installs the peers, builds this program and runs it.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -254,6 +287,7 @@ struct Options {
     std::vector<int32_t> blocks = {32, 64, 512};
     bool oursOnly = false;
     bool instances = true;
+    bool many = true;
     std::string profile;
     // Set in the process started for a peer's first instance.
     std::string firstInstanceOf;
@@ -282,11 +316,13 @@ Options Parse(int argc, char** argv) {
             o.profile = argv[++i];
         } else if (arg == "--no-instances") {
             o.instances = false;
+        } else if (arg == "--no-many") {
+            o.many = false;
         } else if (arg == "--first-instance" && hasValue) {
             o.firstInstanceOf = argv[++i];
         } else {
             throw std::runtime_error("usage: ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] "
-                                     "[--ours-only] [--profile NAME] [--no-instances]");
+                                     "[--ours-only] [--profile NAME] [--no-instances] [--no-many]");
         }
     }
     return o;
@@ -336,28 +372,48 @@ void Profile(int32_t block, const Options& o, const AudioBuffer& signal, LV2Worl
     });
     for (auto& contestant : c.list) Pass(*contestant, signal, block);
     const auto times = TimedRounds(c, o.rounds, signal, block);
+    const size_t calls = size_t(o.rounds) * ((signal.FrameCount() + size_t(block) - 1) / size_t(block));
+    std::printf("blocks of %d: CPU ns per stereo frame, median of %d rounds; %zu host calls timed each\n",
+                block, o.rounds, calls);
     for (size_t i = 0; i < c.list.size(); ++i)
         std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
 }
 
-// The CPU ns of one host call of every contestant by block size, for the
-// fit; the contestants in the order they ran.
-struct CallCosts {
-    std::vector<std::string> names;
-    std::map<std::string, std::vector<std::pair<int32_t, double>>> points;
-    void Add(const std::string& name, int32_t block, double ns) {
-        auto& list = points[name];
-        if (list.empty()) names.push_back(name);
-        list.emplace_back(block, ns);
-    }
+// The contestants of one block size and their times[i][round].
+struct BlockRun {
+    int32_t block;
+    Contestants c;
+    std::vector<std::vector<double>> times;
 };
 
-void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world, CallCosts& calls) {
-    Contestants c = Make(block, world);
+// Every block size's contestants, made first and warmed up; each round then
+// runs every block size in turn, and each block size's contestants in turn.
+std::vector<BlockRun> MeasureBlocks(const Options& o, const AudioBuffer& signal, LV2World* world) {
+    std::vector<BlockRun> runs;
+    for (int32_t block : o.blocks) {
+        BlockRun run{block, Make(block, world), {}};
+        run.times.resize(run.c.list.size());
+        // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
+        for (auto& contestant : run.c.list) Pass(*contestant, signal, block);
+        runs.push_back(std::move(run));
+    }
+    for (int32_t round = 0; round < o.rounds; ++round)
+        for (size_t j = 0; j < runs.size(); ++j) {
+            BlockRun& run = runs[(j + size_t(round)) % runs.size()];
+            const size_t n = run.c.list.size();
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = (k + size_t(round)) % n;
+                run.times[i].push_back(Pass(*run.c.list[i], signal, run.block));
+            }
+        }
+    return runs;
+}
+
+void PrintBlock(const BlockRun& run, const Options& o, LV2World* world) {
+    const Contestants& c = run.c;
+    const auto& times = run.times;
+    const int32_t block = run.block;
     const size_t n = c.list.size();
-    // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
-    for (auto& contestant : c.list) Pass(*contestant, signal, block);
-    const auto times = TimedRounds(c, o.rounds, signal, block);
     // Of two contestants: the median of the rounds' ratios, or of differences.
     auto ratio = [&](int32_t a, int32_t b) {
         std::vector<double> r;
@@ -373,10 +429,7 @@ void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2Wor
     };
 
     std::printf("\nblocks of %d samples: CPU ns per stereo frame, median of %d rounds\n", block, o.rounds);
-    for (size_t i = 0; i < n; ++i) {
-        std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
-        calls.Add(c.list[i]->name, block, Median(times[i]) * block);
-    }
+    for (size_t i = 0; i < n; ++i) std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
     const int32_t product = c.Index(kProduct), bypassed = c.Index(kBypassed);
     const int32_t saturator = c.Index(kSaturatorOnly), module = c.Index(kModule);
     const double perCall = Median(times[size_t(bypassed)]) * block;
@@ -439,16 +492,32 @@ bool FitCallCost(const std::vector<std::pair<int32_t, double>>& points, double& 
     return true;
 }
 
-void PrintFit(const CallCosts& calls, const Options& o) {
+// Every contestant's fit in each round, through the block sizes measured in
+// that round; the median of the rounds' a and b.
+void PrintFit(const std::vector<BlockRun>& runs, const Options& o) {
     std::printf("\nfixed-cost fit: a host call of N frames costs a + b x N (least squares over blocks of");
-    for (int32_t block : o.blocks) std::printf(" %d", block);
-    std::printf(")\n  %-44s %9s %9s\n", "", "a (us)", "b (ns)");
-    std::map<std::string, std::pair<double, double>> fits;
-    for (const std::string& name : calls.names) {
-        double a = 0, b = 0;
-        if (!FitCallCost(calls.points.at(name), a, b)) continue;
-        fits[name] = {a, b};
-        std::printf("  %-44s %9.2f %9.1f\n", name.c_str(), a / 1000, b);
+    for (const BlockRun& run : runs) std::printf(" %d", run.block);
+    std::printf(" in each round; median of %d rounds' fits)\n  %-44s %9s %9s %17s\n", o.rounds, "", "a (us)",
+                "b (ns)", "a range (us)");
+    std::map<std::string, double> fits;
+    const size_t n = runs.front().c.list.size();
+    for (size_t i = 0; i < n && runs.size() >= 2; ++i) {
+        std::vector<double> as, bs;
+        for (int32_t round = 0; round < o.rounds; ++round) {
+            std::vector<std::pair<int32_t, double>> points;
+            for (const BlockRun& run : runs)
+                points.emplace_back(run.block, run.times[i][size_t(round)] * run.block);
+            double a = 0, b = 0;
+            if (!FitCallCost(points, a, b)) continue;
+            as.push_back(a);
+            bs.push_back(b);
+        }
+        if (as.empty()) continue;
+        const std::string& name = runs.front().c.list[i]->name;
+        fits[name] = Median(as);
+        const auto [low, high] = std::minmax_element(as.begin(), as.end());
+        std::printf("  %-44s %9.2f %9.1f %8.2f..%-8.2f\n", name.c_str(), Median(as) / 1000, Median(bs),
+                    *low / 1000, *high / 1000);
     }
     if (fits.empty()) {
         std::printf("  (needs two block sizes or more)\n");
@@ -458,12 +527,154 @@ void PrintFit(const CallCosts& calls, const Options& o) {
     auto target = [&](const char* name, const char* label, double limitUs) {
         const auto found = fits.find(name);
         if (found == fits.end()) return;
-        const double us = found->second.first / 1000;
+        const double us = found->second / 1000;
         std::printf("    %-46s %7.2f < %5.2f  %s\n", label, us, limitUs, Verdict(us < limitUs));
     };
     target(kProduct, "fixed cost a at the defaults (us)", 2.0);
     target(kBypassed, "fixed cost a, every module bypassed (us)", 0.5);
     target(kModule, "fixed cost a of the dynamics module (us)", 0.4);
+}
+
+// --- Many instances in one process ---
+
+void ClearReferenced() {
+    const int fd = open("/proc/self/clear_refs", O_WRONLY);
+    if (fd < 0 || write(fd, "1", 1) != 1) throw std::runtime_error("cannot clear /proc/self/clear_refs");
+    close(fd);
+}
+
+// KiB of the pages of data (every mapping that cannot be executed) whose
+// referenced bit is set, outside the system's shared libraries (the C and
+// C++ runtime, X11, ...): their page cache is shared with every process of
+// the machine, and a linker or loader elsewhere that reads one of their
+// files marks its pages referenced here too.
+double ReferencedDataKiB() {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) throw std::runtime_error("cannot read /proc/self/smaps");
+    static const char* const kShared[] = {"/usr/lib/x86_64-linux-gnu/", "/lib/x86_64-linux-gnu/", "/lib64/"};
+    double kibs = 0;
+    bool counted = false;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        char first[256] = {}, perms[8] = {}, path[4096] = {};
+        long kib = 0;
+        if (std::sscanf(line, "Referenced: %ld kB", &kib) == 1) {
+            if (counted) kibs += double(kib);
+        } else if (std::sscanf(line, "%255s %7s %*s %*s %*s %4095s", first, perms, path) >= 2 &&
+                   std::strchr(first, '-') && !std::strchr(first, ':')) {
+            counted = perms[2] != 'x' &&
+                      std::none_of(std::begin(kShared), std::end(kShared), [&](const char* folder) {
+                          return std::strncmp(path, folder, std::strlen(folder)) == 0;
+                      });
+        }
+    }
+    std::fclose(f);
+    return kibs;
+}
+
+// The lower quartile of values: a reading of referenced pages gains pages
+// now and then (in about a third of the readings here, from work outside
+// the measured one), and never loses any of the work's own.
+double LowerQuartile(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 4];
+}
+
+// The KiB of data pages one block of c touches beyond those the reading
+// itself does: the lower quartile of a few blocks, less that of a few
+// readings alone.
+double TouchedByBlock(Contestant& c, const float* left, const float* right, int32_t block) {
+    constexpr int32_t kReadings = 16;
+    std::vector<double> touched, base;
+    for (int32_t i = 0; i < kReadings; ++i) {
+        ClearReferenced();
+        base.push_back(ReferencedDataKiB());
+        ClearReferenced();
+        c.Process(left + i * block, right + i * block, block);
+        touched.push_back(ReferencedDataKiB());
+    }
+    return std::max(0.0, LowerQuartile(touched) - LowerQuartile(base));
+}
+
+// CPU ns per frame and instance of frames frames from the signal's frame
+// from: every block through each of the first k instances in turn.
+double ManyPass(const std::vector<std::unique_ptr<Contestant>>& instances, size_t k,
+                const AudioBuffer& signal, size_t from, size_t frames, int32_t block) {
+    const float* left = signal.channels[0].data() + from;
+    const float* right = signal.channels[1].data() + from;
+    const double start = ThreadSeconds();
+    for (size_t at = 0; at < frames; at += size_t(block)) {
+        const int32_t n = int32_t(std::min(size_t(block), frames - at));
+        for (size_t i = 0; i < k; ++i) instances[i]->Process(left + at, right + at, n);
+    }
+    return (ThreadSeconds() - start) * 1e9 / double(frames * k);
+}
+
+void RunMany(const Options& o, const AudioBuffer& signal, LV2World* world) {
+    constexpr size_t kCounts[] = {1, 16, 64, 128};
+    constexpr size_t kMost = 128;
+    const size_t frames = size_t(kRate);
+    const char* const lsp = "LSP Compressor Stereo (matched)";
+    for (const int32_t block : {64, 512}) {
+        // kinds[0] the product, kinds[1] the peer: kMost instances each.
+        std::vector<std::pair<std::string, std::vector<std::unique_ptr<Contestant>>>> kinds;
+        kinds.emplace_back(kProduct, std::vector<std::unique_ptr<Contestant>>());
+        for (size_t i = 0; i < kMost; ++i)
+            kinds.back().second.push_back(
+                std::make_unique<ThroughVST3>(kProduct, Product(), block, [](YAudioPlugin&) {}));
+        if (world) {
+            const PeerRow row = PeerRows()[2];
+            kinds.emplace_back(lsp, std::vector<std::unique_ptr<Contestant>>());
+            for (size_t i = 0; i < kMost; ++i)
+                kinds.back().second.push_back(std::make_unique<Peer>(lsp, *world, row.uri, row.matched));
+        }
+        for (auto& kind : kinds) ManyPass(kind.second, kMost, signal, 0, frames, block);
+        // times[kind][count][round]; every round takes 1 s from a further
+        // place of the signal and runs each pair of kind and count in turn.
+        const size_t pairs = kinds.size() * std::size(kCounts);
+        std::vector<std::vector<std::vector<double>>> times(
+            kinds.size(), std::vector<std::vector<double>>(std::size(kCounts)));
+        const size_t places = signal.FrameCount() / frames - 1;
+        for (int32_t round = 0; round < o.rounds; ++round) {
+            const size_t from = (size_t(round) * 7 % places) * frames;
+            for (size_t p = 0; p < pairs; ++p) {
+                const size_t q = (p + size_t(round)) % pairs;
+                const size_t kind = q / std::size(kCounts), count = q % std::size(kCounts);
+                times[kind][count].push_back(
+                    ManyPass(kinds[kind].second, kCounts[count], signal, from, frames, block));
+            }
+        }
+        std::printf(
+            "\nmany instances in one process, blocks of %d: every block through each instance in turn, "
+            "1 s of the signal a round, median of %d rounds\n",
+            block, o.rounds);
+        std::printf("  %-34s %5s %14s %8s %14s\n", "", "K", "ns/frame/inst", "x K=1", "fit one core");
+        for (size_t kind = 0; kind < kinds.size(); ++kind)
+            for (size_t count = 0; count < std::size(kCounts); ++count) {
+                std::vector<double> ratios;
+                for (int32_t round = 0; round < o.rounds; ++round)
+                    ratios.push_back(times[kind][count][size_t(round)] / times[kind][0][size_t(round)]);
+                const double ns = Median(times[kind][count]);
+                std::printf("  %-34s %5zu %14.1f %8.2f %14.0f\n", count ? "" : kinds[kind].first.c_str(),
+                            kCounts[count], ns, Median(ratios), 1e9 / (kRate * ns));
+            }
+        std::printf("  KiB of data in the pages one block of one instance touches (whole 4 KiB pages)\n");
+        for (auto& kind : kinds)
+            std::printf("  %-34s %8.0f\n", kind.first.c_str(),
+                        TouchedByBlock(*kind.second.front(), signal.channels[0].data(),
+                                       signal.channels[1].data(), block));
+        if (block == 64) {
+            std::vector<double> ratios;
+            for (int32_t round = 0; round < o.rounds; ++round)
+                ratios.push_back(times[0][2][size_t(round)] / times[0][0][size_t(round)]);
+            const double scaling = Median(ratios), fit = 1e9 / (kRate * Median(times[0][3]));
+            std::printf("  targets\n");
+            std::printf("    %-46s %7.2f <= %4.2f  %s\n", "product per instance, K=64 / K=1", scaling, 1.5,
+                        Verdict(scaling <= 1.5));
+            std::printf("    %-46s %7.0f >= %4.0f  %s\n", "product instances in one core at K=128's cost",
+                        fit, 120.0, Verdict(fit >= 120));
+        }
+    }
 }
 
 // --- What an instance costs a session ---
@@ -618,15 +829,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<LV2World> world = o.oursOnly ? nullptr : std::make_unique<LV2World>(kRate, largest);
         std::printf("%.0f s of stereo at %.0f Hz; %s\n", double(signal.FrameCount()) / kRate, kRate,
                     o.core >= 0 ? ("pinned to core " + std::to_string(o.core)).c_str() : "not pinned");
-        CallCosts calls;
-        for (int32_t block : o.blocks) {
-            if (o.profile.empty())
-                RunBlock(block, o, signal, world.get(), calls);
-            else
-                Profile(block, o, signal, world.get());
+        if (!o.profile.empty()) {
+            for (int32_t block : o.blocks) Profile(block, o, signal, world.get());
+            return 0;
         }
-        if (!o.profile.empty()) return 0;
-        PrintFit(calls, o);
+        {
+            const std::vector<BlockRun> runs = MeasureBlocks(o, signal, world.get());
+            for (const BlockRun& run : runs) PrintBlock(run, o, world.get());
+            PrintFit(runs, o);
+        }
+        if (o.many) RunMany(o, signal, world.get());
         if (o.instances) RunInstances(world.get(), o.core);
         return 0;
     } catch (const std::exception& e) {
