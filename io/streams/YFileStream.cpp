@@ -44,7 +44,7 @@ int64_t YFileStream::Open(const YString& fileName, int32_t flags) {
         if (flags & kCreate) {
             // A write-protected file is replaced rather than refused; a
             // missing one is no error.
-            if (!fileName.IsEmpty()) RemoveFile(path);
+            RemoveFile(path);
             mode = "w+b";
         } else {
             mode = "r+b";

@@ -87,6 +87,16 @@ TEST_F(YFileStreamTests, EmptyNameReopensThePreviousFile) {
     char buffer[16] = {};
     EXPECT_EQ(s.Read(buffer, 16), 10);
     EXPECT_STREQ(buffer, "0123456789");
+
+    // Created anew, the reopened name is deleted first: another name of the
+    // old file keeps its bytes.
+    const std::string other = PathOf("other name.bin");
+    std::filesystem::create_hard_link(path, other);
+    EXPECT_EQ(s.Open(YString(), 6), 0);
+    s.Write("new", 3);
+    s.Close();
+    EXPECT_EQ(ReadFile(other), "0123456789");
+    EXPECT_EQ(ReadFile(path), "new");
 }
 
 TEST_F(YFileStreamTests, CreatedFileGrowsWhileTheEndTestKeepsTheSizeAtOpen) {
