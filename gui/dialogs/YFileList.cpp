@@ -1,6 +1,6 @@
 #include "gui/dialogs/YFileList.h"
 
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include <algorithm>
 #include <functional>
@@ -208,7 +208,7 @@ bool YFileList::OnDeleteKey() {
 }
 
 bool YFileList::AskNewName(const YString& title, YString& text) {
-    return RunEditDialog(*this, title, text, true, YCharacterFilter::Any(), false);
+    return RunEditDialog(*this, title, text, true, YTextInputFilter::AnyText(), false);
 }
 
 void YFileList::OnRename() {
