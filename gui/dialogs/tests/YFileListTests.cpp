@@ -180,6 +180,24 @@ TEST_F(YFileListTests, RenameTrimsAppendsTheSingleExtensionAndRefusesUnsafeNames
     EXPECT_EQ(Labels(), (std::vector<std::string>{"b", "c"}));
 }
 
+// "Cafe" and "Café" are two names on the disk: the rename happens, and a
+// fresh listing shows what the list showed.
+TEST_F(YFileListTests, ARenameThatChangesOnlyAccentsRenamesOnTheDisk) {
+    folder.WriteFile("Cafe.wav", "x");
+    YFileTypeFilterList one;
+    one.Add(YString::Static("Wave"), YString::Static("wav"));
+    list->SetDirectory(Dir(), &one);
+    list->SelectIndex(0, false);
+    list->typed = "Caf\xC3\xA9";
+    list->OnRename();
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(OnDisk("Caf\xC3\xA9.wav"));
+    EXPECT_FALSE(OnDisk("Cafe.wav"));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Caf\xC3\xA9"}));
+    list->SetDirectory(Dir(), &one);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Caf\xC3\xA9"}));
+}
+
 TEST_F(YFileListTests, DeleteAsksWithNoAsTheDefaultAndTheKeyDoesTheSame) {
     for (const char* name : {"one.txt", "two.txt", "three.txt"}) folder.WriteFile(name, "x");
     list->SetDirectory(Dir(), nullptr);
