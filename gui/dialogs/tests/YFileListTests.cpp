@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YBitmap.h"
+#include "graphics/YPNGImage.h"
+#include "graphics/fileicons/YFileIconBitmaps.h"
 #include "gui/controls/YButton.h"
 #include "gui/core/YDialogServices.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -113,6 +116,36 @@ TEST_F(YFileListTests, ListsInNaturalOrderFilesBeforeDirectoriesAndLabelsBySingl
     EXPECT_EQ(list->GetSelectedFilePath().ToUtf8(), folder.PathOf("10 kick.wav"));
     // An icon list has rows at least 18 high.
     EXPECT_GE(YFileList(window, YString(), false, true).itemHeight, 18);
+}
+
+// Folders show the pictures GetFileIcon gives each of them (its own, or the
+// nearest one above it), with the folders above looked at once for the
+// listing; without icons no picture is looked for, and each folder shows
+// the style's own icon.
+TEST_F(YFileListTests, FoldersShowTheirPicturesOnlyWithIcons) {
+    std::filesystem::create_directory(folder.PathOf("own"));
+    for (const char* picture : {".directoryicon", "own/.directoryicon"}) {
+        YBitmap bitmap(16, 16);
+        SaveBitmapAsPNG(bitmap, YString::FromUtf8(folder.PathOf(picture).c_str()));
+    }
+    std::filesystem::create_directory(folder.PathOf("plain"));
+    for (const bool icons : {false, true}) {
+        SCOPED_TRACE(icons);
+        auto* fresh = new YFileList(window, YString::Static("fresh"), true, icons);
+        fresh->SetDirectory(Dir(), nullptr);
+        int32_t folders = 0;
+        for (int32_t i = 0; i < fresh->Count(); ++i) {
+            const YFileListItem& entry = *fresh->GetEntry(i);
+            if (!entry.IsDirectory()) continue;
+            ++folders;
+            const YString path = YFile::CombinePath(Dir(), entry.GetName());
+            EXPECT_EQ(entry.GetFileIcon(), icons ? GetFileIcon(path) : nullptr) << entry.GetName().ToUtf8();
+            EXPECT_NE(GetFileIcon(path), nullptr);
+        }
+        EXPECT_EQ(folders, 2);
+        delete fresh;
+    }
+    EXPECT_NE(GetFileIcon(folder.TextOf("own")), GetFileIcon(folder.TextOf("plain")));
 }
 
 // Numbers inside names order by value, as the list's own example has it;
