@@ -4,6 +4,9 @@
 // - FileListing: the names of a folder of files (YFile::GetFileList).
 // - FileListShown: the file list with its icons, listed, laid out and its
 //   first page painted by the software drawer.
+// - FileListFolders and FileListFoldersWithIcons: a file list that shows
+//   folders, listed on a folder of sub-folders, without icons and with them
+//   (each sub-folder's own picture looked for, the folders above once).
 // - FileWindow: the file selection window opened on the folder.
 // - FolderPictureBelow: the icons of the sub-folders of a folder whose
 //   ".directoryicon" is a 4096 x 4096 picture, which is refused.
@@ -115,6 +118,30 @@ void BM_FileListShown(benchmark::State& state) {
     peak.Report(state);
 }
 
+void ListFolders(benchmark::State& state, bool icons) {
+    const YTemporaryFolder& folder = Fixture(Contents::Folders, int32_t(state.range(0)));
+    const YString path = FolderText(folder);
+    YRecordingGUIFixture gui;
+    PeakMemory peak;
+    for (auto _ : state) {
+        YFileList* list = InWindow(gui, {600, 400}, [icons](YControl* window) {
+            return new YFileList(window, YString::Static("folders"), true, icons);
+        });
+        list->SetDirectory(path, nullptr);
+        benchmark::DoNotOptimize(list->Count());
+        delete list->GetParent();
+    }
+    peak.Report(state);
+}
+
+void BM_FileListFolders(benchmark::State& state) {
+    ListFolders(state, false);
+}
+
+void BM_FileListFoldersWithIcons(benchmark::State& state) {
+    ListFolders(state, true);
+}
+
 void BM_FileWindow(benchmark::State& state) {
     const YTemporaryFolder& folder = Fixture(Contents::Files, int32_t(state.range(0)));
     YRecordingGUIFixture gui;
@@ -195,6 +222,8 @@ void BM_SelectorNavigate(benchmark::State& state) {
 
 FILE_BROWSER_SIZES(BM_FileListing);
 FILE_BROWSER_SIZES(BM_FileListShown);
+FILE_BROWSER_SIZES(BM_FileListFolders);
+FILE_BROWSER_SIZES(BM_FileListFoldersWithIcons);
 FILE_BROWSER_SIZES(BM_FileWindow);
 FILE_BROWSER_SIZES(BM_FolderPictureBelow);
 FILE_BROWSER_SIZES(BM_DirectoryTreeFolders);

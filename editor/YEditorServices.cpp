@@ -1,10 +1,10 @@
 #include "editor/YEditorServices.h"
 
+#include "core/YTextInputFilter.h"
 #include "editor/YPluginDialogServices.h"
 #include "editor/YValueEntryPanels.h"
 #include "editor/presets/YDialogPresetBars.h"
 #include "editor/presets/YEnvelopePresetBars.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenu.h"
 #include "gui/dialogs/YEditorDialog.h"
@@ -14,12 +14,8 @@
 namespace YEditorServicesDetail {
 
 // The typed characters a value's own parser reads.
-const YCharacterFilter& FilterOf(const YValueBase* value) {
-    if (!value) return YCharacterFilter::Any();
-    const YInputFilter& filter = value->GetInputFilter();
-    if (&filter == &YInputFilter::Integer()) return YCharacterFilter::Integer();
-    if (&filter == &YInputFilter::Real()) return YCharacterFilter::Float();
-    return YCharacterFilter::Any();
+const YTextInputFilter& FilterOf(const YValueBase* value) {
+    return value ? value->GetInputFilter() : YTextInputFilter::AnyText();
 }
 
 } // namespace YEditorServicesDetail

@@ -16,39 +16,6 @@
 
 namespace YValueDetail {
 
-class AnyTextFilter final : public YInputFilter {
-public:
-    bool Accepts(char16_t) const override { return true; }
-    uint8_t GetInputKind() const override { return 23; }
-};
-
-class AlphanumericFilter final : public YInputFilter {
-public:
-    bool Accepts(char16_t c) const override {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-    }
-    uint8_t GetInputKind() const override { return 3; }
-};
-
-class IntegerFilter final : public YInputFilter {
-public:
-    bool Accepts(char16_t c) const override { return (c >= u'0' && c <= u'9') || c == u'-'; }
-    uint8_t GetInputKind() const override { return 2; }
-};
-
-class RealFilter final : public YInputFilter {
-public:
-    bool Accepts(char16_t c) const override {
-        return (c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.';
-    }
-    uint8_t GetInputKind() const override { return 6; }
-};
-
-const AnyTextFilter anyTextFilter;
-const AlphanumericFilter alphanumericFilter;
-const IntegerFilter integerFilter;
-const RealFilter realFilter;
-
 // The attribute names of the description form.
 const YHashedString& Key(int which) {
     static const YHashedString keys[] = {
@@ -189,21 +156,6 @@ double RoundHalfToEven(double value) noexcept {
     if (fraction > 0.5) return lower + 1;
     if (fraction < 0.5) return lower;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
-// --- YInputFilter ---
-
-const YInputFilter& YInputFilter::AnyText() noexcept {
-    return YValueDetail::anyTextFilter;
-}
-const YInputFilter& YInputFilter::Alphanumeric() noexcept {
-    return YValueDetail::alphanumericFilter;
-}
-const YInputFilter& YInputFilter::Integer() noexcept {
-    return YValueDetail::integerFilter;
-}
-const YInputFilter& YInputFilter::Real() noexcept {
-    return YValueDetail::realFilter;
 }
 
 // --- YValueBase ---

@@ -5,6 +5,7 @@
 
 #include "core/YLabelRef.h"
 #include "core/YString.h"
+#include "core/YTextInputFilter.h"
 
 class YControl;
 class YXMLItem;
@@ -23,26 +24,6 @@ struct YXMLStore {
 
     bool IsWriting() const noexcept { return flags & kWriting; }
     bool HasShortKeys() const noexcept { return flags & kShortKeys; }
-};
-
-// The character filter that an edit field applies while a value is typed,
-// and the input kind it hands to the field (the on-screen key groups). Four
-// shared instances exist; value members hand out the one that suits them.
-// Threads: any; the instances are immutable.
-class YInputFilter {
-public:
-    virtual ~YInputFilter() = default;
-    virtual bool Accepts(char16_t character) const = 0;
-    virtual uint8_t GetInputKind() const = 0;
-
-    // Any character, kind 23.
-    static const YInputFilter& AnyText() noexcept;
-    // 'A' to 'Z', 'a' to 'z' and digits, kind 3.
-    static const YInputFilter& Alphanumeric() noexcept;
-    // Digits and '-', kind 2.
-    static const YInputFilter& Integer() noexcept;
-    // Digits, ',', '-' and '.', kind 6.
-    static const YInputFilter& Real() noexcept;
 };
 
 // An object that a value member may carry along and delete with itself.
@@ -142,7 +123,7 @@ public:
     // Reads the description attributes of a free-standing value ("id",
     // "min", "max", "default", "value", "inc", "maxinc", "format").
     virtual void LoadAttributes(YXMLItem& item) = 0;
-    virtual const YInputFilter& GetInputFilter() const = 0;
+    virtual const YTextInputFilter& GetInputFilter() const = 0;
     virtual YString GetLabelText() const = 0;
     virtual YString GetDisplayText() const = 0;
     virtual YLabelRef GetLabel() const = 0;
@@ -316,7 +297,7 @@ public:
     // True unless the value is 1e-10 or more away from the default.
     bool IsDefault() const override;
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::Real(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::RealNumber(); }
     // Through the format, or with 4 decimals without one.
     YString GetDisplayText() const override;
     bool ParseDisplayText(const YString& text) override;
@@ -363,7 +344,7 @@ public:
     void SetText(const YString& text) override;
     bool IsDefault() const override;
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::Real(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::RealNumber(); }
     YString GetDisplayText() const override;
     bool ParseDisplayText(const YString& text) override;
     bool Increment(int32_t count, int32_t shift) override;
@@ -402,7 +383,7 @@ public:
     void SetText(const YString& text) override;
     bool IsDefault() const override;
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::Integer(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::Integer(); }
     YString GetDisplayText() const override;
     bool ParseDisplayText(const YString& text) override;
     bool Increment(int32_t count, int32_t shift) override;
@@ -466,7 +447,7 @@ public:
     void SetText(const YString& text) override;
     bool IsDefault() const override;
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::Integer(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::Integer(); }
     // Through the format, or the decimal integer.
     YString GetDisplayText() const override;
     bool ParseDisplayText(const YString& text) override;
@@ -516,7 +497,7 @@ public:
     bool IsDefault() const override;
     // Reads only "id".
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::AnyText(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::AnyText(); }
     YString GetLabelText() const override { return GetText(); }
     YString GetDisplayText() const override { return GetText(); }
     YLabelRef GetLabel() const override;

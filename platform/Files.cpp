@@ -8,6 +8,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace FilesDetail {
+
+// A regular file opened for reading, or -1 with errno set: EISDIR for a
+// folder, ENODEV for anything else that is not a regular file. The open
+// does not wait (a pipe without a writer would block it); the descriptor
+// then blocks again, as the C library's reads expect.
+int OpenRegularFile(const std::string& path) noexcept {
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) return -1;
+    struct stat status;
+    int error = 0;
+    if (fstat(file, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+    else if (const int flags = fcntl(file, F_GETFL);
+             flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        close(file);
+        errno = error;
+        return -1;
+    }
+    return file;
+}
+
+std::FILE* OpenRegularFileBuffered(const std::string& path) noexcept {
+    const int file = OpenRegularFile(path);
+    if (file < 0) return nullptr;
+    std::FILE* stream = fdopen(file, "rb");
+    if (!stream) {
+        const int error = errno;
+        close(file);
+        errno = error;
+    }
+    return stream;
+}
+
+} // namespace FilesDetail
+
 std::FILE* OpenBufferedFile(const std::string& path, const char* mode) noexcept {
     if (!mode || !*mode || path.find('\0') != std::string::npos) {
         errno = EINVAL;
@@ -15,6 +59,7 @@ std::FILE* OpenBufferedFile(const std::string& path, const char* mode) noexcept 
     }
     // Every file of the framework is opened close-on-exec, so programs it
     // starts do not inherit them ('e' is the C library's O_CLOEXEC).
+    if (std::strcmp(mode, "rb") == 0) return FilesDetail::OpenRegularFileBuffered(path);
     std::string modeText(mode);
     modeText += 'e';
     std::FILE* file = std::fopen(path.c_str(), modeText.c_str());
@@ -97,15 +142,8 @@ int OpenFileForMapping(const std::string& path) noexcept {
         errno = EINVAL;
         return kInvalidFile;
     }
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return kInvalidFile;
-    struct stat status;
-    if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-        close(file);
-        errno = EISDIR;
-        return kInvalidFile;
-    }
-    return file;
+    const int file = FilesDetail::OpenRegularFile(path);
+    return file >= 0 ? file : kInvalidFile;
 }
 
 bool GetOpenFileSize(int file, int64_t& size) noexcept {

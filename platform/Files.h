@@ -12,7 +12,10 @@
 
 // Opens path with a C library mode text ("rb", "r+b", "w+b"); null on
 // failure. An empty mode text, or a path holding a zero byte, fails with
-// EINVAL; a folder fails with EISDIR.
+// EINVAL; a folder fails with EISDIR. For reading ("rb") only a regular file
+// opens, and the open never waits: a device, a pipe or a socket fails with
+// ENODEV (a pipe nobody writes would block the open, the zero device would
+// never end).
 std::FILE* OpenBufferedFile(const std::string& path, const char* mode) noexcept;
 // Failures are not reported: the handle is gone either way.
 void CloseBufferedFile(std::FILE* file) noexcept;
@@ -41,7 +44,8 @@ bool RemoveFile(const std::string& path) noexcept;
 constexpr int kInvalidFile = -1;
 
 // A file opened for reading only, for mapping; kInvalidFile on failure. A
-// folder fails with EISDIR, as the file must hold bytes to be mapped.
+// folder fails with EISDIR, a device, pipe or socket with ENODEV (without
+// waiting), as the file must hold bytes to be mapped.
 int OpenFileForMapping(const std::string& path) noexcept;
 // False on failure.
 bool GetOpenFileSize(int file, int64_t& size) noexcept;

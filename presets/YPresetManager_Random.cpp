@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLRandomMerge.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
 
@@ -36,20 +37,6 @@ int32_t ChooseByWeight(const std::vector<int64_t>& weights) {
         if (r <= 0) return int32_t(i);
     }
     return -1;
-}
-
-// Mixes source into result: each attribute of source replaces result's on a
-// drawn bit; sub-items of the same name are mixed in turn, others copied
-// on a drawn bit.
-void MixRandomly(YXMLItem& result, const YXMLItem& source) {
-    for (const YXMLAttribute* a = source.GetAttributes().GetFirst(); a; a = a->next)
-        if (GlobalRandom.NextBit()) result.SetAttribute(a->GetName(), a->GetValue());
-    for (const YXMLItem* sub = source.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (YXMLItem* match = result.FindSubItem(sub->GetName()))
-            MixRandomly(*match, *sub);
-        else if (GlobalRandom.NextBit())
-            result.AddSubItem(sub->GetName()).Assign(*sub);
-    }
 }
 
 // The presets not taken yet, in their order: the i-th is found and removed
@@ -158,7 +145,7 @@ int32_t YPresetManager::GenerateRandomSettings() {
                 YXMLItem mixed;
                 ExpandPresetItem(*presets[size_t(index)], mixed);
                 CopySharedAttributes(*presets[size_t(index)], mixed);
-                MixRandomly(result, mixed);
+                RandomMerge(result, mixed, true);
                 CopySharedAttributes(mixed, result);
                 --k;
             }

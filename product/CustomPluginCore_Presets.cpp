@@ -10,6 +10,7 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
+#include "core/YTextInputFilter.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLDocument.h"
@@ -34,12 +35,8 @@ YString& MachineRoot() {
 }
 
 YString KeepLettersAndDigits(const YString& text) {
-    YString result;
-    for (int32_t i = 0; i < text.Length(); i++) {
-        const char16_t c = text[i];
-        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-            result.Append(c);
-    }
+    YString result = text;
+    FilterCharacters(result, YTextInputFilter::Alphanumeric());
     return result;
 }
 

@@ -219,7 +219,7 @@ void YFile::Delete(const YString& path) {
 }
 
 void YFile::Rename(const YString& oldPath, const YString& newPath) {
-    if (CompareTextIgnoreAccents(oldPath, newPath) == 0) return;
+    if (oldPath == newPath) return;
     if (!RenamePathNoReplace(oldPath.ToUtf8(), newPath.ToUtf8()))
         ThrowFailure("Could not rename file \"{0}\" to \"{1}\".", errno, oldPath, &newPath);
 }

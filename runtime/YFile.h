@@ -53,9 +53,9 @@ public:
     // Path algebra.
     static YString GetAbsolutePath(YString path);
     static YString CombinePath(YString base, YString relative);
-    // The target relative to base; the empty text when both are the same
-    // (ignoring case and accents), the target itself when they have nothing
-    // in common.
+    // The target relative to base; the empty text when both are the same,
+    // the target itself when they have nothing in common. Components compare
+    // exactly, as names on the disk do: "Foo" and "foo" are two folders.
     static YString GetRelativePath(YString target, YString base);
     static YString GetDirectory(YString path);
     static YString GetFileName(YString path);
@@ -128,8 +128,9 @@ public:
 
     // Deletes a file (or a symbolic link itself), also a read-only one.
     static void Delete(const YString& path);
-    // Renames unless both names are the same apart from accents; never
-    // replaces an existing newPath.
+    // Renames unless both names are the same text (names that differ only
+    // in accents or case are two names on the disk); never replaces an
+    // existing newPath.
     static void Rename(const YString& oldPath, const YString& newPath);
     // Removes an empty directory.
     static void RemoveDirectory(const YString& path);

@@ -44,29 +44,48 @@ const SortedExtensions& Extensions() {
 
 } // namespace YFileIconsDetail
 
-YFileIconChoice ChooseFileIcon(const YString& path) {
+namespace YFileIconsDetail {
+
+YString OwnPicture(const YString& folder) {
+    YString picture = YFile::CombinePath(folder, YString(".directoryicon"));
+    return YFile::Exists(picture) ? picture : YString();
+}
+
+// A folder's choice with the picture that holds for it, or its built-in
+// icon without one.
+YFileIconChoice FolderChoice(const YString& path, const YString& picture) {
     YFileIconChoice choice;
-    const bool directory = YFile::IsDirectory(path);
-    if (directory && YFile::CheckVolume(path)) {
-        // A folder picture holds for every folder below it.
-        for (YString folder = path; !folder.IsEmpty(); folder = YFile::GetDirectory(folder)) {
-            YString picture = YFile::CombinePath(folder, YString(".directoryicon"));
-            if (YFile::Exists(picture)) {
-                choice.icon = YFileIcon::Folder;
-                choice.picturePath = picture;
-                return choice;
-            }
+    choice.icon = YFileIcon::Folder;
+    choice.picturePath = picture;
+    if (!picture.IsEmpty()) return choice;
+    for (const FolderIcon& special : kFolderIcons)
+        if (CompareTextNoCase(path, YFile::GetSystemFolder(special.systemFolder)) == 0) {
+            choice.icon = special.icon;
+            break;
         }
+    return choice;
+}
+
+} // namespace YFileIconsDetail
+
+YString FindFolderPicture(const YString& folder) {
+    if (!YFile::CheckVolume(folder)) return YString();
+    // A folder picture holds for every folder below it.
+    for (YString at = folder; !at.IsEmpty(); at = YFile::GetDirectory(at)) {
+        YString picture = YFileIconsDetail::OwnPicture(at);
+        if (!picture.IsEmpty()) return picture;
     }
-    if (directory) {
-        choice.icon = YFileIcon::Folder;
-        for (const YFileIconsDetail::FolderIcon& special : YFileIconsDetail::kFolderIcons)
-            if (CompareTextNoCase(path, YFile::GetSystemFolder(special.systemFolder)) == 0) {
-                choice.icon = special.icon;
-                break;
-            }
-        return choice;
-    }
+    return YString();
+}
+
+YFileIconChoice ChooseListedFolderIcon(const YString& path, const YString& parentPicture) {
+    const YString own = YFileIconsDetail::OwnPicture(path);
+    return YFileIconsDetail::FolderChoice(path, own.IsEmpty() ? parentPicture : own);
+}
+
+YFileIconChoice ChooseFileIcon(const YString& path) {
+    if (YFile::IsDirectory(path)) return YFileIconsDetail::FolderChoice(path, FindFolderPicture(path));
+    YFileIconChoice choice;
     choice.icon = ChooseFileTypeIcon(path);
     return choice;
 }

@@ -31,3 +31,11 @@ struct YFileIconChoice {
 YFileIconChoice ChooseFileIcon(const YString& path);
 // The icon of a file by its extension alone (case and accents ignored).
 YFileIcon ChooseFileTypeIcon(const YString& path);
+// The ".directoryicon" that holds for folder: its own or the nearest one
+// above it; empty when there is none (or folder is no folder).
+YString FindFolderPicture(const YString& folder);
+// The icon of a folder that a listing has just reported, as ChooseFileIcon
+// chooses it, given what FindFolderPicture said for the listed folder above
+// it: only the folder's own picture is looked for, so a listing searches
+// the folders above its entries once instead of once per entry.
+YFileIconChoice ChooseListedFolderIcon(const YString& path, const YString& parentPicture);

@@ -104,14 +104,14 @@ YString YFile::CombinePath(YString base, YString relative) {
 }
 
 YString YFile::GetRelativePath(YString target, YString base) {
-    if (CompareTextNoCase(target, base) == 0) return YString();
+    if (target == base) return YString();
     if (base.IsEmpty()) return target;
     YStringArray targetParts, baseParts;
     target.Split(u'/', targetParts, YString());
     base.Split(u'/', baseParts, YString());
     const int32_t common = std::min(targetParts.Count(), baseParts.Count());
     int32_t i = 0;
-    while (i < common && CompareTextNoCase(targetParts[i], baseParts[i]) == 0) ++i;
+    while (i < common && targetParts[i] == baseParts[i]) ++i;
     if (i == 0) return target;
     YString result;
     for (int32_t j = i; j < baseParts.Count(); ++j) result = CombinePath(result, YString(".."));

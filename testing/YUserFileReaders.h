@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,9 +37,17 @@ struct Reader {
     std::function<bool(const YString& path)> refuses;
 };
 
-// Copies path to target (its folders made first).
+// Copies path to target (its folders made first); what is not a regular
+// file (a device, a pipe) is linked there instead, as a user's folder
+// could hold it.
 inline void Place(const YString& path, const YString& target) {
     YFile::CreatePath(YFile::GetDirectory(target));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.ToUtf8(), error)) {
+        std::filesystem::remove(target.ToUtf8(), error);
+        std::filesystem::create_symlink(path.ToUtf8(), target.ToUtf8());
+        return;
+    }
     YFile::CopyFile(path, target);
 }
 

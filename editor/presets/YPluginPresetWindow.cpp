@@ -4,9 +4,9 @@
 #include "core/YFormatter.h"
 #include "core/YLabelRef.h"
 #include "core/YTextCompare.h"
+#include "core/YTextInputFilter.h"
 #include "editor/presets/YPluginPresetHost.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YListControl.h"
 #include "gui/controls/YStaticControls.h"
@@ -172,7 +172,7 @@ template <typename Action> void YPluginPresetWindow::Guarded(Action action) {
 
 bool YPluginPresetWindow::AskName(const YString& title, YString& name) {
     for (;;) {
-        if (!RunEditDialog(*this, title, name, true, YCharacterFilter::Any(), false)) return false;
+        if (!RunEditDialog(*this, title, name, true, YTextInputFilter::AnyText(), false)) return false;
         try {
             // Neither a path nor a name the preset tree could not keep.
             CheckIndexName(name);

@@ -8,11 +8,11 @@
 #include "core/YLabelRef.h"
 #include "core/YRandom.h"
 #include "core/YTextCompare.h"
+#include "core/YTextInputFilter.h"
 #include "editor/presets/YPresetsBar.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListItem.h"
@@ -612,8 +612,8 @@ bool YPresetWindow::CheckTypedName(YControl& owner, const YString& name) {
 bool YPresetWindow::AskName(YString& name, YString& infoText) {
     for (;;) {
         if (!RunEditDialogWithInfo(*this, YString::Static("Enter the name of the new preset"), name,
-                                   YString::Static("Information"), infoText, true, YCharacterFilter::Any(),
-                                   false))
+                                   YString::Static("Information"), infoText, true,
+                                   YTextInputFilter::AnyText(), false))
             return false;
         // An empty name asks again (the client's rule); a bad one says why.
         if (name.IsEmpty() || CheckTypedName(*this, name)) return true;
@@ -662,7 +662,7 @@ void YPresetWindow::AddFolder() {
     YString name("New folder ");
     for (;;) {
         if (!RunEditDialog(*this, YString::Static("Enter the name of the new folder"), name, true,
-                           YCharacterFilter::Any(), false))
+                           YTextInputFilter::AnyText(), false))
             return;
         if (CheckTypedName(*this, name)) break;
     }
@@ -676,7 +676,7 @@ void YPresetWindow::RenameFolder() {
     YString name = LastName(model.currentFolder);
     for (;;) {
         if (!RunEditDialog(*this, YString::Static("Enter the new name of the folder"), name, true,
-                           YCharacterFilter::Any(), false))
+                           YTextInputFilter::AnyText(), false))
             return;
         if (CheckTypedName(*this, name)) break;
     }
@@ -847,8 +847,8 @@ void YPresetWindow::RenamePreset() {
     });
     for (;;) {
         if (!RunEditDialogWithInfo(*this, YString::Static("Rename preset"), name,
-                                   YString::Static("Information"), infoText, true, YCharacterFilter::Any(),
-                                   false))
+                                   YString::Static("Information"), infoText, true,
+                                   YTextInputFilter::AnyText(), false))
             return;
         if (CheckTypedName(*this, name)) break;
     }
@@ -893,7 +893,7 @@ void YPresetWindow::EditPresetInfo() {
     if (row < 0 || !info) return;
     YString text = info->GetText();
     if (!RunEditDialogMultiLine(*this, YString::Static("Edit preset information"), text, true,
-                                YCharacterFilter::Any(), false))
+                                YTextInputFilter::AnyText(), false))
         return;
     Changing([&] { model.EditPresetInfo(row, text); });
     Refresh();

@@ -109,6 +109,22 @@ const YBitmap* GetFileIcon(YString path) {
     return BuiltInIcon(caches, choice.icon);
 }
 
+YListedFolderIcons::YListedFolderIcons(const YString& folder) : parentPicture(FindFolderPicture(folder)) {}
+
+const YBitmap* YListedFolderIcons::Get(const YString& subFolderPath) {
+    const YFileIconChoice choice = ChooseListedFolderIcon(subFolderPath, parentPicture);
+    IconCaches& caches = Caches();
+    std::lock_guard<std::mutex> hold(caches.lock);
+    if (choice.picturePath.IsEmpty()) return BuiltInIcon(caches, choice.icon);
+    if (choice.picturePath != parentPicture) return FolderPicture(caches, choice.picturePath);
+    // A refused picture above would be stamped again for every sub-folder.
+    if (!parentLoaded) {
+        parentBitmap = FolderPicture(caches, parentPicture);
+        parentLoaded = true;
+    }
+    return parentBitmap;
+}
+
 const YBitmap* GetFileTypeIcon(const YString& path) {
     const YFileIcon icon = ChooseFileTypeIcon(path);
     IconCaches& caches = Caches();

@@ -19,4 +19,20 @@ const YBitmap* GetFileIcon(YString path);
 // the one its extension gives, without asking the disk again.
 const YBitmap* GetFileTypeIcon(const YString& path);
 
+// The icons of the sub-folders that one listing of a folder reports, as
+// GetFileIcon gives them, with the folders above them searched for a
+// picture once for the whole listing: each sub-folder then costs one look
+// for its own picture instead of one per folder up to the root.
+// Threads: the thread that made it (the caches are locked).
+class YListedFolderIcons {
+public:
+    explicit YListedFolderIcons(const YString& folder);
+    const YBitmap* Get(const YString& subFolderPath);
+
+private:
+    YString parentPicture;
+    const YBitmap* parentBitmap = nullptr;
+    bool parentLoaded = false;
+};
+
 constexpr int32_t kMaxFolderPictureSide = 256;

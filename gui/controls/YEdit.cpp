@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "core/YTextInputFilter.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YOnScreenKeyboard.h"
@@ -80,7 +80,7 @@ void DrawKeyboardIcon(YAlphaMask& mask) {
 } // namespace YEditDetail
 
 YEdit::YEdit(YControl* parent, const YString& controlId, const YString& initialText, bool withKeyboardButton)
-    : YControl(parent, controlId), text(initialText), filter(&YCharacterFilter::Any()) {
+    : YControl(parent, controlId), text(initialText), filter(&YTextInputFilter::AnyText()) {
     controlType = 17;
     verticalBar = new YScrollBar(this, YString::Static("VScrollBar"), 2, 0, 100, 0, 10);
     (new YSideLayout(this, 1))->Add(*verticalBar);
@@ -197,7 +197,7 @@ void YEdit::CollapseSelection() {
     if (had) InvalidateControl();
 }
 
-void YEdit::SetFilter(const YCharacterFilter& newFilter) {
+void YEdit::SetFilter(const YTextInputFilter& newFilter) {
     if (&newFilter == filter) return;
     filter = &newFilter;
     InvalidateControl();
@@ -264,7 +264,7 @@ void YEdit::PasteFromClipboard() {
     for (int32_t i = 0; i < pasted.Length(); ++i) {
         char16_t c = pasted[i];
         if (singleLine && c <= 32) c = ' ';
-        if (filter->Accept(c)) kept.Append(c);
+        if (filter->IsAllowed(c)) kept.Append(c);
     }
     kept = kept.Mid(0, std::min(kept.Length(), maxLength - text.Length()));
     const int32_t at = std::min(caret, text.Length());
@@ -644,7 +644,7 @@ int32_t YEdit::OnEvent(YInputEvent& event) {
         // DEL is a control character, not text (Ctrl+Backspace gives it on
         // some systems).
         if (event.Character > 31 && event.Character != 0x7F && text.Length() < maxLength &&
-            filter->Accept(event.Character))
+            filter->IsAllowed(event.Character))
             InsertChar(event.Character);
         return 1;
     case kFocusIn:
@@ -705,7 +705,7 @@ void YEdit::ReadAttributes(YXMLItem& e) {
     if (const YVariant* v = YAttributeAccess::Find(e, "selectionend")) end = v->GetInt();
     SetSelection(anchor, end);
     if (const YVariant* v = YAttributeAccess::Find(e, "filter"))
-        SetFilter(YCharacterFilter::ByName(v->GetString()));
+        SetFilter(YTextInputFilter::ForAttribute(v->GetString()));
 }
 
 void YEdit::GetHelpEntry(YXMLItem& item) {

@@ -8,7 +8,7 @@
 #include "gui/core/YControl.h"
 
 class YButton;
-class YCharacterFilter;
+class YTextInputFilter;
 class YFont;
 class YMenu;
 class YOnScreenKeyboard;
@@ -61,8 +61,8 @@ public:
     bool HasSelection() const noexcept;
     int32_t GetSelectionAnchor() const noexcept { return selectionAnchor; }
     int32_t GetSelectionEnd() const noexcept { return selectionEnd; }
-    void SetFilter(const YCharacterFilter& newFilter);
-    const YCharacterFilter& GetFilter() const noexcept { return *filter; }
+    void SetFilter(const YTextInputFilter& newFilter);
+    const YTextInputFilter& GetFilter() const noexcept { return *filter; }
     void SetMultiLine(bool on);
     // Gives other this edit's text, font, caret, selection, limit, filter,
     // mask, placeholder, row count, option bits and minimal client size.
@@ -168,7 +168,7 @@ private:
     YScrollBar* verticalBar = nullptr;
     YScrollBar* horizontalBar = nullptr;
     int32_t maxLength = 2147483647;
-    const YCharacterFilter* filter;
+    const YTextInputFilter* filter;
     bool dragSelecting = false;
     void OnContextMenuResult(YControlRecord* record);
     void OnKeyButton(YClickRecord* record);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/YTextInputFilter.h"
 #include "graphics/YLabelContent.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YStaticControls.h"
@@ -57,7 +57,7 @@ void StoreKeyValue(YButton& key, int32_t value) {
 
 using namespace YOnScreenKeyboardDetail;
 
-YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const YCharacterFilter* filter,
+YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const YTextInputFilter* filter,
                                      bool multiLine)
     : YControl(parent, id) {
     controlType = 0;
@@ -74,7 +74,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
         buttonLayout = new YSideLayout(this, 3);
         keyArea = new YObjectLayout(this, 0);
     }
-    const uint8_t classes = filter ? filter->GetCharacterClasses() : 0x17;
+    const uint8_t classes = filter ? filter->GetKeyboardPanels() : 0x17;
     autoCapitals = true;
     capitals = false;
 
@@ -87,8 +87,8 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
         auto* container = new YPanel(block, YString::Static("SpacebarContainer"), false);
         block->GetLastLayout()->Add(*container);
         new YOccupyBorderLayout(container, 30, 0, 40, 0);
-        auto* space =
-            new YButton(container, YString::Static("Spacebar"), YLabelRef(YString(), YControlConstants::kSingleLineText));
+        auto* space = new YButton(container, YString::Static("Spacebar"),
+                                  YLabelRef(YString(), YControlConstants::kSingleLineText));
         space->Clear(YControlFlag::TabStop);
         StoreKeyValue(*space, 32);
         space->clickEvent.AddMethodHandler(this, &YOnScreenKeyboard::OnCharacterKey);
@@ -126,7 +126,7 @@ YButton* YOnScreenKeyboard::AddSpecialKey(YControl& panel, YControlLayout& layou
 }
 
 void YOnScreenKeyboard::AddButtonLine(YOnScreenKeyboard& keyboard, YControl& panel, const char* characters,
-                                      const YCharacterFilter* filter, int32_t leftMargin,
+                                      const YTextInputFilter* filter, int32_t leftMargin,
                                       int32_t rightMargin) {
     auto* row = new YPanel(&panel, YString::Static("ButtonLine"), false);
     row->controlType = 0;
@@ -136,13 +136,14 @@ void YOnScreenKeyboard::AddButtonLine(YOnScreenKeyboard& keyboard, YControl& pan
     auto* keys = new YObjectLayout(row, 0);
     for (const char* c = characters; *c; ++c) {
         const char text[2] = {*c, 0};
-        auto* key = new YButton(row, YString(), YLabelRef(YString::FromUtf8(text), YControlConstants::kSingleLineText));
+        auto* key = new YButton(row, YString(),
+                                YLabelRef(YString::FromUtf8(text), YControlConstants::kSingleLineText));
         key->Clear(YControlFlag::TabStop);
         key->SetFont(kLargeFont);
         StoreKeyValue(*key, uint8_t(*c));
         key->clickEvent.AddMethodHandler(&keyboard, &YOnScreenKeyboard::OnCharacterKey);
         keys->Add(*key);
-        if (filter && !filter->Accept(char16_t(uint8_t(*c)))) key->SetEnabled(false);
+        if (filter && !filter->IsAllowed(char16_t(uint8_t(*c)))) key->SetEnabled(false);
     }
 }
 

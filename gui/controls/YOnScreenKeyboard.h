@@ -5,7 +5,7 @@
 #include "gui/core/YControl.h"
 
 class YButton;
-class YCharacterFilter;
+class YTextInputFilter;
 class YControlLayout;
 class YEdit;
 struct YClickRecord;
@@ -19,13 +19,13 @@ struct YClickRecord;
 class YOnScreenKeyboard : public YControl {
 public:
     // filter null: every key group (classes 0x17) and every key enabled.
-    YOnScreenKeyboard(YControl* parent, const YString& id, const YCharacterFilter* filter, bool multiLine);
+    YOnScreenKeyboard(YControl* parent, const YString& id, const YTextInputFilter* filter, bool multiLine);
     ~YOnScreenKeyboard() override;
 
     // One row of character keys in panel's last layout, margins unscaled;
     // keys the filter refuses are disabled.
     static void AddButtonLine(YOnScreenKeyboard& keyboard, YControl& panel, const char* characters,
-                              const YCharacterFilter* filter, int32_t leftMargin, int32_t rightMargin);
+                              const YTextInputFilter* filter, int32_t leftMargin, int32_t rightMargin);
     void OnCharacterKey(YClickRecord* record);
     void OnSpecialKey(YClickRecord* record);
     // The key value a key button carries.

@@ -30,7 +30,7 @@ public:
     // "id", then "default" (the default and the index) and "value" (the
     // index, and the default too when "default" is absent), each a name.
     void LoadAttributes(YXMLItem& item) override;
-    const YInputFilter& GetInputFilter() const override { return YInputFilter::AnyText(); }
+    const YTextInputFilter& GetInputFilter() const override { return YTextInputFilter::AnyText(); }
     YString GetLabelText() const override { return GetDisplayText(); }
     // The name at the index, referring to the static name.
     YString GetDisplayText() const override { return names.GetNameText(cell.Get()); }

@@ -1,7 +1,7 @@
 // The directory tree's operation buttons: Create, Rename and Delete of the
 // selected folder, the quick roots, the drives menu and the favourites menu.
 
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include <algorithm>
 #include <functional>
@@ -82,7 +82,7 @@ void YDirectoryTree::AddOperationButtons(YControlLayout* layout, bool noBackgrou
 }
 
 bool YDirectoryTree::AskName(const YString& title, YString& text) {
-    return RunEditDialog(*this, title, text, true, YCharacterFilter::Any(), false);
+    return RunEditDialog(*this, title, text, true, YTextInputFilter::AnyText(), false);
 }
 
 void YDirectoryTree::OnCreateDirectory() {

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YControlConstants.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YOnScreenKeyboard.h"
@@ -52,7 +52,7 @@ template <typename CopyOut> bool RunModal(YEditorDialog& dialog, CopyOut copyOut
 using namespace YEditorDialogDetail;
 
 YEditorDialog::YEditorDialog(YControl* parent, const YString& id, const YString& caption, const YString& text,
-                             bool withCancel, const YCharacterFilter& inputFilter, bool hideText,
+                             bool withCancel, const YTextInputFilter& inputFilter, bool hideText,
                              int32_t kind, bool readOnly)
     : YControl(DialogContextOf(*parent), id) {
     YControl* owner = parent->GetRoot();
@@ -152,14 +152,14 @@ void YEditorDialog::RunAcceptedHandler(YEditorDialogRecord* record) {
 }
 
 bool RunEditDialog(YControl& parent, const YString& caption, YString& text, bool withCancel,
-                   const YCharacterFilter& inputFilter, bool hideText) {
+                   const YTextInputFilter& inputFilter, bool hideText) {
     YEditorDialog dialog(&parent, YString::Static("EditDialog"), caption, text, withCancel, inputFilter,
                          hideText, YEditorDialog::kOneLine, false);
     return RunModal(dialog, [&] { text = dialog.GetEditor()->GetText(); });
 }
 
 bool RunEditDialogMultiLine(YControl& parent, const YString& caption, YString& text, bool withCancel,
-                            const YCharacterFilter& inputFilter, bool hideText) {
+                            const YTextInputFilter& inputFilter, bool hideText) {
     YEditorDialog dialog(&parent, YString::Static("EditDialogMultiLine"), caption, text, withCancel,
                          inputFilter, hideText, YEditorDialog::kMultiLine, false);
     return RunModal(dialog, [&] { text = dialog.GetEditor()->GetText(); });
@@ -167,7 +167,7 @@ bool RunEditDialogMultiLine(YControl& parent, const YString& caption, YString& t
 
 bool RunEditDialogWithInfo(YControl& parent, const YString& caption, YString& name,
                            const YString& infoCaption, YString& info, bool withCancel,
-                           const YCharacterFilter& inputFilter, bool hideText) {
+                           const YTextInputFilter& inputFilter, bool hideText) {
     YEditorDialog dialog(&parent, YString::Static("EditDialogWithInfo"), caption, name, withCancel,
                          inputFilter, hideText, YEditorDialog::kWithInfo, false);
     YEdit& infoEditor = *dialog.GetInfoEditor();
@@ -182,13 +182,13 @@ bool RunEditDialogWithInfo(YControl& parent, const YString& caption, YString& na
 
 void ShowTextDialog(YControl& parent, const YString& caption, const YString& text) {
     YEditorDialog dialog(&parent, YString::Static("EditDialogMultiLine"), caption, text, false,
-                         YCharacterFilter::Any(), false, YEditorDialog::kMultiLine, true);
+                         YTextInputFilter::AnyText(), false, YEditorDialog::kMultiLine, true);
     RunModal(dialog, [] {});
 }
 
 YEditorDialog* CreateEditDialog(YControl& parent, const YString& caption, const YString& text,
                                 std::function<void(YEditorDialog&, const YString&)> handler, bool withCancel,
-                                const YCharacterFilter& inputFilter, bool hideText) {
+                                const YTextInputFilter& inputFilter, bool hideText) {
     auto* dialog = new YEditorDialog(&parent, YString::Static("EditDialog"), caption, text, withCancel,
                                      inputFilter, hideText, YEditorDialog::kOneLine, false);
     if (handler) {

@@ -7,7 +7,7 @@
 #include "runtime/YEvent.h"
 
 class YButton;
-class YCharacterFilter;
+class YTextInputFilter;
 class YEdit;
 class YPanel;
 
@@ -31,7 +31,7 @@ public:
     enum Kind : int32_t { kOneLine = 0, kMultiLine = 1, kWithInfo = 2 };
 
     YEditorDialog(YControl* parent, const YString& id, const YString& caption, const YString& text,
-                  bool withCancel, const YCharacterFilter& inputFilter, bool hideText, int32_t kind,
+                  bool withCancel, const YTextInputFilter& inputFilter, bool hideText, int32_t kind,
                   bool readOnly);
     ~YEditorDialog() override;
 
@@ -62,16 +62,16 @@ private:
 // otherwise they stay as they were. Validation (empty names, existing files)
 // is the caller's: it shows a box when it refuses the text.
 bool RunEditDialog(YControl& parent, const YString& caption, YString& text, bool withCancel,
-                   const YCharacterFilter& inputFilter, bool hideText);
+                   const YTextInputFilter& inputFilter, bool hideText);
 bool RunEditDialogMultiLine(YControl& parent, const YString& caption, YString& text, bool withCancel,
-                            const YCharacterFilter& inputFilter, bool hideText);
+                            const YTextInputFilter& inputFilter, bool hideText);
 bool RunEditDialogWithInfo(YControl& parent, const YString& caption, YString& name,
                            const YString& infoCaption, YString& info, bool withCancel,
-                           const YCharacterFilter& inputFilter, bool hideText);
+                           const YTextInputFilter& inputFilter, bool hideText);
 // Shows a long text (a log, a report) read-only with a single Ok.
 void ShowTextDialog(YControl& parent, const YString& caption, const YString& text);
 // A one-line dialog shown without a modal loop; handler gets the text when
 // Ok closes it. The caller owns the dialog and deletes it.
 YEditorDialog* CreateEditDialog(YControl& parent, const YString& caption, const YString& text,
                                 std::function<void(YEditorDialog&, const YString&)> handler, bool withCancel,
-                                const YCharacterFilter& inputFilter, bool hideText);
+                                const YTextInputFilter& inputFilter, bool hideText);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YKnob.h"
 #include "gui/controls/YStaticControls.h"
@@ -18,7 +18,7 @@
 
 YExpressionDialog::YExpressionDialog(YControl* parent, YEnvelopeGraph& graph)
     : YEditorDialog(parent, YString::Static("GraphExpression"), YString::Static("Expression evaluator"),
-                    YString(), false, YCharacterFilter::Any(), false, kOneLine, false),
+                    YString(), false, YTextInputFilter::AnyText(), false, kOneLine, false),
       PointCount(YValueCell<int32_t>(16), kMinPoints, kMaxPoints), Graph(&graph) {
     PointCount.SetIncrements(1, 10);
     controlEvents[kChangeEvent].ConnectMethod(this, &YExpressionDialog::OnEdited);

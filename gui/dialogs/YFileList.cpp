@@ -1,10 +1,11 @@
 #include "gui/dialogs/YFileList.h"
 
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/dialogs/YEditorDialog.h"
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -141,9 +142,13 @@ void YFileList::SetDirectory(const YString& path, const YFileTypeFilterList* fil
     if (showDirectories) {
         YStringArray names;
         YFile::GetFileList(true, false, directory, directory, false, names, nullptr, nullptr);
+        // Without icons no folder picture is looked for.
+        std::optional<YListedFolderIcons> icons;
+        if (showIcons && names.Count()) icons.emplace(directory);
         for (const YString& name : names)
-            entries->Add(new YFileListItem(name, name, YFileListItem::kDirectory,
-                                           GetFileIcon(YFile::CombinePath(directory, name))));
+            entries->Add(
+                new YFileListItem(name, name, YFileListItem::kDirectory,
+                                  icons ? icons->Get(YFile::CombinePath(directory, name)) : nullptr));
     }
     YStringArray names;
     std::unique_ptr<YFileListDetail::FilterAdapter> adapter;
@@ -208,7 +213,7 @@ bool YFileList::OnDeleteKey() {
 }
 
 bool YFileList::AskNewName(const YString& title, YString& text) {
-    return RunEditDialog(*this, title, text, true, YCharacterFilter::Any(), false);
+    return RunEditDialog(*this, title, text, true, YTextInputFilter::AnyText(), false);
 }
 
 void YFileList::OnRename() {

@@ -21,6 +21,8 @@ public:
     bool IsDirectory() const noexcept { return (flags & kDirectory) != 0; }
     const YString& GetName() const noexcept { return name; }
     const YString& GetLabelText() const noexcept { return labelText; }
+    // Null for the style's own icon.
+    const YBitmap* GetFileIcon() const noexcept { return fileIcon; }
     // Takes a new name and the label shown for it.
     void Rename(const YString& newName, const YString& newLabel);
     // The list's order of the name against text (digit runs compare by

@@ -1,5 +1,6 @@
 #include "io/streams/YFileStream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,7 @@ int64_t YFileStream::Open(const YString& fileName, int32_t flags) {
         if (flags & kCreate) {
             // A write-protected file is replaced rather than refused; a
             // missing one is no error.
-            if (!fileName.IsEmpty()) RemoveFile(path);
+            RemoveFile(path);
             mode = "w+b";
         } else {
             mode = "r+b";
@@ -54,6 +55,14 @@ int64_t YFileStream::Open(const YString& fileName, int32_t flags) {
     }
     std::FILE* file = OpenBufferedFile(path, mode);
     if (!file) {
+        // A device or pipe where a file should be (the zero device, a pipe
+        // nobody writes) is refused at once; it would never end or never
+        // open.
+        if (errno == ENODEV && !(flags & kWrite)) {
+            YFormatter formatter{YString::Static("File \"{0}\" is not a regular file and is not read.")};
+            formatter.AddText(name);
+            throw YException::FromFormatter(YString(), formatter, YException::kOpen);
+        }
         if (flags & kCreate)
             FailWithSystemError(
                 "File \"{0}\" could not be created. Make sure there is no write-protected file "

@@ -32,7 +32,9 @@ public:
     // filename cannot be created. This is an internal error." (code 0) when
     // there is no name at all, and the could-not-be-opened or
     // could-not-be-created message (code 257) when the system refuses; the
-    // stream is then closed with its name set.
+    // stream is then closed with its name set. Read-only, only a regular file
+    // opens (without waiting): a device or a pipe throws "File \"{0}\" is not
+    // a regular file and is not read." (code 257).
     int64_t Open(const YString& fileName, int32_t flags);
     // Errors of the C library are ignored.
     void Close() noexcept;

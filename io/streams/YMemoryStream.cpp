@@ -83,17 +83,19 @@ int32_t YMemoryStream::ReadLine(char* buffer, int32_t capacity) {
     const uint8_t* bytes = storage.GetData();
     int32_t stored = 0;
     while (position < size) {
-        if (stored == capacity - 1) {
-            buffer[stored] = 0;
-            return 1;
-        }
+        if (stored == capacity - 1) break;
         const uint8_t byte = bytes[position++];
         if (byte == 13) continue;
-        if (byte == 10) break;
+        if (byte == 10) {
+            buffer[stored] = 0;
+            return 0;
+        }
         buffer[stored++] = char(byte);
     }
     buffer[stored] = 0;
-    return 0;
+    // A full buffer is a piece of a longer line, even when the data end
+    // with it: the next call answers the end.
+    return stored == capacity - 1 ? 1 : 0;
 }
 
 int64_t YMemoryStream::Seek(int64_t offset, int32_t origin) {

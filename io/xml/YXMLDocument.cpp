@@ -115,7 +115,7 @@ bool ReadCompleteXMLText(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget
     item.Clear();
     item.SetName(YString());
     CompletionWatch watch(item);
-    XMLLineSource source(stream);
+    XMLLineSource source(stream, &budget);
     XMLTokenizer tokenizer(source);
     return ParseXMLText(watch, tokenizer, budget) && watch.closed;
 }

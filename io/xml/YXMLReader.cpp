@@ -560,8 +560,8 @@ private:
 // ---------------------------------------------------------------------------
 // Line source
 
-XMLLineSource::XMLLineSource(YStream& source)
-    : stream(source), data(new uint8_t[size_t(kBufferSize) + size_t(kPadding)]()),
+XMLLineSource::XMLLineSource(YStream& source, YXMLLoadBudget* budget)
+    : stream(source, budget), data(new uint8_t[size_t(kBufferSize) + size_t(kPadding)]()),
       utf8(YTextEncoding::Find(YString("utf-8"))), encoding(utf8) {
     input.stream = &stream;
     input.data = data.get();
@@ -750,13 +750,20 @@ bool XMLLineSource::ReadLine(std::u16string& line) {
 
 int64_t XMLLineSource::EndOnErrorStream::Read(void* buffer, int64_t size) {
     if (failed) return 0;
+    int64_t read;
     try {
-        return inner.Read(buffer, size);
+        read = inner.Read(buffer, size);
     } catch (const YException&) {
         // A stream that fails part-way ends the input there.
         failed = true;
         return 0;
     }
+    if (budget && read > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        zeroBytes += std::count(bytes, bytes + read, uint8_t(0));
+        if (zeroBytes > budget->GetLimits().text) budget->Exceed(true);
+    }
+    return read;
 }
 
 // ---------------------------------------------------------------------------
@@ -1380,7 +1387,7 @@ void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     // A document without elements must not leave the old name behind.
     item.SetName(YString());
     XMLTreeBuilder builder(item);
-    XMLLineSource source(stream);
+    XMLLineSource source(stream, &budget);
     XMLTokenizer tokenizer(source);
     YKeptForReuse<YXMLReaderDetail::ParserNames>::Lease names(YXMLReaderDetail::KeptParserNames());
     const YXMLReaderDetail::ParserNames::ParseScope scope{*names};

@@ -35,7 +35,10 @@ public:
     // compares starting inside the line stay inside the buffer.
     static constexpr int32_t kPadding = 32;
 
-    explicit XMLLineSource(YStream& stream);
+    // With a budget, the zero bytes of the input count as characters of
+    // text: they end lines, which no other count sees, so an input of
+    // nothing but zero bytes would otherwise be read without end.
+    explicit XMLLineSource(YStream& stream, YXMLLoadBudget* budget = nullptr);
     XMLLineSource(const XMLLineSource&) = delete;
     XMLLineSource& operator=(const XMLLineSource&) = delete;
 
@@ -78,11 +81,15 @@ private:
     // line it was collecting.
     class EndOnErrorStream final : public YStream {
     public:
-        explicit EndOnErrorStream(YStream& inner) noexcept : inner(inner) {}
+        EndOnErrorStream(YStream& inner, YXMLLoadBudget* budget) noexcept : inner(inner), budget(budget) {}
+        // Refuses through the budget once the zero bytes read pass its text
+        // limit.
         int64_t Read(void* buffer, int64_t size) override;
 
     private:
         YStream& inner;
+        YXMLLoadBudget* budget;
+        int64_t zeroBytes = 0;
         bool failed = false;
     };
 

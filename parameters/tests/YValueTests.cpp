@@ -528,17 +528,17 @@ TEST(YValueTests, InputFiltersAcceptTheirCharacters) {
     YIntValue integer(YValueCell<int32_t>(0), 0, 1);
     const char* const* modes = kModes;
     YChoiceValue choice(YValueCell<int32_t>(0), &modes, 3);
-    EXPECT_EQ(real.GetInputFilter().GetInputKind(), 6);
-    EXPECT_EQ(integer.GetInputFilter().GetInputKind(), 2);
-    EXPECT_EQ(choice.GetInputFilter().GetInputKind(), 23);
-    EXPECT_EQ(YInputFilter::Alphanumeric().GetInputKind(), 3);
-    for (char16_t c : {u'0', u'9', u',', u'.', u'-'}) EXPECT_TRUE(real.GetInputFilter().Accepts(c));
-    EXPECT_FALSE(real.GetInputFilter().Accepts(u'a'));
-    EXPECT_TRUE(integer.GetInputFilter().Accepts(u'-'));
-    EXPECT_FALSE(integer.GetInputFilter().Accepts(u'.'));
-    EXPECT_TRUE(YInputFilter::Alphanumeric().Accepts(u'Q'));
-    EXPECT_FALSE(YInputFilter::Alphanumeric().Accepts(u'-'));
-    EXPECT_TRUE(choice.GetInputFilter().Accepts(u'\u00c4'));
+    EXPECT_EQ(real.GetInputFilter().GetKeyboardPanels(), 6);
+    EXPECT_EQ(integer.GetInputFilter().GetKeyboardPanels(), 2);
+    EXPECT_EQ(choice.GetInputFilter().GetKeyboardPanels(), 23);
+    EXPECT_EQ(YTextInputFilter::Alphanumeric().GetKeyboardPanels(), 3);
+    for (char16_t c : {u'0', u'9', u',', u'.', u'-'}) EXPECT_TRUE(real.GetInputFilter().IsAllowed(c));
+    EXPECT_FALSE(real.GetInputFilter().IsAllowed(u'a'));
+    EXPECT_TRUE(integer.GetInputFilter().IsAllowed(u'-'));
+    EXPECT_FALSE(integer.GetInputFilter().IsAllowed(u'.'));
+    EXPECT_TRUE(YTextInputFilter::Alphanumeric().IsAllowed(u'Q'));
+    EXPECT_FALSE(YTextInputFilter::Alphanumeric().IsAllowed(u'-'));
+    EXPECT_TRUE(choice.GetInputFilter().IsAllowed(u'\u00c4'));
 }
 
 TEST(YValueTests, ChoicePositionsRoundHalvesToEven) {

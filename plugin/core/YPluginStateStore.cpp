@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YTextInputFilter.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
@@ -462,11 +463,9 @@ void YPluginStateStore::StoreProcessingOptions(YXMLStore& store) {
 // --- Names and reports ---
 
 YString YPluginStateStore::GetStateRootName(const YString& pluginName) {
-    YString name;
-    for (int32_t i = 0; i < pluginName.Length(); ++i) {
-        const char16_t c = pluginName[i];
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) name.Append(c);
-    }
+    YString name = pluginName;
+    name.RemoveWhitespace();
+    FilterCharacters(name, YTextInputFilter::Alphanumeric());
     name.Append(YString::Static("settings"));
     return name;
 }

@@ -184,6 +184,50 @@ TEST(YPresetRandomizerTests, HostileWeightsAndDepthsEndQuietly) {
     EXPECT_EQ(c.client.loads, 19);
 }
 
+// Two presets, so that every call mixes the second one into the first:
+// an attribute of the second comes over with odds 1/3, its value with 1/2,
+// the value of a sub-item both hold with 1/8 + 6/8 x 1/2 (a whole copy, or
+// the recursive merge), and a sub-item only the second holds is appended
+// with 1/2, never with its own sub-items.
+TEST(YPresetRandomizerTests, MixingTakesFromTheSecondPresetWithTheMergesOdds) {
+    RandomCollection c([](YXMLItem& root) {
+        for (int32_t i = 0; i < 2; ++i) {
+            YXMLItem& preset = root.AddSubItem(YString("preset"));
+            SetInt(preset, "v", i);
+            preset.Value().SetInt(i);
+            preset.AddSubItem(YString("band")).Value().SetInt(i);
+            preset.AddSubItem(YString::FromUtf8("only" + std::to_string(i))).AddSubItem(YString("child"));
+        }
+    });
+    struct Row {
+        const char* what;
+        double odds;
+    };
+    const Row rows[] = {{"attribute", 1.0 / 3}, {"value", 0.5}, {"shared sub-item", 0.5}, {"appended", 0.5}};
+    constexpr int32_t kTrials = 2000;
+    for (const uint64_t seed : {uint64_t(1), uint64_t(0x5DEECE66D), uint64_t(987654321)}) {
+        GlobalRandom.Seed(seed);
+        int32_t taken[4] = {};
+        for (int32_t trial = 0; trial < kTrials; ++trial) {
+            ASSERT_EQ(c.manager.GenerateRandomSettings(), 2) << seed;
+            YXMLItem& result = c.client.last;
+            // The first preset's own sub-item keeps its child.
+            const YXMLItem* own0 = result.FindSubItem(YString("only0"));
+            const int32_t second = own0 && own0->GetSubItemCount() == 1 ? 1 : 0;
+            const YXMLItem* appended = result.FindSubItem(YString::FromUtf8("only" + std::to_string(second)));
+            taken[0] += result.GetRequiredAttribute(Key("v")).GetInt() == second;
+            taken[1] += result.GetValue().GetInt() == second;
+            taken[2] += result.GetRequiredSubItem(YString("band")).GetValue().GetInt() == second;
+            taken[3] += appended != nullptr;
+            if (appended) {
+                ASSERT_EQ(appended->GetSubItemCount(), 0) << seed << " trial " << trial;
+            }
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(double(taken[i]) / kTrials, rows[i].odds, 0.05) << rows[i].what << ", seed " << seed;
+    }
+}
+
 } // namespace YPresetRandomizerTestsDetail
 
 // The first preset brings its own content alone: the shared attributes of

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "core/YException.h"
 #include "io/module/YModule.h"
@@ -12,6 +15,7 @@
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetBackup.h"
 #include "product/CustomPlugin.h"
+#include "testing/YCallDeadline.h"
 #include "testing/YHostileDocuments.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -21,6 +25,11 @@
 namespace OutsideFileBudgetsTestsDetail {
 
 void DropWarning(const YString&) {}
+
+std::vector<std::string> recordedWarnings;
+void RecordWarning(const YString& text) {
+    recordedWarnings.push_back(text.ToUtf8());
+}
 
 // Below the loader's general limits (two million nodes), far beyond what
 // any of these files can be: before each reader had its own budget, each
@@ -89,6 +98,37 @@ TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesHostileFilesWithinIts
                 << reader.name << " kept memory after " << file;
         }
     }
+    YModuleDecRef(module);
+    SetWarningBoxHook(previous);
+}
+
+// The zero device linked where a user's file should be, or a pipe that
+// nobody writes: each reader refuses it at once and keeps its defaults,
+// and what it reports is one line.
+TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesADeviceOrAPipeAtOnce) {
+    YTemporaryFolder folder;
+    YScopedUserFolders user(folder);
+    recordedWarnings.clear();
+    const YWarningBoxHook previous = SetWarningBoxHook(&RecordWarning);
+    YPluginCreationInfo info;
+    info.productName = YString("OstrelCompressor");
+    info.category = YString("Dynamics");
+    YTestHostAdapter host;
+    CustomPlugin* plugin = CreateCustomPlugin(info);
+    ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, 512));
+    YModule* module = YModuleRegistry::Acquire(YString("OutsideFileBudgetsTests"));
+    ASSERT_NE(module, nullptr);
+    module->SetDataFolderName(YString("OstrelCompressor"));
+    std::filesystem::create_symlink("/dev/zero", folder.PathOf("zero"));
+    ASSERT_EQ(mkfifo(folder.PathOf("pipe").c_str(), 0600), 0);
+    for (const YUserFileReaders::Reader& reader : YUserFileReaders::All(*plugin, *module)) {
+        for (const char* file : {"zero", "pipe"}) {
+            const YCallDeadline deadline(10, reader.name);
+            EXPECT_TRUE(reader.refuses(folder.TextOf(file))) << reader.name << " took " << file;
+        }
+    }
+    for (const std::string& warning : recordedWarnings)
+        EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
     YModuleDecRef(module);
     SetWarningBoxHook(previous);
 }

@@ -84,8 +84,10 @@ TEST(YFilePathsTests, RelativePathFollowsCommonComponents) {
     };
     for (const Case& c :
          {Case{"C:/a/b/c.txt", "C:/a/d/e", "../../b/c.txt"}, Case{"C:/a/b", "C:/a", "b"},
-          Case{"C:/a", "C:/a/b", ".."}, Case{"D:/x", "C:/x", "D:/x"}, Case{"C:/A/b", "c:/a/B", ""},
-          Case{"C:/a/b/c", "C:/A", "b/c"}, Case{"x", "", "x"}, Case{"/home/u/a", "/home/u", "a"},
+          Case{"C:/a", "C:/a/b", ".."}, Case{"D:/x", "C:/x", "D:/x"}, Case{"C:/a/b/c", "C:/a", "b/c"},
+          // Names differing in case are other folders.
+          Case{"/t/Foo/a.wav", "/t/foo", "../Foo/a.wav"}, Case{"/t/A", "/t/a", "../A"},
+          Case{"C:/A/b", "c:/a/B", "C:/A/b"}, Case{"x", "", "x"}, Case{"/home/u/a", "/home/u", "a"},
           Case{"/opt/x", "/home/u", "../../opt/x"}, Case{"/home/u/", "/home/u", ""}})
         EXPECT_EQ(YFile::GetRelativePath(YString::FromUtf8(c.target), YString::FromUtf8(c.base)),
                   YString::FromUtf8(c.relative))

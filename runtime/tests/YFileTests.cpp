@@ -265,9 +265,12 @@ TEST(YFileTests, DeleteRenameAndRemove) {
               "Could not delete file \"" + folder.PathOf("missing") + "\". " + std::strerror(ENOENT));
     EXPECT_EQ(deleteCode, 0);
 
-    // Names that differ only in accents count as the same name.
+    // Names that differ only in accents or case are two names.
     folder.WriteFile("cafe", "1");
     YFile::Rename(folder.TextOf("cafe"), folder.TextOf("caf\xC3\xA9"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"caf\xC3\xA9"}));
+    YFile::Rename(folder.TextOf("caf\xC3\xA9"), folder.TextOf("cafe"));
+    YFile::Rename(folder.TextOf("cafe"), folder.TextOf("cafe"));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"cafe"}));
     YFile::Rename(folder.TextOf("cafe"), folder.TextOf("CAFE"));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"CAFE"}));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenu.h"
 #include "gui/controls/YScrollBar.h"
@@ -136,12 +136,12 @@ TEST_F(YEditTests, KeysMoveTheCaretSelectAndEditWithOneChangeEventEach) {
 
 TEST_F(YEditTests, TypingFollowsTheFilterAndTheLimitAndEnterCommitsOnlyWithAHandler) {
     YEdit* edit = Edit("");
-    edit->SetFilter(YCharacterFilter::ByName(YString::Static("INT")));
+    edit->SetFilter(YTextInputFilter::ForAttribute(YString::Static("INT")));
     Type(*edit, u"1a2-b3.");
     EXPECT_EQ(edit->GetText().ToUtf8(), "12-3");
     EXPECT_EQ(listener.changes, 4);
 
-    edit->SetFilter(YCharacterFilter::Any());
+    edit->SetFilter(YTextInputFilter::AnyText());
     edit->SetText(YString::Static("ab"));
     edit->SetCursorPos(2);
     edit->SetMaxLength(3);
@@ -203,7 +203,18 @@ TEST_F(YEditTests, SelectionEndsAndTheCaretStayInsideTheText) {
     EXPECT_EQ(edit->GetCursorPos(), 5);
     EXPECT_EQ(edit->GetSelectionAnchor(), 0);
     EXPECT_EQ(edit->GetSelectionEnd(), 5);
-    EXPECT_EQ(&edit->GetFilter(), &YCharacterFilter::Float());
+    EXPECT_EQ(&edit->GetFilter(), &YTextInputFilter::RealNumber());
+    // The attribute's value is compared without case or accents.
+    for (auto [value, filter] : {std::pair{"INT", &YTextInputFilter::Integer()},
+                                 {"\xC3\x8Dnt", &YTextInputFilter::Integer()},
+                                 {"fl\xC3\xB4" "at", &YTextInputFilter::RealNumber()},
+                                 {"text", &YTextInputFilter::AnyText()}}) {
+        YVariant v;
+        v.SetText(YString::FromUtf8(value));
+        element.SetAttribute(YHashedString("filter"), v);
+        edit->ReadAttributes(element);
+        EXPECT_EQ(&edit->GetFilter(), filter) << value;
+    }
 }
 
 TEST_F(YEditTests, DoubleClicksSelectWordsOfLettersAndDigits) {
@@ -294,7 +305,7 @@ TEST_F(YEditTests, UpAndDownKeepTheCaretsColumnInMultiLineText) {
 TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
     YEdit* from = Edit("hello");
     from->SetMaxLength(8);
-    from->SetFilter(YCharacterFilter::Integer());
+    from->SetFilter(YTextInputFilter::Integer());
     from->SetCursorPos(4);
     from->SetSelection(1, 3);
     from->maskCharacter = '#';
@@ -311,7 +322,7 @@ TEST_F(YEditTests, CopySettingsToGivesAnotherEditTheFieldsState) {
     EXPECT_EQ(to.GetSelectionAnchor(), 1);
     EXPECT_EQ(to.GetSelectionEnd(), 3);
     EXPECT_EQ(to.GetMaxLength(), 8);
-    EXPECT_EQ(&to.GetFilter(), &YCharacterFilter::Integer());
+    EXPECT_EQ(&to.GetFilter(), &YTextInputFilter::Integer());
     EXPECT_EQ(to.maskCharacter, u'#');
     EXPECT_EQ(to.placeholder.ToUtf8(), "name");
     EXPECT_EQ(to.fontIndex, 4);

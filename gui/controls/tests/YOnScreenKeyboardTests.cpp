@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
 #include "testing/YTestGUIFixture.h"
 
@@ -47,12 +47,12 @@ TEST(YOnScreenKeyboardTests, BlocksAndEnabledKeysFollowTheFilter) {
     YTestGUIFixture gui;
     struct Case {
         const char* name;
-        const YCharacterFilter* filter;
+        const YTextInputFilter* filter;
         bool letters, numbers, pointEnabled, minusEnabled;
     };
     const Case cases[] = {
-        {"int", &YCharacterFilter::Integer(), false, true, false, true},
-        {"float", &YCharacterFilter::Float(), false, true, true, true},
+        {"int", &YTextInputFilter::Integer(), false, true, false, true},
+        {"float", &YTextInputFilter::RealNumber(), false, true, true, true},
         {"none", nullptr, true, true, true, true},
     };
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(YOnScreenKeyboardTests, SpecialKeysEditTheTargetAndNoTargetGetsNothing) {
 TEST(YOnScreenKeyboardTests, AnEditsKeyboardFollowsItsFilterAndLines) {
     YTestGUIFixture gui;
     YEdit edit(gui.module.GetContextControl(), YString::Static("edit"), YString::Static("12"));
-    edit.SetFilter(YCharacterFilter::Integer());
+    edit.SetFilter(YTextInputFilter::Integer());
     edit.SetMultiLine(true);
     std::unique_ptr<YOnScreenKeyboard> keyboard(edit.CreateKeyboard(gui.module.GetContextControl()));
     EXPECT_EQ(keyboard->GetId().ToUtf8(), "Keyboard");

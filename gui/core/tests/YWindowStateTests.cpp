@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
@@ -11,6 +15,7 @@
 #include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
+#include "testing/YCallDeadline.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace {
@@ -174,6 +179,33 @@ TEST_F(YWindowStateTests, TheStateFileComesBackWhenTheWindowIsLaidOutAgain) {
     EXPECT_EQ(again->size, (YPoint{320, 240}));
     EXPECT_TRUE(again->Has(YControlFlag::PositionRestored));
     delete again;
+}
+
+// The zero device linked as the state file, or a pipe that nobody writes:
+// the window opens at once where it was asked to, as without a file.
+TEST_F(YWindowStateTests, AStateFileThatIsADeviceOrAPipeIsRefusedAtOnce) {
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "zero device");
+        auto* window = new YControl(gui.Context(), YString::Static("Hostile"));
+        const std::string path = window->GetWindowStatePath().ToUtf8();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::remove(path);
+        if (pipe)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", path);
+        {
+            const YCallDeadline deadline(10, "a window reading its state file");
+            window->OpenWindow(nullptr, YString::Static("W"), true, {40, 50}, {100, 100}, false);
+            window->Clear(YControlFlag::GrowToMinimal);
+            window->Clear(YControlFlag::MoveToScreenCenter);
+            window->ShowWindow();
+        }
+        EXPECT_FALSE(window->Has(YControlFlag::PositionRestored));
+        EXPECT_EQ(window->size, (YPoint{100, 100}));
+        delete window;
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(YWindowStateTests, AnIdNamesNoFileOutsideTheDataFolder) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/controls/YCharacterFilter.h"
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YStaticControls.h"
 #include "gui/dialogs/YEditorDialog.h"
@@ -69,7 +69,7 @@ TEST_P(YDialogDesktopTests, OneKeyTypedIntoTheEditGivesOneCharacter) {
                        passedOn = hostToolkit.Presses();
                        host->Key(kEscape);
                    }});
-    RunEditDialog(*window->root, YString::Static("Enter new value"), text, true, YCharacterFilter::Any(),
+    RunEditDialog(*window->root, YString::Static("Enter new value"), text, true, YTextInputFilter::AnyText(),
                   false);
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(typed.ToUtf8(), "8");
@@ -107,7 +107,8 @@ TEST_P(YDialogDesktopTests, ADialogOpensWhereItIsPlacedEveryTime) {
                                                 host->Key(kEscape);
                                             }});
         YString text = YString::Static("1");
-        RunEditDialog(*field, YString::Static("Enter new value"), text, true, YCharacterFilter::Any(), false);
+        RunEditDialog(*field, YString::Static("Enter new value"), text, true, YTextInputFilter::AnyText(),
+                      false);
         EXPECT_FALSE(driver.gaveUp) << "shown at " << shown.x << "," << shown.y << ", placed at " << placed.x
                                     << "," << placed.y;
         EXPECT_EQ(framed, GetParam());

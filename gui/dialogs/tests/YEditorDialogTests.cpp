@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/YTextInputFilter.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/controls/YStaticControls.h"
@@ -100,7 +100,7 @@ TEST_F(YEditorDialogTests, OkCopiesTheTextOutAndEveryOtherEndKeepsIt) {
                                                 }
                                             }});
         const bool accepted =
-            RunEditDialog(Parent(), YString::Static("Name"), text, true, YCharacterFilter::Any(), false);
+            RunEditDialog(Parent(), YString::Static("Name"), text, true, YTextInputFilter::AnyText(), false);
         EXPECT_FALSE(driver.gaveUp);
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(text.ToUtf8(), c.accepted ? "xy" : "Preset 1");
@@ -132,7 +132,7 @@ TEST_F(YEditorDialogTests, KindsCaptionsHiddenTextAndInfo) {
          },
          [&](YEditorDialog&) { host.Key(kEscape); }});
     EXPECT_FALSE(RunEditDialogWithInfo(Parent(), YString(), name, YString::Static("Info"), info, true,
-                                       YCharacterFilter::Any(), true));
+                                       YTextInputFilter::AnyText(), true));
     EXPECT_EQ(captionType, 0);
     EXPECT_EQ(mask, u'#');
     EXPECT_TRUE(keyboardTypesIntoName);
@@ -150,7 +150,7 @@ TEST_F(YEditorDialogTests, KindsCaptionsHiddenTextAndInfo) {
                                           },
                                           [&](YEditorDialog& dialog) { ClickOn(*dialog.GetOkButton()); }});
     EXPECT_TRUE(RunEditDialogWithInfo(Parent(), YString::Static("Save preset"), name, YString::Static("Info"),
-                                      info, true, YCharacterFilter::Any(), false));
+                                      info, true, YTextInputFilter::AnyText(), false));
     EXPECT_EQ(infoCaption.ToUtf8(), "Info");
     EXPECT_EQ(name.ToUtf8(), "Cold");
     EXPECT_EQ(info.ToUtf8(), "Fast");
@@ -177,7 +177,7 @@ TEST_F(YEditorDialogTests, TheKeyboardTypesAHiddenName) {
          },
          [&](YEditorDialog&) { host.Key(kReturn); }});
     EXPECT_TRUE(
-        RunEditDialog(Parent(), YString::Static("Password"), text, true, YCharacterFilter::Any(), true));
+        RunEditDialog(Parent(), YString::Static("Password"), text, true, YTextInputFilter::AnyText(), true));
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(text.ToUtf8(), "Qw");
 }
@@ -236,7 +236,7 @@ TEST_F(YEditorDialogTests, AModelessDialogHandsTheTextToItsHandler) {
                 ShowErrorBox(self, YLabelRef(YString::Static("A name is needed."), 8));
             }
         },
-        true, YCharacterFilter::Any(), false);
+        true, YTextInputFilter::AnyText(), false);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->Has(YControlFlag::Modeless));
     host.Pump(3000,
@@ -261,8 +261,8 @@ TEST_F(YEditorDialogTests, ADialogClosedFromItsOwnHandler) {
         fill->SetAction(std::make_shared<std::function<void()>>([&dialog] { dialog.CloseWithResult(1); }));
         fill->Click();
     }});
-    EXPECT_TRUE(
-        RunEditDialog(Parent(), YString::Static("Frequency"), text, true, YCharacterFilter::Float(), false));
+    EXPECT_TRUE(RunEditDialog(Parent(), YString::Static("Frequency"), text, true,
+                              YTextInputFilter::RealNumber(), false));
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_EQ(text.ToUtf8(), "440");
 }

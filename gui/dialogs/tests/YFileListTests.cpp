@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/YBitmap.h"
+#include "graphics/YPNGImage.h"
+#include "graphics/fileicons/YFileIconBitmaps.h"
 #include "gui/controls/YButton.h"
 #include "gui/core/YDialogServices.h"
 #include "io/resources/YFileTypeFilter.h"
@@ -115,6 +118,36 @@ TEST_F(YFileListTests, ListsInNaturalOrderFilesBeforeDirectoriesAndLabelsBySingl
     EXPECT_GE(YFileList(window, YString(), false, true).itemHeight, 18);
 }
 
+// Folders show the pictures GetFileIcon gives each of them (its own, or the
+// nearest one above it), with the folders above looked at once for the
+// listing; without icons no picture is looked for, and each folder shows
+// the style's own icon.
+TEST_F(YFileListTests, FoldersShowTheirPicturesOnlyWithIcons) {
+    std::filesystem::create_directory(folder.PathOf("own"));
+    for (const char* picture : {".directoryicon", "own/.directoryicon"}) {
+        YBitmap bitmap(16, 16);
+        SaveBitmapAsPNG(bitmap, YString::FromUtf8(folder.PathOf(picture).c_str()));
+    }
+    std::filesystem::create_directory(folder.PathOf("plain"));
+    for (const bool icons : {false, true}) {
+        SCOPED_TRACE(icons);
+        auto* fresh = new YFileList(window, YString::Static("fresh"), true, icons);
+        fresh->SetDirectory(Dir(), nullptr);
+        int32_t folders = 0;
+        for (int32_t i = 0; i < fresh->Count(); ++i) {
+            const YFileListItem& entry = *fresh->GetEntry(i);
+            if (!entry.IsDirectory()) continue;
+            ++folders;
+            const YString path = YFile::CombinePath(Dir(), entry.GetName());
+            EXPECT_EQ(entry.GetFileIcon(), icons ? GetFileIcon(path) : nullptr) << entry.GetName().ToUtf8();
+            EXPECT_NE(GetFileIcon(path), nullptr);
+        }
+        EXPECT_EQ(folders, 2);
+        delete fresh;
+    }
+    EXPECT_NE(GetFileIcon(folder.TextOf("own")), GetFileIcon(folder.TextOf("plain")));
+}
+
 // Numbers inside names order by value, as the list's own example has it;
 // a name is found exactly before one that only compares equal.
 TEST_F(YFileListTests, NumbersInsideNamesOrderByValueAndNamesAreFoundExactly) {
@@ -178,6 +211,24 @@ TEST_F(YFileListTests, RenameTrimsAppendsTheSingleExtensionAndRefusesUnsafeNames
     list->cancel = true;
     list->OnRename();
     EXPECT_EQ(Labels(), (std::vector<std::string>{"b", "c"}));
+}
+
+// "Cafe" and "Café" are two names on the disk: the rename happens, and a
+// fresh listing shows what the list showed.
+TEST_F(YFileListTests, ARenameThatChangesOnlyAccentsRenamesOnTheDisk) {
+    folder.WriteFile("Cafe.wav", "x");
+    YFileTypeFilterList one;
+    one.Add(YString::Static("Wave"), YString::Static("wav"));
+    list->SetDirectory(Dir(), &one);
+    list->SelectIndex(0, false);
+    list->typed = "Caf\xC3\xA9";
+    list->OnRename();
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(OnDisk("Caf\xC3\xA9.wav"));
+    EXPECT_FALSE(OnDisk("Cafe.wav"));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Caf\xC3\xA9"}));
+    list->SetDirectory(Dir(), &one);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Caf\xC3\xA9"}));
 }
 
 TEST_F(YFileListTests, DeleteAsksWithNoAsTheDefaultAndTheKeyDoesTheSame) {

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,6 +77,20 @@ void ConnectToLoopback(YTCPClientStream& stream, uint16_t port) {
     stream.Create();
     stream.Remote().FromAddress(HostToNetwork32(0x7F000001), 0);
     stream.Connect(port);
+}
+
+// A stream that creates its socket again closes the one it had: the handle
+// is the stream's own, so nobody else could close it.
+TEST(YSocketStreamTests, CreatingAgainClosesTheSocketItHad) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    YTCPClientStream stream;
+    stream.Create();
+    const auto before = openDescriptors();
+    for (int32_t i = 0; i < 50; ++i) stream.Create();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(YSocketStreamTests, AddressTextsAndDottedParsing) {

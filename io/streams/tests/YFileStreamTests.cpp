@@ -9,9 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/YException.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMappedFileStream.h"
+#include "testing/YCallDeadline.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -19,6 +22,10 @@ namespace YFileStreamTestsDetail {
 
 std::string OpenedMessage(const std::string& path, const char* error) {
     return "File \"" + path + "\" could not be opened. Make sure that it exists.\nError: \"" + error + "\".";
+}
+
+std::string NotRegularMessage(const std::string& path) {
+    return "File \"" + path + "\" is not a regular file and is not read.";
 }
 
 std::string CreatedMessage(const std::string& path, const char* error) {
@@ -48,6 +55,10 @@ TEST_F(YFileStreamTests, FailedOpensNameTheFileAndLeaveTheStreamClosed) {
     WriteFile(existing, "data");
     const std::string missing = PathOf("missing.bin");
     const std::string inMissingFolder = PathOf("nowhere/new.bin");
+    // Neither may block the open or feed a reader for ever.
+    const std::string zeroLink = PathOf("zero.bin"), pipe = PathOf("pipe.bin");
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string path;
         int32_t flags;
@@ -61,8 +72,12 @@ TEST_F(YFileStreamTests, FailedOpensNameTheFileAndLeaveTheStreamClosed) {
         {existing, 0, OpenedMessage(existing, "Invalid argument")},
         {existing, 4, CreatedMessage(existing, "Invalid argument")},
         {folder.Path(), 1, OpenedMessage(folder.Path(), "Is a directory")},
+        {"/dev/zero", 1, NotRegularMessage("/dev/zero")},
+        {zeroLink, 1, NotRegularMessage(zeroLink)},
+        {pipe, 1, NotRegularMessage(pipe)},
     };
     for (const Case& c : cases) {
+        const YCallDeadline deadline(10, "opening a file stream");
         YFileStream s;
         ExpectThrows([&] { s.Open(YString::FromUtf8(c.path), c.flags); }, c.message, 257);
         EXPECT_FALSE(s.IsOpen()) << c.path;
@@ -87,6 +102,16 @@ TEST_F(YFileStreamTests, EmptyNameReopensThePreviousFile) {
     char buffer[16] = {};
     EXPECT_EQ(s.Read(buffer, 16), 10);
     EXPECT_STREQ(buffer, "0123456789");
+
+    // Created anew, the reopened name is deleted first: another name of the
+    // old file keeps its bytes.
+    const std::string other = PathOf("other name.bin");
+    std::filesystem::create_hard_link(path, other);
+    EXPECT_EQ(s.Open(YString(), 6), 0);
+    s.Write("new", 3);
+    s.Close();
+    EXPECT_EQ(ReadFile(other), "0123456789");
+    EXPECT_EQ(ReadFile(path), "new");
 }
 
 TEST_F(YFileStreamTests, CreatedFileGrowsWhileTheEndTestKeepsTheSizeAtOpen) {
@@ -246,6 +271,8 @@ TEST_F(YFileStreamTests, MappingFailuresNameTheStep) {
     const std::string empty = PathOf("empty.bin");
     WriteFile(empty, "");
     const std::string missing = PathOf("missing.bin");
+    const std::string pipe = PathOf("pipe.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string path, message;
     };
@@ -253,8 +280,10 @@ TEST_F(YFileStreamTests, MappingFailuresNameTheStep) {
         {missing, "Could not open file " + missing + " for mapping. Error: No such file or directory"},
         {folder.Path(), "Could not open file " + folder.Path() + " for mapping. Error: Is a directory"},
         {empty, "Could not create file mapping for " + empty + ". Error: Invalid argument"},
+        {pipe, "Could not open file " + pipe + " for mapping. Error: No such device"},
     };
     for (const Case& c : cases) {
+        const YCallDeadline deadline(10, "opening a mapped file stream");
         YMappedFileStream s;
         ExpectThrows([&] { s.Open(YString::FromUtf8(c.path)); }, c.message, 0);
         EXPECT_FALSE(s.IsOpen());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -517,6 +518,53 @@ TEST(YXMLLoadTests, ATreeBeyondTheLoadLimitsIsRefusedInEveryForm) {
             Load(loaded, bytes, true);
             EXPECT_EQ(loaded.Compare(c.tree), 0);
         }
+    }
+}
+
+// Endless zero bytes, as the zero device behind a file's name gives them
+// (here ending after 256 MiB).
+class ZeroStream final : public YStream {
+public:
+    static constexpr int64_t kEnd = int64_t(256) << 20;
+    int64_t Read(void* buffer, int64_t size) override {
+        const int64_t count = std::min(size, kEnd - position);
+        if (count <= 0) return 0;
+        std::memset(buffer, 0, size_t(count));
+        position += count;
+        read += count;
+        return count;
+    }
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        position = std::clamp(origin == 0   ? offset
+                              : origin == 1 ? position + offset
+                                            : kEnd + offset,
+                              int64_t(0), kEnd);
+        return position;
+    }
+    int64_t GetPosition() override { return position; }
+    int64_t GetSize() override { return kEnd; }
+    bool IsEnd() override { return position >= kEnd; }
+    int64_t position = 0, read = 0;
+};
+
+// Zero bytes end lines and build nothing, so no other count sees them:
+// they count as text, and an input of nothing else is refused having read
+// little more than the limit.
+TEST(YXMLLoadTests, ZeroBytesCountAgainstTheTextLimit) {
+    const YXMLLoadLimitsScope scope({100, 1 << 20});
+    struct Case {
+        const char* form;
+        void (*load)(YXMLItem&, YStream&);
+    };
+    for (const Case& c :
+         {Case{"lenient", [](YXMLItem&item, YStream&s) { YXMLDocument::Load(item, s); }},
+          Case{"strict", [](YXMLItem&item, YStream&s) { YXMLDocument::LoadStrict(item, s); }},
+          Case{"text", [](YXMLItem&item, YStream&s) { YXMLDocument::ReadXMLText(item, s); }}}) {
+        ZeroStream zeros;
+        YXMLItem item;
+        ExpectThrows([&] { c.load(item, zeros); }, "The document holds more than 1048576 characters of text.",
+                     YException::kData);
+        EXPECT_LT(zeros.read, int64_t(4) << 20) << c.form;
     }
 }
 
