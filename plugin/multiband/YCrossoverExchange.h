@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "plugin/multiband/YMultibandCrossover.h"
 #include "runtime/YEvent.h"
@@ -47,8 +48,10 @@ public:
     // the same settings, instead of building it again: the set-up that a
     // design's new latency needs, after the audio thread took that design.
     void KeepAtNextInstall() noexcept { keepAtInstall.store(true); }
-    // Whether a block or a load asked for a build that has not run yet.
+    // Whether a block or a load asked for a build that has not run yet, and
+    // whether a build runs now.
     bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
+    bool IsDesigning() const noexcept { return designing.load(std::memory_order_acquire); }
     // A change the next block follows (in place, or by asking for a build),
     // and the set-up's forgetting of it.
     void MarkPending() noexcept { reinitPending.store(true); }
@@ -75,6 +78,10 @@ public:
     // set-up's. Any thread.
     int32_t DesignedLatency() const noexcept { return designedLatency.load(std::memory_order_acquire); }
     int32_t DesignedMode() const noexcept { return designedMode.load(std::memory_order_acquire); }
+    // The crossovers designed aside so far, and the thread that designed the
+    // last of them: what the tests of the hand-over see. Any thread.
+    int64_t DesignCount() const noexcept { return designCount.load(std::memory_order_acquire); }
+    std::thread::id LastDesignThread() const noexcept { return designThread.load(std::memory_order_acquire); }
     // Frees what the audio thread put aside and, with offered, the crossover
     // it has not taken yet.
     void FreeSpares(bool offered) noexcept;
@@ -98,11 +105,22 @@ private:
     // askedSettings again.
     template <typename Built> int32_t Offer(const YCrossoverSettings settings, Built built) {
         FreeSpares(false);
+        // Until it is offered the blocks ask for no other design of these
+        // settings (they go on with the crossover in effect).
+        struct Designing {
+            std::atomic<bool>& flag;
+            explicit Designing(std::atomic<bool>& f) noexcept : flag(f) {
+                flag.store(true, std::memory_order_release);
+            }
+            ~Designing() { flag.store(false, std::memory_order_release); }
+        } during(designing);
         std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
         built(next->Mode());
         const int32_t builtLatency = next->Latency();
         designedMode.store(next->Mode(), std::memory_order_release);
         designedLatency.store(builtLatency, std::memory_order_release);
+        designThread.store(std::this_thread::get_id(), std::memory_order_release);
+        designCount.fetch_add(1, std::memory_order_acq_rel);
         // One the audio thread has not taken yet is outdated by this one.
         delete offered.exchange(next.release());
         return builtLatency;
@@ -124,6 +142,10 @@ private:
     std::mutex buildMutex;
     // Raised by the audio thread when it asked for a build; cleared by the build.
     std::atomic<bool> buildAsked{false};
+    // From the moment a build took the request until its crossover is offered.
+    std::atomic<bool> designing{false};
+    std::atomic<int64_t> designCount{0};
+    std::atomic<std::thread::id> designThread{};
     // What the block that raised buildAsked wanted; written by the audio
     // thread (or the set-up, which keeps it out) only while the flag is
     // down, read by the UI while it is up.

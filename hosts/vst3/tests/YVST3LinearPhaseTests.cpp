@@ -171,12 +171,18 @@ TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
     PhaseProduct analog, switched;
     ValueQueue on(switched.LinearPhaseId(), 1);
     on.points.push_back({0, 1.0});
-    for (int32_t b = 0; b < 8; ++b) {
+    // The host's UI thread calls now and then, as hosts do between blocks;
+    // the design, made on the plug-ins' worker, reaches it at one of them.
+    YTestDeadline deadline(10.0);
+    for (int32_t b = 0; b < 8 || (switched.recorder.latencies.empty() && !deadline.Passed()); ++b) {
         analog.Run();
         switched.Run(b == 0 ? &on : nullptr);
-        // The host's UI thread calls now and then, as hosts do between blocks.
         switched.Idle(60);
+        if (b >= 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A block with the new crossover in effect.
+    analog.Run();
+    switched.Run();
     ASSERT_FALSE(switched.recorder.latencies.empty()) << "no latency restart";
     EXPECT_EQ(switched.recorder.latencies.back(), kLinearPhaseLatency);
     EXPECT_EQ(switched.adapter->getLatencySamples(), kLinearPhaseLatency);
