@@ -9,6 +9,7 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "runtime/YEvent.h"
 
 namespace YVST3HostValuesDetail {
 
@@ -53,6 +54,33 @@ void YVST3HostValues::SetPending(vst3::ParamID id, double value) {
         }
     if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped});
     havePendingValues.store(true, std::memory_order_release);
+}
+
+void YVST3HostValues::DeliverNow(vst3::ParamID id, double value) {
+    YAudioPlugin* p = host.GetPlugin();
+    if (!p || (id >= kFirstControllerId && id != kBypassId) || !std::isfinite(value)) return;
+    // A host echoing the plug-in's own edit is not applied twice.
+    if (p->GetAutomation().EchoCounter().load() > 0) return;
+    if (id == kBypassId) {
+        YScopedLock parameter(p->Locks().GetParameterLock());
+        YScopedLock processing(p->Locks().GetProcessingLock(), true, 0);
+        p->SetBypass(value > 0.5);
+        return;
+    }
+    const std::pair<int32_t, double> one{int32_t(id), std::clamp(value, 0.0, 1.0)};
+    p->Ramps().SetParametersFromHostNow(&one, 1);
+}
+
+void YVST3HostValues::ReplacePending(vst3::ParamID id, double value) {
+    if (!havePendingValues.load(std::memory_order_acquire) || !std::isfinite(value)) return;
+    // Should an edit ever come from a block, it only tries the lock.
+    if (!pendingLock.Acquire(!YIsRealtimeEventThread())) return;
+    for (PendingValue& pending : pendingValues)
+        if (pending.id == id) {
+            pending.value = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
+            break;
+        }
+    pendingLock.Release();
 }
 
 void YVST3HostValues::DeliverPending() {

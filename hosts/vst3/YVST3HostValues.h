@@ -16,8 +16,9 @@ class YAudioPluginInterface;
 // one did, the bypass switch that a busy plug-in has yet to get, and the
 // points of each block, applied to the plug-in as program changes, bypass,
 // MIDI controller messages or values of its own parameters.
-// Threads: Reserve, FindPending, SetPending, DeliverPending, ForgetPending
-// and the controller channels on the host's UI thread;
+// Threads: Reserve, FindPending, SetPending, DeliverNow, ReplacePending,
+// DeliverPending, ForgetPending and the controller channels on the host's UI
+// thread;
 // ReadChanges on the audio thread, where it only tries locks and never
 // allocates: room for every pending value is reserved with the list, and
 // the audio thread empties it when its lock is free, keeping the memory.
@@ -44,6 +45,14 @@ public:
     // (within 0..1) or bypass (0 or 1); other ids and values that are no
     // number are not kept.
     void SetPending(vst3::ParamID id, double value);
+    // What the host set for id into the plug-in now, the entry kept for the
+    // host to read back: while no block runs, none would deliver it. UI
+    // thread; waits for the locks a starting block may hold.
+    void DeliverNow(vst3::ParamID id, double value);
+    // An edit of the plug-in's own (the editor's, a load's) replaces what the
+    // host set for id: the host reads back the edit's value. UI thread (on
+    // the audio thread it only tries the lock).
+    void ReplacePending(vst3::ParamID id, double value);
     // The values the host set that no block has delivered (and a bypass
     // switch kept from a busy block) into the plug-in now: a state saved
     // next holds them. UI thread; waits for the locks a running block holds.

@@ -284,6 +284,33 @@ TEST(YVST3ParameterTests, ReadingAValueAfterTheHostSetItGivesItUntilABlockDelive
     EXPECT_EQ(adapter.getParamNormalized(Adapter::kProgramId), 0.0);
 }
 
+// A host that runs no block (a deactivated plug-in): what it sets reaches
+// the plug-in at once, and reads back as it set it until the plug-in's own
+// edit of the parameter (its editor's), which the host then reads instead.
+TEST(YVST3ParameterTests, WithNoBlocksHostValuesReachThePlugInAndItsEditsReadBack) {
+    GainInstance instance;
+    Adapter& adapter = *instance.adapter;
+    Handler handler;
+    adapter.setComponentHandler(&handler);
+    adapter.setProcessing(0);
+    adapter.setActive(0);
+    const vst3::ParamID gain = instance.GainId();
+    ASSERT_EQ(adapter.setParamNormalized(gain, 0.25), vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(instance.plugin->gain.GetNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.25);
+    ASSERT_EQ(adapter.setParamNormalized(Adapter::kBypassId, 1.0), vst3::kResultOk);
+    EXPECT_TRUE(instance.plugin->GetBuiltIns().bypass.IsOn());
+
+    adapter.BeginParameterEdit(int32_t(gain));
+    adapter.SetParameterAutomated(int32_t(gain), 0.6);
+    adapter.EndParameterEdit(int32_t(gain));
+    EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.6);
+    instance.plugin->SetBypass(false);
+    adapter.SendBypassAutomation();
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 0.0);
+    adapter.setComponentHandler(nullptr);
+}
+
 TEST(YVST3ParameterTests, BypassTextsDescribeTheAskedValueBothWays) {
     GainInstance instance;
     Adapter& adapter = *instance.adapter;
