@@ -16,6 +16,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "parameters/YParameter.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/multiband/YAudioPluginMB.h"
@@ -103,10 +104,11 @@ using namespace YVST3LinearPhaseLoadThreadTestsDetail;
 
 // The host's run loop turns while blocks of a tone run at their pace: a
 // state holding Linear Phase loaded with one point of 0.6 after it, as
-// automation sends, and the first switch in a process by a point of 1.
-// Either is one design, made outside the run loop's slices (the switch's on
-// a thread other than the UI's), while the blocks go on with the crossover
-// in effect; at most the one block of the hand-over's set-up passes dry.
+// automation sends, the first switch in a process by a point of 1, and a
+// switch in the editor. Each is one design, made outside the run loop's
+// slices (all but the load's on a thread other than the UI's), while the
+// blocks go on with the crossover in effect; at most the one block of the
+// hand-over's set-up passes dry.
 TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThreadWhileTheyGoOn) {
     // A state holding Linear Phase, saved at another rate than the rows', so
     // that their design sizes are new to the process.
@@ -130,12 +132,17 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         StopLoadProduct(*source);
     }
 
+    // How the switch comes: a load and a point after it, a point, or an edit
+    // on the UI thread as the editor's button makes it.
+    enum class Way { kLoadAndPoint, kPoint, kEdit };
     struct Case {
         double rate;
-        bool load;
-        double point;
+        Way way;
+        double value;
     };
-    for (const Case& c : {Case{48000.0, true, 0.6}, Case{192000.0, false, 1.0}}) {
+    for (const Case& c : {Case{48000.0, Way::kLoadAndPoint, 0.6}, Case{192000.0, Way::kPoint, 1.0},
+                          Case{24000.0, Way::kEdit, 1.0}}) {
+        const bool load = c.way == Way::kLoadAndPoint;
         YVST3TestFrame runLoop;
         LoadRunLoopHandler handler(runLoop);
         auto product = MakeLoadProduct(c.rate, &handler);
@@ -149,7 +156,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         const YCrossoverExchange& exchange = saturator->GetCrossoverExchange();
         Block block(1, 1, 2, kLoadBlock);
         ValueQueue point(SwitchId(*product), 1);
-        point.points.push_back({0, c.point});
+        point.points.push_back({0, c.value});
         std::atomic<bool> sendPoint{false};
         int64_t dryBefore = 0, designsBefore = 0;
         double longestSlice = 0, longestWait = 0;
@@ -165,10 +172,17 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
             dryBefore = plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount();
             designsBefore = exchange.DesignCount();
             saved.position = 0;
-            if (c.load) {
+            if (load) {
                 ASSERT_EQ(product->setState(&saved), vst3::kResultOk);
             }
-            sendPoint.store(true);
+            if (c.way == Way::kEdit) {
+                YAutomatable* value = plugin.GetHostTable().GetParameter(int32_t(point.id));
+                ASSERT_NE(value, nullptr);
+                value->SetNormalizedChecked(c.value);
+                dynamic_cast<YParameter&>(*value).SetState(true, false, true);
+            } else {
+                sendPoint.store(true);
+            }
             // The run loop's ticks for a second of blocks, each slice timed by
             // the processor time of this thread, which a busy machine does
             // not stretch, and by the clock, loosely, for a wait on a design.
@@ -190,7 +204,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         EXPECT_EQ(exchange.DesignCount() - designsBefore, 1) << c.rate;
         // A load makes its design inside setState, which reports the new
         // latency before it returns; a point's is the worker's.
-        if (!c.load) {
+        if (!load) {
             EXPECT_NE(exchange.LastDesignThread(), std::this_thread::get_id()) << c.rate;
         }
         EXPECT_LT(longestSlice, 0.05) << c.rate;
