@@ -197,6 +197,9 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 void YAudioPluginVST3Adapter::RunTimer() noexcept {
     const YScopedLock call = HostCall();
     lastTimerTick = YAudioPluginBase::Now();
+    // Values set while blocks ran that none delivered before they stopped.
+    if (!BlocksRun())
+        GuardBorder("YAudioPluginVST3Adapter::RunTimer", [&] { hostValues.DeliverUndelivered(); });
     OnTimer();
 }
 

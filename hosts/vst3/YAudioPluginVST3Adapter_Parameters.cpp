@@ -153,7 +153,7 @@ vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3
     // No block would deliver it (a deactivated plug-in, a host that runs none
     // while stopped): the plug-in and its editor take it now.
     if (!BlocksRun())
-        GuardBorder("YAudioPluginVST3Adapter::setParamNormalized", [&] { hostValues.DeliverNow(id, value); });
+        GuardBorder("YAudioPluginVST3Adapter::setParamNormalized", [&] { hostValues.DeliverUndelivered(); });
     return result;
 }
 
