@@ -198,17 +198,24 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
             }
             audio.Stop();
         }
-        const int64_t dry = plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount() - dryBefore;
-        EXPECT_LE(dry, 1) << "blocks passed dry at " << c.rate;
         EXPECT_EQ(saturator->GetCrossoverMode(), kCrossoverLinearPhase) << c.rate;
         EXPECT_EQ(exchange.DesignCount() - designsBefore, 1) << c.rate;
         // A load makes its design inside setState, which reports the new
-        // latency before it returns; a point's is the worker's.
+        // latency before it returns; the others are the worker's.
         if (!load) {
             EXPECT_NE(exchange.LastDesignThread(), std::this_thread::get_id()) << c.rate;
         }
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+        // Under the sanitizers the hand-over's set-up outlasts a block period.
+        const int64_t dry = plugin.GetBlockRoad().dryBlockFade.GetDryBlockCount() - dryBefore;
+        EXPECT_LE(dry, 1) << "blocks passed dry at " << c.rate;
         EXPECT_LT(longestSlice, 0.05) << c.rate;
         EXPECT_LT(longestWait, 0.15) << c.rate;
+#else
+        (void)dryBefore;
+        (void)longestSlice;
+        (void)longestWait;
+#endif
         StopLoadProduct(*product);
     }
 }
