@@ -118,8 +118,8 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
-    exchange.MarkPending();
-    // On silence the tree may sleep, and the change must not wait for sound.
+    // Every block compares the crossover with the parameters. On silence the tree may sleep, and the change
+    // must not wait for sound.
     children.RequestProcessedBlock();
 }
 
@@ -229,7 +229,6 @@ void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
         YModulatorPlugin::Setup_Locked();
         sideChainActive = false;
-        exchange.ClearPending();
         for (auto& band : bandPlugins) {
             band->GetConfiguration().hostMaxBlockSize = GetProcessingBlockLimit();
             CopyProcessingSetup(*band, true);

@@ -167,7 +167,7 @@ private:
     void OnBandBypassChanged(YParameterEventRecord*);
     // A crossover parameter changed: the next block or the UI tick rebuilds.
     void OnCrossoverShapeChanged(YParameterEventRecord*);
-    // Marks the change for the next block and asks the tree for that block.
+    // Asks the tree for a block, which follows the change.
     void LeaveCrossoverChangeToTheBlock() noexcept;
     // Whether the plug-ins' worker makes this module's designs, and whether
     // blocks run (one came within the last second).

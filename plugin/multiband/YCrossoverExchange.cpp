@@ -93,7 +93,6 @@ void YCrossoverExchange::FreeSpares(bool offeredToo) noexcept {
 
 std::unique_ptr<YMultibandCrossover> YCrossoverExchange::BuildAside(const YCrossoverSettings& settings) {
     buildAsked.store(false, std::memory_order_release);
-    reinitPending.store(false);
     auto next = std::make_unique<YMultibandCrossover>();
     next->Build(settings, false);
     return next;
@@ -116,7 +115,6 @@ bool YCrossoverExchange::Follow(const YCrossoverSettings& wanted) noexcept {
     }
     // A change event whose value is what runs (a host point of the same
     // switch position) asks for nothing.
-    reinitPending.store(false);
     if (built && SameSettings(wanted, crossover->Settings())) return latencyChanged;
     if (built && crossover->CanBuildInPlace(wanted)) {
         GuardBorder("YAudioPluginMB::FollowCrossoverParameters", [&] {

@@ -52,10 +52,6 @@ public:
     // whether a build runs now.
     bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
     bool IsDesigning() const noexcept { return designing.load(std::memory_order_acquire); }
-    // A change the next block follows (in place, or by asking for a build),
-    // and the set-up's forgetting of it.
-    void MarkPending() noexcept { reinitPending.store(true); }
-    void ClearPending() noexcept { reinitPending.store(false); }
     // Builds aside for the settings a block asked for, or else for current()
     // (not read while a block's request is open: its values move on the
     // audio thread), calls built(mode) with the mode built and offers the
@@ -131,7 +127,6 @@ private:
     std::atomic<int32_t> latency{0};
     std::atomic<int32_t> designedLatency{0};
     std::atomic<int32_t> designedMode{kCrossoverAnalog};
-    std::atomic<bool> reinitPending{false};
     std::atomic<bool> keepAtInstall{false};
     bool built = false;
     // Built on the UI thread for the audio thread to take, and the one the
