@@ -15,13 +15,15 @@ struct YCrossoverBuildEvent {
 
 // The crossover a multiband module runs and its hand-over between the
 // threads: the audio thread follows the parameters by rebuilding in place
-// what allocates nothing and asks the UI thread (a posted BuildRequest) for
-// every other design, which is built aside and taken by the audio thread at
-// the start of a block, continuing the running filter memories where their
-// layout fits; the one it replaces waits for the UI thread to free it.
-// Threads: Install, Rebuild and FreeSpares (which allocate or free) on the
-// UI thread or the set-up path; Follow, Current and the flags on the audio
-// thread, where they never allocate, wait or throw.
+// what allocates nothing and asks for every other design once (a posted
+// BuildRequest, which the plug-ins' worker serves where its owner has it),
+// which is built aside and taken by the audio thread at the start of a
+// block, continuing the running filter memories where their layout fits;
+// the one it replaces waits for the builder to free it.
+// Threads: Install, Rebuild, RebuildAsked and FreeSpares (which allocate or
+// free) on the UI thread, the worker or the set-up path; Follow, Current
+// and the flags on the audio thread, where they never allocate, wait or
+// throw.
 class YCrossoverExchange {
 public:
     YCrossoverExchange();
