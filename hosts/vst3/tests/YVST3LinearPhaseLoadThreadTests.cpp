@@ -1,6 +1,7 @@
-// A host that loads a state holding the "Linear Phase" crossover while its
-// audio thread runs blocks of a tone, then sends the switch's value again in
-// a block as automation does, and turns its run loop meanwhile.
+// A host whose audio thread runs blocks of a tone while its UI thread turns
+// the run loop and the "Linear Phase" crossover is switched: by a state load
+// and the switch's value again in a block (as automation sends it), by a
+// block's point, or in the editor.
 #include <gtest/gtest.h>
 
 #include <atomic>
