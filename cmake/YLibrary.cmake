@@ -26,7 +26,8 @@ set(YLIB_HANG_TIMEOUT 120)
 
 # Thread-test suites that drive a host's audio thread at its real pace (a
 # gtest filter).
-set(YLIB_PACED_SUITES "YPluginStateThreadTests.*:CustomPluginStateThreadTests.*:YMultibandThreadTests.*")
+set(YLIB_PACED_SUITES
+    "YPluginStateThreadTests.*:CustomPluginStateThreadTests.*:YMultibandThreadTests.*:YVST3LinearPhaseLoadThreadTests.*")
 
 # How the test binaries' own code is optimised. -O1 builds much faster than
 # the release flags. Under a sanitizer -O0 compiles a test source 2.4 times

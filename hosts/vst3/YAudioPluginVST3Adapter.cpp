@@ -9,6 +9,7 @@
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginAutomation.h"
 #include "plugin/core/YPluginWorker.h"
 #include "runtime/YEvent.h"
 
@@ -196,6 +197,9 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 void YAudioPluginVST3Adapter::RunTimer() noexcept {
     const YScopedLock call = HostCall();
     lastTimerTick = YAudioPluginBase::Now();
+    // Values set while blocks ran that none delivered before they stopped.
+    if (!BlocksRun())
+        GuardBorder("YAudioPluginVST3Adapter::RunTimer", [&] { hostValues.DeliverUndelivered(); });
     OnTimer();
 }
 
@@ -300,12 +304,23 @@ void YAudioPluginVST3Adapter::BeginParameterEdit(int32_t index) {
 }
 
 void YAudioPluginVST3Adapter::SetParameterAutomated(int32_t index, double value) {
+    // The host reads the edit back, not a value it set before it.
+    hostValues.ReplacePending(vst3::ParamID(index), value);
     if (vst3::IComponentHandler* handler = GetComponentHandler())
         handler->performEdit(vst3::ParamID(index), value);
 }
 
-void YAudioPluginVST3Adapter::SetParameterAutomatedIndirect(int32_t, double) {
+void YAudioPluginVST3Adapter::SetParameterAutomatedIndirect(int32_t index, double value) {
+    hostValues.ReplacePending(vst3::ParamID(index), value);
     loadedValuesChanged = true;
+}
+
+bool YAudioPluginVST3Adapter::BlocksRun() const noexcept {
+    const YAudioPlugin* p = GetPlugin();
+    if (!active || !p) return false;
+    // As the plug-in's edits tell a running host from a stopped one.
+    const uint32_t since = YAudioPluginBase::Now() - p->GetTransport().GetLastBlockTime();
+    return since < kEditRampWindowMilliseconds;
 }
 
 void YAudioPluginVST3Adapter::SendAllValues(YAudioPluginBase& plugin) {

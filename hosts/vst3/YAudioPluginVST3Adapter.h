@@ -166,6 +166,9 @@ public:
 
 private:
     bool TakeBusy() noexcept;
+    // Whether the host runs blocks: active, and one came within the last
+    // second. UI thread.
+    bool BlocksRun() const noexcept;
     // Held across a host's UI-thread call into the plug-in: the plug-ins'
     // worker, which makes set-ups for a host without a run loop, only
     // tries it, so that it never runs beside such a call.

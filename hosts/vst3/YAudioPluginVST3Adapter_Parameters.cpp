@@ -148,7 +148,12 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
 
 vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
-    if (result == vst3::kResultOk) hostValues.SetPending(id, value);
+    if (result != vst3::kResultOk) return result;
+    hostValues.SetPending(id, value);
+    // No block would deliver it (a deactivated plug-in, a host that runs none
+    // while stopped): the plug-in and its editor take it now.
+    if (!BlocksRun())
+        GuardBorder("YAudioPluginVST3Adapter::setParamNormalized", [&] { hostValues.DeliverUndelivered(); });
     return result;
 }
 
@@ -228,6 +233,8 @@ void YAudioPluginVST3Adapter::SendBypassAutomation() {
             YScopedLock hold(p->Locks().GetParameterLock());
             on = p->GetBuiltIns().bypass.IsOn();
         }
+        // The host reads the switch back, not a value it set before.
+        hostValues.ReplacePending(kBypassId, on ? 1.0 : 0.0);
         handler->performEdit(kBypassId, on ? 1.0 : 0.0);
     });
 }

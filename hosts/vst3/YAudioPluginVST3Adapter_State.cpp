@@ -7,6 +7,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YPluginWorker.h"
 #include "runtime/YLock.h"
 
 vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
@@ -70,5 +71,8 @@ void YAudioPluginVST3Adapter::ReportLoadedLatency() noexcept {
     lastTimerTick = YAudioPluginBase::Now();
     lastTimerLatency = GetReportedLatency();
     RequestLatencyCheck(kLatencyCompare);
+    // The designs the load asked for are made here, so that their latency
+    // is known when setState returns.
+    YPluginWorker::CallerWaits here;
     OnTimer();
 }

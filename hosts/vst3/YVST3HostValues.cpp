@@ -9,6 +9,7 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "runtime/YEvent.h"
 
 namespace YVST3HostValuesDetail {
 
@@ -27,6 +28,8 @@ void YVST3HostValues::Reserve(size_t count) {
     YScopedLock hold(pendingLock);
     pendingValues.clear();
     pendingValues.reserve(count);
+    delivering.reserve(count);
+    haveUndelivered = false;
 }
 
 bool YVST3HostValues::FindPending(vst3::ParamID id, double& value) {
@@ -46,13 +49,56 @@ void YVST3HostValues::SetPending(vst3::ParamID id, double value) {
     YScopedLock hold(pendingLock);
     // Bypass is a switch: the host reads back the state it set.
     const double clamped = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
+    haveUndelivered = true;
     for (PendingValue& pending : pendingValues)
         if (pending.id == id) {
             pending.value = clamped;
+            pending.delivered = false;
             return;
         }
-    if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped});
+    if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped, false});
     havePendingValues.store(true, std::memory_order_release);
+}
+
+void YVST3HostValues::DeliverUndelivered() {
+    YAudioPlugin* p = host.GetPlugin();
+    if (!p || !haveUndelivered) return;
+    // A host echoing the plug-in's own edit is not applied twice.
+    if (p->GetAutomation().EchoCounter().load() > 0) return;
+    haveUndelivered = false;
+    int8_t bypass = -1;
+    delivering.clear();
+    {
+        // Taken out first: this lock is never held with the plug-in's.
+        YScopedLock hold(pendingLock);
+        for (PendingValue& pending : pendingValues) {
+            if (pending.delivered) continue;
+            pending.delivered = true;
+            if (pending.id == kBypassId)
+                bypass = pending.value > 0.5 ? 1 : 0;
+            else if (delivering.size() < delivering.capacity())
+                delivering.emplace_back(int32_t(pending.id), pending.value);
+        }
+    }
+    if (bypass >= 0) {
+        YScopedLock parameter(p->Locks().GetParameterLock());
+        YScopedLock processing(p->Locks().GetProcessingLock(), true, 0);
+        p->SetBypass(bypass != 0);
+    }
+    p->Ramps().SetParametersFromHostNow(delivering.data(), delivering.size());
+}
+
+void YVST3HostValues::ReplacePending(vst3::ParamID id, double value) {
+    if (!havePendingValues.load(std::memory_order_acquire) || !std::isfinite(value)) return;
+    // Should an edit ever come from a block, it only tries the lock.
+    if (!pendingLock.Acquire(!YIsRealtimeEventThread())) return;
+    for (PendingValue& pending : pendingValues)
+        if (pending.id == id) {
+            pending.value = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
+            pending.delivered = true;
+            break;
+        }
+    pendingLock.Release();
 }
 
 void YVST3HostValues::DeliverPending() {

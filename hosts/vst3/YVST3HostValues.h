@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "hosts/vst3/YVST3Interfaces.h"
@@ -16,8 +17,9 @@ class YAudioPluginInterface;
 // one did, the bypass switch that a busy plug-in has yet to get, and the
 // points of each block, applied to the plug-in as program changes, bypass,
 // MIDI controller messages or values of its own parameters.
-// Threads: Reserve, FindPending, SetPending, DeliverPending, ForgetPending
-// and the controller channels on the host's UI thread;
+// Threads: Reserve, FindPending, SetPending, DeliverUndelivered, ReplacePending,
+// DeliverPending, ForgetPending and the controller channels on the host's UI
+// thread;
 // ReadChanges on the audio thread, where it only tries locks and never
 // allocates: room for every pending value is reserved with the list, and
 // the audio thread empties it when its lock is free, keeping the memory.
@@ -44,6 +46,14 @@ public:
     // (within 0..1) or bypass (0 or 1); other ids and values that are no
     // number are not kept.
     void SetPending(vst3::ParamID id, double value);
+    // What the host set that the plug-in has not had yet into it now, the
+    // entries kept for the host to read back: while no block runs, none would
+    // deliver them. UI thread; waits for the locks a starting block may hold.
+    void DeliverUndelivered();
+    // An edit of the plug-in's own (the editor's, a load's) replaces what the
+    // host set for id: the host reads back the edit's value. UI thread (on
+    // the audio thread it only tries the lock).
+    void ReplacePending(vst3::ParamID id, double value);
     // The values the host set that no block has delivered (and a bypass
     // switch kept from a busy block) into the plug-in now: a state saved
     // next holds them. UI thread; waits for the locks a running block holds.
@@ -71,6 +81,8 @@ private:
     struct PendingValue {
         vst3::ParamID id;
         double value;
+        // The plug-in has it (from the UI thread, or it is the plug-in's own edit).
+        bool delivered;
     };
 
     // One host point at its offset: program, bypass, MIDI controller or a
@@ -88,6 +100,10 @@ private:
     std::vector<PendingValue> pendingValues;
     // Set with an entry, so that blocks without any skip the lock.
     std::atomic<bool> havePendingValues{false};
+    // Set with an entry the plug-in has not had. UI thread.
+    bool haveUndelivered = false;
+    // The values DeliverUndelivered hands on, with room for every entry.
+    std::vector<std::pair<int32_t, double>> delivering;
     // The bypass switch a busy plug-in has yet to get: -1 none, 0 off, 1 on.
     std::atomic<int8_t> pendingBypass{-1};
     int32_t controllerChannels = 1;

@@ -111,3 +111,19 @@ void YPluginWorker::WaitForWork() {
 bool YPluginWorker::IsCurrentThread() noexcept {
     return tOnWorker;
 }
+
+namespace {
+thread_local int32_t tCallerWaits = 0;
+}
+
+YPluginWorker::CallerWaits::CallerWaits() noexcept {
+    ++tCallerWaits;
+}
+
+YPluginWorker::CallerWaits::~CallerWaits() {
+    --tCallerWaits;
+}
+
+bool YPluginWorker::DoesCallerWait() noexcept {
+    return tCallerWaits > 0;
+}

@@ -58,4 +58,16 @@ public:
     static void WaitForWork();
     // Whether the calling thread is the worker.
     static bool IsCurrentThread() noexcept;
+
+    // Held on a host's thread through a call whose answer needs the work
+    // done (a state load that reports its latency before it returns): work
+    // asked for meanwhile is done on this thread instead of the worker's.
+    class CallerWaits {
+    public:
+        CallerWaits() noexcept;
+        ~CallerWaits();
+        CallerWaits(const CallerWaits&) = delete;
+        CallerWaits& operator=(const CallerWaits&) = delete;
+    };
+    static bool DoesCallerWait() noexcept;
 };

@@ -284,8 +284,11 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
         if (mode == kTrigger) {
             x = motion.GetSwitchPhase();
         } else if (mode == kSwitch) {
+            // A switch is at one of its two positions (the host reads it as two
+            // steps): a value between them applies the nearer.
             x = controls.GetSwitchTimeParameter().GetValue() > kEpsilon ? motion.GetSwitchPhase()
-                                                                        : value.GetCurrentValue();
+                : value.GetCurrentValue() >= 0.5                        ? 1.0
+                                                                        : 0.0;
         } else {
             // The current value: what automation and edits set last (the
             // changed event follows SetNormalized).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "plugin/core/YPluginAutomation.h"
 #include "plugin/multiband/YMultibandText.h"
 
 using namespace YMultibandText;
@@ -79,7 +80,16 @@ void YAudioPluginMB::Shutdown() {
 bool YAudioPluginMB::IsDesignDeferred() noexcept {
     // A load holds the plug-in's locks, and the blocks pass dry while it
     // does: its set-up asks for the design, which is built off the locks.
-    return YIsRealtimeEventThread() || GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+    // While blocks run under a host, the worker designs what they ask for,
+    // and the host's UI thread (an edit, a host value set there) waits for
+    // no design.
+    return YIsRealtimeEventThread() || GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0 ||
+           (WorkerDesigns() && BlocksRun());
+}
+
+bool YAudioPluginMB::BlocksRun() noexcept {
+    const uint32_t since = Now() - GetTopLevel().GetTransport().GetLastBlockTime();
+    return since < kEditRampWindowMilliseconds;
 }
 
 // A change on the audio thread (host automation inside a block) or inside a
@@ -108,12 +118,29 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
-    exchange.MarkPending();
-    // On silence the tree may sleep, and the change must not wait for sound.
+    // Every block compares the crossover with the parameters. On silence the tree may sleep, and the change
+    // must not wait for sound.
     children.RequestProcessedBlock();
 }
 
+bool YAudioPluginMB::WorkerDesigns() noexcept {
+    return onWorker && GetTopLevel().GetWorkerUse() != YPluginWorker::kUnused;
+}
+
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
+    // Where the worker designs, the UI thread's slice never does, nor waits
+    // for it: it asks the worker, which asks for this again once the design
+    // is offered, and then makes the set-up its latency needs.
+    if (WorkerDesigns() && !YPluginWorker::DoesCallerWait()) {
+        if (exchange.BuildAsked() || exchange.IsDesigning()) {
+            YPluginWorker::Ask(workerClient);
+            return;
+        }
+        GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested",
+                    [&] { parameters.ShowEdgesFor(exchange.DesignedMode()); });
+        FollowDesignedLatency(true);
+        return;
+    }
     // The plug-ins' worker may have built it already (then nothing is asked).
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         exchange.RebuildAsked([&](int32_t) {});
@@ -162,9 +189,17 @@ bool YAudioPluginMB::RunCrossoverWork() noexcept {
     const uint8_t use = top.GetWorkerUse();
     if (use == YPluginWorker::kUnused) return true;
     // The edges' texts follow the mode on the UI thread (the set-up, the tick).
-    GuardBorder("YAudioPluginMB::RunCrossoverWork", [&] { exchange.RebuildAsked([](int32_t) {}); });
+    bool designed = false;
+    GuardBorder("YAudioPluginMB::RunCrossoverWork",
+                [&] { designed = exchange.RebuildAsked([](int32_t) {}) >= 0; });
     // With a host timer its tick makes the set-up (OnCrossoverBuildRequested).
-    return use != YPluginWorker::kSetUps || FollowDesignedLatency(false);
+    if (use != YPluginWorker::kSetUps) {
+        if (designed)
+            GuardBorder("YAudioPluginMB::RunCrossoverWork",
+                        [&] { exchange.BuildRequest().PostUnlessPending(YCrossoverBuildEvent{}); });
+        return true;
+    }
+    return FollowDesignedLatency(false);
 }
 
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
@@ -194,7 +229,6 @@ void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
         YModulatorPlugin::Setup_Locked();
         sideChainActive = false;
-        exchange.ClearPending();
         for (auto& band : bandPlugins) {
             band->GetConfiguration().hostMaxBlockSize = GetProcessingBlockLimit();
             CopyProcessingSetup(*band, true);

@@ -105,6 +105,7 @@ public:
     int32_t GetCrossoverMode() const noexcept { return exchange.Mode(); }
     // Samples of delay the crossover in effect adds to every band.
     int32_t GetCrossoverLatency() const noexcept { return exchange.Latency(); }
+    const YCrossoverExchange& GetCrossoverExchange() const noexcept { return exchange; }
     // Builds the crossover for the current parameters aside and hands it to
     // the audio thread, which swaps it in at the start of its next block,
     // continuing the running filter memories where their layout fits. Any
@@ -158,15 +159,20 @@ private:
     // reserved room; allocates nothing.
     void InitMultiBandLatencyCompensation() noexcept;
     // Whether a crossover change waits for a block or a set-up instead of
-    // being designed now: on the audio thread, and inside a state load.
+    // being designed now: on the audio thread, inside a state load, and
+    // while blocks run with the worker to design.
     bool IsDesignDeferred() noexcept;
     void OnCrossoverTypeChanged(YParameterEventRecord*);
     // A band's bypass changes its latency figure: report it again.
     void OnBandBypassChanged(YParameterEventRecord*);
     // A crossover parameter changed: the next block or the UI tick rebuilds.
     void OnCrossoverShapeChanged(YParameterEventRecord*);
-    // Marks the change for the next block and asks the tree for that block.
+    // Asks the tree for a block, which follows the change.
     void LeaveCrossoverChangeToTheBlock() noexcept;
+    // Whether the plug-ins' worker makes this module's designs, and whether
+    // blocks run (one came within the last second).
+    bool WorkerDesigns() noexcept;
+    bool BlocksRun() noexcept;
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
     // The block asked for a design: under a host interface the plug-ins'
     // worker makes it. Audio thread; never waits.

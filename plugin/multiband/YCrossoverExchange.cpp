@@ -67,6 +67,10 @@ int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inL
     } else if (keep && built && SameSettings(crossover->Settings(), settings)) {
         // Its running memories go on: the set-up only follows its latency.
         buildAsked.store(false);
+    } else if (inLoad && built && SameSettings(crossover->Settings(), settings)) {
+        // A load of what runs (a host's second load of one state, a preset
+        // of the same crossover) asks for no design: the blocks go on with it.
+        buildAsked.store(false);
     } else if (inLoad && built && SameLayout(crossover->Settings(), settings) && NeedsDesign(settings)) {
         askedSettings = settings;
         buildAsked.store(true, std::memory_order_release);
@@ -89,7 +93,6 @@ void YCrossoverExchange::FreeSpares(bool offeredToo) noexcept {
 
 std::unique_ptr<YMultibandCrossover> YCrossoverExchange::BuildAside(const YCrossoverSettings& settings) {
     buildAsked.store(false, std::memory_order_release);
-    reinitPending.store(false);
     auto next = std::make_unique<YMultibandCrossover>();
     next->Build(settings, false);
     return next;
@@ -110,8 +113,9 @@ bool YCrossoverExchange::Follow(const YCrossoverSettings& wanted) noexcept {
         }
         retired.store(next.release());
     }
-    const bool pending = reinitPending.exchange(false);
-    if (!pending && built && SameSettings(wanted, crossover->Settings())) return latencyChanged;
+    // A change event whose value is what runs (a host point of the same
+    // switch position) asks for nothing.
+    if (built && SameSettings(wanted, crossover->Settings())) return latencyChanged;
     if (built && crossover->CanBuildInPlace(wanted)) {
         GuardBorder("YAudioPluginMB::FollowCrossoverParameters", [&] {
             crossover->Build(wanted, false);
@@ -119,9 +123,12 @@ bool YCrossoverExchange::Follow(const YCrossoverSettings& wanted) noexcept {
         });
         return latencyChanged;
     }
-    // Designs and mode switches allocate: the UI thread builds them while
-    // the blocks go on with the crossover in effect.
-    if (!buildAsked.load(std::memory_order_acquire)) {
+    // Designs and mode switches allocate: the UI thread or the worker builds
+    // them while the blocks go on with the crossover in effect. One being
+    // designed, or offered and not yet taken, is waited for: the blocks then
+    // compare again with what they took.
+    const bool waiting = designing.load(std::memory_order_acquire) || (offered.load() && !retired.load());
+    if (!waiting && !buildAsked.load(std::memory_order_acquire)) {
         askedSettings = wanted;
         buildAsked.store(true, std::memory_order_release);
         YRealtimeEventScope realtime;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "plugin/multiband/YMultibandCrossover.h"
 #include "runtime/YEvent.h"
@@ -14,13 +15,15 @@ struct YCrossoverBuildEvent {
 
 // The crossover a multiband module runs and its hand-over between the
 // threads: the audio thread follows the parameters by rebuilding in place
-// what allocates nothing and asks the UI thread (a posted BuildRequest) for
-// every other design, which is built aside and taken by the audio thread at
-// the start of a block, continuing the running filter memories where their
-// layout fits; the one it replaces waits for the UI thread to free it.
-// Threads: Install, Rebuild and FreeSpares (which allocate or free) on the
-// UI thread or the set-up path; Follow, Current and the flags on the audio
-// thread, where they never allocate, wait or throw.
+// what allocates nothing and asks for every other design once (a posted
+// BuildRequest, which the plug-ins' worker serves where its owner has it),
+// which is built aside and taken by the audio thread at the start of a
+// block, continuing the running filter memories where their layout fits;
+// the one it replaces waits for the builder to free it.
+// Threads: Install, Rebuild, RebuildAsked and FreeSpares (which allocate or
+// free) on the UI thread, the worker or the set-up path; Follow, Current
+// and the flags on the audio thread, where they never allocate, wait or
+// throw.
 class YCrossoverExchange {
 public:
     YCrossoverExchange();
@@ -47,12 +50,10 @@ public:
     // the same settings, instead of building it again: the set-up that a
     // design's new latency needs, after the audio thread took that design.
     void KeepAtNextInstall() noexcept { keepAtInstall.store(true); }
-    // Whether a block or a load asked for a build that has not run yet.
+    // Whether a block or a load asked for a build that has not run yet, and
+    // whether a build runs now.
     bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
-    // A change the next block follows (in place, or by asking for a build),
-    // and the set-up's forgetting of it.
-    void MarkPending() noexcept { reinitPending.store(true); }
-    void ClearPending() noexcept { reinitPending.store(false); }
+    bool IsDesigning() const noexcept { return designing.load(std::memory_order_acquire); }
     // Builds aside for the settings a block asked for, or else for current()
     // (not read while a block's request is open: its values move on the
     // audio thread), calls built(mode) with the mode built and offers the
@@ -75,6 +76,10 @@ public:
     // set-up's. Any thread.
     int32_t DesignedLatency() const noexcept { return designedLatency.load(std::memory_order_acquire); }
     int32_t DesignedMode() const noexcept { return designedMode.load(std::memory_order_acquire); }
+    // The crossovers designed aside so far, and the thread that designed the
+    // last of them: what the tests of the hand-over see. Any thread.
+    int64_t DesignCount() const noexcept { return designCount.load(std::memory_order_acquire); }
+    std::thread::id LastDesignThread() const noexcept { return designThread.load(std::memory_order_acquire); }
     // Frees what the audio thread put aside and, with offered, the crossover
     // it has not taken yet.
     void FreeSpares(bool offered) noexcept;
@@ -98,11 +103,22 @@ private:
     // askedSettings again.
     template <typename Built> int32_t Offer(const YCrossoverSettings settings, Built built) {
         FreeSpares(false);
+        // Until it is offered the blocks ask for no other design of these
+        // settings (they go on with the crossover in effect).
+        struct Designing {
+            std::atomic<bool>& flag;
+            explicit Designing(std::atomic<bool>& f) noexcept : flag(f) {
+                flag.store(true, std::memory_order_release);
+            }
+            ~Designing() { flag.store(false, std::memory_order_release); }
+        } during(designing);
         std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
         built(next->Mode());
         const int32_t builtLatency = next->Latency();
         designedMode.store(next->Mode(), std::memory_order_release);
         designedLatency.store(builtLatency, std::memory_order_release);
+        designThread.store(std::this_thread::get_id(), std::memory_order_release);
+        designCount.fetch_add(1, std::memory_order_acq_rel);
         // One the audio thread has not taken yet is outdated by this one.
         delete offered.exchange(next.release());
         return builtLatency;
@@ -113,7 +129,6 @@ private:
     std::atomic<int32_t> latency{0};
     std::atomic<int32_t> designedLatency{0};
     std::atomic<int32_t> designedMode{kCrossoverAnalog};
-    std::atomic<bool> reinitPending{false};
     std::atomic<bool> keepAtInstall{false};
     bool built = false;
     // Built on the UI thread for the audio thread to take, and the one the
@@ -124,6 +139,10 @@ private:
     std::mutex buildMutex;
     // Raised by the audio thread when it asked for a build; cleared by the build.
     std::atomic<bool> buildAsked{false};
+    // From the moment a build took the request until its crossover is offered.
+    std::atomic<bool> designing{false};
+    std::atomic<int64_t> designCount{0};
+    std::atomic<std::thread::id> designThread{};
     // What the block that raised buildAsked wanted; written by the audio
     // thread (or the set-up, which keeps it out) only while the flag is
     // down, read by the UI while it is up.

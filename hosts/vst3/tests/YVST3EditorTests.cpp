@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -751,6 +752,47 @@ TEST(YVST3EditorTests, ADragOnAKnobIsOneEditOfItsParameterForTheHostAndALoadNone
     e.Pump(500);
     EXPECT_NEAR(e.c.controller->getParamNormalized(gainIn), 0.4, 1e-6);
     for (const EditRecorder::Call& call : recorder.calls) ADD_FAILURE() << call.kind << " " << call.id;
+    EXPECT_EQ(e.view->removed(), vst3::kResultOk);
+    e.c.controller->setComponentHandler(nullptr);
+}
+
+// A host that runs no block (the plug-in not activated, as while a host's
+// engine stands): the value it sets reaches the editor, a drag starts from
+// it, and the host reads the drag's last value back, not the one it set.
+TEST(YVST3EditorTests, WithNoBlocksAHostValueReachesTheEditorAndTheEditorsDragReadsBack) {
+    EditRecorder recorder;
+    EmbeddedEditor e;
+    ASSERT_EQ(e.c.controller->setComponentHandler(&recorder), vst3::kResultOk);
+    const vst3::ParamID gainIn = ParameterId(*e.c.controller, "Gain in");
+    e.Open();
+    if (HasFatalFailure()) return;
+    auto* knob = dynamic_cast<YValueControl*>(ChildNamed(*e.Root(), "1"));
+    ASSERT_TRUE(knob && knob->GetValue());
+    ASSERT_EQ(e.c.controller->setParamNormalized(gainIn, 0.2), vst3::kResultOk);
+    e.Pump(2000, [&] { return std::fabs(knob->GetValue()->GetNormalized() - 0.2) < 1e-6; });
+    EXPECT_NEAR(knob->GetValue()->GetNormalized(), 0.2, 1e-6) << "the editor shows the host's value";
+    EXPECT_NEAR(e.c.controller->getParamNormalized(gainIn), 0.2, 1e-9);
+
+    // Up from the knob's centre (KNA at 290,106, 240 pixels square).
+    X11TestInput::MoveTo(e.host.Display(), e.host.Window(), 410, 226);
+    e.Pump(100);
+    X11TestInput::Button(e.host.Display(), 1, true);
+    e.Pump(100);
+    for (int32_t step = 1; step <= 5; ++step) {
+        X11TestInput::MoveTo(e.host.Display(), e.host.Window(), 410, 226 - 10 * step);
+        e.Pump(50);
+    }
+    X11TestInput::Button(e.host.Display(), 1, false);
+    e.Pump(2000, [&] { return !recorder.calls.empty() && recorder.calls.back().kind == 'e'; });
+    std::vector<double> edits;
+    for (const EditRecorder::Call& call : recorder.calls)
+        if (call.id == gainIn && call.kind == 'p') edits.push_back(call.value);
+    ASSERT_FALSE(edits.empty()) << "no edit reached the host";
+    EXPECT_GT(edits.front(), 0.2);
+    EXPECT_LT(edits.front(), 0.3) << "the drag starts from the host's value";
+    EXPECT_NEAR(e.c.controller->getParamNormalized(gainIn), edits.back(), 1e-9)
+        << "the host reads the editor's last edit";
+    EXPECT_NEAR(knob->GetValue()->GetNormalized(), edits.back(), 1e-6);
     EXPECT_EQ(e.view->removed(), vst3::kResultOk);
     e.c.controller->setComponentHandler(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -171,12 +172,18 @@ TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
     PhaseProduct analog, switched;
     ValueQueue on(switched.LinearPhaseId(), 1);
     on.points.push_back({0, 1.0});
-    for (int32_t b = 0; b < 8; ++b) {
+    // The host's UI thread calls now and then, as hosts do between blocks;
+    // the design, made on the plug-ins' worker, reaches it at one of them.
+    YTestDeadline deadline(10.0);
+    for (int32_t b = 0; b < 8 || (switched.recorder.latencies.empty() && !deadline.Passed()); ++b) {
         analog.Run();
         switched.Run(b == 0 ? &on : nullptr);
-        // The host's UI thread calls now and then, as hosts do between blocks.
         switched.Idle(60);
+        if (b >= 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A block with the new crossover in effect.
+    analog.Run();
+    switched.Run();
     ASSERT_FALSE(switched.recorder.latencies.empty()) << "no latency restart";
     EXPECT_EQ(switched.recorder.latencies.back(), kLinearPhaseLatency);
     EXPECT_EQ(switched.adapter->getLatencySamples(), kLinearPhaseLatency);
@@ -199,11 +206,15 @@ TEST(YVST3LinearPhaseTests, AHostChangeReachesTheHostWithinASecondWithNoViewAndN
         product.level = level;
         const vst3::ParamID id = product.LinearPhaseId();
         // The host's UI thread between blocks of 256 (5.3 ms): its run loop.
-        const auto playFor = [&](int32_t milliseconds, ValueQueue* points) {
+        // In real time (paced), for the plug-ins' worker to design within
+        // it, until the host heard a latency.
+        const auto playFor = [&](int32_t milliseconds, ValueQueue* points, bool paced = false) {
             for (int32_t elapsed = 0; elapsed < milliseconds; elapsed += 20) {
+                if (paced && !product.recorder.latencies.empty()) return;
                 product.Run(elapsed == 0 ? points : nullptr);
                 gPhaseNow.fetch_add(20);
                 runLoop.Pump();
+                if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         };
         // Silence long enough for any sleep to begin.
@@ -212,7 +223,7 @@ TEST(YVST3LinearPhaseTests, AHostChangeReachesTheHostWithinASecondWithNoViewAndN
             ValueQueue change(id, 1);
             change.points.push_back({0, value});
             product.recorder.latencies.clear();
-            playFor(1000, &change);
+            playFor(1000, &change, true);
             ASSERT_FALSE(product.recorder.latencies.empty())
                 << "no latency restart within a second, " << value << " at level " << level;
             EXPECT_EQ(product.recorder.latencies.back(), latency) << value << " at level " << level;

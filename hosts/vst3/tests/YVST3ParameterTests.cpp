@@ -2,6 +2,7 @@
 // points of a block, MIDI controllers, gestures, units and channel context.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "plugin/core/YAudioPluginBase.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "product/CustomPlugin.h"
 #include "testing/YTestHostAdapter.h"
@@ -282,6 +284,60 @@ TEST(YVST3ParameterTests, ReadingAValueAfterTheHostSetItGivesItUntilABlockDelive
     adapter.setParamNormalized(10005, 0.7);
     EXPECT_EQ(adapter.getParamNormalized(10005), 0.0);
     EXPECT_EQ(adapter.getParamNormalized(Adapter::kProgramId), 0.0);
+}
+
+// A host that runs no block (a deactivated plug-in): what it sets reaches
+// the plug-in at once, and reads back as it set it until the plug-in's own
+// edit of the parameter (its editor's), which the host then reads instead.
+TEST(YVST3ParameterTests, WithNoBlocksHostValuesReachThePlugInAndItsEditsReadBack) {
+    GainInstance instance;
+    Adapter& adapter = *instance.adapter;
+    Handler handler;
+    adapter.setComponentHandler(&handler);
+    adapter.setProcessing(0);
+    adapter.setActive(0);
+    const vst3::ParamID gain = instance.GainId();
+    ASSERT_EQ(adapter.setParamNormalized(gain, 0.25), vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(instance.plugin->gain.GetNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.25);
+    ASSERT_EQ(adapter.setParamNormalized(Adapter::kBypassId, 1.0), vst3::kResultOk);
+    EXPECT_TRUE(instance.plugin->GetBuiltIns().bypass.IsOn());
+
+    adapter.BeginParameterEdit(int32_t(gain));
+    adapter.SetParameterAutomated(int32_t(gain), 0.6);
+    adapter.EndParameterEdit(int32_t(gain));
+    EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.6);
+    instance.plugin->SetBypass(false);
+    adapter.SendBypassAutomation();
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 0.0);
+    adapter.setComponentHandler(nullptr);
+}
+
+// A value set while blocks ran that no block delivered before the host
+// stopped running them reaches the plug-in at the interface's next tick
+// once a second passed without a block.
+TEST(YVST3ParameterTests, AValueNoBlockDeliveredReachesThePlugInOnceBlocksStopped) {
+    static std::atomic<uint32_t> now{5000};
+    YAudioPluginBase::SetClock([] { return now.load(); });
+    {
+        GainInstance instance;
+        Adapter& adapter = *instance.adapter;
+        const vst3::ParamID gain = instance.GainId();
+        instance.plugin->gain.SetNormalized(0.75);
+        Block block(1, 1, 2, kLargestBlock);
+        block.Run(adapter, 32);
+        ASSERT_EQ(adapter.setParamNormalized(gain, 0.25), vst3::kResultOk);
+        EXPECT_DOUBLE_EQ(instance.plugin->gain.GetNormalized(), 0.75) << "left to the next block";
+        // A UI-thread call soon after runs the tick: blocks still run.
+        now.fetch_add(200);
+        adapter.setProcessing(1);
+        EXPECT_DOUBLE_EQ(instance.plugin->gain.GetNormalized(), 0.75);
+        now.fetch_add(1000);
+        adapter.setProcessing(1);
+        EXPECT_DOUBLE_EQ(instance.plugin->gain.GetNormalized(), 0.25);
+        EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.25);
+    }
+    YAudioPluginBase::SetClock(nullptr);
 }
 
 TEST(YVST3ParameterTests, BypassTextsDescribeTheAskedValueBothWays) {

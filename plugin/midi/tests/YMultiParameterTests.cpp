@@ -80,6 +80,24 @@ TEST(YMultiParameterTests, TheStepCountQuantisesTheAppliedValue) {
     }
 }
 
+// A host sends a two-step switch any value: without a switch time the
+// switch applies the position nearer to it, as the host's text names it.
+TEST(YMultiParameterTests, ASwitchWithoutASwitchTimeAppliesTheNearerOfItsTwoPositions) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        double value, applied;
+    };
+    for (const Case& c : {Case{0.6, 1.0}, Case{0.5, 1.0}, Case{0.49, 0.0}, Case{1.0, 1.0}, Case{0.1, 0.0}}) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& multi = plugin.Multi(0);
+        multi.SetMode(YMultiParameter::kSwitch);
+        plugin.Link(0, "Alpha");
+        Move(multi, c.value);
+        EXPECT_EQ(plugin.alpha.GetValue(), c.applied) << c.value;
+    }
+}
+
 TEST(YMultiParameterTests, AGlideAppliesTheGlidePositionUnlessForced) {
     using namespace YMultiParameterTestsDetail;
     Plugin plugin;
