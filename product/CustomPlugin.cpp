@@ -230,7 +230,7 @@ void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
     }();
     switch (id) {
     case YSettingsCommand::kWebsite:
-        YFile::ExecuteWWW(vendorPage);
+        YEditorCommands::OpenAddress(vendorPage);
         return;
     case YSettingsCommand::kDocumentation:
         YEditorCommands::OpenHelpPage(&description->GetTree());
@@ -241,6 +241,7 @@ void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
     case YSettingsCommand::kPresetsFolder: {
         const YString folder = GetPresetFolder(YString(), false);
         YFile::CreatePath(folder);
+        YEditorCommands::RequireDesktopOpener(folder);
         YFile::Execute(folder, nullptr, YString(), false, true);
         return;
     }
@@ -248,7 +249,7 @@ void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
         YString page = vendorPage;
         page.Append(YString::Static("version-check?v="));
         page.Append(GetVersionText());
-        YFile::ExecuteWWW(page);
+        YEditorCommands::OpenAddress(page);
         return;
     }
     case YSettingsCommand::kCopySettings:

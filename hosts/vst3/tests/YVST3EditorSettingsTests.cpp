@@ -194,6 +194,32 @@ TEST(YVST3EditorSettingsTests, OpenPresetsFolderGivesTheOpenerTheFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(lines[0])) << lines[0];
 }
 
+// Without a desktop opener the menu's links and "Open presets folder" throw
+// (the menu shows the message), naming what they would open.
+TEST(YVST3EditorSettingsTests, WithoutADesktopOpenerTheMenusLinksNameWhatTheyWouldOpen) {
+    YTemporaryFolder emptyBin;
+    YScopedEnvironment environment("PATH", emptyBin.Path());
+    OpenEditor e;
+    ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_NE(e.panel, nullptr);
+    struct Case {
+        int32_t id;
+        std::string named;
+    };
+    for (const Case& c :
+         {Case{YSettingsCommand::kWebsite, "\"https://"}, Case{YSettingsCommand::kDocumentation, "/manual\""},
+          Case{YSettingsCommand::kPresetsFolder, "\"" + e.folder.Path()}}) {
+        std::string message;
+        try {
+            e.panel->RunSettingsCommand(c.id, {});
+        } catch (const YException& failure) {
+            message = failure.GetMessage().ToUtf8();
+        }
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.id << ": " << message;
+        EXPECT_NE(message.find("xdg-open, is not installed"), std::string::npos) << c.id << ": " << message;
+    }
+}
+
 namespace {
 
 // A host's context menu: records the items and where it popped up, and
