@@ -4,7 +4,7 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Clipboard.h"
