@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11Clipboard.h"
+#include "platform/X11Display.h"
 #include "product/YProductIdentity.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
@@ -133,6 +136,25 @@ TEST(YVST3EditorSettingsTests, CopyAndPasteOfTheSettingsRestoreEveryParameter) {
         EXPECT_THROW(e.panel->RunSettingsCommand(221, {}), YException) << k.what;
         EXPECT_EQ(e.Values(knobs), copied) << k.what;
     }
+}
+
+// "Copy settings" reaches another program while the host's GUI thread (this
+// test's) handles no event; once the editor has closed the clipboard is
+// nobody's (no clipboard manager runs here), so no program waits on it.
+TEST(YVST3EditorSettingsTests, CopiedSettingsReachOtherProgramsWithoutTheHostsEventsUntilTheEditorCloses) {
+    std::unique_ptr<X11Clipboard> other;
+    std::string read;
+    {
+        OpenEditor e;
+        ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        ASSERT_NE(e.panel, nullptr);
+        e.panel->RunSettingsCommand(YSettingsCommand::kCopySettings, {});
+        other = std::make_unique<X11Clipboard>(*X11Display::Current());
+        ASSERT_TRUE(other->IsReady());
+        EXPECT_EQ(other->GetText(read, 100), X11Clipboard::Result::Text);
+        EXPECT_EQ(read.substr(0, 1), "$");
+    }
+    EXPECT_EQ(other->GetText(read, 1000), X11Clipboard::Result::NoOwner);
 }
 
 // Each zoom entry of the settings menu sizes the editor and asks the host to
