@@ -91,7 +91,7 @@ std::string Compressed() {
     return out;
 }
 
-// Reads into the caller's buffer in pieces of range(0) bytes.
+// Reads into the caller's buffer in chunks of range(0) bytes.
 void StreamRead(benchmark::State& state) {
     std::string compressed = Compressed();
     const int64_t piece = state.range(0);
@@ -109,7 +109,7 @@ void StreamRead(benchmark::State& state) {
 }
 
 // zlib with the whole compressed input at hand (range(1) = 0) or fed in
-// pieces of range(1) bytes as the stream feeds it, output in pieces of range(0).
+// chunks of range(1) bytes as the stream feeds it, output in chunks of range(0).
 void DirectRead(benchmark::State& state) {
     std::string compressed = Compressed();
     const int64_t piece = state.range(0);

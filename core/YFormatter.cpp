@@ -69,7 +69,7 @@ void YFormatter::Init(YString format) {
             continue;
         }
 
-        // An index outside 0..31 is parsed into a scratch specification and dropped.
+        // An index outside 0..31 is parsed into a scratch placeholder and dropped.
         const int32_t index = ReadSpecificationNumber(format, i, 3);
         const bool known = index >= 0 && index < kMaxArguments;
         YFormatSpec scratch;

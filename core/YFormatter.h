@@ -3,7 +3,7 @@
 
 #include "core/YString.h"
 
-// One argument's specification in a format text, such as "{0:02}" or "{+0.2}".
+// One argument's placeholder in a format text, such as "{0:02}" or "{+0.2}".
 struct YFormatSpec {
     static constexpr uint8_t kHexadecimal = 1;
     static constexpr uint8_t kPlusSign = 2;
@@ -16,15 +16,15 @@ struct YFormatSpec {
     // Fills an integer argument up to the width: ' ' or '0'.
     char pad = ' ';
     int8_t decimals = 4;
-    // Specifications met earlier at the same position; keeps adjacent ones in text order.
+    // Placeholders met earlier at the same position; keeps adjacent ones in text order.
     uint8_t order = 0;
 };
 
 // Builds messages and display texts from a format with numbered argument
-// specifications ("Could not load image \"{0}\".", "{0:02}:{1:02}", "{+0.2} dB").
+// placeholders ("Could not load image \"{0}\".", "{0:02}:{1:02}", "{+0.2} dB").
 // The format is parsed once on construction; arguments are then added in index
-// order 0, 1, 2, ... whatever order their specifications have in the text.
-// Literal "{{" gives '{'; a '}' outside a specification is dropped and the
+// order 0, 1, 2, ... whatever order their placeholders have in the text.
+// Literal "{{" gives '{'; a '}' outside a placeholder is dropped and the
 // character after it is taken literally. Options: '+' plus sign, 'x'
 // hexadecimal, '0' or ' ' followed by a width (pad), '.' followed by decimals.
 // Threads: a local value of one thread.
@@ -34,7 +34,7 @@ public:
     static constexpr int32_t kMaxWidth = 62;
 
     // Throws YException "Formatting string ends in an argument specification."
-    // when the format ends inside a specification.
+    // when the format ends inside a placeholder.
     explicit YFormatter(const YString& format);
 
     // Each Add fills the next argument and returns the formatter so calls chain.
@@ -56,16 +56,16 @@ public:
 
     // Reads an optional '-' and the decimal digits after it from at most
     // maxCharacters characters at position, moving position past what it read;
-    // 0 without digits. YTextScanner reads specifications with it too.
+    // 0 without digits. YTextScanner reads placeholders with it too.
     static int32_t ReadSpecificationNumber(const YString& format, int32_t& position, int32_t maxCharacters);
 
 private:
     void Init(YString format);
-    // The specification of the next argument, or null when it has no place;
+    // The placeholder of the next argument, or null when it has no place;
     // advances to the argument after it.
     const YFormatSpec* TakeNext();
     void Insert(const YFormatSpec& specification, const YString& text);
-    // The digits of a number, after a '+' when the specification asks for
+    // The digits of a number, after a '+' when the placeholder asks for
     // one and the number is positive.
     void InsertSigned(const YFormatSpec& specification, const YString& digits, bool positive);
 

@@ -307,7 +307,7 @@ YString YStringArray::JoinWords(const YStringArray& array) {
 YString JoinWithDash(const YString& first, const YString& second) {
     if (first.IsEmpty()) return second;
     if (second.IsEmpty()) return first;
-    // Built in one piece of storage: the host table joins a name for every
+    // Built in one chunk of storage: the host table joins a name for every
     // row it lists, on each load.
     const int32_t n = first.Length();
     const bool dashed = n >= 2 && first[n - 2] == u'-' && first[n - 1] == u' ';

@@ -53,7 +53,7 @@ void YTextScanner::Match(const YString& format) {
                     YFormatter::ReadSpecificationNumber(format, f,
                                                         2); // width or decimals: not needed to read
             }
-            // The field runs up to the format character after the specification;
+            // The field runs up to the format character after the placeholder;
             // blanks, control characters and the end of the format all stop at
             // any blank or control character.
             const char16_t delimiter = f < formatLength ? format[f] : char16_t(0);
@@ -62,7 +62,7 @@ void YTextScanner::Match(const YString& format) {
                 while (end < textLength && text[end] > 32) ++end;
             else
                 while (end < textLength && text[end] != delimiter) ++end;
-            // A specification with an index outside 0..31 takes its stretch of text but keeps nothing.
+            // A placeholder with an index outside 0..31 takes its stretch of text but keeps nothing.
             if (index >= 0 && index < kMaxFields) {
                 highestIndex = std::max(highestIndex, index + 1);
                 ++fieldCount;

@@ -6,7 +6,7 @@
 // Reads values back out of a text laid out by a YFormatter format: a typed
 // display value through "{+0.2} dB", dates through "{0:04}-{1:02}-{2:02}",
 // number pairs through "{0},{1}". Construction cuts the text into the fields
-// of the format's specifications; the Read operations then hand them out in
+// of the format's placeholders; the Read operations then hand them out in
 // index order. A text that stops following the format is no error: the fields
 // matched before remain, and callers compare GetFieldCount with the number of
 // values they expect.
@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kMaxFields = 32;
 
     // Throws YException "Formatting string ends in an argument specification."
-    // when the format ends inside a specification.
+    // when the format ends inside a placeholder.
     YTextScanner(YString format, const YString& text);
 
     // Each Read takes the field at the read cursor and stores its value; once
@@ -32,13 +32,13 @@ public:
     YTextScanner& ReadDouble(double& value);
     YTextScanner& ReadFloat(float& value);
 
-    // Specifications matched, less any failed integer read.
+    // Placeholders matched, less any failed integer read.
     int32_t GetFieldCount() const noexcept { return fieldCount; }
 
 private:
     struct Field {
         YString text;
-        uint8_t flags = 0; // the YFormatSpec flags of its specification
+        uint8_t flags = 0; // the YFormatSpec flags of its placeholder
     };
 
     void Match(const YString& format);

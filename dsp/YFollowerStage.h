@@ -48,7 +48,7 @@ public:
     // them; bypassed: one) and the audio is the caller's; otherwise they
     // receive the processed audio. Outputs may be the inputs. Side-chain
     // inputs are read only when UseSideChainInput. Blocks longer than
-    // MaximumBlockLength are worked in pieces.
+    // MaximumBlockLength are worked in chunks.
     void Process(const float* const* inputs, float* const* outputs, const float* const* sideChainInputs,
                  int32_t length, int32_t channelCount, YFollowerStageChannel* const* channels,
                  bool gainsOnly) noexcept;

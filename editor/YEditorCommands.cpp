@@ -14,6 +14,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "io/resources/YFileTypeFilter.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/Process.h"
 #include "runtime/YFile.h"
 
 namespace YEditorCommandsDetail {
@@ -87,16 +88,32 @@ YString SupportAddress(const YXMLItem* description) {
                                               : YString::Static(kProductSupportAddress);
 }
 
+void RequireDesktopOpener(const YString& target) {
+    if (IsProgramInstalled("xdg-open")) return;
+    YString message = YString::Static("Nothing can open \"");
+    message.Append(target);
+    message.Append(YString::Static("\" here: the desktop's opener, xdg-open, is not installed."));
+    ThrowYException(message);
+}
+
+void OpenAddress(const YString& address) {
+    if (address.IsEmpty()) return;
+    RequireDesktopOpener(address);
+    YFile::ExecuteWWW(address);
+}
+
 void OpenWebsite(const YXMLItem* description) {
-    YFile::ExecuteWWW(WebsiteAddress(description));
+    OpenAddress(WebsiteAddress(description));
 }
 
 void OpenHelpPage(const YXMLItem* description) {
-    YFile::ExecuteWWW(HelpPageAddress(description));
+    OpenAddress(HelpPageAddress(description));
 }
 
 void ContactSupport(const YXMLItem* description, const YString& pluginName) {
-    YFile::ExecuteMail(SupportAddress(description), pluginName);
+    const YString address = SupportAddress(description);
+    RequireDesktopOpener(address);
+    YFile::ExecuteMail(address, pluginName);
 }
 
 } // namespace YEditorCommands

@@ -41,6 +41,13 @@ YString HelpPageAddress(const YXMLItem* description);
 // The description's "email", else the product's support address.
 YString SupportAddress(const YXMLItem* description);
 
+// Throws a YException naming what was to be opened when the desktop's
+// opener (xdg-open) is not installed, so that a link or a folder that
+// cannot open says so instead of doing nothing.
+void RequireDesktopOpener(const YString& target);
+// A web page (http, https) for the opener; an empty address does nothing.
+// Throws as RequireDesktopOpener does.
+void OpenAddress(const YString& address);
 // The "www" and "help" actions and the settings menu's "Documentation".
 void OpenWebsite(const YXMLItem* description);
 void OpenHelpPage(const YXMLItem* description);

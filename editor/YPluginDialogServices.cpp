@@ -40,13 +40,13 @@ public:
         menu.ShowModal();
         return menu.resultId > 0 ? int32_t(menu.resultId) : 0;
     }
-    void ShowInformationBox(const YString& title, const YString& text, const void*) override {
+    void ShowInformationBox(const YString& title, const YString& text) override {
         if (YControl* parent = ParentOnGUIThread())
             ::ShowInformationBox(*parent, YLabelRef(text, 8), title);
         else
             WriteWarningLine(JoinWithDash(title, text));
     }
-    void RunEditDialogMultiLine(const YString& title, const YString& text, const void*) override {
+    void RunEditDialogMultiLine(const YString& title, const YString& text) override {
         if (YControl* parent = ParentOnGUIThread())
             ShowInformationViewer(*parent, YLabelRef(text, 8), title, false);
         else

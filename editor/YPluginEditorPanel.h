@@ -63,10 +63,8 @@ public:
     // is on, it sleeps now, and its options or its missing owner allow it.
     virtual bool IsSleepStatusDisabled() const { return false; }
     virtual YString GetVersionText() const { return YString(); }
-    // The menu's commands that the plug-in carries out: web pages (200,
-    // 204), documentation (201), support mail (202), the presets folder
-    // (203), the screenshot (210), copying (220) and pasting (221) the
-    // settings. May throw a YException, which the menu shows.
+    // The menu's commands that the plug-in carries out (YSettingsCommand).
+    // May throw a YException, which the menu shows.
     virtual void RunEditorCommand(int32_t, YPluginEditorPanel&) {}
 
     // The multiparameter behind a numeric target, null outside 1..count or
@@ -111,6 +109,12 @@ public:
 
 // One entry of the settings menu: its id, text and standard icon (-1:
 // none); a separator has id kSeparator.
+// The settings menu's commands that the plug-in carries out, by item id.
+namespace YSettingsCommand {
+constexpr int32_t kWebsite = 200, kDocumentation = 201, kContactSupport = 202, kPresetsFolder = 203,
+                  kVersionCheck = 204, kSaveScreenshot = 210, kCopySettings = 220, kPasteSettings = 221;
+} // namespace YSettingsCommand
+
 struct YSettingsMenuEntry {
     static constexpr int32_t kSeparator = -1;
     int32_t id = kSeparator;

@@ -14,6 +14,7 @@
 #include "gui/controls/YValueBarPainter.h"
 #include "gui/controls/YValueControl.h"
 #include "gui/controls/YXYPad.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/skin/YSkinCategorySelector.h"
@@ -576,6 +577,13 @@ void YPluginEditorPanel::RunCommand(const std::string& name, uint8_t modifiers, 
             *this, *plugin, modifiers,
             [this](bool save) { return YSettingsFiles::ChooseSettingsFile(*this, save); },
             [&] { source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID); });
+    } else if (name == "www" || name == "help" || name == "email") {
+        // A link that cannot open says so, naming what it would open.
+        try {
+            source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID);
+        } catch (const YException& failure) {
+            YDialogServices::Get().ShowErrorBox(*this, failure.GetMessage());
+        }
     } else {
         source.RunEditorCommand(YString::FromUtf8(name), modifiers, presetID);
     }

@@ -2,6 +2,7 @@
 // the plug-in's commands and the global GUI switches of "GPU.xml".
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "core/YException.h"
@@ -23,6 +24,7 @@ constexpr int32_t kZoomFirst = 0, kMultiFirst = 1000, kOversamplingFirst = 2000;
 constexpr int32_t kGPU = 300, kSleep = 301, kSleepStatus = 302, kTablet = 303;
 constexpr int32_t kZoomPercent[] = {50, 75, 100, 150, 200};
 constexpr const char* kZoomIcons[] = {"zoomout", "zoomout", "zoomdefault", "zoomin", "zoomin"};
+constexpr int32_t kZoomCount = int32_t(std::size(kZoomPercent));
 // More oversampling entries than any product offers: a hostile maximum
 // cannot build a menu of millions of rows.
 constexpr int32_t kMaxOversamplingPower = 16;
@@ -89,20 +91,20 @@ std::vector<YSettingsMenuEntry> YPluginEditorPanel::BuildSettingsEntries(std::ve
             multis.push_back(parameter);
         }
     if (described) entries.push_back({});
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < kZoomCount; ++i)
         entries.push_back(
             {kZoomFirst + i, Text((std::to_string(kZoomPercent[i]) + "%").c_str()), Icon(kZoomIcons[i])});
-    entries.push_back({220, Text("Copy settings"), Icon("clipboardcopy")});
-    entries.push_back({221, Text("Paste settings"), Icon("clipboardpaste")});
-    entries.push_back({210, Text("Save screenshot"), Icon("save")});
+    entries.push_back({YSettingsCommand::kCopySettings, Text("Copy settings"), Icon("clipboardcopy")});
+    entries.push_back({YSettingsCommand::kPasteSettings, Text("Paste settings"), Icon("clipboardpaste")});
+    entries.push_back({YSettingsCommand::kSaveScreenshot, Text("Save screenshot"), Icon("save")});
     entries.push_back({});
-    entries.push_back({200, Text("WWW"), Icon("www")});
-    entries.push_back({201, Text("Documentation"), Icon("help")});
-    entries.push_back({202, Text("Contact support"), Icon("mail")});
-    entries.push_back({203, Text("Open presets folder"), Icon("directory")});
+    entries.push_back({YSettingsCommand::kWebsite, Text("WWW"), Icon("www")});
+    entries.push_back({YSettingsCommand::kDocumentation, Text("Documentation"), Icon("help")});
+    entries.push_back({YSettingsCommand::kContactSupport, Text("Contact support"), Icon("mail")});
+    entries.push_back({YSettingsCommand::kPresetsFolder, Text("Open presets folder"), Icon("directory")});
     YString version = Text("Version: ");
     version.Append(source.GetVersionText());
-    entries.push_back({204, version, Icon("www")});
+    entries.push_back({YSettingsCommand::kVersionCheck, version, Icon("www")});
     entries.push_back({});
     const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
     entries.push_back({kGPU, Text("GPU acceleration"), Check(settings.enable != 0)});
@@ -125,7 +127,7 @@ void YPluginEditorPanel::RunSettingsCommand(int32_t id, const std::vector<YAutom
     const auto writeSettings = [] {
         if (YWindows* windows = YWindows::Get()) windows->WriteGPUSettings();
     };
-    if (id >= kZoomFirst && id < kZoomFirst + 5) {
+    if (id >= kZoomFirst && id < kZoomFirst + kZoomCount) {
         const YPoint image = GetImageSize();
         // Without an image there is no size to zoom; 0 by 0 would hide the
         // editor.
@@ -165,14 +167,14 @@ void YPluginEditorPanel::RunSettingsCommand(int32_t id, const std::vector<YAutom
         settings.tabletMode = !settings.tabletMode;
         writeSettings();
         return;
-    case 200:
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 210:
-    case 220:
-    case 221:
+    case YSettingsCommand::kWebsite:
+    case YSettingsCommand::kDocumentation:
+    case YSettingsCommand::kContactSupport:
+    case YSettingsCommand::kPresetsFolder:
+    case YSettingsCommand::kVersionCheck:
+    case YSettingsCommand::kSaveScreenshot:
+    case YSettingsCommand::kCopySettings:
+    case YSettingsCommand::kPasteSettings:
         source.RunEditorCommand(id, *this);
         return;
     default:

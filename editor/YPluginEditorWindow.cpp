@@ -248,14 +248,12 @@ void YPluginEditorWindow::MarkShown(bool shown) noexcept {
                     std::make_unique<YPluginStatusControl>(nullptr, YString(), &plugin->GetEditor());
                 status = statusControl.get();
             }
-            state.control = status;
             windowLink = std::make_unique<YEditorWindowLink>(*this, status);
             state.window = windowLink.get();
             YPluginTickForwarder::Get().Acquire();
         });
     } else {
         YPluginTickForwarder::Get().Release();
-        if (state.control == statusControl.get() || state.control == GetPanel()) state.control = nullptr;
         if (state.window == windowLink.get()) state.window = nullptr;
         windowLink.reset();
         statusControl.reset();

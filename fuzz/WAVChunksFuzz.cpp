@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace WAVChunksFuzzDetail;
     uint8_t* bytes = const_cast<uint8_t*>(data);
     YMemoryStream whole(bytes, int64_t(size));
-    // The piece size comes from the last byte, so the fuzzer varies it too.
+    // The chunk size comes from the last byte, so the fuzzer varies it too.
     TrickleStream trickle(bytes, int64_t(size), size > 0 ? 1 + data[size - 1] % 13 : 1);
     if (Scan(whole) != Scan(trickle)) std::abort();
     return 0;

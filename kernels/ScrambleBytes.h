@@ -7,7 +7,7 @@
 // streams of the large resource library). Each byte is XORed with a running
 // key byte k, which then steps to ((k + kScrambleAddend) mod 256) XOR
 // kScrambleMask. The key sequence depends only on the starting key, so the
-// same call scrambles and unscrambles, and data may be processed in pieces of
+// same call scrambles and unscrambles, and data may be processed in chunks of
 // any size as long as the caller carries the key byte on.
 // The three constants are part of the stored format: data scrambled with
 // other values cannot be read back. With an odd addend and an even mask the

@@ -2,11 +2,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 extern char** environ;
@@ -119,6 +121,26 @@ void ReleaseProgram(int processId) {
     std::lock_guard<std::mutex> guard(ProcessDetail::releasedLock);
     if (processId > 0) ProcessDetail::releasedPrograms.push_back(processId);
     ProcessDetail::CollectEndedPrograms();
+}
+
+bool IsProgramInstalled(const std::string& file) {
+    if (file.empty() || file.find('\0') != std::string::npos) return false;
+    const auto runnable = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (file.find('/') != std::string::npos) return runnable(file);
+    const char* list = std::getenv("PATH");
+    // posix_spawnp's search without PATH.
+    const std::string path = list ? list : "/bin:/usr/bin";
+    for (size_t start = 0;;) {
+        const size_t end = path.find(':', start);
+        const std::string folder =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (runnable((folder.empty() ? std::string(".") : folder) + "/" + file)) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
 }
 
 AddressScheme SchemeOf(const std::string& text) noexcept {

@@ -23,6 +23,11 @@ int WaitForProgram(int processId) noexcept;
 // a zombie.
 void ReleaseProgram(int processId);
 
+// Whether StartProgram would find a program of that name (one holding no
+// '/' is searched in PATH, an empty entry of PATH being the working folder)
+// that this user may run.
+bool IsProgramInstalled(const std::string& file);
+
 // What an address names, by its scheme (letters, digits, '+', '-', '.'
 // after a first letter, then ':'); a one-letter scheme is taken for a
 // drive ("C:") and so for no scheme.

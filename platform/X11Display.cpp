@@ -235,19 +235,6 @@ unsigned long X11Display::AtomOf(const char* name) const noexcept {
     return XInternAtom(D(display), name, False);
 }
 
-void X11Display::SetSelectionHandler(SelectionHandler handler, void* handlerContext) noexcept {
-    selectionHandler = handler;
-    selectionContext = handlerContext;
-}
-
-bool X11Display::OfferToSelectionHandler(void* xEvent) noexcept {
-    const int type = static_cast<XEvent*>(xEvent)->type;
-    if (type != SelectionRequest && type != SelectionClear && type != SelectionNotify &&
-        type != PropertyNotify)
-        return false;
-    return selectionHandler && selectionHandler(selectionContext, xEvent);
-}
-
 void X11Display::CreateInputContext(unsigned long window) noexcept {
     if (!inputMethod || lost) return;
     XIC ic = XCreateIC(static_cast<XIM>(inputMethod), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
@@ -268,7 +255,6 @@ bool X11Display::NextEvent(X11Event& event) {
     // XNextEvent on a lost connection reads from a socket that is gone.
     while (!lost && XPending(D(display)) > 0) {
         XNextEvent(D(display), &x);
-        if (OfferToSelectionHandler(&x)) continue;
         if (x.type == MappingNotify) {
             XRefreshKeyboardMapping(&x.xmapping);
             continue;

@@ -98,7 +98,7 @@ public:
     bool Pending() noexcept;
     // The next event for one of our windows; false when the queue is empty.
     // Events of windows without a record and those this layer handles
-    // itself (selections, keyboard mapping) are consumed and skipped.
+    // itself (keyboard mapping) are consumed and skipped.
     bool NextEvent(X11Event& event);
     // Waits at most timeoutMs (negative: without end) for an X event or a
     // wake-up. False on time-out.
@@ -124,14 +124,6 @@ public:
 
     // The atoms this layer uses, by name (interned once).
     unsigned long AtomOf(const char* name) const noexcept;
-
-    // Selection events go to this handler before NextEvent sees them (the
-    // clipboard); it returns true when it took the event.
-    using SelectionHandler = bool (*)(void* context, void* xEvent);
-    void SetSelectionHandler(SelectionHandler handler, void* context) noexcept;
-    // Handles one raw event the way NextEvent would skip it; the clipboard's
-    // wait for its answer serves other programs' requests with it.
-    bool OfferToSelectionHandler(void* xEvent) noexcept;
 
     // Moves the pointer by (dx, dy) from wherever the server has it. The
     // pointer events the server made before the move and that are still to
@@ -172,8 +164,6 @@ private:
     int context = 0;
     int inputContextKey = 0;
     void* inputMethod = nullptr;
-    SelectionHandler selectionHandler = nullptr;
-    void* selectionContext = nullptr;
     X11DropTarget* dropTarget = nullptr;
 };
 

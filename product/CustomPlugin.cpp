@@ -229,35 +229,36 @@ void CustomPlugin::RunEditorCommand(int32_t id, YPluginEditorPanel& panel) {
         return page;
     }();
     switch (id) {
-    case 200:
-        YFile::ExecuteWWW(vendorPage);
+    case YSettingsCommand::kWebsite:
+        YEditorCommands::OpenAddress(vendorPage);
         return;
-    case 201:
+    case YSettingsCommand::kDocumentation:
         YEditorCommands::OpenHelpPage(&description->GetTree());
         return;
-    case 202:
+    case YSettingsCommand::kContactSupport:
         YEditorCommands::ContactSupport(&description->GetTree(), GetNames().displayName);
         return;
-    case 203: {
+    case YSettingsCommand::kPresetsFolder: {
         const YString folder = GetPresetFolder(YString(), false);
         YFile::CreatePath(folder);
+        YEditorCommands::RequireDesktopOpener(folder);
         YFile::Execute(folder, nullptr, YString(), false, true);
         return;
     }
-    case 204: {
+    case YSettingsCommand::kVersionCheck: {
         YString page = vendorPage;
         page.Append(YString::Static("version-check?v="));
         page.Append(GetVersionText());
-        YFile::ExecuteWWW(page);
+        YEditorCommands::OpenAddress(page);
         return;
     }
-    case 220:
+    case YSettingsCommand::kCopySettings:
         YSettingsFiles::CopySettingsToClipboard(*this);
         return;
-    case 221:
+    case YSettingsCommand::kPasteSettings:
         YSettingsFiles::PasteSettingsFromClipboard(*this);
         return;
-    case 210:
+    case YSettingsCommand::kSaveScreenshot:
         YEditorCommands::SaveScreenshot(panel);
         return;
     default:

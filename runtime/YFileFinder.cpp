@@ -50,13 +50,21 @@ bool YFileFinder::Next(Entry& entry) {
         entry.priority = 0;
         return true;
     }
-    if (specialIndex >= 0) {
-        entry.name = YFile::GetSystemFolder(YFileFinderDetail::kSpecialFolders[specialIndex]);
+    // A HOME need not hold a desktop or downloads folder: a missing one is
+    // no place to offer.
+    while (specialIndex >= 0) {
+        const int32_t index = specialIndex;
+        specialIndex = specialIndex + 1 < kSpecialFolderCount ? specialIndex + 1 : -1;
+        const YString folder = YFile::GetSystemFolder(YFileFinderDetail::kSpecialFolders[index]);
+        bool listed = false;
+        for (int32_t k = 0; k < index && !listed; ++k)
+            listed = YFile::GetSystemFolder(YFileFinderDetail::kSpecialFolders[k]) == folder;
+        if (folder.IsEmpty() || listed || !YFile::IsDirectory(folder)) continue;
+        entry.name = folder;
         entry.isDirectory = true;
         entry.isSpecialFolder = true;
         entry.isSymbolicLink = false;
         entry.priority = 1;
-        specialIndex = specialIndex + 1 < kSpecialFolderCount ? specialIndex + 1 : -1;
         return true;
     }
     DirectoryReader::Entry found;

@@ -13,8 +13,9 @@ struct YFileFindData {
 };
 
 // Lists one directory, or with the empty path the start of the file
-// browser: the root "/" and then the four special folders (home, desktop,
-// documents, downloads). Hidden entries are listed too (YFile::IsHidden
+// browser: the root "/" and then those of the four special folders (home,
+// desktop, documents, downloads) that exist as folders, each once (the
+// desktop folder may be the home folder itself). Hidden entries are listed too (YFile::IsHidden
 // decides); "." and ".." never.
 // Threads: a finder and its entry belong to one thread at a time.
 class YFileFinder {

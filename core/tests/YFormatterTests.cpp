@@ -49,7 +49,7 @@ TEST(YFormatterTests, PlacesTextArgumentsByIndex) {
           Case{"Could not load image \"{0}\".", {"a.png"}, "Could not load image \"a.png\"."},
           // A repeated index fills only its last place.
           Case{"{0}-{0}", {"a"}, "-a"},
-          // Arguments beyond the format's specifications are dropped.
+          // Arguments beyond the format's placeholders are dropped.
           Case{"<{0}>", {"a", "b", "c"}, "<a>"}})
         EXPECT_EQ(FormatTexts(c.format, c.texts), c.result) << c.format;
 }

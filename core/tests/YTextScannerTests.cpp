@@ -145,7 +145,7 @@ TEST(YTextScannerTests, KeepsFieldIndexesInBounds) {
     outside.ReadInt(value);
     EXPECT_EQ(value, 3);
 
-    // More specifications than fields: the reads stop after field 31.
+    // More placeholders than fields: the reads stop after field 31.
     std::string format, text;
     for (int i = 0; i < 40; ++i) {
         format.append("{").append(std::to_string(i % 32)).append("} ");

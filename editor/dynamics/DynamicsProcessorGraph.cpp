@@ -92,7 +92,7 @@ YBandRecord DynamicsProcessorGraph::Records::Band(int32_t i) {
             band.dynamics.Depth,
             HasWidth(band.type),
             HasDynamicGain(band.type) && band.dynamics.Enabled,
-            static_cast<const YBitmap*>(band.pointImage)};
+            nullptr};
 }
 
 YGraphPointList& DynamicsProcessorGraph::Records::BandList() {

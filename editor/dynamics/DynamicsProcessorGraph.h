@@ -3,6 +3,7 @@
 
 #include "core/YString.h"
 #include "gui/graph/YBandRecordGraph.h"
+#include "modules/dynamics/EqBandDisplay.h"
 
 class DynamicsProcessorBase;
 class EqBandItem;
@@ -15,7 +16,7 @@ using DynamicsGraphPress = YBandPointPress;
 // handles (the band dynamics' Depth): the band point graph over the
 // processor's band items, under its ramp lock, soloing the dragged band.
 // Threads: the GUI thread.
-class DynamicsProcessorGraph : public YBandRecordGraph {
+class DynamicsProcessorGraph : public YBandRecordGraph, public EqBandDisplay {
 public:
     // One record per pointer the editor reports; other pointer numbers are ignored.
     static constexpr int32_t kPointers = 15;

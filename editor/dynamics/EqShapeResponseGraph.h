@@ -4,6 +4,7 @@
 #include "core/YArray.h"
 #include "graphics/YGeometry.h"
 #include "gui/graph/YValueGraph.h"
+#include "modules/dynamics/EqBandDisplay.h"
 #include "modules/dynamics/EqShapeGraph.h"
 
 class DynamicsProcessorBase;
@@ -16,7 +17,7 @@ class EqBandItem;
 // under its lock (EqShapeGraph::TakeSnapshot) and evaluates and draws the
 // copy, one value per pixel column, without the lock.
 // Threads: the GUI thread.
-class EqShapeResponseGraph : public YValueGraph {
+class EqShapeResponseGraph : public YValueGraph, public EqBandDisplay {
 public:
     EqShapeResponseGraph() = default;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
 #include "testing/YDialogTestSupport.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -169,6 +171,28 @@ TEST(YEditorCommandsTests, WebHelpAndMailOpenTheDescriptionsAddresses) {
                                         std::string("mailto:") + YEditorCommands::kProductSupportAddress +
                                             "?subject=Ostrel%20Compressor",
                                         "https://ostrel.example/manual"}));
+}
+
+// Without a desktop opener the links say so, naming the address.
+TEST(YEditorCommandsTests, WithoutADesktopOpenerEachLinkThrowsNamingItsAddress) {
+    YTemporaryFolder emptyBin;
+    YScopedEnvironment environment("PATH", emptyBin.Path());
+    YXMLItem description(YString::Static("plugin"));
+    SetDescriptionText(description, "www", "https://ostrel.example");
+    SetDescriptionText(description, "wwwhelp", "https://ostrel.example/manual");
+    SetDescriptionText(description, "email", "help@ostrel.example");
+    struct Case {
+        const char* link;
+        std::function<void()> open;
+        const char* address;
+    };
+    for (const Case& c :
+         {Case{"www", [&] { YEditorCommands::OpenWebsite(&description); }, "https://ostrel.example"},
+          Case{"help", [&] { YEditorCommands::OpenHelpPage(&description); }, "https://ostrel.example/manual"},
+          Case{"email", [&] { YEditorCommands::ContactSupport(&description, YString::Static("Ostrel")); },
+               "help@ostrel.example"}})
+        ExpectThrows(c.open, std::string("Nothing can open \"") + c.address +
+                                 "\" here: the desktop's opener, xdg-open, is not installed.");
 }
 
 // The screenshot's save window on the bare X server and under a window

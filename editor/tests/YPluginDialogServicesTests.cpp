@@ -78,8 +78,7 @@ TEST(YPluginDialogServicesTests, TheParameterMenuAndItsBoxesAreTheGUIs) {
         message = MessageOf(w);
         w.CloseWithResult(1);
     }});
-    GetPluginDialogs().ShowInformationBox(YString::Static("Help"), YString::Static("Sets the gain."),
-                                          nullptr);
+    GetPluginDialogs().ShowInformationBox(YString::Static("Help"), YString::Static("Sets the gain."));
     EXPECT_FALSE(box.gaveUp);
     EXPECT_EQ(title, "Help");
     EXPECT_EQ(message, "Sets the gain.");
@@ -90,7 +89,7 @@ TEST(YPluginDialogServicesTests, TheParameterMenuAndItsBoxesAreTheGUIs) {
         w.CloseWithResult(1);
     }});
     GetPluginDialogs().RunEditDialogMultiLine(YString::Static("Parameter replacement log"),
-                                              YString::Static("Gain -> Input gain\nMix -> Dry/Wet"), nullptr);
+                                              YString::Static("Gain -> Input gain\nMix -> Dry/Wet"));
     EXPECT_FALSE(viewer.gaveUp);
     EXPECT_EQ(logTitle, "Parameter replacement log");
 }

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/YEditorCommands.h"
 #include "editor/YMultiParameterControlSet.h"
 #include "editor/YPluginEditorWindow.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YOrderControl.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -32,6 +34,7 @@
 #include "plugin/midi/YMultiParameter.h"
 #include "plugin/midi/YMultiParameterBanks.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -504,6 +507,56 @@ TEST(YPluginEditorPanelTests, CommandButtonsRunTheirCommandsAndAnUnknownPresetID
     YPluginEditorPanel failing(gui.module.GetContextControl(), YString::Static("Editor"), unknown);
     ExpectThrows([&] { failing.LoadGUIDescription(); },
                  "Error loading control presetprev of type .\n\nError: Unknown preset ID.");
+}
+
+namespace {
+
+// Opens its description's help page, as the product's "help" does.
+class HelpSource : public DescribedSource {
+public:
+    using DescribedSource::DescribedSource;
+    void RunEditorCommand(const YString& name, uint8_t, const YString&) override {
+        if (name.ToUtf8() == "help") YEditorCommands::OpenHelpPage(GetGUIDescription());
+    }
+};
+
+class RecordingErrors : public YDialogServices {
+public:
+    RecordingErrors() : previous(Install(this)) {}
+    ~RecordingErrors() override { Install(previous); }
+    void ShowErrorBox(YControl&, const YString& message) override { messages.push_back(message.ToUtf8()); }
+    std::vector<std::string> messages;
+    YDialogServices* previous;
+};
+
+} // namespace
+
+TEST(YPluginEditorPanelTests, AHelpButtonWithoutADesktopOpenerSaysSoNamingThePage) {
+    YX11TestHost host(400, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Gui gui;
+    RegisterBackground("help", 400, 200);
+    RegisterBackground("button", 40, 80);
+    HelpSource source(R"(<plugin Background="help" wwwhelp="https://ostrel.example/manual">
+        <control target="help" pos="0,0" image="button"/></plugin>)");
+    YPluginEditorPanel panel(gui.module.GetContextControl(), YString::Static("Editor"), source);
+    panel.LoadGUIDescription();
+    auto* button = dynamic_cast<YSkinKnobButton*>(FindChild(panel, "help"));
+    ASSERT_NE(button, nullptr);
+    YTemporaryFolder emptyBin;
+    YScopedEnvironment environment("PATH", emptyBin.Path());
+    RecordingErrors errors;
+    YInputEvent up;
+    up.Type = kLeftUp;
+    up.X = button->totalPosition.x + 1;
+    up.Y = button->totalPosition.y + 1;
+    button->OnEvent(up);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (errors.messages.empty() && std::chrono::steady_clock::now() < deadline)
+        YPluginEditorWindow::RunGUI();
+    EXPECT_EQ(errors.messages, (std::vector<std::string>{
+                                   "Nothing can open \"https://ostrel.example/manual\" here: the desktop's "
+                                   "opener, xdg-open, is not installed."}));
 }
 
 namespace {

@@ -46,6 +46,10 @@ X11Clipboard* YWindowSystem::GetClipboard() {
     return clipboard->IsReady() ? clipboard.get() : nullptr;
 }
 
+void YWindowSystem::ReleaseClipboard() noexcept {
+    clipboard.reset();
+}
+
 YString YWindowSystem::GetDescription() {
     return YString::Static("X11 native window-system");
 }

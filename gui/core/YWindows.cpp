@@ -126,7 +126,9 @@ YWindows::~YWindows() {
         // At exit or unload Xlib and Mesa may be finishing as well: closing
         // the connection then runs Mesa's close hook, which unloads its
         // driver while still running in it. The connection, the GL contexts
-        // and the textures go with the process instead, still reachable.
+        // and the textures go with the process instead, still reachable;
+        // the clipboard's thread may not outlive the library's code.
+        if (windowSystem) windowSystem->ReleaseClipboard();
         leftToTheProcess.store(windowSystem.release());
         return;
     }
@@ -229,6 +231,10 @@ void YWindows::AddWindow(YControl* window) {
 
 void YWindows::RemoveWindow(YControl* window) noexcept {
     YGUIBasics::RemoveFirst(windows, window);
+    // With the last window (the editor closing) nobody of this process pastes
+    // any more: the copied text goes to a clipboard manager, or the
+    // ownership ends, so that no other program waits on us.
+    if (windows.Count() == 0 && windowSystem) windowSystem->ReleaseClipboard();
 }
 
 bool YWindows::AnyWindowVisible() {

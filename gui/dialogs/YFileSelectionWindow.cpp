@@ -148,6 +148,7 @@ void YFileSelectionWindow::Build(int32_t mode, const YString& rootPath, const YF
     selector->directoryChanged.ConnectHandler(this, &YFileSelectionWindow::OnDirectoryChanged);
     selector->entryClicked.ConnectHandler(this, &YFileSelectionWindow::OnFileSelected);
     selector->entryActivated.ConnectHandler(this, &YFileSelectionWindow::OnFileActivated);
+    selector->listChanged.ConnectHandler(this, &YFileSelectionWindow::OnListChanged);
 
     YStatic* fileNameLabel = nullptr;
     if (IsSaveMode()) {
@@ -299,6 +300,20 @@ void YFileSelectionWindow::FillFileNameField(const YString& name) {
         text = RemoveExtension(text);
     fileNameField->SetText(text);
     fileNameField->SetSelection(0, text.Length());
+    // Only a name of an existing file has a file to follow.
+    const YString directory = selector->GetList().GetDirectory();
+    const YString path =
+        name.IsEmpty() || directory.IsEmpty() ? YString() : YFile::CombinePath(directory, name);
+    fileNameSource = !path.IsEmpty() && YFile::Exists(path) ? path : YString();
+    fileNameSourceText = text;
+}
+
+void YFileSelectionWindow::OnListChanged(YControlRecord*) {
+    // A file deleted from the list takes its name from the field with it,
+    // unless the name has been edited since.
+    if (!fileNameField || fileNameSource.IsEmpty() || YFile::Exists(fileNameSource)) return;
+    if (fileNameField->GetText() == fileNameSourceText) fileNameField->SetText(YString());
+    fileNameSource = YString();
 }
 
 void YFileSelectionWindow::TakeSelectedFileName() {
@@ -317,6 +332,8 @@ void YFileSelectionWindow::SelectFileName(const YString& name, bool fromState) {
         selector->Clear(YControlFlag::EnableSaveState);
     else
         selector->Set(YControlFlag::EnableSaveState);
+    // A remembered name whose file has gone since is not offered again.
+    if (fromState && index < 0) return;
     if (IsSaveMode()) FillFileNameField(name);
 }
 

@@ -83,12 +83,17 @@ private:
     void OnDirectoryChanged(YControlRecord*);
     void OnFileSelected(YControlRecord*);
     void OnFileActivated(YControlRecord*);
+    void OnListChanged(YControlRecord*);
     const YFileTypeFilter* CurrentFilter() const;
     void FillFileNameField(const YString& name);
 
     YEdit* pathField = nullptr;
     YFileSelector* selector = nullptr;
     YEdit* fileNameField = nullptr;
+    // The file whose name the field shows (empty when the name was typed or
+    // chose no file), and the text it put there: the name goes when the
+    // file does.
+    YString fileNameSource, fileNameSourceText;
     YButton* filterButton = nullptr;
     YPanel* customPanel = nullptr;
     std::unique_ptr<YMenu> filterMenu;

@@ -33,6 +33,22 @@ int32_t ExtensionCount(const YFileTypeFilterList* list) {
     return n;
 }
 
+// The selector's list, which tells the selector whenever it shows its
+// entries anew (a listing, a delete).
+class SelectorFileList final : public YFileList {
+public:
+    SelectorFileList(YFileSelector& selector, YControl* parent, bool icons)
+        : YFileList(parent, YString::Static("FileList"), false, icons), selector(selector) {}
+    void Actualise() override {
+        YFileList::Actualise();
+        YControlRecord record{nullptr, &selector, nullptr};
+        selector.listChanged.ExecuteImmediately(record);
+    }
+
+private:
+    YFileSelector& selector;
+};
+
 } // namespace YFileSelectorDetail
 
 YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const YString& rootPath,
@@ -63,7 +79,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlId, const Y
 
     const bool icons =
         (flags & kFileIcons) && !((flags & kNoIconsForOneExtension) && d::ExtensionCount(filterList) == 1);
-    list = new YFileList(holder, YString::Static("FileList"), false, icons);
+    list = new d::SelectorFileList(*this, holder, icons);
     if (flags & kCaptions) list->SetCaption(YString::Static("Available files"), d::kCaptionType);
     list->Set(YControlFlag::UseParentHelp);
     list->minVisibleRows = d::kMinVisibleRows;

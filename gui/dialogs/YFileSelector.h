@@ -56,6 +56,9 @@ public:
     YEvent<YControlRecord> entryClicked;
     // A file double-clicked, or a step.
     YEvent<YControlRecord> entryActivated;
+    // Raised at once whenever the list shows its entries anew: listed
+    // again, or an entry deleted.
+    YEvent<YControlRecord> listChanged;
     bool rootPathWasEmpty = false;
 
 private:

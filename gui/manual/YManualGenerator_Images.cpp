@@ -44,7 +44,9 @@ YRect Union(const YRect& a, const YRect& b) {
     return YRect{std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
-// What of the window image shows the control (32.111's crop rules).
+// What of the window image shows the control: a control with a linked label
+// shows both together; a plain container shows its children's box within
+// its own; any other control its own rectangle.
 YRect CropRect(const YControl& control) {
     const YRect own = WindowRect(control);
     if (const YControl* linked = control.linkedLabel) {
@@ -156,7 +158,7 @@ YString YManualGenerator::SaveControlScreenshot(YControl& control, const YString
     YBitmap image(w, h);
     YRect target{0, 0, w - 1, h - 1};
     YPoint from{crop.x1, crop.y1};
-    // Parts outside the window image stay white.
+    // Whatever lies outside the window image stays white.
     if (from.x < 0) {
         target.x1 -= from.x;
         from.x = 0;

@@ -30,7 +30,7 @@ int32_t KnobIntOr(const YXMLItem& element, const char* name, int32_t fallback) {
     return v ? v->GetInt() : fallback;
 }
 
-// Comma-separated pixel positions; a piece not starting with a number is 0.
+// Comma-separated pixel positions; an entry not starting with a number is 0.
 void KnobAppendPositions(std::vector<int32_t>& to, const YString& text) {
     const std::string t = text.ToUtf8();
     size_t start = 0;

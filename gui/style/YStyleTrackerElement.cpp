@@ -20,7 +20,7 @@ YPoint StateSize(const YStyleStateImage& s) noexcept {
 }
 
 // Paints the element into the whole track through a clip narrowed to the
-// piece, so that the pieces of its images line up.
+// stretch, so that the stretches of its images line up.
 void PaintPiece(YStyleElement& e, YControl& control, YDrawer& drawer, YRect track, YRect piece, YRect saved,
                 uint8_t flags) {
     const YRect r{std::max(piece.x1, saved.x1), std::max(piece.y1, saved.y1), std::min(piece.x2, saved.x2),

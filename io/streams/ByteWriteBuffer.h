@@ -3,9 +3,9 @@
 
 class YStream;
 
-// Output buffer in front of a stream, so that the many small pieces of the
+// Output buffer in front of a stream, so that the many small chunks of the
 // XML and YBX writers, the text encodings and the HTTP request writer reach
-// the stream as few writes. A piece that fits is copied; one that does not
+// the stream as few writes. A chunk that fits is copied; one that does not
 // fit first sends the waiting bytes; one larger than the block goes to the
 // stream directly. Writers call Flush at the end of their normal path.
 // Threads: the thread of the writer that owns it.

@@ -13,7 +13,7 @@ namespace YBzip2StreamDetail {
     ThrowYException(YString::Static(message), code);
 }
 
-// bzip2 counts in unsigned int; larger requests are fed in pieces.
+// bzip2 counts in unsigned int; larger requests are fed in chunks.
 unsigned Bzip2Piece(int64_t count) {
     return unsigned(std::min<int64_t>(count, UINT_MAX));
 }

@@ -5,7 +5,7 @@
 #include "io/streams/YStream.h"
 
 // Write-only stream that computes a digest of everything written to it.
-// Callers Reset, write the data in any pieces, Finish, and take the digest
+// Callers Reset, write the data in any chunks, Finish, and take the digest
 // with WriteDigest. The base buffers input in blocks of blockSize bytes and
 // hands each full block to ProcessBlock.
 // Threads: one thread at a time.

@@ -18,7 +18,7 @@ std::atomic<int64_t> inflateLimit{kDefaultInflateLimit};
     ThrowYException(YString::Static(message), code);
 }
 
-// zlib counts in unsigned int; larger requests are fed in pieces.
+// zlib counts in unsigned int; larger requests are fed in chunks.
 uInt ZlibPiece(int64_t count) {
     return uInt(std::min<int64_t>(count, UINT_MAX));
 }

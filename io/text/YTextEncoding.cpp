@@ -259,7 +259,7 @@ private:
     int32_t count = 0;
 };
 
-// Reads the next piece of the stream into the input buffer after the keep
+// Reads the next chunk of the stream into the input buffer after the keep
 // bytes already at its start. False when the stream has nothing more, which
 // is the end of the data (and not an error); other failures of the stream
 // pass on.

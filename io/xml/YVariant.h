@@ -77,7 +77,7 @@ public:
     void SetFloat(float number) noexcept;
     void SetDouble(double number) noexcept;
     // A variant that is not a text becomes a copy of text; a text gets text
-    // appended (the XML reader gathers character data that arrives in pieces).
+    // appended (the XML reader gathers character data that arrives in chunks).
     void SetText(const YString& text);
     // The same with text copied once, straight into the variant.
     void SetText(std::u16string_view text) {
@@ -318,7 +318,7 @@ inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offs
 
 // The base64 text of the source's remaining bytes (all of them after a rewind
 // to the start), '$' first when dollar is set. The alphabet ends with '+' and
-// '-'; the source is read in pieces of 192 bytes, each encoded on its own.
+// '-'; the source is read in chunks of 192 bytes, each encoded on its own.
 YString Base64EncodeStream(YStream& source, bool rewind, bool dollar);
 // Decodes text and writes the bytes to output in one write; returns their
 // count. With dollar set, a text that starts with '$' is base64 after it and
@@ -328,8 +328,8 @@ YString Base64EncodeStream(YStream& source, bool rewind, bool dollar);
 // character outside its alphabet, which is not an error.
 uint64_t Base64DecodeText(YStream& output, const YString& text, bool dollar);
 
-// Base64 that arrives in pieces, decoded as Base64DecodeText decodes it whole:
-// Decode takes each piece (out needs room for 3 bytes per 4 units) and
+// Base64 that arrives in chunks, decoded as Base64DecodeText decodes it whole:
+// Decode takes each chunk (out needs room for 3 bytes per 4 units) and
 // returns the bytes written; Finish writes the last incomplete group (room
 // for 2). After '=' or a unit outside the alphabet the rest is not read.
 // Threads: one decoder on one thread.

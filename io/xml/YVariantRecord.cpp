@@ -21,9 +21,9 @@
 
 namespace YVariantRecordDetail {
 
-// Pieces in which byte values move between streams.
+// Chunks in which byte values move between streams.
 constexpr int64_t kCopyPiece = 65536;
-// Bytes of one base64 encoding step (a multiple of 3: only the last piece pads).
+// Bytes of one base64 encoding step (a multiple of 3: only the last chunk pads).
 constexpr int32_t kEncodePiece = 192;
 
 // Appends the base64 of count bytes to text, 4 characters per started group of 3.
@@ -103,8 +103,8 @@ template <typename Unit> uint64_t DecodeText(YStream& output, const Unit* units,
     return out.size();
 }
 
-// Reads pieces of min(remaining, 65536) bytes from source into target until
-// a short piece or until maximum bytes have moved; returns the count.
+// Reads chunks of min(remaining, 65536) bytes from source into target until
+// a short chunk or until maximum bytes have moved; returns the count.
 int64_t CopyPieces(YStream& source, YStream& target, int64_t maximum) {
     std::vector<uint8_t> piece(size_t(std::min(std::max<int64_t>(maximum, 0), kCopyPiece)));
     int64_t total = 0;

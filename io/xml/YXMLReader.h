@@ -168,7 +168,7 @@ public:
     YString ReadTextUntil(char stop);
     std::string_view ReadTextUntilView(char stop) { return CollectWords(stop, false); }
     // collapse: as ReadTextUntil; otherwise every character up to stop as it
-    // is, the pieces of several lines joined directly. stop is consumed.
+    // is, the chunks of several lines joined directly. stop is consumed.
     // Empty when no input is left on entry; throws "No ending delimiter
     // found." when the input ends before stop.
     YString ReadDelimited(char stop, bool collapse);

@@ -20,14 +20,14 @@ namespace YCustomSampleFLACTestsDetail {
 constexpr int32_t N = YSignalGenerator::kTableSize;
 
 struct CustomSample : ::testing::Test {
-    CustomSample() {
+    CustomSample() : installed(GetCustomSampleCodec()) {
         InstallCustomSampleFLAC();
         generator.customSamplePresent = true;
         for (int32_t i = 0; i < N; ++i) generator.EditCustomSample()[i] = float(std::sin(0.003 * i) * 0.8);
         generator.edited.sampleDepth = 0.75;
         generator.CommitPending();
     }
-    ~CustomSample() override { SetCustomSampleCodec(nullptr); }
+    ~CustomSample() override { SetCustomSampleCodec(installed); }
     static void Save(YSignalGenerator& g, YXMLItem& item) {
         YXMLStore store{YXMLStore::kWriting, &item};
         g.Store(store);
@@ -46,6 +46,7 @@ struct CustomSample : ::testing::Test {
         WriteFLACStream(buffer, stream);
         YXMLBinaryValue::Set(sample, stream.GetData(), stream.GetSize(), false);
     }
+    const YCustomSampleCodec* installed;
     YSignalGenerator generator;
 };
 
@@ -53,6 +54,21 @@ struct CustomSample : ::testing::Test {
 
 using YCustomSampleFLACTestsDetail::CustomSample;
 using YCustomSampleFLACTestsDetail::N;
+
+// Nothing installs it here: linking the media library does.
+TEST(CustomSampleCodec, EveryProgramWithTheMediaLibraryWritesCustomSamplesAsFLAC) {
+    ASSERT_NE(GetCustomSampleCodec(), nullptr);
+    YSignalGenerator generator;
+    generator.customSamplePresent = true;
+    for (int32_t i = 0; i < N; ++i) generator.EditCustomSample()[i] = float(i % 7) / 8;
+    generator.CommitPending();
+    YXMLItem item("Generator");
+    YXMLStore store{YXMLStore::kWriting, &item};
+    generator.Store(store);
+    YXMLItem* sample = item.FindSubItem(YString::Static("CustomSample"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->HasAttribute(YHashedString("flac")));
+}
 
 TEST_F(CustomSample, RoundTripsAsA24BitFLACStream) {
     YXMLItem item("Generator");

@@ -20,8 +20,7 @@
 #include "runtime/YEvent.h"
 
 class DynamicsProcessorBase;
-class DynamicsProcessorGraph;
-class EqShapeResponseGraph;
+class EqBandDisplay;
 class YChoiceParameter;
 class YLock;
 class YRangedParameter;
@@ -117,8 +116,8 @@ public:
     // What the editor shows of the bands: the points to drag, and the
     // response of channel 0 and of channel 1. The editor makes them
     // (DynamicsEqualizerGraphs) and hands them in; null without an editor.
-    DynamicsProcessorGraph* pointGraph = nullptr;
-    EqShapeResponseGraph* responseGraphs[2] = {nullptr, nullptr};
+    EqBandDisplay* pointGraph = nullptr;
+    EqBandDisplay* responseGraphs[2] = {nullptr, nullptr};
 
     // Set once a block has reported the running gains; cleared at set-up.
     std::atomic<bool> gainsReported{false};

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The transient measure of a piece is held on the stack.
+// The transient measure of a chunk is held on the stack.
 constexpr int32_t kPiece = 1024;
 
 void ComputePiece(const EqBandState& band, EqDetectorState& detector, const YLevelFollower& follower,

@@ -69,8 +69,6 @@ public:
     bool L = true;
     bool R = true;
     bool Mute = false;
-    // The image the band graph draws for the point; empty: a circle.
-    const void* pointImage = nullptr;
     // The processor whose graph holds the item; set by its creator.
     DynamicsProcessorBase* owner = nullptr;
     // Band position, for the per-band records.

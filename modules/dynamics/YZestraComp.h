@@ -178,7 +178,7 @@ private:
     int32_t configuredLookAhead = -1;
 
     // The Equalizer tab: its panel, the "Pre" switch, the band parameters and
-    // the equaliser's own parameters. Part of CreateParameters.
+    // the equaliser's own parameters; CreateParameters calls it.
     void CreateEqualizerParameters();
     // The steps of UpdateProcessing after the transfer curve's, in its order
     // (audio thread or set-up).

@@ -24,7 +24,7 @@ enum class YEnvelopeSegmentKind : int32_t {
     kCubic = 13,
 };
 
-// One piece of a prepared envelope: it serves x from the previous segment's
+// One chunk of a prepared envelope: it serves x from the previous segment's
 // end up to (not including) its own end. A plain fixed-size record of every
 // kind, so that an evaluator keeps its segments by value, copies them as bytes
 // and rebuilds them without allocating; the kind selects the formula. Block

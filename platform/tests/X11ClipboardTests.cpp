@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -73,13 +75,14 @@ struct OtherClient {
         XCloseDisplay(d);
     }
     // Asks for the clipboard as target while serve keeps the owner going;
-    // the property's bytes, or "<none>" when refused.
-    template <typename Serve> std::string Request(const char* target, Serve&& serve) {
+    // the property's bytes, "<none>" when refused, "<timeout>" when no
+    // answer came within the seconds.
+    template <typename Serve> std::string Request(const char* target, Serve&& serve, double seconds = 10) {
         const Atom clipboard = XInternAtom(d, "CLIPBOARD", False), property = XInternAtom(d, "OTHER", False);
         XConvertSelection(d, clipboard, XInternAtom(d, target, False), property, window, CurrentTime);
         XFlush(d);
         XEvent e;
-        for (const YTestDeadline deadline(10); !deadline.Passed();) {
+        for (const YTestDeadline deadline(seconds); !deadline.Passed();) {
             serve();
             if (XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
                 if (e.xselection.property == None) return "<none>";
@@ -119,7 +122,8 @@ TEST_F(X11ClipboardTests, AnotherClientGetsOurTextInEachForm) {
     // Latin-1 where it can, "?" where it cannot.
     EXPECT_EQ(other.Request("STRING", serve), "Gr\xFC\xDF"
                                               "e ?");
-    EXPECT_EQ(other.Request("TARGETS", serve), "TARGETS UTF8_STRING text/plain;charset=utf-8 STRING ");
+    EXPECT_EQ(other.Request("TARGETS", serve),
+              "TARGETS SAVE_TARGETS UTF8_STRING text/plain;charset=utf-8 STRING ");
     EXPECT_EQ(other.Request("image/png", serve), "<none>");
     std::string back;
     EXPECT_EQ(clipboard->GetText(back), X11Clipboard::Result::Text);
@@ -240,6 +244,124 @@ TEST_F(X11ClipboardTests, ATextBeyondTheCapIsRefused) {
     EXPECT_EQ(clipboard->GetText(got, 10000), X11Clipboard::Result::TooLarge);
     EXPECT_LE(got.size(), X11Clipboard::kMaxBytes);
     clipboard->SetText("taken back");
+}
+
+TEST_F(X11ClipboardTests, OthersAreAnsweredWithinMillisecondsWhileTheGUIThreadHandlesNoEvent) {
+    ASSERT_TRUE(clipboard->SetText("copied"));
+    // From here this thread, the GUI thread, handles no X event: it waits,
+    // as a host's GUI thread waits for the clipboard it asked.
+    std::string got;
+    std::thread asker([&] {
+        OtherClient other;
+        got = other.Request(
+            "UTF8_STRING", [] {}, 0.1);
+    });
+    asker.join();
+    EXPECT_EQ(got, "copied");
+    if (!HaveXclip()) return;
+    std::string read;
+    EXPECT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-o"}, "", read, [] {}), 0);
+    EXPECT_EQ(read, "copied");
+}
+
+// A clipboard manager of the freedesktop convention: asked SAVE_TARGETS, it
+// reads the forms the owner names and the owner's UTF-8 text, then owns the
+// clipboard with it. It works when Serve runs.
+struct TestClipboardManager : OtherClient {
+    TestClipboardManager() {
+        XSetSelectionOwner(d, A("CLIPBOARD_MANAGER"), window, CurrentTime);
+        XSync(d, False);
+    }
+    Atom A(const char* name) { return XInternAtom(d, name, False); }
+    void Serve() {
+        XEvent e;
+        while (XCheckTypedWindowEvent(d, window, SelectionRequest, &e)) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = d;
+            reply.requestor = r.requestor;
+            reply.selection = r.selection;
+            reply.target = r.target;
+            reply.time = r.time;
+            reply.property = None;
+            if (r.selection == A("CLIPBOARD_MANAGER") && r.target == A("SAVE_TARGETS")) {
+                if (Keep(r.requestor, r.property)) reply.property = r.property;
+            } else if (r.selection == A("CLIPBOARD") && r.target == A("UTF8_STRING") && !kept.empty()) {
+                XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(kept.data()), int(kept.size()));
+                reply.property = r.property;
+            }
+            XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+            XFlush(d);
+        }
+    }
+    bool Keep(Window owner, Atom property) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, owner, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            for (unsigned long k = 0; k < count; ++k) {
+                char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[k]);
+                forms += std::string(name) + " ";
+                XFree(name);
+            }
+            XFree(data);
+        }
+        XConvertSelection(d, A("CLIPBOARD"), A("UTF8_STRING"), A("KEPT"), window, CurrentTime);
+        XFlush(d);
+        XEvent e;
+        for (const YTestDeadline deadline(10); !deadline.Passed();) {
+            if (!XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
+                ::poll(nullptr, 0, 1);
+                continue;
+            }
+            if (e.xselection.property == None) return false;
+            data = nullptr;
+            XGetWindowProperty(d, window, A("KEPT"), 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data);
+            if (data && format == 8) kept.assign(reinterpret_cast<char*>(data), count);
+            if (data) XFree(data);
+            XSetSelectionOwner(d, A("CLIPBOARD"), window, CurrentTime);
+            return !kept.empty();
+        }
+        return false;
+    }
+    std::string kept, forms;
+};
+
+TEST_F(X11ClipboardTests, AtTheEndAClipboardManagerKeepsTheTextElseNobodyOwnsTheClipboard) {
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "a clipboard manager runs" : "no clipboard manager");
+        auto ending = std::make_unique<X11Clipboard>(*display);
+        ASSERT_TRUE(ending->SetText("kept text"));
+        std::unique_ptr<TestClipboardManager> manager;
+        if (withManager) manager = std::make_unique<TestClipboardManager>();
+        X11Clipboard::HandOverResult result = X11Clipboard::HandOverResult::NotOwned;
+        std::atomic<bool> ended{false};
+        std::thread closing([&] {
+            result = ending->HandOver();
+            ended = true;
+        });
+        for (const YTestDeadline deadline(10); !ended && !deadline.Passed();) {
+            if (manager) manager->Serve();
+            ::poll(nullptr, 0, 1);
+        }
+        closing.join();
+        ending.reset();
+        OtherClient other;
+        if (!withManager) {
+            EXPECT_EQ(result, X11Clipboard::HandOverResult::NoManager);
+            EXPECT_EQ(XGetSelectionOwner(other.d, XInternAtom(other.d, "CLIPBOARD", False)), None);
+            continue;
+        }
+        EXPECT_EQ(result, X11Clipboard::HandOverResult::Manager);
+        EXPECT_EQ(manager->forms, "UTF8_STRING text/plain;charset=utf-8 STRING ");
+        EXPECT_EQ(other.Request("UTF8_STRING", [&] { manager->Serve(); }), "kept text");
+    }
 }
 
 } // namespace

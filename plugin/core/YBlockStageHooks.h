@@ -15,7 +15,7 @@ public:
     // PreProcess, then the mode's encoding; it may replace the pointer
     // arrays. Audio thread.
     virtual void ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount);
-    // After the block's last piece: the unprocessed part joins and the
+    // After the block's last chunk: the unprocessed part joins and the
     // encoding is undone. Audio thread.
     virtual void ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount);
     // Effective channel mode, routed and processing channel counts and

@@ -127,7 +127,7 @@ public:
     // multichannel modes the enabled channels gathered in front with the
     // others passed to their outputs.
     void TransformInputs(float* const*& inputs, float* const*& outputs, int32_t n, YChannelModeHost& host);
-    // After the block's last piece, with the arrays the input steps gave:
+    // After the block's last chunk, with the arrays the input steps gave:
     // the unprocessed part joins and the encoding is undone; in the
     // multichannel modes every routed output channel gets its volume.
     void RestoreOutputs(float* const* inputs, float* const* outputs, int32_t n, YChannelModeHost& host);

@@ -20,10 +20,10 @@ constexpr char kNoHelpText[] = "No information is available for this parameter."
 class LineDialogs final : public YPluginDialogs {
 public:
     int32_t ShowPopupMenu(const YArray<YParameterMenuItem>&, int32_t, int32_t) override { return 0; }
-    void ShowInformationBox(const YString& title, const YString& text, const void*) override {
+    void ShowInformationBox(const YString& title, const YString& text) override {
         ShowWarningBox(JoinWithDash(title, text));
     }
-    void RunEditDialogMultiLine(const YString& title, const YString& text, const void*) override {
+    void RunEditDialogMultiLine(const YString& title, const YString& text) override {
         ShowWarningBox(JoinWithDash(title, text));
     }
 };
@@ -47,10 +47,6 @@ void ResetToDefault(YAutomatable& parameter) {
 } // namespace YParameterMenuDetail
 
 std::atomic<uint8_t> gShowReplacementLog{0};
-
-const void* YPluginEditorState::DialogOwner() const noexcept {
-    return window ? static_cast<const void*>(window) : static_cast<const void*>(control);
-}
 
 YPluginDialogs& GetPluginDialogs() noexcept {
     return *YParameterMenuDetail::dialogs.load();
@@ -97,7 +93,7 @@ void ExecuteParameterMenuCommand(YPluginEditorServices& plugin, int32_t index, i
     } else if (command == kParameterMenuHelp) {
         const YString text =
             InTable(plugin, index) ? plugin.GetParameter(index)->GetHelpText() : YString(kNoHelpText);
-        GetPluginDialogs().ShowInformationBox(YString("Help"), text, plugin.GetEditorState().DialogOwner());
+        GetPluginDialogs().ShowInformationBox(YString("Help"), text);
     }
 }
 
@@ -112,8 +108,7 @@ void LogParameterReplacement(YPluginEditorServices& plugin, bool show, const YSt
     const YPluginEditorState& editor = plugin.GetEditorState();
     const bool editorShown = editor.guiShown.load() || (editor.HasEditor() && plugin.IsEditorShown());
     if ((show || gShowReplacementLog.load() != 0) && editorShown && plugin.MayShowReplacementLog())
-        GetPluginDialogs().RunEditDialogMultiLine(YString("Parameter replacement log"), log,
-                                                  editor.DialogOwner());
+        GetPluginDialogs().RunEditDialogMultiLine(YString("Parameter replacement log"), log);
     log = YString();
 }
 

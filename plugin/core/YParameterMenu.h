@@ -58,10 +58,8 @@ public:
 
 // The editor members of a plug-in.
 struct YPluginEditorState {
+    // While the editor is shown in a host.
     YEditorWindow* window = nullptr;
-    // The editor's status control (editor/YPluginStatusControl) while one is
-    // shown: the dialogs' owner when there is no window.
-    const void* control = nullptr;
     // In unscaled pixels.
     int32_t pendingWidth = 0;
     int32_t pendingHeight = 0;
@@ -73,9 +71,7 @@ struct YPluginEditorState {
     // The GUI's editor windows open in the host (UI thread only).
     int32_t shownWindows = 0;
 
-    bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
-    // What owns the dialogs: the window, or the control when there is none.
-    const void* DialogOwner() const noexcept;
+    bool HasEditor() const noexcept { return window != nullptr; }
 };
 
 // The plug-in as its menu, log display and editor size see it.
@@ -100,8 +96,8 @@ public:
     // Shows the items as a pop-up menu at (x, y) and returns the command
     // chosen, or 0 when the menu was closed without a choice.
     virtual int32_t ShowPopupMenu(const YArray<YParameterMenuItem>& items, int32_t x, int32_t y) = 0;
-    virtual void ShowInformationBox(const YString& title, const YString& text, const void* owner) = 0;
-    virtual void RunEditDialogMultiLine(const YString& title, const YString& text, const void* owner) = 0;
+    virtual void ShowInformationBox(const YString& title, const YString& text) = 0;
+    virtual void RunEditDialogMultiLine(const YString& title, const YString& text) = 0;
 };
 
 // The dialogs in use; SetPluginDialogs(null) restores the default. Returns the previous ones.

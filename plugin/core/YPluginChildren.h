@@ -14,7 +14,7 @@ class YTargetLinkOwner;
 // events to the parent's, the children whose MIDI part receives the
 // parent's MIDI, the child parameters the parent's table takes, the link
 // targets looked up again by name, and the reset of the shared phase
-// records around each piece of audio.
+// records around each chunk of audio.
 // Threads: the UI thread, except ResetOwnPhaseRecords on the audio thread;
 // the receiver list changes under the processing lock, and the plug-in's
 // OnMIDIReceiversChanged runs with that lock held.
@@ -62,7 +62,7 @@ public:
     private:
         YPluginChildren& children;
     };
-    // The reset of the phase records around a piece of audio: before it the
+    // The reset of the phase records around a chunk of audio: before it the
     // owner of the second context (no parent, or a second context other than
     // the parent's) resets them; after it, with G::kSynchronizePhase, every
     // plug-in does. Audio thread.

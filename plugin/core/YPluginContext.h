@@ -36,7 +36,7 @@ struct YPluginContext {
     // Keeps the modulators of one phase-sync group (record) on one phase and
     // rate across the plug-ins sharing the context. Audio thread, no lock.
     bool SyncModulatorPhase(int32_t record, double& phase, double& rate, int32_t samples) noexcept;
-    // Starts a new piece for the phase records. Audio thread.
+    // Starts a new chunk for the phase records. Audio thread.
     void ResetPhaseRecords() noexcept;
 
     // "Sinc".

@@ -24,7 +24,7 @@ public:
         static constexpr uint8_t kGainReductionOutput = 0x20;
         // The module calls PublishLevelDetector after each block.
         static constexpr uint8_t kLevelDetectorOutput = 0x40;
-        // Part of a plug-in that is itself embedded in another; a child
+        // Inside a plug-in that is itself embedded in another; a child
         // attached to a plug-in with it gets it too.
         static constexpr uint8_t kEmbedded = 0x80;
     };

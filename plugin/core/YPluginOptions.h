@@ -147,7 +147,7 @@ inline constexpr uint8_t kOversamplingAvailable = 0x08;
 // Copied from a process-wide GUI switch.
 inline constexpr uint8_t kFromGUISwitch = 0x20;
 // "SynchronizePhase" is stored, and every plug-in resets the modulator phase
-// records after each processed piece.
+// records after each processed chunk.
 inline constexpr uint8_t kSynchronizePhase = 0x40;
 // "Sinc" is stored.
 inline constexpr uint8_t kStoreSinc = 0x80;

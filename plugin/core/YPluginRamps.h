@@ -12,7 +12,7 @@ class YAudioPluginBase;
 // The parameter ramps of a plug-in and the values on their way to them: the
 // ramp store, the host values that found a lock busy (kept per row for the
 // next block), the scheduling of host, editor and controller values as ramp
-// points, and the three interpolation steps around each piece of a block.
+// points, and the three interpolation steps around each chunk of a block.
 // Threads: SetParameterFromHost on the host's parameter thread (the audio
 // thread for VST3), never waiting; SetParameterEdited on the UI or the audio
 // thread, waiting for the ramp lock; ApplyPendingHostValues and the

@@ -12,7 +12,7 @@ struct Worker;
 // latency needs). One for all instances: a session holds dozens, and the
 // work is rare and short. Its work never calls into a host and never waits
 // for a lock: what finds a lock busy is tried again a few milliseconds
-// later. So stopping it, or leaving it, waits at most for one piece of work
+// later. So stopping it, or leaving it, waits at most for one chunk of work
 // that runs to its end, whatever locks the host or the audio thread hold.
 // The thread runs while a client is joined and is joined when the last one
 // leaves, on the host's thread while the library is loaded, never from

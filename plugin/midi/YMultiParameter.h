@@ -139,7 +139,7 @@ public:
     // Without a switch time a Switch jumps to x.
     void OnValueChecked(double x) override;
 
-    // --- Parts and settings ---
+    // --- Members and settings ---
     int32_t GetIndex() const noexcept { return index; }
     // The list it belongs to, or null.
     YMultiParameterList* GetList() const noexcept { return list; }

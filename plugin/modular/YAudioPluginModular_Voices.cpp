@@ -185,7 +185,7 @@ int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* stat
     if (sampleCount <= limit)
         return ProcessVoiceBlock(voiceNumber, voice, inputs, outputs, sampleCount, ownBuffers);
 
-    // Longer than the bus buffers: in pieces, on channel arrays moved on.
+    // Longer than the bus buffers: in chunks, on channel arrays moved on.
     const YProcessingConfiguration& c = configuration;
     const int32_t stride = std::max(c.channelStride, int32_t(1));
     const int32_t inSlots = inputs ? std::max(c.inputBusCount, int32_t(0)) * stride : 0;

@@ -16,7 +16,7 @@
 class YBandMixState {
 public:
     static constexpr int32_t kMaxBands = 6;
-    // Samples per pass through the scratch; longer blocks are worked in pieces.
+    // Samples per pass through the scratch; longer blocks are worked in chunks.
     static constexpr int32_t kMaxChunk = 4096;
 
     // The block's gains: the input gain's and the dry/wet's ramps, the output gain's ends.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,13 @@ TEST(YFileSystemFolderTests, FoldersComeFromTheXdgVariables) {
     EXPECT_THROW(YFile::GetSystemFolder(-1), YException);
 }
 
-TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFolders) {
+TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFoldersThatExist) {
     YTemporaryFolder folder;
     YScopedUserFolders user(folder);
+    // This HOME has a desktop and documents, and a file named Downloads.
+    std::filesystem::create_directories(user.Home() + "/Desktop");
+    std::filesystem::create_directories(user.Home() + "/Documents");
+    std::ofstream(user.Home() + "/Downloads") << "";
     YFileFinder finder;
     finder.Start(YString(), true, true, nullptr);
     YFileFinder::Entry entry;
@@ -112,8 +117,7 @@ TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFolders) {
     EXPECT_EQ(entry.name, "/");
     EXPECT_TRUE(entry.isDirectory);
     EXPECT_FALSE(entry.isSpecialFolder);
-    for (const std::string& expected :
-         {user.Home(), user.Home() + "/Desktop", user.Home() + "/Documents", user.Home() + "/Downloads"}) {
+    for (const std::string& expected : {user.Home(), user.Home() + "/Desktop", user.Home() + "/Documents"}) {
         ASSERT_TRUE(finder.Next(entry));
         EXPECT_EQ(entry.name.ToUtf8(), expected);
         EXPECT_TRUE(entry.isDirectory);
@@ -124,6 +128,13 @@ TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFolders) {
     }
     EXPECT_FALSE(finder.Next(entry));
     EXPECT_FALSE(finder.Next(entry));
+
+    // A desktop that is the home folder itself is listed once.
+    user.Set("XDG_DESKTOP_DIR", user.Home());
+    finder.Start(YString(), true, true, nullptr);
+    std::vector<std::string> listed;
+    while (finder.Next(entry)) listed.push_back(entry.name.ToUtf8());
+    EXPECT_EQ(listed, (std::vector<std::string>{"/", user.Home(), user.Home() + "/Documents"}));
 
     finder.Start(YString(), false, true, nullptr);
     EXPECT_FALSE(finder.Next(entry));

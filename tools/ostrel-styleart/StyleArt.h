@@ -6,7 +6,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 
-// The drawing pieces of the built-in style's artwork: a coverage canvas on
+// The drawing parts of the built-in style's artwork: a coverage canvas on
 // the software drawer, drawn in a 26-unit design grid and box-filtered down
 // from a finer grid, so that every icon, mark and cursor is vector-drawn at
 // each size it ships in.

@@ -453,16 +453,16 @@ TEST(DynamicsProcessorGraphSetupTests, TheEditorHandsTheEqualiserItsBandGraphAnd
     EqualizerTestBands::Bench b;
     {
         DynamicsEqualizerGraphs graphs(b.eq);
-        ASSERT_EQ(b.eq.pointGraph, &graphs.pointGraph);
-        EXPECT_EQ(b.eq.pointGraph->GetProcessor(), &b.eq);
-        EXPECT_EQ(b.eq.pointGraph->handleFlags, 0x7F);
-        EXPECT_EQ(b.eq.pointGraph->BandCount(), EqualizerProcessor::kEngineBandCount);
+        ASSERT_EQ(b.eq.pointGraph, static_cast<EqBandDisplay*>(&graphs.pointGraph));
+        EXPECT_EQ(graphs.pointGraph.GetProcessor(), &b.eq);
+        EXPECT_EQ(graphs.pointGraph.handleFlags, 0x7F);
+        EXPECT_EQ(graphs.pointGraph.BandCount(), EqualizerProcessor::kEngineBandCount);
         for (int32_t k = 0; k < 2; ++k) {
-            ASSERT_EQ(b.eq.responseGraphs[k], &graphs.responseGraphs[k]);
-            EXPECT_EQ(b.eq.responseGraphs[k]->owner, &b.eq);
-            EXPECT_EQ(b.eq.responseGraphs[k]->channel, k);
-            EXPECT_FLOAT_EQ(b.eq.responseGraphs[k]->fillAlpha, 0.4f);
-            EXPECT_EQ(b.eq.responseGraphs[k]->singleBand, nullptr);
+            ASSERT_EQ(b.eq.responseGraphs[k], static_cast<EqBandDisplay*>(&graphs.responseGraphs[k]));
+            EXPECT_EQ(graphs.responseGraphs[k].owner, &b.eq);
+            EXPECT_EQ(graphs.responseGraphs[k].channel, k);
+            EXPECT_FLOAT_EQ(graphs.responseGraphs[k].fillAlpha, 0.4f);
+            EXPECT_EQ(graphs.responseGraphs[k].singleBand, nullptr);
         }
     }
     // The graphs going take themselves back.

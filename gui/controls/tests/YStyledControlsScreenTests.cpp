@@ -24,8 +24,6 @@
 #include "gui/controls/YTreeControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
-#include "gui/skin/YSkinCategorySelector.h"
-#include "gui/skin/YSkinSetValue.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
@@ -34,6 +32,7 @@
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 #include "testing/YBuiltInStylePack.h"
+#include "testing/YGUITestRooms.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -379,25 +378,11 @@ TEST(YStyledControlsScreenTests, SkinnedSetAreasAndSelectorsGetNoStyleFrame) {
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     BuiltInStyleGUI gui(0);
     YControl* window = NewWindow(gui, {240, 120});
-    auto* area = new YSkinSetValue(window, YString("set"), nullptr);
-    YXMLItem areaElement(YString("control"));
-    for (const auto& [name, value] : {std::pair{"value", "1"}, std::pair{"size", "80,60"}}) {
-        YVariant v;
-        v.SetText(YString::FromUtf8(value));
-        areaElement.SetAttribute(YHashedString(name), v);
-    }
-    area->ReadSkin(areaElement);
+    YControl* area = MakeSkinnedSetArea(window, YString("set"), 80, 60);
     area->position = {20, 20};
-    auto* items = new YValue(YValueCell<double>(0), 0, 1);
-    auto* selector = new YSkinCategorySelector(window, YString("menu"), items, true);
-    YXMLItem selectorElement(YString("control"));
-    YVariant size;
-    size.SetText(YString("80,60"));
-    selectorElement.SetAttribute(YHashedString("size"), size);
-    selector->ReadSkin(selectorElement, nullptr);
+    YControl* selector = MakeSkinnedCategorySelector(window, YString("menu"), 80, 60);
     selector->position = {130, 20};
-    for (YControl* c : {static_cast<YControl*>(area), static_cast<YControl*>(selector)})
-        c->Clear(YControlFlag::GrowToMinimal);
+    for (YControl* c : {area, selector}) c->Clear(YControlFlag::GrowToMinimal);
     ASSERT_TRUE(ShowInHost(host, *window, "skinned"));
     const YBitmap shot = host.Capture();
     host.SaveScreenshot(shot, "SkinnedAreasNeon");

@@ -6,7 +6,7 @@
 
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YStyleBase.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace OpenGLWindowPainterTests {

@@ -4,9 +4,11 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11Clipboard.h"
+#include "platform/X11Display.h"
 
 namespace {
 
@@ -70,6 +72,20 @@ TEST(YClipboardTests, ALineThatInflatesPastTheCapIsRefused) {
     CopyStringToClipboard(line);
     YXMLItem pasted;
     EXPECT_THROW(PasteTextFromClipboard(pasted), YException);
+}
+
+TEST(YClipboardTests, WhenTheLastWindowClosesTheClipboardIsNoLongerOurs) {
+    YGUIModuleFixture gui;
+    auto* window = new YColourControl(gui.module.GetContextControl(), "editor", 0xFF202020, {}, {60, 40});
+    window->CreateNativeWindow(YString::Static("editor"), false, {}, window->size, nullptr, false);
+    CopyStringToClipboard(YString::Static("copied"));
+    // Another program's view of the clipboard.
+    X11Clipboard other(*X11Display::Current());
+    std::string text;
+    EXPECT_EQ(other.GetText(text), X11Clipboard::Result::Text);
+    EXPECT_EQ(text, "copied");
+    delete window;
+    EXPECT_EQ(other.GetText(text), X11Clipboard::Result::NoOwner);
 }
 
 TEST(YClipboardTests, WithoutTheGUINothingReachesTheClipboard) {

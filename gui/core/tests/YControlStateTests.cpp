@@ -6,7 +6,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
-#include "gui/layouts/YObjectLayout.h"
+#include "testing/YGUITestRooms.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST_F(YControlStateTests, AControlAndItsLabelGoTogether) {
 
 TEST_F(YControlStateTests, CollapsingGivesBackTheHeightThatExpandingTook) {
     // A panel in a column that is 100 pixels taller than its caption band.
-    auto* column = new YObjectLayout(window, 1);
+    auto* column = MakeStackLayout(window, 1);
     auto* panel = new YControl(window, YString::Static("panel"));
     panel->Clear(YControlFlag::AutoMinimalWidth);
     panel->Clear(YControlFlag::AutoMinimalHeight);
@@ -415,7 +415,7 @@ TEST_F(YControlStateTests, TheResizeDirectionsComeFromTheClientAndTheLayouts) {
         uint8_t GetResizable() override { return 3; }
     };
     auto* client = new Resizable(window, YString::Static("client"));
-    auto* row = new YObjectLayout(window, 0);
+    auto* row = MakeStackLayout(window, 0);
     row->Add(*a);
     a->layoutRatio = {0, 0};
     EXPECT_EQ(window->GetResizable(), 0);

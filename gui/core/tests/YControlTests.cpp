@@ -10,8 +10,8 @@
 #include "graphics/YFont.h"
 #include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YStyleBase.h"
-#include "gui/core/tests/YGUITestControls.h"
-#include "gui/layouts/YObjectLayout.h"
+#include "testing/YGUITestControls.h"
+#include "testing/YGUITestRooms.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(YControlTests, AWindowsChildrenGoFirstToLastAndNoneKeepsALinkToAGoneSibling
     std::vector<std::string> log;
     bool linked = true;
     auto* window = new YControl(nullptr, YString::Static("window"));
-    auto* column = new YObjectLayout(window, 1);
+    auto* column = MakeStackLayout(window, 1);
     auto* label = new LoggingControl(window, "label", log);
     column->Add(*label);
     auto* field = new LabelledControl(window, linked);

@@ -9,7 +9,7 @@
 #include "gui/core/YOpenGLWindow.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "io/module/YWarningBox.h"
 #include "platform/XResourceCount.h"
 #include "testing/YX11TestHost.h"

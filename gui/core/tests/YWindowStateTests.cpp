@@ -12,10 +12,10 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YSwitchItem.h"
-#include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 #include "testing/YCallDeadline.h"
+#include "testing/YGUITestRooms.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace {
@@ -253,7 +253,7 @@ TEST_F(YWindowStateTests, ACopyOwnsNothingOfItsSource) {
     int deleted = 0;
     YControl* source = NewWindow("template", {0, 0}, {100, 100});
     auto* child = new YControl(source, YString::Static("child"));
-    auto* row = new YObjectLayout(source, 0);
+    auto* row = MakeStackLayout(source, 0);
     row->Add(*child);
     source->InsertService(MakeServiceTag("OWND"), 2, new CountedRecord(deleted));
     source->InsertService(MakeServiceTag("REFD"), 1, &deleted);

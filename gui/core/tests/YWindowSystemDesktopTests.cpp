@@ -6,7 +6,7 @@
 
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YTwmSession.h"

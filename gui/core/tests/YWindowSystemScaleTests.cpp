@@ -7,7 +7,7 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
 

@@ -9,7 +9,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YPopupWindow.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YX11TestHost.h"

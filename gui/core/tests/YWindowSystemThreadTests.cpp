@@ -4,7 +4,7 @@
 
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "testing/YX11TestHost.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/YException.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"

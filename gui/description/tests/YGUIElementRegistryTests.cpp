@@ -10,7 +10,7 @@
 
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
-#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YDescriptionTestSupport.h"
 #include "testing/YExpectThrows.h"
 
 namespace {

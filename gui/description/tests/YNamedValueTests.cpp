@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/description/YEnumeration.h"
-#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YDescriptionTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/YValueText.h"
 #include "gui/description/YDescriptionValues.h"
-#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YDescriptionTestSupport.h"
 #include "parameters/YShapeParameter.h"
 
 namespace {

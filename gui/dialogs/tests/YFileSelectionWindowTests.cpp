@@ -254,6 +254,38 @@ TEST_F(YFileSelectionWindowTests, TheStateRestoresPathNameAndFilterAndClampsTheF
     }
 }
 
+// A name taken from a file goes with the file, deleted in the window or
+// gone before the window opens again remembering it; a typed name stays.
+TEST_F(YFileSelectionWindowTests, ANameTakenFromAFileGoesWhenTheFileIsDeleted) {
+    folder.WriteFile("Presets/c.xml", "x");
+    YXMLItem state(YString::Static("state"));
+    {
+        auto window = Open("Gone", 1, &xml);
+        window->GoToPath(YString::Static("Presets"), false);
+        YFileList& list = window->GetSelector().GetList();
+        dialogs.answer = true;
+        window->SelectFileName(YString::Static("b.xml"), false);
+        ASSERT_EQ(window->GetFileNameField()->GetText().ToUtf8(), "b");
+        list.DeleteSelected();
+        ASSERT_FALSE(fs::exists(folder.PathOf("Presets/b.xml")));
+        EXPECT_EQ(window->GetFileNameField()->GetText().ToUtf8(), "");
+
+        window->SelectFileName(YString::Static("a.XML"), false);
+        Type(*window, "mine");
+        list.DeleteSelected();
+        ASSERT_FALSE(fs::exists(folder.PathOf("Presets/a.XML")));
+        EXPECT_EQ(window->GetFileNameField()->GetText().ToUtf8(), "mine");
+
+        window->SelectFileName(YString::Static("c.xml"), false);
+        ASSERT_TRUE(window->WriteWindowState(state));
+    }
+    fs::remove(folder.PathOf("Presets/c.xml"));
+    auto again = Open("Gone", 1, &xml);
+    again->RestoreWindowState(state);
+    EXPECT_EQ(PathField(*again), "Presets");
+    EXPECT_EQ(again->GetFileNameField()->GetText().ToUtf8(), "");
+}
+
 TEST_F(YFileSelectionWindowTests, TheFolderWindowRemembersRootAndSelection) {
     YXMLItem state(YString::Static("state"));
     {

@@ -8,13 +8,13 @@
 #include "core/YHashedString.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
-#include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/manual/YManualGenerator.h"
 #include "gui/manual/YManualGraph.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YGUITestRooms.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -321,7 +321,8 @@ TEST(YManualGeneratorTests, AButtonsManualEventOpensItsWindowAsASubWindowPage) {
     YTestGUIFixture gui;
     YControl* context = gui.module.GetContextControl();
     auto* editor = new Swatch(context, "Editor", 0xFF303030u, {}, {300, 200}, 2);
-    auto* button = new YEventStatic(editor, YString::Static("Settings"));
+    const YTestEventStatic made = MakeEventStatic(editor, YString::Static("Settings"));
+    YControl* button = made.control;
     button->position = {10, 10};
     button->size = {80, 24};
     button->Clear(YControlFlag::GrowToMinimal);
@@ -331,7 +332,7 @@ TEST(YManualGeneratorTests, AButtonsManualEventOpensItsWindowAsASubWindowPage) {
     option->SetHelp(PageText("<name>Option</name> of the settings."));
     Opener opener;
     opener.window = settings;
-    button->manualEvent.ConnectHandler(&opener, &Opener::OnManual);
+    made.manualEvent->ConnectHandler(&opener, &Opener::OnManual);
     editor->CreateNativeWindow(PageText("Editor"), false, {}, editor->size, nullptr, true);
     ASSERT_TRUE(editor->SetHostParent(host.Window()));
     editor->ShowWindow();

@@ -181,7 +181,7 @@ TEST_F(YStyleVeilTest, AnOwnedWindowVeilsItsRootOnceUntilItIsHidden) {
         host.SaveScreenshot(shot, "VeiledRoot" + std::to_string(enable));
         EXPECT_LE(DifferenceFromPicture(shot, kChild, kVeil), tolerance);
 
-        // Parts painted again under the veil: each is veiled once, and the
+        // Areas painted again under the veil: each is veiled once, and the
         // rest of the window stays as it was.
         uint32_t colour = kChild;
         for (int32_t round = 0; round < 4; ++round) {

@@ -10,7 +10,6 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
-#include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YSwitchItem.h"
@@ -25,6 +24,7 @@
 #include "gui/style/tests/YStyleTestPack.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
+#include "testing/YGUITestRooms.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -87,13 +87,12 @@ TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSo
         auto* window = new YControl(gui.module.GetContextControl(), YString("editor"));
         const auto description = ItemOf(kDescription);
         window->ReadAttributes(*description);
-        YStaticBase* shown[3] = {};
+        YControl* shown[3] = {};
         const char* const texts[3] = {"Label text", "Static text", "Button"};
         for (int32_t i = 0; i < window->GetChildCount(); ++i) {
-            auto* text = dynamic_cast<YStaticBase*>(window->GetChild(i));
-            ASSERT_NE(text, nullptr) << i;
             ASSERT_LT(i, 3);
-            text->SetLabel(YLabelRef(YString::FromUtf8(texts[i]), 24));
+            YControl* text = window->GetChild(i);
+            ASSERT_TRUE(SetStaticLabel(*text, YLabelRef(YString::FromUtf8(texts[i]), 24))) << i;
             shown[i] = text;
         }
         // The window opens at the size its layout gives, so that it is not
@@ -105,7 +104,7 @@ TEST(YStyleWindowTests, LabelsStaticsAndButtonsDrawTheirTextsInTheStylesFontInSo
         window->ShowWindow();
         host.Pump(3000, [&] {
             const YBitmap shot = host.Capture();
-            for (const YStaticBase* s : shown)
+            for (const YControl* s : shown)
                 if (InkIn(shot, *s) < 20) return false;
             return true;
         });

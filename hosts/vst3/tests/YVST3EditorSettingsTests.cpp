@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11Clipboard.h"
+#include "platform/X11Display.h"
 #include "product/YProductIdentity.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
@@ -135,6 +138,25 @@ TEST(YVST3EditorSettingsTests, CopyAndPasteOfTheSettingsRestoreEveryParameter) {
     }
 }
 
+// "Copy settings" reaches another program while the host's GUI thread (this
+// test's) handles no event; once the editor has closed the clipboard is
+// nobody's (no clipboard manager runs here), so no program waits on it.
+TEST(YVST3EditorSettingsTests, CopiedSettingsReachOtherProgramsWithoutTheHostsEventsUntilTheEditorCloses) {
+    std::unique_ptr<X11Clipboard> other;
+    std::string read;
+    {
+        OpenEditor e;
+        ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        ASSERT_NE(e.panel, nullptr);
+        e.panel->RunSettingsCommand(YSettingsCommand::kCopySettings, {});
+        other = std::make_unique<X11Clipboard>(*X11Display::Current());
+        ASSERT_TRUE(other->IsReady());
+        EXPECT_EQ(other->GetText(read, 100), X11Clipboard::Result::Text);
+        EXPECT_EQ(read.substr(0, 1), "$");
+    }
+    EXPECT_EQ(other->GetText(read, 1000), X11Clipboard::Result::NoOwner);
+}
+
 // Each zoom entry of the settings menu sizes the editor and asks the host to
 // fit its view to the new size (the editor host's window kept its size and
 // showed the zoomed editor in a corner of black).
@@ -192,6 +214,32 @@ TEST(YVST3EditorSettingsTests, OpenPresetsFolderGivesTheOpenerTheFolder) {
     EXPECT_EQ(lines[0].rfind(e.folder.Path(), 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(YProductIdentity::kProductName), std::string::npos) << lines[0];
     EXPECT_TRUE(std::filesystem::is_directory(lines[0])) << lines[0];
+}
+
+// Without a desktop opener the menu's links and "Open presets folder" throw
+// (the menu shows the message), naming what they would open.
+TEST(YVST3EditorSettingsTests, WithoutADesktopOpenerTheMenusLinksNameWhatTheyWouldOpen) {
+    YTemporaryFolder emptyBin;
+    YScopedEnvironment environment("PATH", emptyBin.Path());
+    OpenEditor e;
+    ASSERT_TRUE(e.host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    ASSERT_NE(e.panel, nullptr);
+    struct Case {
+        int32_t id;
+        std::string named;
+    };
+    for (const Case& c :
+         {Case{YSettingsCommand::kWebsite, "\"https://"}, Case{YSettingsCommand::kDocumentation, "/manual\""},
+          Case{YSettingsCommand::kPresetsFolder, "\"" + e.folder.Path()}}) {
+        std::string message;
+        try {
+            e.panel->RunSettingsCommand(c.id, {});
+        } catch (const YException& failure) {
+            message = failure.GetMessage().ToUtf8();
+        }
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.id << ": " << message;
+        EXPECT_NE(message.find("xdg-open, is not installed"), std::string::npos) << c.id << ": " << message;
+    }
 }
 
 namespace {

@@ -449,7 +449,7 @@ TEST(YVST3ParameterTests, APointAtOffsetKReachesTheGainAtSampleK) {
         block.Run(*instance.adapter, 128);
         ASSERT_FLOAT_EQ(block.Out(0)[127], 1.0f);
         // Gain 0 due at sample k, then gain 2 due 20 samples later: the
-        // plug-in's pieces end at the points and run at their end values.
+        // plug-in's chunks end at the points and run at their end values.
         ValueQueue queue(gain, 2);
         int32_t index = 0;
         queue.addPoint(k, 0.0, index);

@@ -180,7 +180,7 @@ public:
 };
 
 // A tree of "file" items (and one "dir") under the root "backup"; content
-// of varied sizes, including an empty one and ones above the copy piece.
+// of varied sizes, including an empty one and ones above the copy chunk.
 void FillFiles(MapOpener& opener, YXMLItem& tree, int32_t count) {
     tree.SetName(YString::Static("backup"));
     tree.AddSubItem(YString::Static("dir")).SetAttribute(YHashedString("path"), YVariant());

@@ -9,7 +9,7 @@
 
 namespace ByteWriteBufferTestsDetail {
 
-// Keeps every write as its own piece.
+// Keeps every write as its own chunk.
 class RecordingStream : public YStream {
 public:
     void Write(const void* bytes, int64_t size) override {

@@ -28,11 +28,11 @@ std::string Hex(const std::string& bytes) {
     return text;
 }
 
-// Digest of data written in pieces of at most piece bytes.
-std::string Digest(YHashStream& hash, const std::string& data, size_t piece = ~size_t(0)) {
+// Digest of data written in chunks of at most chunk bytes.
+std::string Digest(YHashStream& hash, const std::string& data, size_t chunk = ~size_t(0)) {
     hash.Reset();
-    for (size_t offset = 0; offset < data.size(); offset += piece)
-        hash.Write(data.data() + offset, int64_t(std::min(piece, data.size() - offset)));
+    for (size_t offset = 0; offset < data.size(); offset += chunk)
+        hash.Write(data.data() + offset, int64_t(std::min(chunk, data.size() - offset)));
     hash.Finish();
     BytesStream out;
     hash.WriteDigest(out);
@@ -98,10 +98,10 @@ TEST(YHashStreamTests, DigestsMatchTheStandardVectorsInAnyPieces) {
     YRIPEMD160Stream ripemd;
     for (const Vector& v : Vectors()) {
         const std::string label = v.input.substr(0, 20) + " (" + std::to_string(v.input.size()) + " bytes)";
-        for (size_t piece : {~size_t(0), size_t(1), size_t(3), size_t(63), size_t(64), size_t(65)}) {
-            if (piece < 64 && v.input.size() > 100000) continue;
-            EXPECT_EQ(Digest(md5, v.input, piece), v.md5) << label << " piece " << piece;
-            EXPECT_EQ(Digest(ripemd, v.input, piece), v.ripemd160) << label << " piece " << piece;
+        for (size_t chunk : {~size_t(0), size_t(1), size_t(3), size_t(63), size_t(64), size_t(65)}) {
+            if (chunk < 64 && v.input.size() > 100000) continue;
+            EXPECT_EQ(Digest(md5, v.input, chunk), v.md5) << label << " chunk " << chunk;
+            EXPECT_EQ(Digest(ripemd, v.input, chunk), v.ripemd160) << label << " chunk " << chunk;
         }
     }
 }

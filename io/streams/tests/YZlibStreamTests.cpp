@@ -68,7 +68,7 @@ std::string Compress(const std::string& data, int quality = 100, bool scramble =
     return out.data;
 }
 
-// Reads the whole decompressed data in pieces of the given size.
+// Reads the whole decompressed data in chunks of the given size.
 std::string Decompress(const std::string& compressed, int64_t piece = 65536, bool scramble = false) {
     BytesStream in(compressed);
     YZlibStream zlib;

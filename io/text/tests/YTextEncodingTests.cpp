@@ -15,18 +15,18 @@
 // unity build never see these names.
 namespace YTextEncodingTestsDetail {
 
-// A stream over a byte string that hands out at most `piece` bytes per read,
+// A stream over a byte string that hands out at most `chunk` bytes per read,
 // so that line reading has to refill in the middle of characters.
 class TextTestStream : public YStream {
 public:
-    explicit TextTestStream(std::string bytes = {}, int64_t piece = 1 << 30)
-        : bytes(std::move(bytes)), piece(piece) {}
+    explicit TextTestStream(std::string bytes = {}, int64_t chunk = 1 << 30)
+        : bytes(std::move(bytes)), chunk(chunk) {}
     void Write(const void* data, int64_t size) override {
         bytes.append(static_cast<const char*>(data), size_t(size));
     }
     int64_t Read(void* buffer, int64_t size) override {
         if (failAfter >= 0 && position >= failAfter) ThrowYException("Broken source.", YException::kData);
-        const int64_t n = std::min({size, piece, int64_t(bytes.size()) - position});
+        const int64_t n = std::min({size, chunk, int64_t(bytes.size()) - position});
         if (n <= 0) return 0;
         bytes.copy(static_cast<char*>(buffer), size_t(n), size_t(position));
         position += n;
@@ -34,7 +34,7 @@ public:
     }
 
     std::string bytes;
-    int64_t piece;
+    int64_t chunk;
     int64_t position = 0;
     // Reads throw once this many bytes were read; -1 never.
     int64_t failAfter = -1;
@@ -308,7 +308,7 @@ TEST(YTextEncodingTests, UnrepresentableCharactersBecomeQuestionMarks) {
 }
 
 // Every encoding gives back every text it can represent, through whole
-// buffers and through lines read in small pieces.
+// buffers and through lines read in small chunks.
 TEST(YTextEncodingTests, RoundTripsAreExactForEveryEncoding) {
     std::vector<const char*> names = {"", "utf8", "utf16"};
     names.insert(names.end(), std::begin(kCodePageNames), std::end(kCodePageNames));
@@ -369,9 +369,9 @@ TEST(YTextEncodingTests, ReadLineSplitsAtLineFeedsAndZerosAndDropsCarriageReturn
         {"utf16", std::string("A\0\r\0\n\0\0\0B\0C", 11), {u"A", u"", u"B"}},
     };
     for (const Case& c : cases)
-        for (int64_t piece : {1, 3, 1000}) {
-            TextTestStream stream(c.bytes, piece);
-            EXPECT_EQ(ReadAllLines(Get(c.encoding), stream, 4), c.lines) << c.encoding << " " << piece;
+        for (int64_t chunk : {1, 3, 1000}) {
+            TextTestStream stream(c.bytes, chunk);
+            EXPECT_EQ(ReadAllLines(Get(c.encoding), stream, 4), c.lines) << c.encoding << " " << chunk;
         }
 }
 

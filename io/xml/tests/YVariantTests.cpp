@@ -176,7 +176,7 @@ std::string Decoded(const YString& text, bool dollar, uint64_t* count = nullptr)
     return out.data;
 }
 
-// Some bytes with every value, long enough to span several copy pieces.
+// Some bytes with every value, long enough to span several copy chunks.
 std::string Mixed(size_t count) {
     std::string bytes(count, '\0');
     uint32_t state = 12345;
@@ -697,10 +697,10 @@ TEST(YVariantTests, Base64EncodesWithTheFrameworkAlphabet) {
         EXPECT_EQ(Base64EncodeStream(source, false, false).ToUtf8(), c.text) << c.text;
         EXPECT_EQ(Base64EncodeStream(source, true, true).ToUtf8(), std::string("$") + c.text) << c.text;
     }
-    // Each piece that the source delivers is encoded on its own.
+    // Each chunk that the source delivers is encoded on its own.
     StringStream shortReads("abcd", 2);
     EXPECT_EQ(Base64EncodeStream(shortReads, false, false).ToUtf8(), "YWI=Y2Q=");
-    // Full pieces of 192 bytes pad only at the end.
+    // Full chunks of 192 bytes pad only at the end.
     const std::string bytes = Mixed(1000);
     StringStream whole(bytes);
     const YString text = Base64EncodeStream(whole, false, true);
@@ -730,7 +730,7 @@ TEST(YVariantTests, Base64DecodingStopsWhereTheTextDoes) {
         uint64_t count = 0;
         EXPECT_EQ(Decoded(YString(c.text), c.dollar, &count), c.bytes) << YString(c.text).ToUtf8();
         EXPECT_EQ(count, c.bytes.size()) << YString(c.text).ToUtf8();
-        // Fed in pieces of every size, the decoder gives the same bytes.
+        // Fed in chunks of every size, the decoder gives the same bytes.
         if (c.dollar) continue;
         for (size_t piece = 1; piece <= c.text.size() + 1; ++piece) {
             YBase64Decoder decoder;

@@ -104,7 +104,7 @@ TEST(YXMLReaderTests, ReadsElementsAttributesAndText) {
     for (const Case& c : {
              // quoted, unquoted with spaces around '=', and the '/' closer
              Case{"<a b=\"x  y\" c = 5/>", "a(b=x  y,c=5)"},
-             // text pieces around a subitem joined by single spaces
+             // text chunks around a subitem joined by single spaces
              Case{"<a>one\n\ttwo<b/> three </a>", "a'one two three'[b]"},
              Case{"<a><b>1</b><c k=\"v\">2<d/></c></a>", "a[b'1',c(k=v)'2'[d]]"},
              // an end tag differing only in letter case closes the element

@@ -133,7 +133,7 @@ TEST(YUtilityTests, HelpTextsAreWholeAndNamedOnesComeFromTheRegistry) {
              "tracks, hence in a way shifting this track forward in time.")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.parameter->GetHelpText(), c.help) << c.help.ToUtf8();
-    // The expression's help wraps the registry's text in its own two pieces.
+    // The expression's help wraps the registry's text in its own two chunks.
     const std::string expression = u.Expression().Text().GetHelpText().ToUtf8();
     const std::string middle = named("F_Expressions").ToUtf8();
     const std::string head = "<p><value>n</value> equals the index of current sample starting from the "

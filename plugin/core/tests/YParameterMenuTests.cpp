@@ -59,18 +59,15 @@ public:
                         std::to_string(y));
         return choice;
     }
-    void ShowInformationBox(const YString& title, const YString& text, const void* owner) override {
+    void ShowInformationBox(const YString& title, const YString& text) override {
         shown.push_back(title.ToUtf8() + ": " + text.ToUtf8());
-        lastOwner = owner;
     }
-    void RunEditDialogMultiLine(const YString& title, const YString& text, const void* owner) override {
+    void RunEditDialogMultiLine(const YString& title, const YString& text) override {
         shown.push_back(title.ToUtf8() + ": " + text.ToUtf8());
-        lastOwner = owner;
     }
 
     int32_t choice = 0;
     std::vector<std::string> shown;
-    const void* lastOwner = nullptr;
 
 private:
     YPluginDialogs* previous;
@@ -178,7 +175,7 @@ TEST(YParameterMenuTests, CommandsOutsideTheTableOrUnknownChangeNothing) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST(YParameterMenuTests, HelpShowsTheHelpTextOwnedByTheEditor) {
+TEST(YParameterMenuTests, HelpShowsTheParametersHelpText) {
     MenuTests::Level a("About a.");
     MenuTests::Plugin plugin;
     plugin.rows = {&a};
@@ -189,7 +186,6 @@ TEST(YParameterMenuTests, HelpShowsTheHelpTextOwnedByTheEditor) {
     ExecuteParameterMenuCommand(plugin, 5, kParameterMenuHelp);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0], "Help: About a.");
-    EXPECT_EQ(dialogs.lastOwner, &window);
 }
 
 TEST(YParameterMenuTests, ShowParameterMenuRunsTheChosenCommand) {

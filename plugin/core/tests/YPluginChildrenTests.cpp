@@ -362,7 +362,7 @@ TEST(YPluginChildrenTests, ModulatorsOfAPhaseGroupFollowTheFirstCallerOfEachPiec
     struct Piece {
         std::vector<Call> calls;
     };
-    // frac(50 * 0.01 + 0.25) = 0.75 is the shared phase the first piece leaves.
+    // frac(50 * 0.01 + 0.25) = 0.75 is the shared phase the first chunk leaves.
     const std::vector<Piece> pieces = {
         {{{0.25, 0.01, false, 0.25, 0.01}, {0.7, 0.02, true, 0.25, 0.01}, {0.9, 0.01, false, 0.25, 0.01}}},
         {{{0.1, 0.03, false, 0.1, 0.03}, {0.6, 0.01, true, 0.1, 0.03}}},

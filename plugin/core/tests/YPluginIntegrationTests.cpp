@@ -54,8 +54,8 @@ public:
         menus.push_back(items.Count());
         return choice;
     }
-    void ShowInformationBox(const YString&, const YString&, const void*) override {}
-    void RunEditDialogMultiLine(const YString& title, const YString& text, const void*) override {
+    void ShowInformationBox(const YString&, const YString&) override {}
+    void RunEditDialogMultiLine(const YString& title, const YString& text) override {
         logs.push_back(title.ToUtf8() + ": " + text.ToUtf8());
     }
     int32_t choice = 0;

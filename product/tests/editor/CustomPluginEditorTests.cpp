@@ -309,7 +309,7 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
     YPluginEditorWindow window(&module, plugin);
     ASSERT_TRUE(window.Create());
     ASSERT_TRUE(window.Attach(host.Window()));
-    EXPECT_NE(plugin->GetEditor().GetEditorState().control, nullptr);
+    EXPECT_TRUE(plugin->GetEditor().GetEditorState().HasEditor());
     member.GetMembership().ReportNameChanged(member);
     adapter.RunTimer(300);
     EXPECT_EQ(counter.updates, 0) << "the host's timer left the update to the editor";
@@ -336,7 +336,7 @@ TEST(CustomPluginEditorTests, AnOpenEditorRunsThePluginsUpdatesOnItsOwnTick) {
 
     other.Detach();
     EXPECT_FALSE(plugin->GetEditor().GetEditorState().guiShown.load());
-    EXPECT_EQ(plugin->GetEditor().GetEditorState().control, nullptr);
+    EXPECT_FALSE(plugin->GetEditor().GetEditorState().HasEditor());
     EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 2)
         << "each view's panel stays its status control until it goes; the tick stops with the last view";
     member.GetMembership().ReportNameChanged(member);
@@ -375,7 +375,7 @@ TEST(CustomPluginEditorTests, TheOpenEditorsPanelIsThePluginsStatusControl) {
         EXPECT_EQ(panel->GetPlugin(), static_cast<YStatusControlPlugin*>(&plugin->GetEditor()));
         EXPECT_TRUE(panel->Has(YControlFlag::PluginControl));
         ASSERT_TRUE(window.Attach(host.Window()));
-        EXPECT_EQ(state.control, static_cast<YPluginStatusControl*>(panel));
+        EXPECT_TRUE(state.HasEditor());
         EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 1) << "the panel alone runs the updates";
         member.GetMembership().ReportNameChanged(member);
         host.Pump(5000, [&] {
@@ -384,7 +384,7 @@ TEST(CustomPluginEditorTests, TheOpenEditorsPanelIsThePluginsStatusControl) {
         });
         EXPECT_EQ(counter.updates, 1) << "the update reached the panel on the GUI tick";
         window.Detach();
-        EXPECT_EQ(state.control, nullptr);
+        EXPECT_FALSE(state.HasEditor());
     }
     EXPECT_EQ(YPluginGUITick::TickEvent().HandlerCount(), 0);
     plugin->Events().settingsChanged.Disconnect(&counter);

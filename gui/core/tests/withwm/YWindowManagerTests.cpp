@@ -8,7 +8,7 @@
 #include "gui/core/YGUIBasics.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YGUITestControls.h"
+#include "testing/YGUITestControls.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"

@@ -171,7 +171,7 @@ TEST(YRealtimeTests, ProcessAudioNeitherAllocatesNorWaitsAtAnyBlockSize) {
         EXPECT_EQ(counts.waits, 0u) << c.name;
         if (!c.bypassed) {
             // Every sample ran at the oversampled rate, and the ramps' points
-            // cut blocks into more pieces than there were blocks.
+            // cut blocks into more chunks than there were blocks.
             const int32_t factors[] = {1, 2, 3, 4};
             EXPECT_EQ(counts.factor, factors[c.oversamplingIndex]) << c.name;
             EXPECT_EQ(counts.processed, int64_t(counts.factor) * kMaxBlock * (kMaxBlock + 1) / 2) << c.name;

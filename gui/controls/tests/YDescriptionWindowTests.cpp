@@ -8,7 +8,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
-#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YDescriptionTestSupport.h"
 #include "parameters/YValue.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

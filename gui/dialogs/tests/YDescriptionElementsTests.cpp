@@ -25,7 +25,7 @@
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YPlaceholderControl.h"
-#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YDescriptionTestSupport.h"
 #include "gui/dialogs/YColorBox.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/dialogs/YDirectoryTree.h"

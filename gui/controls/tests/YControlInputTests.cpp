@@ -5,7 +5,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YWindows.h"
-#include "gui/core/tests/YRecordingDialogs.h"
+#include "testing/YRecordingDialogs.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace {
