@@ -506,7 +506,12 @@ void YWindowSystem::PaintPendingWindows() {
     YArray<YControl*>& windows = owner->Windows();
     for (int32_t i = 0; i < windows.Count(); ++i) {
         YX11WindowData* record = GetRecord(*windows[i]);
-        if (record && record->updatePending && record->mapped) UpdateWindow(*windows[i]);
+        if (!record || !record->updatePending || !record->mapped) continue;
+        // A host hides a closed editor by hiding its own window: ours stays
+        // mapped inside it, unseen. It paints again when shown, from the
+        // exposes that come then.
+        if (record->embedded && !X11Window::IsMappedWithAncestors(*display, record->window)) continue;
+        UpdateWindow(*windows[i]);
     }
 }
 
@@ -592,6 +597,7 @@ void YWindowSystem::PaintWindow(YControl& control) {
         record->updatePending = false;
         return;
     }
+    ++record->paints;
     if (OpenGLDrawerOf(*record)) {
         OpenGLPaintWindow(control, *record);
         return;

@@ -57,6 +57,9 @@ public:
     // Inclusive, window coordinates.
     YRect updateRegion;
     bool updatePending = false;
+    // Paints of the window so far (software or OpenGL), which tests and
+    // probes read to tell a window at rest from one that paints.
+    uint64_t paints = 0;
     // The last press, for double clicks.
     YX11PressHistory lastPress;
     // The buttons (modifier bits 0x01, 0x02, 0x04) whose press reached the
