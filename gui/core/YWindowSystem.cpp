@@ -509,8 +509,18 @@ void YWindowSystem::PaintPendingWindows() {
         if (!record || !record->updatePending || !record->mapped) continue;
         // A host hides a closed editor by hiding its own window: ours stays
         // mapped inside it, unseen. It paints again when shown, from the
-        // exposes that come then.
-        if (record->embedded && !X11Window::IsMappedWithAncestors(*display, record->window)) continue;
+        // exposes that come then; the server is asked again only after an
+        // expose or a while, not at every pass of the loop.
+        if (record->embedded) {
+            const int64_t now = YTimerHub::Now();
+            if (record->unseen && !record->exposedSinceUnseen && now < record->unseenCheckDue) continue;
+            record->unseen = !X11Window::IsMappedWithAncestors(*display, record->window);
+            record->exposedSinceUnseen = false;
+            if (record->unseen) {
+                record->unseenCheckDue = now + kUnseenCheckMilliseconds;
+                continue;
+            }
+        }
         UpdateWindow(*windows[i]);
     }
 }
