@@ -390,9 +390,15 @@ bool X11Display::WarpPointerBy(int32_t dx, int32_t dy) noexcept {
     const unsigned long serial = NextRequest(d);
     XWarpPointer(d, None, None, 0, 0, 0, 0, dx, dy);
     XQueryPointer(d, Root(), &root, &child, &after[0], &after[1], &wx, &wy, &mask);
-    // Standing still, even while the user moves, is what a refusal looks
-    // like: a warp that went through moved it.
-    if (after[0] == before[0] && after[1] == before[1]) return false;
+    // A pointer that moved by the warp went through. One that stood still
+    // was refused, or went through while the user moved it back by as much
+    // between the two queries (a fast mouse moving one pixel at a time does
+    // so often): a server that has been seen to honour warps is taken to
+    // have honoured this one too, else every such move were lost.
+    if (after[0] == before[0] + dx && after[1] == before[1] + dy)
+        warpsHonoured = true;
+    else if (after[0] == before[0] && after[1] == before[1] && !warpsHonoured)
+        return false;
     try {
         warps.push_back({serial, dx, dy});
     } catch (const std::bad_alloc&) {

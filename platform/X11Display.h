@@ -129,8 +129,9 @@ public:
     // pointer events the server made before the move and that are still to
     // be read come moved by the same, as if they had happened after it: a
     // control that puts the pointer back where it measures from sees every
-    // move of the user, and none of the warp. False when the pointer did
-    // not move (a server or a grab refused it); nothing is moved then.
+    // move of the user, and none of the warp. False when the server or a
+    // grab refused it (the pointer stood still, and no warp of this
+    // connection was ever seen to move it); nothing is moved then.
     bool WarpPointerBy(int32_t dx, int32_t dy) noexcept;
 
     // The input context of a window for Xutf8LookupString (made with the
@@ -159,6 +160,8 @@ private:
     void* display = nullptr;
     bool lost = false;
     std::vector<PendingWarp> warps;
+    // A warp was seen to move the pointer by exactly its offset.
+    bool warpsHonoured = false;
     int32_t references = 0;
     int wakeFd = -1;
     int context = 0;

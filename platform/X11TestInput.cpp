@@ -302,3 +302,18 @@ int32_t X11TestResizeHolder::Grant() {
     XSync(d, False);
     return resizes;
 }
+
+X11TestMouse::X11TestMouse() {
+    display = XOpenDisplay(nullptr);
+}
+
+X11TestMouse::~X11TestMouse() {
+    if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+void X11TestMouse::MoveBy(int32_t dx, int32_t dy) noexcept {
+    if (!display) return;
+    Display* d = static_cast<Display*>(display);
+    XTestFakeRelativeMotionEvent(d, dx, dy, CurrentTime);
+    XSync(d, False);
+}

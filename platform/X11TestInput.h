@@ -118,3 +118,22 @@ public:
 private:
     void* display = nullptr;
 };
+
+// A mouse of another program's, on a connection of its own: relative
+// moves (XTest) made on a thread of the test's while the GUI thread is
+// busy, as a fast mouse moves while an editor paints.
+// Threads: one thread at a time, any thread.
+class X11TestMouse {
+public:
+    X11TestMouse();
+    ~X11TestMouse();
+    X11TestMouse(const X11TestMouse&) = delete;
+    X11TestMouse& operator=(const X11TestMouse&) = delete;
+
+    bool IsReady() const noexcept { return display != nullptr; }
+    // Moves the pointer by (dx, dy) and waits until the server has it.
+    void MoveBy(int32_t dx, int32_t dy) noexcept;
+
+private:
+    void* display = nullptr;
+};

@@ -130,6 +130,13 @@ bool IsMapped(X11Display& display, unsigned long window) noexcept {
     return attributes.map_state != IsUnmapped;
 }
 
+bool IsMappedWithAncestors(X11Display& display, unsigned long window) noexcept {
+    X11ErrorTrap trap;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(D(display), window, &attributes)) return false;
+    return attributes.map_state == IsViewable;
+}
+
 void SetTitle(X11Display& display, unsigned long window, const char* title) noexcept {
     Display* d = D(display);
     XStoreName(d, window, title);

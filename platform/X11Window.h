@@ -47,6 +47,9 @@ bool Reparent(X11Display& display, unsigned long window, unsigned long parent) n
 void Map(X11Display& display, unsigned long window) noexcept;
 void Unmap(X11Display& display, unsigned long window) noexcept;
 bool IsMapped(X11Display& display, unsigned long window) noexcept;
+// Mapped with every ancestor mapped: a window that a host hid along with
+// its own can be mapped and still not be seen.
+bool IsMappedWithAncestors(X11Display& display, unsigned long window) noexcept;
 void SetTitle(X11Display& display, unsigned long window, const char* title) noexcept;
 void Move(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept;
 void Resize(X11Display& display, unsigned long window, int32_t width, int32_t height) noexcept;

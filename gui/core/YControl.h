@@ -423,6 +423,11 @@ public:
     // Paints the content, in control coordinates.
     virtual void Paint(YDrawer&) {}
     virtual void InvalidateControl();
+    // A value the control shows moved (a parameter it is bound to, a meter
+    // it reads). A control that can tell it would paint the same pixels
+    // again leaves the window alone, so that a display at rest costs no
+    // paint; the base repaints.
+    virtual void InvalidateShownValue() { InvalidateControl(); }
     virtual void Refresh() { InvalidateControl(); }
     // Writes the control's help entry ("info") into item.
     virtual void GetHelpEntry(YXMLItem& item);

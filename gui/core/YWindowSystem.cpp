@@ -510,7 +510,22 @@ void YWindowSystem::PaintPendingWindows() {
     YArray<YControl*>& windows = owner->Windows();
     for (int32_t i = 0; i < windows.Count(); ++i) {
         YX11WindowData* record = GetRecord(*windows[i]);
-        if (record && record->updatePending && record->mapped) UpdateWindow(*windows[i]);
+        if (!record || !record->updatePending || !record->mapped) continue;
+        // A host hides a closed editor by hiding its own window: ours stays
+        // mapped inside it, unseen. It paints again when shown, from the
+        // exposes that come then; the server is asked again only after an
+        // expose or a while, not at every pass of the loop.
+        if (record->embedded) {
+            const int64_t now = YTimerHub::Now();
+            if (record->unseen && !record->exposedSinceUnseen && now < record->unseenCheckDue) continue;
+            record->unseen = !X11Window::IsMappedWithAncestors(*display, record->window);
+            record->exposedSinceUnseen = false;
+            if (record->unseen) {
+                record->unseenCheckDue = now + kUnseenCheckMilliseconds;
+                continue;
+            }
+        }
+        UpdateWindow(*windows[i]);
     }
 }
 
@@ -596,6 +611,7 @@ void YWindowSystem::PaintWindow(YControl& control) {
         record->updatePending = false;
         return;
     }
+    ++record->paints;
     if (OpenGLDrawerOf(*record)) {
         OpenGLPaintWindow(control, *record);
         return;

@@ -57,6 +57,15 @@ public:
     // Inclusive, window coordinates.
     YRect updateRegion;
     bool updatePending = false;
+    // Paints of the window so far (software or OpenGL), which tests and
+    // probes read to tell a window at rest from one that paints.
+    uint64_t paints = 0;
+    // An embedded window found inside a hidden host window: its paints wait
+    // until an expose, or until the server says it is seen again when asked
+    // at unseenCheckDue (YTimerHub::Now).
+    bool unseen = false;
+    bool exposedSinceUnseen = false;
+    int64_t unseenCheckDue = 0;
     // The last press, for double clicks.
     YX11PressHistory lastPress;
     // The buttons (modifier bits 0x01, 0x02, 0x04) whose press reached the
@@ -101,6 +110,10 @@ public:
 // wake the GUI thread, so that no Xlib call runs elsewhere.
 class YWindowSystem {
 public:
+    // How often the server is asked whether a hidden embedded window with
+    // paints waiting is seen again.
+    static constexpr int64_t kUnseenCheckMilliseconds = 250;
+
     YWindowSystem();
     virtual ~YWindowSystem();
     YWindowSystem(const YWindowSystem&) = delete;

@@ -34,6 +34,7 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
     switch (event.kind) {
     case X11Event::Exposed: {
         TakeAskedFocus(record);
+        record.exposedSinceUnseen = true;
         const YRect r{event.x, event.y, event.x + event.width, event.y + event.height};
         system.InvalidateRect(control, &r);
         break;

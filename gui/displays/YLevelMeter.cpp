@@ -1,6 +1,7 @@
 #include "gui/displays/YLevelMeter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/YLabelRef.h"
@@ -133,9 +134,22 @@ void YLevelMeter::ForgetControls() noexcept {
 void YLevelMeter::SetChannelValues(int32_t channel, double level, double peak) {
     if (channel < 0 || channel >= int32_t(channels.size())) return;
     YLevelMeterChannel* c = channels[size_t(channel)];
-    c->level = std::clamp(level, 0.0, 1.0);
-    c->peak = std::clamp(std::max(peak, level), 0.0, 1.0);
-    c->InvalidateControl();
+    const double newLevel = std::clamp(level, 0.0, 1.0),
+                 newPeak = std::clamp(std::max(peak, level), 0.0, 1.0);
+    // A bar at rest, or moving by less than a pixel, paints nothing.
+    const double extent = std::max(c->clientRect.Width(), c->clientRect.Height());
+    const auto pixel = [extent](double x) { return std::lrint(x * extent); };
+    const bool moved = pixel(newLevel) != pixel(c->level) || pixel(newPeak) != pixel(c->peak);
+    c->level = newLevel;
+    c->peak = newPeak;
+    if (moved) c->InvalidateControl();
+}
+
+void YLevelMeter::ShowText(YButton& button, const YString& text) {
+    // The same text again neither measures nor paints.
+    if (button.GetLabel().GetText() == text) return;
+    button.SetLabel(YLabelRef(text, 24));
+    button.InvalidateControl();
 }
 
 void YLevelMeter::Update() {
@@ -148,8 +162,7 @@ void YLevelMeter::Update() {
     if ((flags & YLevelMeterHost::kContentButton) && content) {
         texts[0] = source->GetValueText(-1, secondKind, textFlag);
         // The button's label, not its caption (a caption is a window's title band).
-        content->SetLabel(YLabelRef(texts[0], 24));
-        content->InvalidateControl();
+        ShowText(*content, texts[0]);
     }
     if (c >= 2) {
         // A source of fewer channels than controls has nothing for the rest.
@@ -159,10 +172,8 @@ void YLevelMeter::Update() {
     if (flags & YLevelMeterHost::kChannelTexts) {
         const int32_t n = std::min(c, int32_t(channels.size()));
         for (int32_t i = 0; i < n; ++i)
-            if (YButton* text = channels[size_t(i)]->GetReadout()) {
-                text->SetLabel(YLabelRef(source->GetValueText(i, secondKind, textFlag), 24));
-                text->InvalidateControl();
-            }
+            if (YButton* text = channels[size_t(i)]->GetReadout())
+                ShowText(*text, source->GetValueText(i, secondKind, textFlag));
     }
 }
 

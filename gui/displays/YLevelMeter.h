@@ -102,6 +102,7 @@ public:
 
 private:
     void OnContentClick(YClickRecord*);
+    static void ShowText(YButton& button, const YString& text);
     void OnPanelDestroyed(YControlRecord* record);
     uint8_t Flags() const { return meters ? meters->GetDisplayFlags() : YLevelMeterHost::kContentButton; }
 

@@ -210,6 +210,7 @@ void YSkinKnob::Paint(YDrawer& drawer) {
     }
     const int32_t w = size.x, h = size.y;
     if (w <= 0 || h <= 0 || !IsVisibleInTree()) return;
+    painted = GetShownState();
     const double v = PaintedValue();
     const double origin = value ? value->GetOriginNormalized() : 0.0;
 
@@ -360,6 +361,55 @@ void YSkinKnob::PaintValueText(YDrawer& drawer) {
 void YSkinKnob::InvalidateControl() {
     YDragValueControl::InvalidateControl();
     if (follower) follower->InvalidateControl();
+}
+
+YSkinKnob::ShownState YSkinKnob::GetShownState() {
+    ShownState state;
+    if (!image.Count() && !imageArc.Count() && !imageRotated.Count() && !imageHighlight.Count() &&
+        !unitsInside)
+        return state;
+    const int32_t w = size.x, h = size.y;
+    const double v = PaintedValue();
+    const double origin = value ? value->GetOriginNormalized() : 0.0;
+    int32_t* m = state.marks;
+    // The filler's clip edge.
+    if (!fillerX.empty())
+        m[0] = fillerX.size() == 1 ? KnobNearest((w - 1) * (1 - v))
+                                   : KnobNearest(double(fillerX.size() - 1) * v);
+    if (!fillerY.empty())
+        m[1] = fillerY.size() == 1 ? KnobNearest((h - 1) * (1 - v))
+                                   : KnobNearest(double(fillerY.size() - 1) * v);
+    // The strip's frame, and with blending the second frame's opacity.
+    const double p = (std::max(1, frameCount) - 1) * v;
+    if (image.Count()) {
+        m[2] = KnobNearest(p);
+        if (blend) m[3] = KnobNearest((p - std::floor(p)) * 255);
+    }
+    // Angles as arc lengths on the knob's rim.
+    const double rim = std::max(w, h) / 2.0;
+    if (imageArc.Count() || imageRotated.Count()) {
+        m[4] = KnobNearest(v * 2 * std::numbers::pi * rim);
+        m[5] = KnobNearest(origin * 2 * std::numbers::pi * rim);
+    }
+    if (imageHighlight.Count() && std::abs(origin - v) >= 0.001) {
+        const double lo = std::min(origin, v), hi = std::max(origin, v);
+        m[6] = KnobNearest(lo * (w - 1)) + 1;
+        m[7] = KnobNearest(hi * (w - 1));
+        m[8] = KnobNearest(lo * (h - 1));
+        m[9] = KnobNearest(hi * (h - 1));
+    }
+    if (unitsInside)
+        state.text = textParameter ? textParameter->GetText() : value ? value->GetDisplayText() : YString();
+    state.valid = true;
+    return state;
+}
+
+void YSkinKnob::InvalidateShownValue() {
+    if (!(GetShownState() == painted)) {
+        InvalidateControl();
+        return;
+    }
+    if (follower) follower->InvalidateShownValue();
 }
 
 void YSkinKnob::EndDrag() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     virtual void ReadSkin(YXMLItem& element, YImageRegistry* images, const YString& folder = YString());
     void Paint(YDrawer& drawer) override;
     void InvalidateControl() override;
+    // Repaints only when the value moved what the knob shows: another strip
+    // frame, another pixel of a filler, an arc, a turn or a bar, another
+    // text.
+    void InvalidateShownValue() override;
     void EndDrag() override;
 
     YSkinTextFormat textFormat;
@@ -58,8 +63,21 @@ protected:
     double PaintedValue();
 
 private:
+    // What a paint of the current value shows, in whole pixels and frames;
+    // valid false where the knob cannot tell (its value bar).
+    struct ShownState {
+        bool valid = false;
+        int32_t marks[10] = {};
+        YString text;
+        bool operator==(const ShownState& other) const {
+            return valid && other.valid && std::equal(marks, marks + 10, other.marks) && text == other.text;
+        }
+    };
+    ShownState GetShownState();
     void PaintImages(YDrawer& drawer, double v, double origin);
     void PaintValueText(YDrawer& drawer);
+
+    ShownState painted;
 };
 
 // A command button of the product drawn as a skinned knob: a normal frame

@@ -26,11 +26,11 @@ void YValueBinding::OnChanged(YParameterEventRecord*) {
         repaint.PostUnlessPending(record);
         return;
     }
-    control.InvalidateControl();
+    control.InvalidateShownValue();
 }
 
 void YValueBinding::OnRepaint(YParameterEventRecord*) {
-    control.InvalidateControl();
+    control.InvalidateShownValue();
 }
 
 void YValueBinding::OnEdited(YControlRecord*) {

@@ -34,7 +34,11 @@ uint32_t WithAlpha(uint32_t colour, double alpha) {
     return (colour & 0x00FFFFFFu) | uint32_t(std::clamp(std::lround(alpha * 255), 0L, 255L)) << 24;
 }
 
-ArtCanvas::ArtCanvas(int32_t w, int32_t h, int32_t s) : width(w), height(h), supersample(s) {
+ArtCanvas::ArtCanvas(int32_t unitsWide, int32_t unitsHigh, int32_t s, double pictureScale)
+    : unitWidth(unitsWide), unitHeight(unitsHigh), scale(pictureScale),
+      width(int32_t(std::lround(unitsWide * pictureScale))),
+      height(int32_t(std::lround(unitsHigh * pictureScale))), supersample(s) {
+    const int32_t w = width, h = height;
     fine.Create(w * s, h * s);
     fine.Fill(&kOff);
     picture.Create(w, h);
@@ -57,11 +61,12 @@ void ArtCanvas::Fill(const std::vector<double>& xy, bool erase) {
     YAlignedArray<YPointF, 32> points;
     double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
     for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-        points.Add(YPointF{xy[i] * supersample, xy[i + 1] * supersample});
-        x1 = std::min(x1, xy[i]);
-        x2 = std::max(x2, xy[i]);
-        y1 = std::min(y1, xy[i + 1]);
-        y2 = std::max(y2, xy[i + 1]);
+        const double x = xy[i] * scale, y = xy[i + 1] * scale;
+        points.Add(YPointF{x * supersample, y * supersample});
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x);
+        y1 = std::min(y1, y);
+        y2 = std::max(y2, y);
     }
     if (!erase) Touch(x1, y1, x2, y2);
     YDrawerToYBitmap drawer(&fine);
@@ -136,6 +141,10 @@ void ArtCanvas::Stroke(const std::vector<double>& xy, double w) {
 
 void ArtCanvas::Text(const Face& face, double x1, double y1, double x2, double y2, const std::string& text,
                      uint8_t align) {
+    if (scale != 1) {
+        HintedText(face, x1 * scale, y1 * scale, x2 * scale, y2 * scale, text, align);
+        return;
+    }
     // The face is loaded at the fine grid's size, so glyphs are filtered as shapes are.
     YFont font;
     {
@@ -150,6 +159,40 @@ void ArtCanvas::Text(const Face& face, double x1, double y1, double x2, double y
                                 int32_t(x2 * supersample) - 1, int32_t(y2 * supersample) - 1},
                           YString::FromUtf8(text.c_str()), align | YTextAlign::kSingleLine, kOn,
                           YMixingMode::AlphaBlend);
+}
+
+void ArtCanvas::HintedText(const Face& face, double x1, double y1, double x2, double y2,
+                           const std::string& text, uint8_t align) {
+    // Drawn at the picture's own pixels, where the hinter puts stems and
+    // edges on whole pixels; each pixel's coverage fills its block of the
+    // fine grid, which the filter gives back unchanged.
+    YFont font;
+    {
+        YFileStream file(YString::FromUtf8(face.path.c_str()), YFileStream::kRead);
+        font.LoadFromStream(
+            file, false, false,
+            std::max(face.height * scale, face.smallest > 0 ? face.smallest : kSmallestTextPixels), 0);
+    }
+    font.letterSpacing = int32_t(std::lround(face.spacing * scale * 64));
+    const YRect box{int32_t(std::lround(x1)), int32_t(std::lround(y1)), int32_t(std::lround(x2)) - 1,
+                    int32_t(std::lround(y2)) - 1};
+    YBitmap glyphs(width, height);
+    glyphs.Fill(&kOff);
+    YDrawerToYBitmap drawer(&glyphs);
+    drawer.AlignedTextOut(&font, box, YString::FromUtf8(text.c_str()), align | YTextAlign::kSingleLine, kOn,
+                          YMixingMode::AlphaBlend);
+    const int32_t s = supersample;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = Channel(glyphs.At(x, y), 16);
+            if (c == 0) continue;
+            Touch(x, y, x, y);
+            for (int32_t v = 0; v < s; ++v) {
+                uint32_t* row = &fine.At(x * s, y * s + v);
+                for (int32_t u = 0; u < s; ++u)
+                    if (Channel(row[u], 16) < c) row[u] = kOff | c << 16 | c << 8 | c;
+            }
+        }
 }
 
 template <class ColourAt> void ArtCanvas::Compose(ColourAt colourAt) {
@@ -188,7 +231,8 @@ void ArtCanvas::Paint(uint32_t colour) {
 }
 
 void ArtCanvas::PaintGradient(uint32_t top, uint32_t bottom, double y1, double y2) {
+    const double from = y1 * scale, to = y2 * scale;
     Compose([=](int32_t y) {
-        return Mix(top, bottom, std::clamp((y + 0.5 - y1) / std::max(1.0, y2 - y1), 0.0, 1.0));
+        return Mix(top, bottom, std::clamp((y + 0.5 - from) / std::max(1.0, to - from), 0.0, 1.0));
     });
 }

@@ -11,15 +11,27 @@ struct Face {
     std::string path;
     double height;
     double spacing = 0;
+    // The least em in a picture drawn at a scale below 1; 0: the canvas's
+    // kSmallestTextPixels.
+    double smallest = 0;
 };
 
 // A colour picture drawn shape by shape: each shape's coverage is drawn on a
 // finer grid by the software drawer, box-filtered down and laid over the
 // picture in one colour (straight alpha, source over), so edges are smooth
-// at every size the product's images ship in. Units are picture pixels.
+// at every size the product's images ship in. Units are picture pixels
+// times scale: a picture at the design size (scale 0.5) is drawn from the
+// same units as the one at twice that size, its texts rendered at their
+// own pixel size, hinted by FreeType, and never smaller than
+// kSmallestTextPixels.
 class ArtCanvas {
 public:
-    ArtCanvas(int32_t width, int32_t height, int32_t supersample = 4);
+    // The smallest em of a hinted text, in picture pixels: below it
+    // Roboto's capitals shrink to fewer than seven rows.
+    static constexpr double kSmallestTextPixels = 9;
+
+    // Width and height in units; the picture has them times scale.
+    ArtCanvas(int32_t width, int32_t height, int32_t supersample = 4, double scale = 1);
 
     // Coverage of the next paint; erase removes coverage again.
     void Polygon(const std::vector<double>& xy, bool erase = false);
@@ -42,14 +54,20 @@ public:
     void PaintGradient(uint32_t top, uint32_t bottom, double y1, double y2);
 
     YBitmap& Picture() noexcept { return picture; }
-    int32_t Width() const noexcept { return width; }
-    int32_t Height() const noexcept { return height; }
+    // In units.
+    int32_t Width() const noexcept { return unitWidth; }
+    int32_t Height() const noexcept { return unitHeight; }
+    double Scale() const noexcept { return scale; }
 
 private:
     void Fill(const std::vector<double>& xy, bool erase);
+    void HintedText(const Face& face, double x1, double y1, double x2, double y2, const std::string& text,
+                    uint8_t align);
     void Touch(double x1, double y1, double x2, double y2);
     template <class ColourAt> void Compose(ColourAt colourAt);
 
+    int32_t unitWidth, unitHeight;
+    double scale;
     int32_t width, height, supersample;
     YBitmap fine, picture;
     // The fine area the coverage may cover, in picture pixels.

@@ -69,8 +69,13 @@ void Screw(ArtCanvas& c, double x, double y) {
 
 } // namespace
 
-YBitmap DrawBackground(const Faces& faces) {
-    ArtCanvas c(1800, 380, 3);
+// At scale 1 the image the editor shows at 200 %, at 0.5 the one it shows
+// at 100 %.
+YBitmap DrawBackground(const Faces& faces, double scale) {
+    ArtCanvas c(1800, 380, scale < 1 ? 4 : 3, scale);
+    // At the design size texts keep a legible size, and the few that would
+    // then run into each other are laid out otherwise.
+    const bool design = scale < 1;
     c.Rect(0, 0, 1800, 380);
     c.PaintGradient(Mix(kNight, kSage, 0.1), Mix(kNight, kBlack, 0.25), 0, 380);
 
@@ -100,15 +105,24 @@ YBitmap DrawBackground(const Faces& faces) {
     for (const int db : YProductMeterScales::kLevelMarks) {
         const double x = 1335 + std::nearbyint(YProductMeterScales::LevelShare(db) * 219) + 0.5;
         c.Rect(x - 0.6, 22.5, x + 0.6, 25.5);
-        c.Text(Face{faces.bold, 12}, x - 14, 38, x + 14, 50, std::to_string(db), kMiddle);
+        // Numbered every 20 dB at the design size, where -40 to 0 side by
+        // side would touch, and raised to clear the bar's edge.
+        if (!design)
+            c.Text(Face{faces.bold, 12}, x - 14, 38, x + 14, 50, std::to_string(db), kMiddle);
+        else if (db % 20 == 0)
+            c.Text(Face{faces.bold, 12}, x - 14, 34, x + 14, 46, std::to_string(db), kMiddle);
     }
     c.Paint(WithAlpha(kMist, 0.6));
     c.Text(Face{faces.bold, 14, 1}, 1266, 8, 1320, 24, "OUT",
            YTextAlign::kRight | YTextAlign::kVerticalCentre);
     c.Text(Face{faces.bold, 14, 1}, 1266, 24, 1320, 40, "IN",
            YTextAlign::kRight | YTextAlign::kVerticalCentre);
-    c.Text(Face{faces.regular, 12, 0.5}, 1266, 38, 1320, 50, "dB",
-           YTextAlign::kRight | YTextAlign::kVerticalCentre);
+    // Under the captions, or at the design size after the numbers' row.
+    if (design)
+        c.Text(Face{faces.regular, 12, 0.5}, 1570, 34, 1598, 46, "dB", YTextAlign::kVerticalCentre);
+    else
+        c.Text(Face{faces.regular, 12, 0.5}, 1266, 38, 1320, 50, "dB",
+               YTextAlign::kRight | YTextAlign::kVerticalCentre);
     c.Paint(WithAlpha(kMist, 0.75));
 
     // Plates of the groups: input, character, meter, output, mix.
@@ -127,7 +141,12 @@ YBitmap DrawBackground(const Faces& faces) {
     c.Paint(kPaper);
     c.Text(Face{faces.bold, 22, 2.5}, 10, 238, 174, 264, "OSTREL", kMiddle);
     c.Paint(kMist);
-    c.Text(Face{faces.regular, 12, 2}, 10, 262, 174, 280, "QUORVANE DIGITAL", kMiddle);
+    if (design) {
+        c.Text(Face{faces.regular, 12, 2}, 10, 262, 174, 280, "QUORVANE", kMiddle);
+        c.Text(Face{faces.regular, 12, 2}, 10, 280, 174, 298, "DIGITAL", kMiddle);
+    } else {
+        c.Text(Face{faces.regular, 12, 2}, 10, 262, 174, 280, "QUORVANE DIGITAL", kMiddle);
+    }
     c.Paint(WithAlpha(kMist, 0.5));
     for (const auto& [x, y] : {std::pair{20.0, 74.0},
                                {164.0, 74.0},
@@ -139,7 +158,10 @@ YBitmap DrawBackground(const Faces& faces) {
                                {1780.0, 356.0}})
         Screw(c, x, y);
     // Inside the side panel, clear of the window's edge.
-    c.Text(Face{faces.bold, 12, 2}, 1712, 192, 1788, 212, "DYNAMICS", kMiddle);
+    if (design)
+        c.Text(Face{faces.regular, 12}, 1700, 192, 1800, 212, "DYNAMICS", kMiddle);
+    else
+        c.Text(Face{faces.bold, 12, 2}, 1712, 192, 1788, 212, "DYNAMICS", kMiddle);
     c.Paint(WithAlpha(kSage, 0.55));
 
     // Input group: trim, power and the input gain.

@@ -27,15 +27,22 @@ double Sin(double degrees) {
     return std::sin(degrees * kPi / 180);
 }
 
-YBitmap Strip(int32_t w, int32_t h, int32_t count, const std::function<void(ArtCanvas&, int32_t)>& draw) {
-    YBitmap strip(w, h * count);
+// Frames of w x h units, drawn at scale (0.5: the design size).
+YBitmap Strip(int32_t w, int32_t h, int32_t count, double scale,
+              const std::function<void(ArtCanvas&, int32_t)>& draw) {
+    const int32_t pw = int32_t(std::lround(w * scale)), ph = int32_t(std::lround(h * scale));
+    YBitmap strip(pw, ph * count);
     for (int32_t i = 0; i < count; ++i) {
-        ArtCanvas canvas(w, h);
+        ArtCanvas canvas(w, h, 4, scale);
         draw(canvas, i);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) strip.At(x, i * h + y) = canvas.Picture().At(x, y);
+        for (int32_t y = 0; y < ph; ++y)
+            for (int32_t x = 0; x < pw; ++x) strip.At(x, i * ph + y) = canvas.Picture().At(x, y);
     }
     return strip;
+}
+
+YBitmap Strip(int32_t w, int32_t h, int32_t count, const std::function<void(ArtCanvas&, int32_t)>& draw) {
+    return Strip(w, h, count, 1, draw);
 }
 
 // A raised body with a faint rim, the face of every button and switch.
@@ -173,9 +180,9 @@ YBitmap Needle() {
 // dial is printed from the needle's scale: a mark for every dB of
 // reduction and the numbers in dB, at the angles the needle's frames take
 // for them.
-YBitmap MeterFace(const Faces& faces) {
+YBitmap MeterFace(const Faces& faces, double scale = 1) {
     using namespace YProductMeterScales;
-    return Strip(300, 200, 2, [&](ArtCanvas& c, int32_t frame) {
+    return Strip(300, 200, 2, scale, [&](ArtCanvas& c, int32_t frame) {
         const bool lit = frame == 0;
         c.RoundRect(0, 0, 300, 200, 14);
         c.Paint(kDeep);
@@ -213,8 +220,8 @@ YBitmap MeterFace(const Faces& faces) {
     });
 }
 
-YBitmap Lamp(const Faces& faces) {
-    return Strip(120, 100, 2, [&](ArtCanvas& c, int32_t frame) {
+YBitmap Lamp(const Faces& faces, double scale = 1) {
+    return Strip(120, 100, 2, scale, [&](ArtCanvas& c, int32_t frame) {
         const bool lit = frame == 0;
         c.Disc(60, 40, 30);
         c.Paint(kDeep);
@@ -254,19 +261,35 @@ YBitmap PowerSwitch() {
 }
 
 // A switch body with a light and a caption; off, then on.
-YBitmap LabelledToggle(const Faces& faces, int32_t w, int32_t h, const std::string& caption, double height) {
-    return Strip(w, h, 2, [&](ArtCanvas& c, int32_t frame) {
+YBitmap LabelledToggle(const Faces& faces, int32_t w, int32_t h, const std::string& caption, double height,
+                       double scale = 1) {
+    return Strip(w, h, 2, scale, [&](ArtCanvas& c, int32_t frame) {
         const bool on = frame == 1;
         ButtonBody(c, 1, 1, w - 1, h - 1, 7, false);
         Led(c, 17, h / 2.0, 5.5, on);
-        c.Text(Face{faces.bold, height, 0.5}, 28, 0, w - 4, h, caption, kMiddle);
+        // At the design size a caption of two words takes two lines: on one
+        // its smallest legible size runs past the body.
+        const size_t space = caption.find(' ');
+        if (c.Scale() < 1 && space != std::string::npos) {
+            // In a low body two lines of six rows each.
+            const bool low = h < 40;
+            const Face small{faces.bold, height, 0.5, low ? 8.0 : 0.0};
+            // The lines' boxes sit a little high: a vertically centred line
+            // of capitals shows below its box's middle.
+            const double lift = low ? 3 : 0;
+            c.Text(small, 28, 2 - lift, w - 2, h / 2.0 - lift, caption.substr(0, space), kMiddle);
+            c.Text(small, 28, h / 2.0 - lift, w - 2, h - 2 - lift, caption.substr(space + 1), kMiddle);
+        } else {
+            c.Text(Face{faces.bold, height, 0.5}, 28, 0, w - 4, h, caption, kMiddle);
+        }
         c.Paint(on ? kPaper : WithAlpha(kMist, 0.6));
     });
 }
 
-YBitmap Segments(const Faces& faces, int32_t w, int32_t h, const std::vector<std::string>& names) {
+YBitmap Segments(const Faces& faces, int32_t w, int32_t h, const std::vector<std::string>& names,
+                 double scale = 1) {
     const int32_t n = int32_t(names.size());
-    return Strip(w, h, n, [&](ArtCanvas& c, int32_t frame) {
+    return Strip(w, h, n, scale, [&](ArtCanvas& c, int32_t frame) {
         ButtonBody(c, 1, 1, w - 1, h - 1, 7, false);
         const double step = (w - 6.0) / n;
         for (int32_t i = 0; i < n; ++i) {
@@ -337,15 +360,20 @@ YBitmap PasteButton(const Faces&) {
 
 } // namespace
 
-YBitmap DrawBackground(const Faces& faces);
+YBitmap DrawBackground(const Faces& faces, double scale);
 
+// Images with small captions also come at the design size (scale 0.5, the
+// editor at 100 %) under their name with a 2, drawn there with hinted
+// text rather than shrunk from the large ones.
 std::vector<ProductImage> DrawProductImages(const Faces& faces) {
+    constexpr double kDesign = 0.5;
     std::vector<ProductImage> images;
     const auto add = [&](const char* name, YBitmap bitmap, int32_t frameHeight = 0) {
         images.push_back({name, std::move(bitmap), frameHeight});
     };
     add("A", LetterButton(faces, "A", 21));
     add("AG", LabelledToggle(faces, 110, 56, "AUTO GAIN", 13), 56);
+    add("AG2", LabelledToggle(faces, 110, 56, "AUTO GAIN", 13, kDesign), 28);
     add("B", LetterButton(faces, "B", 21));
     add("copy", Button([&](ArtCanvas& c, uint32_t colour) {
             c.Text(Face{faces.bold, 15}, 3, 3, 19, 23, "A", kMiddle);
@@ -364,33 +392,24 @@ std::vector<ProductImage> DrawProductImages(const Faces& faces) {
     add("KnMode", KnobStrip(128, 12, KnobLook{false, 0.36}), 128);
     add("L", ArrowButton(false));
     add("LINEAR", LabelledToggle(faces, 140, 36, "LINEAR PHASE", 14), 36);
+    add("LINEAR2", LabelledToggle(faces, 140, 36, "LINEAR PHASE", 14, kDesign), 18);
     add("MENU", MenuButton());
     add("meter", MeterBar());
     add("oversampling", Segments(faces, 190, 36, {"1x", "2x", "4x", "8x", "16x"}), 36);
+    add("oversampling2", Segments(faces, 190, 36, {"1x", "2x", "4x", "8x", "16x"}, kDesign), 18);
     add("paste", PasteButton(faces));
-    YBitmap background = DrawBackground(faces);
-    YBitmap half(background.GetWidth() / 2, background.GetHeight() / 2);
-    for (int32_t y = 0; y < half.GetHeight(); ++y)
-        for (int32_t x = 0; x < half.GetWidth(); ++x) {
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 0;
-                for (int32_t k = 0; k < 4; ++k)
-                    sum += (background.At(2 * x + k % 2, 2 * y + k / 2) >> shift) & 0xFF;
-                out |= ((sum + 2) / 4) << shift;
-            }
-            half.At(x, y) = out;
-        }
-    add("plugin", std::move(background));
+    add("plugin", DrawBackground(faces, 1));
     // The design-size variant, for an editor shown at half the image size.
-    add("plugin2", std::move(half));
+    add("plugin2", DrawBackground(faces, kDesign));
     add("PwLIGHT", Lamp(faces));
+    add("PwLIGHT2", Lamp(faces, kDesign));
     add("R", ArrowButton(true));
     add("redo", TurnButton(true));
     add("SwPWR", PowerSwitch(), 88);
     add("TRIM", KnobStrip(76, 81, KnobLook{}), 76);
     add("undo", TurnButton(false));
     add("VuLIGHT", MeterFace(faces));
+    add("VuLIGHT2", MeterFace(faces, kDesign));
     add("VUm", Needle(), 136);
     return images;
 }

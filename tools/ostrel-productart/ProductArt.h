@@ -31,6 +31,7 @@ struct ProductImage {
     int32_t frameHeight = 0;
 };
 
-// All 27 images, in the order the product registers them. Sizes are in
-// background-image pixels, which are twice the design size.
+// Every image, in the order the product registers them. Sizes are in
+// background-image pixels, which are twice the design size, except for the
+// design-size variants (names ending in 2 but KnABC2).
 std::vector<ProductImage> DrawProductImages(const Faces& faces);
