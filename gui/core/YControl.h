@@ -542,6 +542,7 @@ public:
     void SetCaptionType(int32_t type);
     // The caption as a label: the cached caption label, or a new one.
     YLabelRef GetCaptionLabel();
+    bool HasCaptionLabel() const noexcept { return captionImage != nullptr; }
     // Drops the cached caption label.
     void DropCaptionLabel() noexcept;
     // Re-lays out the window (a root) or re-arranges and repaints the
