@@ -94,6 +94,9 @@ enum class YControlFlag : uint16_t {
     HelpRoot = 0x0680,
     // Eighth byte.
     ShowSubControlHelp = 0x0701,
+    // The style measures the control with its window border metrics
+    // (WindowBorderSizeX and Y) in place of its element's borders.
+    WindowFrame = 0x0702,
     LeftPressed = 0x0704,
     MiddlePressed = 0x0708,
     RightPressed = 0x0710,
