@@ -65,7 +65,11 @@ void YTexturedStyle::GetDescription(YStyleDescription& record) const {
 
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
     const SettingsWindowMaker maker = settingsWindowMaker.load();
-    return maker ? maker(parent, *this) : nullptr;
+    YControl* window = maker ? maker(parent, *this) : nullptr;
+    // The window stays open while the user picks colours in windows of
+    // its own, whatever the default of new windows.
+    if (window) window->Clear(YControlFlag::CloseOnDeactivate);
+    return window;
 }
 
 // --- Definition ---
