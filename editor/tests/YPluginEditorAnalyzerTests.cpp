@@ -13,6 +13,7 @@
 #include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/graph/YGraphEditor.h"
@@ -142,8 +143,19 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         EXPECT_EQ(YAnalyzerGraphs::Of(analyzer).GetEditors().size(), 1u);
         EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
         EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
-        // The editor's picture takes no mouse input of its own.
-        EXPECT_TRUE(editor->Has(YControlFlag::MouseTransparent));
+        // The editor's picture takes no mouse input of its own: a press on
+        // it reaches the panel under it.
+        YInputEvent press;
+        press.Type = kLeftDown;
+        press.X = editor->position.x + editor->size.x / 2;
+        press.Y = editor->position.y + editor->size.y / 2;
+        ASSERT_GT(editor->size.x, 0);
+        panel.DispatchEvent(press);
+        EXPECT_FALSE(editor->Has(YControlFlag::LeftPressed));
+        EXPECT_TRUE(panel.Has(YControlFlag::LeftPressed));
+        YInputEvent release = press;
+        release.Type = kLeftUp;
+        panel.DispatchEvent(release);
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
     EXPECT_TRUE(YAnalyzerGraphs::Of(*source.slots[2]).GetEditors().empty());
