@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/YValueText.h"
-#include "graphics/YFont.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
@@ -368,28 +367,9 @@ YRect YGraphEditor::Margins() const {
     if (!(flags2 & kAxisLines) && !(flags & (kLabelsX | kLabelsY | kLabelsY2))) return {0, 0, 0, 0};
     YRect margins{5, 5, 5, 5};
     if (flags & kLabelsX) margins.y2 += Scaled(12);
-    // Room for the labels, wider when a label needs it: a label never
-    // wraps onto a second line.
-    if (flags & kLabelsY) margins.x1 += std::max(Scaled(36), WidestYLabel(false) + 2);
-    if (flags & kLabelsY2) margins.x2 += std::max(Scaled(36), WidestYLabel(true) + 2);
+    if (flags & kLabelsY) margins.x1 += Scaled(36);
+    if (flags & kLabelsY2) margins.x2 += Scaled(36);
     return margins;
-}
-
-int32_t YGraphEditor::WidestYLabel(bool right) const {
-    YStyleBase* style = GetStyle();
-    auto& self = const_cast<YGraphEditor&>(*this);
-    YFont* font = style ? style->GetControlFont(kLabelFont, self, 0) : nullptr;
-    if (!font || !font->HasFace()) return 0;
-    int32_t widest = 0;
-    YString text;
-    for (const double at : {0.0, 1.0, ViewStartY(), ViewEndY()}) {
-        if (right)
-            self.GetY2Text(text, ValueY2(at));
-        else
-            self.GetYText(text, ValueY(at));
-        widest = std::max(widest, int32_t(font->GetTextWidth(text)));
-    }
-    return widest;
 }
 
 void YGraphEditor::LayoutPlotArea() {

@@ -96,8 +96,6 @@ public:
     // flags3
     static constexpr uint8_t kCrossHairY = 0x01;
     static constexpr int32_t kUnsetPosition = 0x7FFFFFFF;
-    // The font index of the axis labels.
-    static constexpr int32_t kLabelFont = 3;
 
     YGraphEditor(YControl* parent, const YString& id);
     ~YGraphEditor() override;
@@ -228,9 +226,6 @@ private:
     void TellGraphsViewChanged();
     int32_t Scaled(int32_t length) const;
     YRect Margins() const;
-    // The width of the widest label of the y axis (right: the second one) at
-    // the ends of its range and of its view, in the labels' font.
-    int32_t WidestYLabel(bool right) const;
 
     std::vector<YGraph*> graphs;
     YRect plotRect;

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "graphics/YDrawer.h"
-#include "graphics/YFont.h"
 #include "gui/core/YGUIBasics.h"
-#include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YMarkerLineGraph.h"
@@ -168,39 +166,4 @@ TEST(YGraphEditorWindowTests, AltDragWheelAndKeysMoveTheViewUnderXTest) {
         f.host.Pump(2000, [&] { return e.ViewEndX() - e.ViewStartX() < span - 1e-6; });
         EXPECT_NEAR(e.ViewEndX() - e.ViewStartX(), span * 0.8, 1e-6) << path;
     }
-}
-
-// A label wider than the axis band's usual room widens the band: it keeps to
-// one line (the painter wraps a text that does not fit).
-TEST(YGraphEditorWindowTests, AWideYLabelWidensItsBandInsteadOfWrapping) {
-    YX11TestHost host{400, 240};
-    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YTestGUIFixture gui(0);
-    auto* window = new YControl(gui.module.GetContextControl(), YString::FromUtf8("window"));
-    window->size = {400, 240};
-    auto* editor = new YGraphEditor(window, YString::FromUtf8("graph"));
-    editor->position = {0, 0};
-    editor->SetSize(400, 240);
-    editor->unitsColour = 0xFFC0C0C0u;
-    editor->gridColour = 0x60808080u;
-    editor->flags |= YGraphEditor::kLabelsY;
-    editor->SetYLabelFunction([](YString& text, YGraphEditor&, double value) {
-        text = YString::FromReal(200 * value - 100, 1);
-        text.Append(YString::Static(" % of the range"));
-    });
-    SweepGraph sweep;
-    sweep.ownColour = 0xFFE07020u;
-    editor->AddGraph(&sweep, false);
-    window->CreateNativeWindow(YString::FromUtf8("Graph"), false, {}, window->size, nullptr, true);
-    ASSERT_TRUE(window->SetHostParent(host.Window()));
-    window->ShowWindow();
-    window->Relayout();
-    host.Pump(3000, [&] { return sweep.paints > 0; });
-    host.SaveScreenshot(host.Capture(), "GraphEditorWideLabels");
-    YFont* font = editor->GetStyle()->GetControlFont(YGraphEditor::kLabelFont, *editor, 0);
-    ASSERT_NE(font, nullptr);
-    const int32_t widest = int32_t(font->GetTextWidth(YString::Static("-100.0 % of the range")));
-    EXPECT_GT(widest, editor->GetStyle()->ScaleX(36)) << "a label wider than the usual band";
-    EXPECT_GE(editor->GetPlotRect().x1 - 4, widest) << "the left labels' band";
-    delete window;
 }
