@@ -222,6 +222,30 @@ TEST(YEnvelopeEditorTests, TheWindowsCancelRestoresTheOpeningCurve) {
     EXPECT_EQ(YEnvelopeEditor::FormatTwoDecimals(0.5).ToUtf8(), "0.50");
 }
 
+// An edit reported at once reaches the window's owner at once; one posted
+// to the queue reaches it when the queue runs.
+TEST(YEnvelopeEditorTests, AnEditReachesTheOwnerAsTheEnvelopeReportedIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui;
+    YEnvelope caller;
+    caller.AddPoint(0, 0);
+    caller.AddPoint(1, 1);
+    caller.Update();
+    auto* editor = new YEnvelopeEditor(gui.module.GetContextControl(), YString::Static("EnvelopeEditor"),
+                                       YString::Static("Curve"), caller);
+    Changes changes;
+    editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
+    YEnvelopePointChangeRecord record;
+    caller.OnPointChanged.ExecuteImmediately(record);
+    EXPECT_EQ(changes.count, 1) << "at once";
+    caller.OnPointChanged.Post(record);
+    EXPECT_EQ(changes.count, 1) << "posted: not yet";
+    for (int32_t i = 0; i < 3 && changes.count == 1; ++i) YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(changes.count, 2) << "posted: when the queue runs";
+    delete editor;
+}
+
 namespace YEnvelopeEditorTestsDetail {
 
 // The graph editor's own paint (its zoomers left out) in its window's style.
