@@ -306,10 +306,7 @@ int32_t YButton::OnEvent(YInputEvent& event) {
     case kLeftUp:
         if (!(switchFlags & kMousePressed)) return 1;
         switchFlags &= uint8_t(~kMousePressed);
-        // Laid out again: the content leaves the style's pressed offset,
-        // so the press is over for the layout already (the control base
-        // clears it again after this handler).
-        Clear(YControlFlag::LeftPressed);
+        // Laid out again: the content leaves the style's pressed offset.
         ShowPressChange(true);
         OnRelease(at);
         return 1;

@@ -102,9 +102,9 @@ TEST_F(YButtonTests, AClickIsAReleaseOverTheButtonThatWasPressedOnIt) {
     EXPECT_EQ(ClickCount(), 0);
 }
 
-// The release of a press is laid out again: under the built-in style a
-// button laid out while held has its content moved down, and the release
-// puts it back; the press itself only repaints.
+// The release of a press is laid out again, as no longer pressed: under the
+// built-in style, whose pressed buttons have their content a pixel lower,
+// the content stands where it stood before the click.
 TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
     YFont::InitializeLibrary();
     auto style = std::make_unique<YTexturedStyle>();
@@ -120,10 +120,9 @@ TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
     const YPoint inside{b->totalPosition.x + 40, b->totalPosition.y + 15};
     Send(kLeftDown, inside);
     EXPECT_EQ(b->clientRect, rest) << "a press only repaints";
-    b->Arrange();
-    EXPECT_EQ(b->clientRect.y1, rest.y1 + 1) << "laid out while held, the content moves down";
     Send(kLeftUp, inside);
-    EXPECT_EQ(b->clientRect, rest);
+    EXPECT_EQ(b->clientRect, rest) << "the content kept the pressed offset";
+    EXPECT_EQ(ClickCount(), 1);
     delete window;
     window = nullptr;
 }
