@@ -5,6 +5,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "dsp/YGraphPointList.h"
 #include "parameters/envelope/YEnvelope.h"
 
 namespace YGainCurveBuilderDetail {
@@ -141,9 +142,8 @@ double BuildGainCurveFromDb(const YGainCurveProcessor* processors, int32_t count
     }
     nodes.push_back({topDb, -1, 1, 0, kUnlimitedSpan, 0});
     // Stable: nodes within 1e-10 keep their order.
-    for (size_t i = 1; i < nodes.size(); i++)
-        for (size_t j = i; j > 0 && nodes[j - 1].x > nodes[j].x + 1e-10; j--)
-            std::swap(nodes[j - 1], nodes[j]);
+    std::pmr::vector<Node> scratch(nodes.size(), &resource);
+    SortPointsByX(nodes.data(), int32_t(nodes.size()), scratch.data());
 
     Walk(nodes);
     ApplyFloor(nodes);

@@ -29,13 +29,12 @@ int32_t StorePointItems(YXMLStore& store, std::vector<YEqPoint*>& points, const 
 
 // Stable bottom-up merge sort of point records by their member x: while
 // merging, the left record goes first unless the right one's x is smaller by
-// more than 1e-10, so equal points keep their order. The scratch copy is
-// taken from the heap: set-up paths only.
-template <typename Record> void SortPointsByX(Record* records, int32_t count) {
+// more than 1e-10, so equal points keep their order. scratch holds room for
+// count records; the sort allocates nothing.
+template <typename Record> void SortPointsByX(Record* records, int32_t count, Record* scratch) {
     if (count < 2) return;
-    std::vector<Record> scratch(records, records + count);
     Record* from = records;
-    Record* to = scratch.data();
+    Record* to = scratch;
     for (int32_t width = 1; width < count; width *= 2) {
         for (int32_t start = 0; start < count; start += 2 * width) {
             const int32_t middle = std::min(start + width, count), end = std::min(start + 2 * width, count);
@@ -47,4 +46,11 @@ template <typename Record> void SortPointsByX(Record* records, int32_t count) {
         std::swap(from, to);
     }
     if (from != records) std::copy(from, from + count, records);
+}
+
+// The same with a scratch copy from the heap: set-up paths only.
+template <typename Record> void SortPointsByX(Record* records, int32_t count) {
+    if (count < 2) return;
+    std::vector<Record> scratch(records, records + count);
+    SortPointsByX(records, count, scratch.data());
 }

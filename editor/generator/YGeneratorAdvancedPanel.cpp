@@ -72,8 +72,10 @@ YGeneratorAdvancedPanel::YGeneratorAdvancedPanel(YSignalGenerator& generator, YC
     auto* columns = new YSideLayout(this, 2);
     columns->Add(*left);
     columns->Add(*right);
-    auto* leftStack = new YSideLayout(left, 1);
-    auto* rightStack = new YSideLayout(right, 1);
+    // Each column's panels as wide as the column, which shares the width
+    // the caption and the Transformations panel give the window.
+    auto* leftStack = new YObjectLayout(left, 1);
+    auto* rightStack = new YObjectLayout(right, 1);
 
     YSignalGenerator& g = generator;
     YPanel* settings =

@@ -125,7 +125,7 @@ void YBaseStyleConfiguration::OnSchemeLoaded() {
 void YBaseStyleConfiguration::MakeEditedStyleUnique() {
     YWindowsModule* module = GetModule();
     if (!module || module->GetStyle() != edited) return;
-    module->LoadStyle(nullptr);
+    module->MakeStyleUnique();
     if (auto* unique = dynamic_cast<YStyle*>(module->GetStyle()); unique && unique != edited) {
         edited = unique;
         schemePresets.client.target = unique;

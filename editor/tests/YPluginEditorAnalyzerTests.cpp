@@ -13,6 +13,7 @@
 #include "editor/analyzer/YAnalyzerGraphs.h"
 #include "graphics/YIMGImage.h"
 #include "graphics/YImageEntry.h"
+#include "gui/core/YInputEvent.h"
 #include "gui/core/YWindows.h"
 #include "gui/dialogs/YTunerDisplay.h"
 #include "gui/graph/YGraphEditor.h"
@@ -142,8 +143,6 @@ TEST(YPluginEditorAnalyzerTests, TheAnalyzerElementBuildsItsGraphEditorInTheSlot
         EXPECT_EQ(YAnalyzerGraphs::Of(analyzer).GetEditors().size(), 1u);
         EXPECT_TRUE(editor->flags & YGraphEditor::kLabelsY2);
         EXPECT_FALSE(editor->flags2 & YGraphEditor::kY2FollowsView);
-        // The editor's picture takes no mouse input of its own.
-        EXPECT_TRUE(editor->Has(YControlFlag::MouseTransparent));
     }
     // The closed editor is gone from the analyzer, which stays in its slot.
     EXPECT_TRUE(YAnalyzerGraphs::Of(*source.slots[2]).GetEditors().empty());
@@ -222,6 +221,40 @@ TEST(YPluginEditorAnalyzerTests, FiftyOpensAndClosesWhileFedLeaveNoListenerOrEdi
     EXPECT_TRUE(YAnalyzerGraphs::Of(*analyzer).GetEditors().empty());
     EXPECT_EQ(analyzer->GetInput(0).listeners.size(), 1u) << "only its own sonogram";
     EXPECT_EQ(fed.waits.load(), 0u);
+}
+
+// The analyzer's picture takes no mouse input of its own: a press on it
+// reaches the panel under it.
+TEST(YPluginEditorAnalyzerTests, APressOnTheAnalyzerReachesThePanelUnderIt) {
+    YX11TestHost host(640, 360);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui;
+    RegisterDarkBackground("analyzerback", 640, 360);
+    AnalyzerSource source(kDescription);
+    YControl* window = new YControl(gui.module.GetContextControl(), YString::FromUtf8("window"));
+    window->size = {640, 360};
+    auto* panel = new YPluginEditorPanel(window, YString::Static("Editor"), source);
+    panel->LoadGUIDescription();
+    panel->SetFixedSize(window->size.x, window->size.y);
+    auto* editor = dynamic_cast<YGraphEditor*>(panel->GetRecordedControl(0));
+    ASSERT_NE(editor, nullptr);
+    window->CreateNativeWindow(YString::FromUtf8("Analyzer"), false, {}, window->size, nullptr, true);
+    ASSERT_TRUE(window->SetHostParent(host.Window()));
+    window->ShowWindow();
+    window->Relayout();
+    ASSERT_GT(editor->size.x, 0);
+    YInputEvent press;
+    press.Control = window;
+    press.Type = kLeftDown;
+    press.X = editor->totalPosition.x + editor->size.x / 2;
+    press.Y = editor->totalPosition.y + editor->size.y / 2;
+    window->DispatchEvent(press);
+    EXPECT_FALSE(editor->Has(YControlFlag::LeftPressed));
+    EXPECT_TRUE(panel->Has(YControlFlag::LeftPressed));
+    YInputEvent release = press;
+    release.Type = kLeftUp;
+    window->DispatchEvent(release);
+    delete window;
 }
 
 TEST(YPluginEditorAnalyzerTests, ScreenshotsOfTheFedAnalyzer) {

@@ -94,6 +94,9 @@ enum class YControlFlag : uint16_t {
     HelpRoot = 0x0680,
     // Eighth byte.
     ShowSubControlHelp = 0x0701,
+    // The style measures the control with its window border metrics
+    // (WindowBorderSizeX and Y) in place of its element's borders.
+    WindowFrame = 0x0702,
     LeftPressed = 0x0704,
     MiddlePressed = 0x0708,
     RightPressed = 0x0710,
@@ -547,6 +550,7 @@ public:
     void SetCaptionType(int32_t type);
     // The caption as a label: the cached caption label, or a new one.
     YLabelRef GetCaptionLabel();
+    bool HasCaptionLabel() const noexcept { return captionImage != nullptr; }
     // Drops the cached caption label.
     void DropCaptionLabel() noexcept;
     // Re-lays out the window (a root) or re-arranges and repaints the

@@ -101,17 +101,16 @@ void YWindowsModule::CloseYWindows() noexcept {
 
 void YWindowsModule::LoadStyle(const YXMLItem* definition) {
     YWindows& windows = Singleton();
-    if (style) {
+    if (style)
         style = windows.MakeStyleUnique(style);
+    else if (TakeBuiltInStyle(definition))
         return;
-    }
-    if (TakeBuiltInStyle(definition)) return;
     YXMLItem settings;
     try {
         // A product whose own file does not exist yet starts from the
         // common settings with its own values on top.
         if (LoadStyleSettings(settings) && definition) settings.CopyAttributesAndSubItems(*definition);
-        style = windows.FindOrCreateStyle(*this, settings);
+        ApplyStyleSettings(settings);
     } catch (const YException&) {
         // No file, or one whose settings give no style: one more try with
         // the product's settings (or what the file held).
@@ -120,12 +119,26 @@ void YWindowsModule::LoadStyle(const YXMLItem* definition) {
             settings.Clear();
             settings.Assign(*definition);
         }
-        style = windows.FindOrCreateStyle(*this, settings);
+        ApplyStyleSettings(settings);
     }
     if (!style)
         ThrowYException(YString::Static(
             "No style couldn't be created. Ensure you have any fonts installed in your operating system. "
             "Consider reinstalling the software and/or operating system."));
+}
+
+void YWindowsModule::MakeStyleUnique() {
+    if (style) style = Singleton().MakeStyleUnique(style);
+}
+
+void YWindowsModule::ApplyStyleSettings(const YXMLItem& settings) {
+    if (!style) {
+        style = Singleton().FindOrCreateStyle(*this, settings);
+        return;
+    }
+    style->ownerModule = this;
+    style->LoadSettings(settings);
+    style->LoadDefinition(this);
 }
 
 bool YWindowsModule::TakeBuiltInStyle(const YXMLItem* definition) {

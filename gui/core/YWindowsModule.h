@@ -38,12 +38,16 @@ public:
     // --- Style ---
     // Null until InitializeGUI.
     YStyleBase* GetStyle() const noexcept { return style; }
-    // With a style, a private copy of it (the registry's MakeStyleUnique);
-    // without, the module's built-in style pack when it has one, else the
-    // style of the settings file (the definition's values on top when only
-    // the common file exists; the definition alone when there is no file or
-    // the file's settings give no style). Throws when no style results.
+    // Without a style, the module's built-in style pack when it has one,
+    // else the style of the settings file (the definition's values on top
+    // when only the common file exists; the definition alone when there is
+    // no file or the file's settings give no style). With a style, a private
+    // copy of it (the registry's MakeStyleUnique) that takes the settings
+    // file again the same way. Throws when no style results.
     void LoadStyle(const YXMLItem* definition);
+    // Makes the module style a private copy of it (the style itself when no
+    // other module holds it), reading no settings.
+    void MakeStyleUnique();
     // Reads the style settings file into item: the module's own file, else
     // (true: the caller merges the definition in) the common one. Throws
     // the file's error when the common file is missing too.
@@ -76,6 +80,9 @@ private:
     // style kind takes packs: a style of that pack with the definition's
     // settings merged into its root. No settings file is read for it.
     bool TakeBuiltInStyle(const YXMLItem* definition);
+    // The settings into the module's style, or a style found or made for
+    // them when it has none.
+    void ApplyStyleSettings(const YXMLItem& settings);
 
     std::unique_ptr<YControl> contextControl;
     YStyleBase* style = nullptr;

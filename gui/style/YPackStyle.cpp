@@ -107,16 +107,29 @@ void YPackStyle::LoadSettings(const YXMLItem& settings) {
     // The settings file is the user's: its name is joined into a path only
     // when it is a plain file name.
     const YString wanted = settings.GetAttributeText(YHashedString("Style"), {});
-    bool loaded = false;
     if (IsPlainStyleName(wanted)) {
         const YString path = YFile::CombinePath(folder, MakeStyleFileName(wanted, YString("ystyle")));
-        if (YFile::Exists(path) && TryLoadFile(path)) {
+        // The named pack counts only once the settings went into it too;
+        // whatever fails on the way leaves the fall-back to load.
+        if (YFile::Exists(path) && TryLoadFile(path) && TryApplySettings(settings)) {
             styleName = wanted;
-            loaded = true;
+            return;
         }
     }
-    if (!loaded) LoadFallBack(folder);
+    LoadFallBack(folder);
     YStyle::LoadSettings(settings);
+}
+
+bool YPackStyle::TryApplySettings(const YXMLItem& settings) {
+    try {
+        YStyle::LoadSettings(settings);
+        return true;
+    } catch (const YException&) {
+    } catch (...) {
+        ReportSystemException("Load style");
+    }
+    DropResources();
+    return false;
 }
 
 bool YPackStyle::StoreSettings(YXMLItem& settings) const {

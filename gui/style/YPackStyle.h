@@ -52,6 +52,9 @@ protected:
 private:
     // Loads the pack of the file; false when it cannot be read.
     bool TryLoadFile(const YString& path);
+    // Applies the settings to the pack just loaded; false, and no pack,
+    // when that fails.
+    bool TryApplySettings(const YXMLItem& settings);
     // The fall-back of a missing or broken named pack.
     void LoadFallBack(const YString& folder);
 

@@ -6,6 +6,7 @@
 #include "core/YKeywordTable.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
+#include "graphics/YLabelContent.h"
 #include "gui/core/YControl.h"
 #include "gui/style/YCaptionButtons.h"
 #include "gui/style/YStyle.h"
@@ -28,7 +29,7 @@ int32_t CaptionFontOf(const YXMLItem& item) {
 // state's alpha factors.
 void PaintCaptionText(YControl& control, YDrawer& drawer, YStyle& style, const YStyleCaptionElement& c,
                       YRect r, uint8_t flags) {
-    if (control.caption.IsEmpty()) return;
+    if (control.caption.IsEmpty() && !control.HasCaptionLabel()) return;
     YRect text{r.x1 + c.contentleftborder, r.y1 + c.contenttopborder + c.captiontextoffset,
                r.x2 - c.contentrightborder,
                r.y1 + c.captionimageheight - 1 - c.contentbottomborder + c.captiontextoffset};
@@ -58,6 +59,35 @@ void PaintCaptionText(YControl& control, YDrawer& drawer, YStyle& style, const Y
     if (flags & YStyle::kHighlighted) a *= style.GetStateAlpha(2);
     if (flags & YStyle::kClicked) a *= style.GetStateAlpha(3);
     const uint32_t word = (colour.GetValue() & 0x00FFFFFFu) | uint32_t(std::clamp(a, 0.0f, 255.0f)) << 24;
+    const int32_t savedFont = control.fontIndex;
+    control.fontIndex = c.captionfont;
+    struct FontBack {
+        YControl& control;
+        int32_t font;
+        ~FontBack() { control.fontIndex = font; }
+    } fontBack{control, savedFont};
+    if (control.HasCaptionLabel()) {
+        // The label as the control shows it elsewhere (an image, rich text,
+        // collapsed " # " markers), in the caption's font and colour.
+        YLabelContent label(YLabelContent::Of(control.GetCaptionLabel()));
+        label.fontIndex = c.captionfont;
+        label.colourIndex = -1;
+        label.colour = word;
+        int32_t width = 0, height = 0;
+        label.Measure(drawer, width, height);
+        if (height > text.Height()) {
+            const int32_t excess = int32_t(height - text.Height());
+            text.y1 -= excess / 2;
+            text.y2 = text.y1 + height - 1;
+        }
+        if (c.centertext && text.Width() > width) {
+            const int32_t half = int32_t((text.Width() - width) / 2);
+            text.x1 += half;
+            text.x2 -= half;
+        }
+        label.Paint(drawer, text, nullptr, 255);
+        return;
+    }
     YFont& font = style.GetFont(c.captionfont, nullptr);
     if (c.centertext) {
         const int64_t width = font.GetTextWidth(control.caption);

@@ -65,7 +65,11 @@ void YTexturedStyle::GetDescription(YStyleDescription& record) const {
 
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) {
     const SettingsWindowMaker maker = settingsWindowMaker.load();
-    return maker ? maker(parent, *this) : nullptr;
+    YControl* window = maker ? maker(parent, *this) : nullptr;
+    // The window stays open while the user picks colours in windows of
+    // its own, whatever the default of new windows.
+    if (window) window->Clear(YControlFlag::CloseOnDeactivate);
+    return window;
 }
 
 // --- Definition ---
@@ -311,13 +315,19 @@ YStyleKnobElement& YTexturedStyle::KnobRecordOf(const YControl& control) noexcep
 
 // --- Geometry ---
 
+YPoint YTexturedStyle::GetBorderPair(const YControl& control) {
+    if (control.Has(YControlFlag::WindowFrame))
+        return {GetMetric(kWindowBorderSizeX), GetMetric(kWindowBorderSizeY)};
+    return GetElementBorders(control.controlType);
+}
+
 int32_t YTexturedStyle::AddBorders(const YControl& control, int32_t direction, int32_t length) {
-    const YPoint b = GetElementBorders(control.controlType);
+    const YPoint b = GetBorderPair(control);
     return length + 2 * (direction ? b.y : b.x);
 }
 
 int32_t YTexturedStyle::RemoveBorders(const YControl& control, int32_t direction, int32_t length) {
-    const YPoint b = GetElementBorders(control.controlType);
+    const YPoint b = GetBorderPair(control);
     return length - 2 * (direction ? b.y : b.x);
 }
 
@@ -327,7 +337,8 @@ YPoint YTexturedStyle::GetBorderSizes(const YControl& control) {
 
 YPoint YTexturedStyle::GetContentRect(const YControl& control, YPoint inner) {
     const int32_t type = control.controlType;
-    const YPoint b = GetElementBorders(type);
+    const YPoint b = GetBorderPair(control);
+    const bool framed = control.Has(YControlFlag::WindowFrame);
     if (type == kRotatorType || type == kKnobType) {
         const YStyleKnobElement& k = type == kRotatorType ? rotator : knob;
         const int32_t size = k.GetKnobSize(*this), bx = ScaleX(b.x), by = ScaleY(b.y);
@@ -341,7 +352,7 @@ YPoint YTexturedStyle::GetContentRect(const YControl& control, YPoint inner) {
         return {std::max({a.x, s.scrollBarSize, inner.x}), std::max({a.y, s.scrollBarSize, inner.y})};
     }
     YPoint out{inner.x + 2 * b.x, control.captionType != 0
-                                      ? inner.y + b.y + GetCaptionHeight(type, control.captionType, false)
+                                      ? inner.y + b.y + GetCaptionHeight(type, control.captionType, framed)
                                       : inner.y + 2 * b.y};
     // The caption's title must not be cut by its buttons.
     if (control.captionType != 0) out.x = std::max(out.x, YCaptionButtons::MinimalWidth(*this, control));
@@ -369,10 +380,10 @@ YPoint YTexturedStyle::GetCaptionSize(const YControl& control) {
 void YTexturedStyle::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {
     const int32_t type = control.controlType;
     const YPoint shown = control.GetEffectiveSize();
-    const YPoint b = GetElementBorders(type);
+    const YPoint b = GetBorderPair(control);
     client = {b.x, b.y, shown.x - 1 - b.x, shown.y - 1 - b.y};
     if (control.captionType != 0 && GetCaptionElement(type, control.captionType))
-        client.y1 = GetCaptionHeight(type, control.captionType, false);
+        client.y1 = GetCaptionHeight(type, control.captionType, control.Has(YControlFlag::WindowFrame));
     children = client;
     const YStyledControl* styled = StyledOf(control);
     if ((type == 11 || type == 12) && (type == 11 ? tracker : vtracker).valueButtonEnabled && styled &&

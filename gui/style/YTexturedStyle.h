@@ -51,6 +51,9 @@ public:
 
     const TypeEntry& GetTypeEntry(int32_t controlType) const noexcept;
     YPoint GetElementBorders(int32_t controlType) const noexcept;
+    // The borders the control measures with: the window border metrics for
+    // a control with the window-frame flag, else its element's.
+    YPoint GetBorderPair(const YControl& control);
     YPoint GetDefaultLayoutBorder(int32_t controlType) override;
     bool IsContentInverted(const YControl& control, uint8_t state) const override;
     using YStyle::ApplyStateToColor;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/YColor.h"
@@ -302,6 +303,19 @@ TEST(YGeneratorAdvancedPanelOnScreen, TheWindowShowsItsPanelsInItsEditorsStyle) 
     const YBitmap picture = CaptureWindow(host, panel);
     host.SaveScreenshot(editorPicture, "GeneratorAdvancedPanelOwner");
     host.SaveScreenshot(picture, "GeneratorAdvancedPanel");
+    // The panels fill their column: no empty band between the columns.
+    for (const auto& [column, ids] :
+         {std::pair{"Left", std::vector<const char*>{"Settings", "CustomSample", "Shape"}},
+          std::pair{"Right", std::vector<const char*>{"Harmonics", "PostProcessing"}}}) {
+        const YControl* side = FindById(panel, column);
+        ASSERT_NE(side, nullptr) << column;
+        for (const char* id : ids) {
+            const YControl* inner = FindById(panel, id);
+            ASSERT_NE(inner, nullptr) << id;
+            EXPECT_EQ(inner->position.x, 0) << id;
+            EXPECT_EQ(inner->size.x, side->size.x) << id;
+        }
+    }
     // Both windows wear the style's window frame, the editor's under the
     // style's veil while its tool window is open, and the panels fill the
     // tool window with the style's dark background, not an unpainted white.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "editor/generator/YSignalGeneratorEditor.h"
 #include "editor/generator/YWaveformViewer.h"
 #include "graphics/YFont.h"
+#include "gui/controls/YButton.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/style/YTexturedStyle.h"
@@ -80,7 +82,7 @@ TEST(YSignalGeneratorEditorOnScreen, TheEditorShowsItsNormalPage) {
 // SignalGeneratorEditorHarmonicsPack.png). The test style above has no
 // icons, so those buttons are empty in its screenshots.
 TEST(YSignalGeneratorEditorOnScreen, TheIconButtonsShowThePacksIcons) {
-    YX11TestHost host{640, 420};
+    YX11TestHost host{900, 420};
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders users{folder};
@@ -98,6 +100,12 @@ TEST(YSignalGeneratorEditorOnScreen, TheIconButtonsShowThePacksIcons) {
     window->Clear(YControlFlag::GrowToMinimal);
     window->Clear(YControlFlag::AutoSaveState);
     auto* editor = new YSignalGeneratorEditor(window, YString::Static("generator"));
+    // As a window shows it: at least at its least size, which the pack's
+    // wider buttons make larger than the test style's.
+    editor->ComputeMinimalSize();
+    window->size = {std::max(window->size.x, editor->minimalSize.x),
+                    std::max(window->size.y, editor->minimalSize.y)};
+    ASSERT_LE(window->size.x, 900);
     editor->position = {0, 0};
     editor->size = window->size;
     editor->Clear(YControlFlag::GrowToMinimal);
@@ -107,7 +115,23 @@ TEST(YSignalGeneratorEditorOnScreen, TheIconButtonsShowThePacksIcons) {
     editor->UpdateLayout();
     host.Pump(300);
     EXPECT_TRUE(editor->ConvertButton->IsVisibleInTree());
-    host.SaveScreenshot(CaptureWindow(host, *window), "SignalGeneratorEditorPack");
+    const YBitmap shot = CaptureWindow(host, *window);
+    host.SaveScreenshot(shot, "SignalGeneratorEditorPack");
+    // Each quick shape button shows its shape: its outline and fill over the
+    // face, where a blank one is one flat colour.
+    for (const YButton* button : editor->QuickButtons) {
+        YPoint at{0, 0};
+        for (const YControl* c = button; c && c != window; c = c->GetParent())
+            at = {at.x + c->position.x, at.y + c->position.y};
+        EXPECT_GE(button->size.x, button->minimalSize.x) << button->GetId().ToUtf8();
+        std::vector<uint32_t> colours;
+        for (int32_t y = 4; y < button->size.y - 4; ++y)
+            for (int32_t x = 4; x < button->size.x - 4; ++x) {
+                const uint32_t c = shot.At(at.x + x, at.y + y) & 0xFFFFFFu;
+                if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+            }
+        EXPECT_GT(colours.size(), 2u) << button->GetId().ToUtf8() << ": a blank button";
+    }
     editor->OnConvertToHarmonics();
     editor->InvalidateControl();
     host.Pump(300);

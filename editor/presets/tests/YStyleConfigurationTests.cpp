@@ -11,6 +11,7 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YSelector.h"
+#include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
 #include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
@@ -246,6 +247,40 @@ TEST(YStyleConfigurationScreenTests, ChangesApplyAtOnceAndCancelRestoresTheOpeni
     m.style->StoreSettings(restored);
     for (const char* key : {"Style", "Resize", "MainColor0", "MainColor1", "MainColor3", "EnableUpperCase"})
         EXPECT_EQ(KeyText(restored, key), KeyText(window->GetSavedSettings(), key)) << key;
+    delete window;
+}
+
+// Windows that close when they lose the focus are the default here; the
+// settings window is not one of them, an ordinary window is.
+TEST(YStyleConfigurationScreenTests, TheWindowStaysOpenWhenAnotherWindowTakesTheFocus) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    bool& closeOnDeactivate = YWindows::GetGlobalSettings().closeOnDeactivateDefault;
+    const bool savedDefault = closeOnDeactivate;
+    closeOnDeactivate = true;
+    StyleFolder folder({"Neon"});
+    StyledModule m(folder, Settings(YXMLItem(), "Neon", 1.0));
+    YTexturedStyleConfiguration* window = Open(m.module.GetContextControl(), *m.style);
+    ASSERT_NE(window, nullptr);
+    auto* other = new YControl(m.module.GetContextControl(), T("Other"));
+    other->OpenWindow(nullptr, T("Other"), false, {400, 300}, {120, 80}, false);
+    closeOnDeactivate = savedDefault;
+    const auto focused = [&](YControl& w) {
+        w.ActivateWindow();
+        host.Pump(3000, [&] { return w.Has(YControlFlag::WindowFocused); });
+        return w.Has(YControlFlag::WindowFocused);
+    };
+    window->ShowModeless();
+    other->ShowModeless();
+    host.Pump(3000, [&] { return window->IsWindowVisible() && other->IsWindowVisible(); });
+    ASSERT_TRUE(focused(*window));
+    ASSERT_TRUE(focused(*other));
+    host.Pump(300);
+    EXPECT_TRUE(window->IsWindowVisible()) << "the settings window closed on losing the focus";
+    ASSERT_TRUE(focused(*window));
+    host.Pump(2000, [&] { return !other->IsWindowVisible(); });
+    EXPECT_FALSE(other->IsWindowVisible()) << "an ordinary window keeps its close-on-deactivate";
+    delete other;
     delete window;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
 #include "graphics/YLabelContent.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/controls/YButton.h"
@@ -10,7 +12,9 @@
 #include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindows.h"
+#include "gui/style/YTexturedStyle.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YBuiltInStylePack.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace ButtonTests {
@@ -98,25 +102,29 @@ TEST_F(YButtonTests, AClickIsAReleaseOverTheButtonThatWasPressedOnIt) {
     EXPECT_EQ(ClickCount(), 0);
 }
 
-// The release of a press is laid out again (the style's pressed offset of
-// the content goes), as the press and release of Enter are.
+// The release of a press is laid out again, as no longer pressed: under the
+// built-in style, whose pressed buttons have their content a pixel lower,
+// the content stands where it stood before the click.
 TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
-    struct Counting : YButton {
-        using YButton::YButton;
-        void Arrange() override {
-            ++arranged;
-            YButton::Arrange();
-        }
-        int32_t arranged = 0;
-    };
-    auto* b = Place(new Counting(window, YString::Static("b"), YLabelRef(YString::Static("Go"), 24)));
+    YFont::InitializeLibrary();
+    auto style = std::make_unique<YTexturedStyle>();
+    style->SetResources(LoadBuiltInStylePack());
+    style->LoadSettings(YXMLItem());
+    style->LoadDefinition(nullptr);
+    YButton* b = Button();
+    window->SetStyle(style.get());
     Show();
     window->Relayout();
-    const int32_t before = b->arranged;
-    Send(kLeftDown, {60, 30});
-    EXPECT_EQ(b->arranged, before) << "a press only repaints";
-    Send(kLeftUp, {60, 30});
-    EXPECT_GT(b->arranged, before);
+    const YRect rest = b->clientRect;
+    // The window's caption and borders lie above and left of its children.
+    const YPoint inside{b->totalPosition.x + 40, b->totalPosition.y + 15};
+    Send(kLeftDown, inside);
+    EXPECT_EQ(b->clientRect, rest) << "a press only repaints";
+    Send(kLeftUp, inside);
+    EXPECT_EQ(b->clientRect, rest) << "the content kept the pressed offset";
+    EXPECT_EQ(ClickCount(), 1);
+    delete window;
+    window = nullptr;
 }
 
 TEST_F(YButtonTests, EnterReleasedOnTheFocusedButtonClicksItAndAModalResultEndsTheWindow) {

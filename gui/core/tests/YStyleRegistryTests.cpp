@@ -282,6 +282,23 @@ TEST(YStyleRegistryTests, TheModuleStyleMergesTheDefinitionIntoTheCommonFileOrTa
     EXPECT_EQ(withNone.GetStyleSettingsSource(), -1);
 }
 
+TEST(YStyleRegistryTests, MakingTheStyleAgainReadsTheSettingsFileAgainIntoAPrivateCopy) {
+    TwoModules modules;
+    ASSERT_EQ(modules.a.GetStyle(), modules.b.GetStyle());
+    YStyleBase* shared = modules.a.GetStyle();
+    const YString path = YWindows::GetStyleSettingsPath(modules.a, modules.a.perProductStyleSettings);
+    WriteFile(path, "<StyleConfiguration Style=\"Edited\" Resize=\"1.6\"/>");
+    modules.a.LoadStyle(nullptr);
+    EXPECT_NE(modules.a.GetStyle(), shared);
+    EXPECT_EQ(modules.b.GetStyle(), shared);
+    EXPECT_EQ(SettingOf(modules.a.GetStyle(), "Style"), "Edited");
+    EXPECT_NEAR(modules.a.GetStyle()->GetSizeFactor(), 1.6, 1e-9);
+    EXPECT_EQ(modules.a.GetStyleSettingsSource(), 1);
+    EXPECT_EQ(modules.a.GetStyle()->ownerModule, &modules.a);
+    // The other module keeps what it had.
+    EXPECT_EQ(SettingOf(shared, "Style"), "");
+}
+
 // A style that cannot be loaded for the settings that name "Broken".
 class PickyStyle : public YStyleBase {
 public:

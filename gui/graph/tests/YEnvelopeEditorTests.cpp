@@ -8,6 +8,7 @@
 #include "gui/controls/YZoomer.h"
 #include "gui/core/OpenGLWindowPainter.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/graph/YEnableSwitchItem.h"
 #include "gui/graph/YEnvelopeEditor.h"
 #include "gui/graph/YEnvelopeEditorGraph.h"
@@ -15,6 +16,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/X11TestInput.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
@@ -190,8 +192,7 @@ TEST(YEnvelopeEditorTests, TheWindowsCancelRestoresTheOpeningCurve) {
         Changes changes;
         editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
         ASSERT_NE(editor->okButton, nullptr);
-        // F1 shows the window's help; its state keeps no sub-controls.
-        EXPECT_TRUE(editor->helpFlags & YControl::kShowHelp);
+        // Its state keeps no sub-controls.
         EXPECT_FALSE(editor->Has(YControlFlag::SaveSubControlState));
         EXPECT_EQ(MarkValues(editor->MarksY).front(), "-100%");
         ASSERT_FALSE(presets.attached.empty());
@@ -219,6 +220,30 @@ TEST(YEnvelopeEditorTests, TheWindowsCancelRestoresTheOpeningCurve) {
         delete editor;
     }
     EXPECT_EQ(YEnvelopeEditor::FormatTwoDecimals(0.5).ToUtf8(), "0.50");
+}
+
+// An edit reported at once reaches the window's owner at once; one posted
+// to the queue reaches it when the queue runs.
+TEST(YEnvelopeEditorTests, AnEditReachesTheOwnerAsTheEnvelopeReportedIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui;
+    YEnvelope caller;
+    caller.AddPoint(0, 0);
+    caller.AddPoint(1, 1);
+    caller.Update();
+    auto* editor = new YEnvelopeEditor(gui.module.GetContextControl(), YString::Static("EnvelopeEditor"),
+                                       YString::Static("Curve"), caller);
+    Changes changes;
+    editor->controlEvents[YControl::kChangeEvent].ConnectMethod(&changes, &Changes::OnChange);
+    YEnvelopePointChangeRecord record;
+    caller.OnPointChanged.ExecuteImmediately(record);
+    EXPECT_EQ(changes.count, 1) << "at once";
+    caller.OnPointChanged.Post(record);
+    EXPECT_EQ(changes.count, 1) << "posted: not yet";
+    for (int32_t i = 0; i < 3 && changes.count == 1; ++i) YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(changes.count, 2) << "posted: when the queue runs";
+    delete editor;
 }
 
 namespace YEnvelopeEditorTestsDetail {
@@ -293,4 +318,51 @@ TEST(YEnvelopeEditorTests, TheWindowsAxisLabelsStayClearOfItsZoomers) {
         EXPECT_GT(labels, 100) << span;
         editor.HideWindow();
     }
+}
+
+namespace YEnvelopeEditorTestsDetail {
+
+// The help pages the window asks for, kept instead of shown.
+class RecordedHelp : public YDialogServices {
+public:
+    RecordedHelp() { previous = Install(this); }
+    ~RecordedHelp() override { Install(previous); }
+    void ShowInformationBox(YControl&, const YString& page, const YString&) override {
+        pages.push_back(page);
+    }
+    std::vector<YString> pages;
+
+private:
+    YDialogServices* previous;
+};
+
+} // namespace YEnvelopeEditorTestsDetail
+
+// F1 with the pointer over the curve shows the graph editor's help.
+constexpr unsigned long kF1 = 0xffbe;
+TEST(YEnvelopeEditorTests, F1OverTheCurveShowsTheGraphEditorsHelp) {
+    using namespace YDialogTest;
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    CallerWindow window(host, {300, 200});
+    ASSERT_TRUE(window.Show());
+    RecordedHelp help;
+    YEnvelope caller;
+    caller.AddPoint(0, 0.2);
+    caller.AddPoint(1, 0.4);
+    caller.Update();
+    YEnvelopeEditor editor(window.root, YString::Static("EnvelopeEditor"), YString::Static("Curve"), caller);
+    editor.ShowWindow();
+    host.Pump(500);
+    const YGraphEditor& graph = *editor.GraphEditor;
+    X11TestInput::MoveTo(host.Display(), host.Display().Root(),
+                         editor.position.x + graph.totalPosition.x + graph.size.x / 2,
+                         editor.position.y + graph.totalPosition.y + graph.size.y / 2);
+    host.Pump(200);
+    host.Key(kF1);
+    host.Pump(2000, [&] { return !help.pages.empty(); });
+    ASSERT_EQ(help.pages.size(), 1u);
+    EXPECT_NE(help.pages[0].FindNoCase(YString::Static("lets you edit the envelope graph"), 0), -1)
+        << help.pages[0].ToUtf8();
+    editor.HideWindow();
 }

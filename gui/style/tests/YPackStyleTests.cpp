@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/YHashedString.h"
 #include "graphics/YFont.h"
 #include "gui/core/YControl.h"
+#include "gui/style/YColorSchemeSource.h"
 #include "gui/style/YPackStyle.h"
 #include "gui/style/YStylePackWriter.h"
 #include "gui/style/tests/YSmallStylePacks.h"
@@ -164,6 +166,42 @@ TEST(YPackStyleTests, ADamagedNamedPackFallsBackAndADamagedScannedPackReportsIts
     std::ofstream(packs.In("Neon.ystyle").ToUtf8()) << "damaged as well";
     EXPECT_THROW(style->LoadSettings(Asking("Dark")), YException);
     EXPECT_FALSE(style->HasResources());
+}
+
+// A scheme source that fails the first time, as a damaged or foreign scheme
+// store would, outside the framework's own exceptions.
+class FailingOnce : public YColorSchemeSource {
+public:
+    int32_t calls = 0;
+    void LoadScheme(const YString&, int32_t, YXMLItem&) override {
+        if (calls++ == 0) throw std::runtime_error("scheme store broken");
+    }
+};
+
+std::vector<std::string> reports;
+void Record(const YString& text) {
+    reports.push_back(text.ToUtf8());
+}
+
+TEST(YPackStyleTests, AFailureAfterTheNamedPackLoadedFallsBackAndReportsItOnce) {
+    PackFolder packs;
+    packs.Pack("Neon.ystyle", "Neon");
+    packs.Pack("Dark.ystyle", "Dark");
+    FailingOnce source;
+    YColorSchemeSource::Install(&source);
+    reports.clear();
+    const YSystemExceptionHook saved = SetSystemExceptionHook(&Record);
+    Asking asking("Dark");
+    SetNumber(asking.settings, "SetDefaultColors", 1);
+    SetNumber(asking.settings, "ColorScheme", 0);
+    auto style = packs.Style();
+    EXPECT_NO_THROW(style->LoadSettings(asking));
+    SetSystemExceptionHook(saved);
+    YColorSchemeSource::Install(nullptr);
+    EXPECT_EQ(Marker(*style), "Neon");
+    EXPECT_EQ(style->GetStyleName().ToUtf8(), "Neon");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Load style"), std::string::npos) << reports[0];
 }
 
 TEST(YPackStyleTests, AStyleNameIsJoinedIntoThePathOnlyWhenItIsAPlainName) {

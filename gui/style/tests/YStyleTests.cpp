@@ -19,6 +19,7 @@
 #include "gui/style/YColorSchemeSource.h"
 #include "gui/style/YPackStyle.h"
 #include "gui/style/YStyle.h"
+#include "gui/style/tests/YStyleTestPack.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
@@ -293,6 +294,28 @@ TEST(YStyleTests, LookupsOutsideTheirTablesGiveTheNeutralEntry) {
         EXPECT_EQ(style->GetIconMask(icon).GetHeight(), 0);
     }
     EXPECT_EQ(style->GetIconSize(), (YPoint{13, 13}));
+}
+
+// An icon whose bytes cannot be decoded shows nothing and is read again on
+// the next request: a pack mended meanwhile shows it.
+TEST(YStyleTests, AnIconThatFailedToDecodeIsReadAgainNextTime) {
+    FontFolders fonts;
+    std::string icon = "MASK";
+    for (const int32_t word : {13, 13, 0, 0}) icon.append(reinterpret_cast<const char*>(&word), sizeof word);
+    icon.append(13 * 13, '\xFF');
+    std::unique_ptr<YStyle> style = std::make_unique<YStyle>();
+    YStyleTestPack::LoadPack(*style, YStyleTestPack::PackLibrary({{"stdicon13_003", icon}}));
+    style->LoadSettings(YXMLItem());
+    style->LoadDefinition(nullptr);
+    ASSERT_EQ(style->GetIconSize().y, 13);
+    YMemoryStream& bytes =
+        style->GetResourceLibrary().FindResource(YString("stdicon13_003")).AttachMemoryStream();
+    bytes.Write("XXXX", 4);
+    EXPECT_EQ(style->GetIconMask(3).GetWidth(), 0) << "a damaged icon";
+    bytes.Seek(0, 0);
+    bytes.Write("MASK", 4);
+    EXPECT_EQ(style->GetIconMask(3).GetWidth(), 13) << "read again once mended";
+    EXPECT_EQ(style->GetIconMask(3).GetBytes()[0], 0xFF);
 }
 
 TEST(YStyleTests, TheDefinitionScalesItsMetricsAndFontsAndDerivesItsColours) {

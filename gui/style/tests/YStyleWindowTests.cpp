@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/YLabelRef.h"
 #include "graphics/YBitmap.h"
@@ -623,6 +624,42 @@ TEST(YStyleWindowTests, TheCaptionBandInvertsItsPanelAndNotTheControlsBody) {
     EXPECT_FALSE(window->contentInverted);
     EXPECT_TRUE(record->panel->contentInverted);
     delete window;
+}
+
+TEST(YStyleWindowTests, ACaptionWithItsLabelIsPaintedAsTheLabelShowsIt) {
+    // The label shows " # " as one blank, the plain caption text does not:
+    // a window whose caption label is made paints its caption as the label.
+    YX11TestHost host(300, 120);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    TexturedGUI gui(0);
+    const auto band = [&](const char* caption, bool withLabel) {
+        auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+        window->controlType = 2;
+        window->size = {300, 120};
+        window->minimalClientSize = {280, 80};
+        window->SetCaption(YString::FromUtf8(caption), 2);
+        window->CreateNativeWindow(YString::FromUtf8(caption), false, {}, window->size, nullptr, true);
+        if (withLabel) window->GetCaptionLabel();
+        window->SetHostParent(host.Window());
+        window->ShowWindow();
+        host.Pump(3000, [&] { return (host.Capture().At(3, 3) | 0xFF000000u) == kCaptionColour; });
+        host.Pump(200);
+        const YBitmap shot = host.Capture();
+        host.SaveScreenshot(shot, withLabel ? "CaptionLabel" : "CaptionText");
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 22; ++y)
+            for (int32_t x = 0; x < 200; ++x) pixels.push_back(shot.At(x, y) & 0x00FFFFFFu);
+        delete window;
+        return pixels;
+    };
+    const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int32_t count = 0;
+        for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+        return count;
+    };
+    const std::vector<uint32_t> plain = band("Band One", false);
+    EXPECT_GT(differing(plain, band("Band # One", false)), 20) << "the plain text shows the marker";
+    EXPECT_EQ(differing(band("Band # One", true), plain), 0);
 }
 
 } // namespace style_window_tests

@@ -151,6 +151,41 @@ TEST(YTexturedStyleTests, ContainerBordersGrowWithTheScaleUnlessTheirImagesAreOv
               (YPoint{2, 2}));
 }
 
+TEST(YTexturedStyleTests, AFramedControlMeasuresWithTheWindowBorderMetrics) {
+    Fonts fonts;
+    auto style = std::make_unique<YTexturedStyle>();
+    LoadPack(*style,
+             PackLibrary({}, kRequired + "<window><image borderx=\"4\" bordery=\"4\"/>"
+                                         "<normalcaption captionheight=\"20\" topborder=\"3\"/></window>"));
+    style->LoadSettings(YXMLItem());
+    for (const auto& [key, value] : {std::pair{"WindowBorderSizeX", 7}, std::pair{"WindowBorderSizeY", 5}}) {
+        YVariant v;
+        v.SetInt(value);
+        style->GetResourceLibrary().SetAttribute(YHashedString(key), v);
+    }
+    style->LoadDefinition(nullptr);
+    struct Case {
+        bool framed;
+        int32_t width;  // AddBorders of 10 across
+        int32_t height; // the height for content 10 high under a caption
+        YRect client;   // the client rectangle of a 100 x 80 control
+    };
+    for (const Case& c : {Case{false, 18, 37, {4, 23, 95, 75}}, Case{true, 24, 35, {7, 20, 92, 74}}}) {
+        SCOPED_TRACE(c.framed ? "framed" : "element borders");
+        YControl control(nullptr, YString("window"));
+        control.controlType = 2;
+        control.captionType = 2;
+        control.size = {100, 80};
+        if (c.framed) control.Set(YControlFlag::WindowFrame);
+        EXPECT_EQ(style->AddBorders(control, 0, 10), c.width);
+        EXPECT_EQ(style->RemoveBorders(control, 0, c.width), 10);
+        EXPECT_EQ(style->GetContentRect(control, {10, 10}).y, c.height);
+        YRect client, children;
+        style->ComputeClientRects(control, client, children);
+        EXPECT_EQ(client, c.client);
+    }
+}
+
 TEST(YTexturedStyleTests, ADefinitionWithoutTheControlCheckBoxIconsIsRefused) {
     Fonts fonts;
     ExpectThrows([&] { StyleOf(""); }, "Could not find required attribute (iconon).");
