@@ -103,6 +103,44 @@ void YBlockStageHooks::ResetOversampling() {
     stage.SetReadyBit(!oversampling || stage.Reset(self.configuration));
 }
 
+void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t samples) {
+    if (samples <= 0) return;
+    YAudioPlugin& self = Self();
+    YProcessingConfiguration& c = self.configuration;
+    YSubBlockState& state = self.road.subBlockState;
+    state.TakeTransport(transport);
+    self.transport.SetLastBlockLength(samples);
+    self.UpdateActivity();
+    // The rate the processed block's sub-blocks would run at.
+    const int32_t factor = self.options.oversamplingFactor;
+    const int32_t m = factor > 1 && self.road.oversamplingStage.IsReady(c) ? factor * samples : samples;
+    self.transport.ResetSubBlockOffset();
+    YControlGrid& grid = state.grid;
+    const bool modulators = state.modulatorsActive;
+    // The cells the modulators hear are silent.
+    const bool hearing = modulators && self.DoModulatorsHearAudio();
+    for (int32_t remaining = m; remaining > 0;) {
+        if (modulators && grid.AtPoint()) {
+            self.children.ResetOwnPhaseRecords(false);
+            self.ProcessModulatorBlock(hearing ? grid.CellInputs() : nullptr, grid.Length());
+            self.children.ResetOwnPhaseRecords(true);
+        }
+        const int32_t h = modulators ? std::min(remaining, grid.ToNextPoint()) : remaining;
+        if (hearing) grid.Capture(nullptr, 0, h);
+        self.PrepareSubBlock(h);
+        StepMembersAsleep(self.transport.GetInfo(), h);
+        FollowControlsAsleep(h);
+        grid.Advance(h);
+        remaining -= h;
+        if (remaining > 0) self.transport.Advance(h, c.processingSampleRate);
+    }
+    // As at the end of a processed block: a start of the transport has been
+    // taken up.
+    constexpr uint8_t started = YProcessingConfiguration::ProcessingFlags::kTransportStarted;
+    if (c.processingFlags.load(std::memory_order_relaxed) & started)
+        c.processingFlags.fetch_and(uint8_t(~started));
+}
+
 void YBlockStageHooks::UpdateSleepPermission() {
     YAudioPlugin& self = Self();
     YAudioPlugin::Options& options = self.options;

@@ -1309,3 +1309,85 @@ TEST(CustomPluginTests, ALoadGivesTheSamePlugInWhateverCameBefore) {
         }
     }
 }
+
+namespace {
+
+// Plays count samples into p in blocks of block: a 440 Hz sine at level
+// from sample first on (of a timeline that starts at 0), silence before;
+// the output's left channel is appended to out when given.
+void PlayTimeline(Product& p, int64_t from, int64_t count, int32_t block, int64_t first, float level,
+                  std::vector<float>* out = nullptr) {
+    for (int64_t done = 0; done < count;) {
+        const int32_t n = int32_t(std::min<int64_t>(block, count - done));
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t t = from + done + i;
+            const float x = t >= first ? level * std::sin(0.0576f * float(t - first)) : 0.0f;
+            p.host.Input(0)[size_t(i)] = p.host.Input(1)[size_t(i)] = x;
+        }
+        p.host.Process(n);
+        if (out) out->insert(out->end(), p.host.Output(0).begin(), p.host.Output(0).begin() + n);
+        done += n;
+    }
+}
+
+YSaturatorMB& SaturatorOf(Product& p) {
+    return dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+}
+
+} // namespace
+
+// The product at its defaults, its saturator's modulators running, falls
+// asleep on silence: two seconds after the last sound has left it (its
+// silence tail is 0 and its dynamics settle within them), not before.
+TEST(CustomPluginTests, TheProductFallsAsleepTwoSecondsAfterTheLastSound) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(SaturatorOf(p).HasRunningModulators());
+    PlayTimeline(p, 0, 12000, 512, 0, 0.5f);
+    ASSERT_FALSE(p.plugin->GetSleepTracker().IsAsleep());
+    // Silent samples since the output last held sound (its filters ring on).
+    int64_t quiet = 0;
+    for (int64_t t = 0; t < 5 * 48000 && !p.plugin->GetSleepTracker().IsAsleep(); t += 512) {
+        PlayTimeline(p, 0, 512, 512, 1, 0.0f);
+        bool sound = false;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                sound = sound || std::fabs(p.host.Output(c)[size_t(i)]) >= 1e-8f;
+        quiet = sound ? 0 : quiet + 512;
+    }
+    EXPECT_TRUE(p.plugin->GetSleepTracker().IsAsleep());
+    EXPECT_GE(quiet, 96000);
+    EXPECT_LE(quiet, 96000 + 1024);
+}
+
+// Sleeping through silence in blocks of 100, the product's saturator's
+// modulators step as they do in a product that is kept awake and processes
+// the silence in blocks of 512: they and the band mixes they move stand
+// alike. Once sound comes it plays exactly as a product kept awake at its
+// block size does.
+TEST(CustomPluginTests, ASleepingProductsModulatorsStandWhereAWakingOnesWould) {
+    Product awake, asleep, awakeAlike;
+    ASSERT_TRUE(awake.started && asleep.started && awakeAlike.started);
+    awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+    awakeAlike.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+    constexpr int64_t kSilence = 51200, kSound = 12000;
+    PlayTimeline(awake, 0, kSilence, 512, kSilence, 0.5f);
+    PlayTimeline(asleep, 0, kSilence, 100, kSilence, 0.5f);
+    PlayTimeline(awakeAlike, 0, kSilence, 100, kSilence, 0.5f);
+    ASSERT_FALSE(awake.plugin->GetSleepTracker().IsAsleep());
+    ASSERT_TRUE(asleep.plugin->GetSleepTracker().IsAsleep());
+    YSaturatorMB& a = SaturatorOf(awake);
+    YSaturatorMB& b = SaturatorOf(asleep);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(a.GetModulator(i)->GetLastValue(), b.GetModulator(i)->GetLastValue(), 1e-12) << i;
+        auto& bandA = dynamic_cast<YSaturator&>(*a.GetBandPlugin(i));
+        auto& bandB = dynamic_cast<YSaturator&>(*b.GetBandPlugin(i));
+        EXPECT_NEAR(bandA.Parameters().DryWet().GetCurrentValue(),
+                    bandB.Parameters().DryWet().GetCurrentValue(), 1e-12)
+            << i;
+    }
+    std::vector<float> fromAsleep, fromAwake;
+    PlayTimeline(asleep, kSilence, kSound, 100, kSilence, 0.5f, &fromAsleep);
+    PlayTimeline(awakeAlike, kSilence, kSound, 100, kSilence, 0.5f, &fromAwake);
+    EXPECT_TRUE(fromAsleep == fromAwake);
+}
