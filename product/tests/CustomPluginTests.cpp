@@ -1338,24 +1338,32 @@ YSaturatorMB& SaturatorOf(Product& p) {
 
 // The product at its defaults, its saturator's modulators running, falls
 // asleep on silence: two seconds after the last sound has left it (its
-// silence tail is 0 and its dynamics settle within them), not before.
+// silence tail is 0 and its dynamics settle within them), not before, and
+// its ringing tail comes out whole, as from a product kept awake.
 TEST(CustomPluginTests, TheProductFallsAsleepTwoSecondsAfterTheLastSound) {
-    Product p;
-    ASSERT_TRUE(p.started);
+    Product p, awake;
+    ASSERT_TRUE(p.started && awake.started);
     ASSERT_TRUE(SaturatorOf(p).HasRunningModulators());
+    awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
     PlayTimeline(p, 0, 12000, 512, 0, 0.5f);
+    PlayTimeline(awake, 0, 12000, 512, 0, 0.5f);
     ASSERT_FALSE(p.plugin->GetSleepTracker().IsAsleep());
     // Silent samples since the output last held sound (its filters ring on).
     int64_t quiet = 0;
+    bool alike = true;
     for (int64_t t = 0; t < 5 * 48000 && !p.plugin->GetSleepTracker().IsAsleep(); t += 512) {
         PlayTimeline(p, 0, 512, 512, 1, 0.0f);
+        PlayTimeline(awake, 0, 512, 512, 1, 0.0f);
         bool sound = false;
-        for (int32_t c = 0; c < 2; ++c)
+        for (int32_t c = 0; c < 2; ++c) {
+            alike = alike && p.host.Output(c) == awake.host.Output(c);
             for (int32_t i = 0; i < 512; ++i)
                 sound = sound || std::fabs(p.host.Output(c)[size_t(i)]) >= 1e-8f;
+        }
         quiet = sound ? 0 : quiet + 512;
     }
     EXPECT_TRUE(p.plugin->GetSleepTracker().IsAsleep());
+    EXPECT_TRUE(alike);
     EXPECT_GE(quiet, 96000);
     EXPECT_LE(quiet, 96000 + 1024);
 }
