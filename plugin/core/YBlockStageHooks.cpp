@@ -110,7 +110,10 @@ void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t sampl
     YSubBlockState& state = self.road.subBlockState;
     state.TakeTransport(transport);
     self.transport.SetLastBlockLength(samples);
-    self.UpdateActivity();
+    // Once per host block: a member is stepped piece by piece of its
+    // parent's, and what the activity follows changes only between blocks.
+    const YAudioPlugin* parent = self.GetParent();
+    if (!parent || parent->transport.GetSubBlockOffset() == 0) self.UpdateActivity();
     // The rate the processed block's sub-blocks would run at.
     const int32_t factor = self.options.oversamplingFactor;
     const int32_t m = factor > 1 && self.road.oversamplingStage.IsReady(c) ? factor * samples : samples;
@@ -120,12 +123,15 @@ void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t sampl
     // The cells the modulators hear are silent.
     const bool hearing = modulators && self.DoModulatorsHearAudio();
     for (int32_t remaining = m; remaining > 0;) {
-        if (modulators && grid.AtPoint()) {
+        const int32_t h = modulators ? std::min(remaining, grid.ToNextPoint()) : remaining;
+        if (!modulators) {
+            // Their list and the modulated parameters still follow.
+            self.ProcessModulatorBlock(nullptr, h);
+        } else if (grid.AtPoint()) {
             self.children.ResetOwnPhaseRecords(false);
             self.ProcessModulatorBlock(hearing ? grid.CellInputs() : nullptr, grid.Length());
             self.children.ResetOwnPhaseRecords(true);
         }
-        const int32_t h = modulators ? std::min(remaining, grid.ToNextPoint()) : remaining;
         if (hearing) grid.Capture(nullptr, 0, h);
         self.PrepareSubBlock(h);
         StepMembersAsleep(self.transport.GetInfo(), h);
