@@ -1364,8 +1364,10 @@ TEST(CustomPluginTests, TheProductFallsAsleepTwoSecondsAfterTheLastSound) {
     }
     EXPECT_TRUE(p.plugin->GetSleepTracker().IsAsleep());
     EXPECT_TRUE(alike);
+    // The dynamics module's followers, asked then whether they have settled,
+    // may keep it awake for one block more.
     EXPECT_GE(quiet, 96000);
-    EXPECT_LE(quiet, 96000 + 1024);
+    EXPECT_LT(quiet, 96000 + 2 * 512);
 }
 
 // Sleeping through silence in blocks of 100, the product's saturator's
