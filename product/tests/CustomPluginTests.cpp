@@ -1314,15 +1314,24 @@ namespace {
 
 // Plays count samples into p in blocks of block: a 440 Hz sine at level
 // from sample first on (of a timeline that starts at 0), silence before;
-// the output's left channel is appended to out when given.
+// the output's left channel is appended to out when given. With playFrom at
+// 0 or more the host's transport stands at 0 until that sample of the
+// timeline and plays at 120 bpm from there.
 void PlayTimeline(Product& p, int64_t from, int64_t count, int32_t block, int64_t first, float level,
-                  std::vector<float>* out = nullptr) {
+                  std::vector<float>* out = nullptr, int64_t playFrom = -1) {
     for (int64_t done = 0; done < count;) {
         const int32_t n = int32_t(std::min<int64_t>(block, count - done));
         for (int32_t i = 0; i < n; ++i) {
             const int64_t t = from + done + i;
             const float x = t >= first ? level * std::sin(0.0576f * float(t - first)) : 0.0f;
             p.host.Input(0)[size_t(i)] = p.host.Input(1)[size_t(i)] = x;
+        }
+        if (playFrom >= 0) {
+            YTransportInfo& transport = p.host.Transport();
+            const int64_t played = from + done - playFrom;
+            transport.tempo = 120;
+            transport.position = played >= 0 ? double(played) * 2.0 / 48000.0 : 0.0;
+            transport.flags = played >= 0 ? YTransportInfo::kPlaying : 0;
         }
         p.host.Process(n);
         if (out) out->insert(out->end(), p.host.Output(0).begin(), p.host.Output(0).begin() + n);
@@ -1373,31 +1382,35 @@ TEST(CustomPluginTests, TheProductFallsAsleepTwoSecondsAfterTheLastSound) {
 // Sleeping through silence in blocks of 100, the product's saturator's
 // modulators step as they do in a product that is kept awake and processes
 // the silence in blocks of 512: they and the band mixes they move stand
-// alike. Once sound comes it plays exactly as a product kept awake at its
-// block size does.
+// alike, also where the host's transport starts on the way. Once sound
+// comes it plays exactly as a product kept awake at its block size does.
 TEST(CustomPluginTests, ASleepingProductsModulatorsStandWhereAWakingOnesWould) {
-    Product awake, asleep, awakeAlike;
-    ASSERT_TRUE(awake.started && asleep.started && awakeAlike.started);
-    awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
-    awakeAlike.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
     constexpr int64_t kSilence = 51200, kSound = 12000;
-    PlayTimeline(awake, 0, kSilence, 512, kSilence, 0.5f);
-    PlayTimeline(asleep, 0, kSilence, 100, kSilence, 0.5f);
-    PlayTimeline(awakeAlike, 0, kSilence, 100, kSilence, 0.5f);
-    ASSERT_FALSE(awake.plugin->GetSleepTracker().IsAsleep());
-    ASSERT_TRUE(asleep.plugin->GetSleepTracker().IsAsleep());
-    YSaturatorMB& a = SaturatorOf(awake);
-    YSaturatorMB& b = SaturatorOf(asleep);
-    for (int32_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(a.GetModulator(i)->GetLastValue(), b.GetModulator(i)->GetLastValue(), 1e-12) << i;
-        auto& bandA = dynamic_cast<YSaturator&>(*a.GetBandPlugin(i));
-        auto& bandB = dynamic_cast<YSaturator&>(*b.GetBandPlugin(i));
-        EXPECT_NEAR(bandA.Parameters().DryWet().GetCurrentValue(),
-                    bandB.Parameters().DryWet().GetCurrentValue(), 1e-12)
-            << i;
+    // Without a transport, and with one that starts in the silence.
+    for (const int64_t playFrom : {int64_t(-1), int64_t(25600)}) {
+        Product awake, asleep, awakeAlike;
+        ASSERT_TRUE(awake.started && asleep.started && awakeAlike.started);
+        awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+        awakeAlike.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+        PlayTimeline(awake, 0, kSilence, 512, kSilence, 0.5f, nullptr, playFrom);
+        PlayTimeline(asleep, 0, kSilence, 100, kSilence, 0.5f, nullptr, playFrom);
+        PlayTimeline(awakeAlike, 0, kSilence, 100, kSilence, 0.5f, nullptr, playFrom);
+        ASSERT_FALSE(awake.plugin->GetSleepTracker().IsAsleep());
+        ASSERT_TRUE(asleep.plugin->GetSleepTracker().IsAsleep());
+        YSaturatorMB& a = SaturatorOf(awake);
+        YSaturatorMB& b = SaturatorOf(asleep);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(a.GetModulator(i)->GetLastValue(), b.GetModulator(i)->GetLastValue(), 1e-12)
+                << i << " " << playFrom;
+            auto& bandA = dynamic_cast<YSaturator&>(*a.GetBandPlugin(i));
+            auto& bandB = dynamic_cast<YSaturator&>(*b.GetBandPlugin(i));
+            EXPECT_NEAR(bandA.Parameters().DryWet().GetCurrentValue(),
+                        bandB.Parameters().DryWet().GetCurrentValue(), 1e-12)
+                << i << " " << playFrom;
+        }
+        std::vector<float> fromAsleep, fromAwake;
+        PlayTimeline(asleep, kSilence, kSound, 100, kSilence, 0.5f, &fromAsleep, playFrom);
+        PlayTimeline(awakeAlike, kSilence, kSound, 100, kSilence, 0.5f, &fromAwake, playFrom);
+        EXPECT_TRUE(fromAsleep == fromAwake) << playFrom;
     }
-    std::vector<float> fromAsleep, fromAwake;
-    PlayTimeline(asleep, kSilence, kSound, 100, kSilence, 0.5f, &fromAsleep);
-    PlayTimeline(awakeAlike, kSilence, kSound, 100, kSilence, 0.5f, &fromAwake);
-    EXPECT_TRUE(fromAsleep == fromAwake);
 }
