@@ -322,6 +322,24 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
     g.ApplyGainRamp(variant.normal ? parameters.OutputGain() : parameters.Ceiling(), outputs, n, 1.0);
 }
 
+void YSaturator::FollowControlsAsleep(int32_t n) {
+    if (n <= 0 || IsModulationMode() || std::min(configuration.processingChannelCount, own.Count()) <= 0)
+        return;
+    YSaturatorBlock& b = block;
+    b.Reset();
+    ramps.SetGlideLength(configuration.controlGridLength);
+    if (configuration.processingFlags.load(std::memory_order_relaxed) &
+        YProcessingConfiguration::ProcessingFlags::kTransportStarted)
+        ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
+                    parameters.EvenHarmonics().GetCurrentValue());
+    ramps.RampMixAndGain(b, parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
+                         variant.normal, n);
+    const int32_t shape =
+        std::clamp(parameters.Mode().GetIndex(), int32_t(0), int32_t(YSaturatorParameters::kDisabledMode));
+    if (!variant.normal || shape < YSaturatorParameters::kDisabledMode)
+        ramps.RampEven(b, parameters.EvenHarmonics().GetCurrentValue(), n);
+}
+
 size_t YSaturator::ConstructProcessingState(void* memory) {
     if (memory) new (memory) State();
     return sizeof(State);

@@ -71,6 +71,8 @@ public:
     void ProcessUpdate() override;
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
     int32_t GetTailLength() override { return 0; }
+    // The mix, input gain and even-harmonics glides, as a block moves them.
+    void FollowControlsAsleep(int32_t n) override;
     // The ceiling as a linear level in the ceiling variant, else -1 (no clamp).
     double GetOversampledClipLevel() override;
 

@@ -115,24 +115,16 @@ bool TracksSleep(YAudioPlugin& p) noexcept {
            ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.GetParent());
 }
 
-// A block the sleeping plug-in skips: silent outputs, while the transport,
-// the activity and the multiparameters go on. False, with nothing done, when
-// control-rate work moves in the plug-in's tree: the block is processed.
-bool SleepThrough(YAudioPlugin& p, float* const* outputs, const Layout& layout, int32_t n,
+// A block the sleeping plug-in skips: silent outputs, while the transport
+// and the control-rate work of the plug-in's tree go on (StepAsleep). Without
+// the locks, what moves with time stands still for the block.
+void SleepThrough(YAudioPlugin& p, float* const* outputs, const Layout& layout, int32_t n,
                   const YTransportInfo& hostTransport) noexcept {
-    YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-    if (processing.Holds() && p.HasMovingControlWork()) return false;
     layout.ZeroOutputs(outputs, n);
-    if (!processing.Holds()) return true;
-    p.GetBlockRoad().subBlockState.TakeTransport(hostTransport);
-    p.UpdateActivity();
-    // One step per host block at the processing rate.
-    const int32_t samples = n * std::max(p.GetOptions().oversamplingFactor, int32_t(1));
+    YTriedLock processing(p.Locks().GetProcessingLock(), 0);
+    if (!processing.Holds()) return;
     YTriedLock ramp(p.Locks().GetRampLock(), 0);
-    if (ramp.Holds()) p.PrepareSubBlock(samples);
-    // The grid keeps counting through the sleep.
-    p.GetBlockRoad().subBlockState.grid.Advance(samples);
-    return true;
+    if (ramp.Holds()) p.StepAsleep(hostTransport, n);
 }
 
 // A block that found a lock busy passes dry, through the processed block's
@@ -241,9 +233,10 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         // silence watch may put the plug-in back to sleep after it.
         const bool requested = p.sleep.TakeBlockRequest();
         const bool slept = tracking && p.sleep.IsAsleep() && !requested && p.midiQueue.IsEmpty() &&
-                           !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n) &&
-                           SleepThrough(p, outputs, layout, n, hostTransport);
-        if (!slept) {
+                           !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n);
+        if (slept) {
+            SleepThrough(p, outputs, layout, n, hostTransport);
+        } else {
             if (p.sleep.IsAsleep() && !requested) p.sleep.WakeUp(c.sampleRate);
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.

@@ -23,7 +23,7 @@ public:
     // Before PrepareSubBlock: the modulators' step, with the sub-block's
     // inputs while no modulator runs; while they run, once at each point of
     // the control grid with the input of the cell that ended there (null
-    // unless DoModulatorsHearAudio). Not run while the plug-in sleeps.
+    // unless DoModulatorsHearAudio), also while the plug-in sleeps.
     // Never allocates or waits.
     virtual void ProcessModulatorBlock(float* const* /*inputs*/, int32_t /*sampleCount*/) {}
     // Whether modulators run: their step then moves to the control grid.
@@ -34,10 +34,6 @@ public:
     // Whether a running modulator analyses the audio (the grid then keeps
     // each cell's input for it).
     virtual bool DoModulatorsHearAudio() { return false; }
-    // Whether control-rate work moves on the control grid anywhere in the
-    // plug-in's tree (running modulators, its own or its members'): such a
-    // plug-in does not sleep, and a sleeping one wakes when it starts.
-    virtual bool HasMovingControlWork() { return HasRunningModulators(); }
     // The module's step between the channel mode's copies and its encoding.
     virtual void PreProcess(float* const*, float* const*, int32_t) {}
     // Samples to keep processing after the silence countdown.

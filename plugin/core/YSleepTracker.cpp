@@ -33,10 +33,7 @@ bool YSleepTracker::CountSilence(int32_t n, YBlockRoadHooks& module) {
         sleepFlags |= SleepFlags::kTailPhase;
         sleepCountdown = module.GetSilenceTail();
     }
-    // Modulators step on the control grid whether or not sound flows: a sleep
-    // would hold them for as long as the host's blocks make it last.
-    const bool sleeps = (sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && module.IsIdle() &&
-                        !module.HasMovingControlWork();
+    const bool sleeps = (sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && module.IsIdle();
     if (sleeps) sleepCountdown = kSleepMark;
     asleep.store(sleeps, std::memory_order_relaxed);
     return sleeps;

@@ -42,8 +42,8 @@ public:
     }
     // A silent block of n samples: when the countdown runs out the tail
     // phase starts with the module's silence tail; when that runs out too
-    // and the module is idle with no control-rate work moving, the plug-in
-    // sleeps. True when it sleeps now; false leaves it awake.
+    // and the module is idle, the plug-in sleeps (its control-rate work goes
+    // on through the sleep). True when it sleeps now; false leaves it awake.
     bool CountSilence(int32_t n, YBlockRoadHooks& module);
     // The silence tracker after a processed block of n samples, told whether
     // the block's inputs or outputs held sound: sound wakes the plug-in,

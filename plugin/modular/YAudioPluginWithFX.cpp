@@ -444,14 +444,12 @@ bool YAudioPluginWithFX::IsIdle() {
     return true;
 }
 
-bool YAudioPluginWithFX::HasMovingControlWork() {
-    if (HasRunningModulators()) return true;
+void YAudioPluginWithFX::StepMembersAsleep(const YTransportInfo& start, int32_t samples) {
     for (const auto& entry : fx) {
         if (!entry->IsActive() || !entry->enabled.IsOn()) continue;
         YAudioPlugin& member = *entry->plugin;
-        if (!member.GetBuiltIns().bypass.IsOn() && member.HasMovingControlWork()) return true;
+        if (!member.GetBuiltIns().bypass.IsOn()) member.StepAsleep(start, samples);
     }
-    return false;
 }
 
 void YAudioPluginWithFX::AfterLoadSettled() {

@@ -289,6 +289,14 @@ void YAudioPluginMB::UpdateActivity() {
     sideChainActive = side;
 }
 
+void YAudioPluginMB::StepMembersAsleep(const YTransportInfo& start, int32_t samples) {
+    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+        if (!(i < parameters.BandCount() && parameters.BandBypass(i).IsOn()))
+            bandPlugins[size_t(i)]->StepAsleep(start, samples);
+    if (masterPlugin && (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled))
+        masterPlugin->StepAsleep(start, samples);
+}
+
 int32_t YAudioPluginMB::GetBandLatency(int32_t band) {
     if (band < 0 || band >= int32_t(bandPlugins.size())) return 0;
     if (band < parameters.BandCount() && parameters.BandBypass(band).IsOn()) return 0;

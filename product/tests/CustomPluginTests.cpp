@@ -1309,3 +1309,108 @@ TEST(CustomPluginTests, ALoadGivesTheSamePlugInWhateverCameBefore) {
         }
     }
 }
+
+namespace {
+
+// Plays count samples into p in blocks of block: a 440 Hz sine at level
+// from sample first on (of a timeline that starts at 0), silence before;
+// the output's left channel is appended to out when given. With playFrom at
+// 0 or more the host's transport stands at 0 until that sample of the
+// timeline and plays at 120 bpm from there.
+void PlayTimeline(Product& p, int64_t from, int64_t count, int32_t block, int64_t first, float level,
+                  std::vector<float>* out = nullptr, int64_t playFrom = -1) {
+    for (int64_t done = 0; done < count;) {
+        const int32_t n = int32_t(std::min<int64_t>(block, count - done));
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t t = from + done + i;
+            const float x = t >= first ? level * std::sin(0.0576f * float(t - first)) : 0.0f;
+            p.host.Input(0)[size_t(i)] = p.host.Input(1)[size_t(i)] = x;
+        }
+        if (playFrom >= 0) {
+            YTransportInfo& transport = p.host.Transport();
+            const int64_t played = from + done - playFrom;
+            transport.tempo = 120;
+            transport.position = played >= 0 ? double(played) * 2.0 / 48000.0 : 0.0;
+            transport.flags = played >= 0 ? YTransportInfo::kPlaying : 0;
+        }
+        p.host.Process(n);
+        if (out) out->insert(out->end(), p.host.Output(0).begin(), p.host.Output(0).begin() + n);
+        done += n;
+    }
+}
+
+YSaturatorMB& SaturatorOf(Product& p) {
+    return dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+}
+
+} // namespace
+
+// The product at its defaults, its saturator's modulators running, falls
+// asleep on silence: two seconds after the last sound has left it (its
+// silence tail is 0 and its dynamics settle within them), not before, and
+// its ringing tail comes out whole, as from a product kept awake.
+TEST(CustomPluginTests, TheProductFallsAsleepTwoSecondsAfterTheLastSound) {
+    Product p, awake;
+    ASSERT_TRUE(p.started && awake.started);
+    ASSERT_TRUE(SaturatorOf(p).HasRunningModulators());
+    awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+    PlayTimeline(p, 0, 12000, 512, 0, 0.5f);
+    PlayTimeline(awake, 0, 12000, 512, 0, 0.5f);
+    ASSERT_FALSE(p.plugin->GetSleepTracker().IsAsleep());
+    // Silent samples since the output last held sound (its filters ring on).
+    int64_t quiet = 0;
+    bool alike = true;
+    for (int64_t t = 0; t < 5 * 48000 && !p.plugin->GetSleepTracker().IsAsleep(); t += 512) {
+        PlayTimeline(p, 0, 512, 512, 1, 0.0f);
+        PlayTimeline(awake, 0, 512, 512, 1, 0.0f);
+        bool sound = false;
+        for (int32_t c = 0; c < 2; ++c) {
+            alike = alike && p.host.Output(c) == awake.host.Output(c);
+            for (int32_t i = 0; i < 512; ++i)
+                sound = sound || std::fabs(p.host.Output(c)[size_t(i)]) >= 1e-8f;
+        }
+        quiet = sound ? 0 : quiet + 512;
+    }
+    EXPECT_TRUE(p.plugin->GetSleepTracker().IsAsleep());
+    EXPECT_TRUE(alike);
+    // The dynamics module's followers, asked then whether they have settled,
+    // may keep it awake for one block more.
+    EXPECT_GE(quiet, 96000);
+    EXPECT_LT(quiet, 96000 + 2 * 512);
+}
+
+// Sleeping through silence in blocks of 100, the product's saturator's
+// modulators step as they do in a product that is kept awake and processes
+// the silence in blocks of 512: they and the band mixes they move stand
+// alike, also where the host's transport starts on the way. Once sound
+// comes it plays exactly as a product kept awake at its block size does.
+TEST(CustomPluginTests, ASleepingProductsModulatorsStandWhereAWakingOnesWould) {
+    constexpr int64_t kSilence = 51200, kSound = 12000;
+    // Without a transport, and with one that starts in the silence.
+    for (const int64_t playFrom : {int64_t(-1), int64_t(25600)}) {
+        Product awake, asleep, awakeAlike;
+        ASSERT_TRUE(awake.started && asleep.started && awakeAlike.started);
+        awake.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+        awakeAlike.plugin->GetBuiltIns().switches.sleepOnSilence.store(0);
+        PlayTimeline(awake, 0, kSilence, 512, kSilence, 0.5f, nullptr, playFrom);
+        PlayTimeline(asleep, 0, kSilence, 100, kSilence, 0.5f, nullptr, playFrom);
+        PlayTimeline(awakeAlike, 0, kSilence, 100, kSilence, 0.5f, nullptr, playFrom);
+        ASSERT_FALSE(awake.plugin->GetSleepTracker().IsAsleep());
+        ASSERT_TRUE(asleep.plugin->GetSleepTracker().IsAsleep());
+        YSaturatorMB& a = SaturatorOf(awake);
+        YSaturatorMB& b = SaturatorOf(asleep);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(a.GetModulator(i)->GetLastValue(), b.GetModulator(i)->GetLastValue(), 1e-12)
+                << i << " " << playFrom;
+            auto& bandA = dynamic_cast<YSaturator&>(*a.GetBandPlugin(i));
+            auto& bandB = dynamic_cast<YSaturator&>(*b.GetBandPlugin(i));
+            EXPECT_NEAR(bandA.Parameters().DryWet().GetCurrentValue(),
+                        bandB.Parameters().DryWet().GetCurrentValue(), 1e-12)
+                << i << " " << playFrom;
+        }
+        std::vector<float> fromAsleep, fromAwake;
+        PlayTimeline(asleep, kSilence, kSound, 100, kSilence, 0.5f, &fromAsleep, playFrom);
+        PlayTimeline(awakeAlike, kSilence, kSound, 100, kSilence, 0.5f, &fromAwake, playFrom);
+        EXPECT_TRUE(fromAsleep == fromAwake) << playFrom;
+    }
+}

@@ -61,6 +61,7 @@ struct GainPlugin : YAudioPlugin {
     // many samples it covers.
     void ProcessModulatorBlock(float* const*, int32_t n) override {
         modulatorSteps.push_back({processed, n});
+        timedSteps.push_back({GetTransport().GetInfo().samplePosition, n});
     }
     void Reset() override { ++resets; }
     int resets = 0;
@@ -79,6 +80,8 @@ struct GainPlugin : YAudioPlugin {
     bool modulating = false;
     int32_t processed = 0;
     std::vector<std::pair<int32_t, int32_t>> modulatorSteps;
+    // The same steps by the transport's sample position.
+    std::vector<std::pair<int64_t, int32_t>> timedSteps;
 };
 
 // A gain plug-in that adopts a child, which shares its locks and contexts
@@ -175,29 +178,45 @@ TEST(YBlockRoadTests, AfterAWakeUpTheCountdownRunsOutInThe188thSilentBlock) {
     }
 }
 
-// A sleep's length is the host's to choose: a plug-in whose modulators step
-// on the control grid stays awake through silence, and a sleeping one whose
-// modulators start wakes at its next block.
-TEST(YBlockRoadTests, RunningModulatorsKeepThePluginAwakeThroughSilence) {
-    GainPlugin plugin;
-    plugin.SetModulating(true);
-    plugin.Start();
-    Block silent(128, 0);
-    for (int i = 0; i < 4; ++i) silent.Run(plugin);
-    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
-    EXPECT_EQ(plugin.processed, 4 * 128);
-
-    plugin.SetModulating(false);
-    silent.Run(plugin);
-    ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
-    const int32_t processed = plugin.processed;
-    silent.Run(plugin);
-    EXPECT_EQ(plugin.processed, processed);
-
-    plugin.SetModulating(true);
-    silent.Run(plugin);
-    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
-    EXPECT_EQ(plugin.processed, processed + 128);
+// A sleep's length is the host's to choose: a plug-in whose modulators run
+// sleeps through silence, and its modulators step on through the sleep at
+// the points of the control grid where a plug-in kept awake steps them,
+// before and after a burst of sound that wakes it.
+TEST(YBlockRoadTests, ModulatorsStepThroughASleepWhereTheyStepAwake) {
+    struct Run {
+        int32_t block;
+        bool sleeps;
+    };
+    // 2000 silent samples, 300 loud ones, 2.5 s of silence.
+    const int64_t burst = 2000, quiet = 2300, total = 2300 + 120000;
+    std::vector<std::pair<int64_t, int32_t>> reference;
+    for (const Run& run : {Run{64, false}, Run{1, true}, Run{100, true}, Run{4096, true}}) {
+        GainPlugin plugin;
+        plugin.SetModulating(true);
+        plugin.GetBuiltIns().switches.sleepOnSilence.store(run.sleeps ? 1 : 0);
+        plugin.Start();
+        plugin.Context().maxLFOBlockSize = 32;
+        bool sleptBefore = false;
+        for (int64_t t = 0; t < total;) {
+            const int32_t n =
+                int32_t(std::min<int64_t>({run.block, total - t, t < burst ? burst - t : total}));
+            Block block(n, t >= burst && t < quiet ? 0.5f : 0.0f);
+            YTransportInfo transport;
+            transport.samplePosition = t;
+            block.Run(plugin, transport);
+            t += n;
+            if (t == burst) sleptBefore = plugin.GetSleepTracker().IsAsleep();
+        }
+        EXPECT_EQ(sleptBefore, run.sleeps) << "blocks of " << run.block;
+        EXPECT_EQ(plugin.GetSleepTracker().IsAsleep(), run.sleeps) << "blocks of " << run.block;
+        if (!run.sleeps) {
+            reference = plugin.timedSteps;
+            ASSERT_EQ(reference.size(), size_t((total + 31) / 32));
+            continue;
+        }
+        EXPECT_LT(plugin.processed, total - 10000) << "blocks of " << run.block;
+        EXPECT_EQ(plugin.timedSteps, reference) << "blocks of " << run.block;
+    }
 }
 
 // A change left for a block (as a crossover switch from the host is) asks a

@@ -110,3 +110,54 @@ TEST(CustomPluginRealtimeTests, ModulesThatBecomeWiresAndComeBackNeverAllocateOr
     for (int32_t c = 0; c < 2; ++c)
         for (float y : host.Output(c)) ASSERT_TRUE(std::isfinite(y));
 }
+
+// The product asleep on silence, its modulators stepping through the sleep
+// (the saturator's, and the "GR" follower on its silent cells with a reader
+// attached), the host's transport starting on the way, woken by a burst and
+// falling asleep again two seconds later: nothing allocates or waits, for
+// blocks of 1 to 4096 samples.
+TEST(CustomPluginRealtimeTests, TheProductSleepingThroughSilenceNeverAllocatesOrWaits) {
+    constexpr int32_t kMaxBlock = 4096;
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    YTestHostAdapter host;
+    CustomPlugin* product = CreateCustomPlugin(info);
+    ASSERT_TRUE(host.Start(product, 48000, 2, 2, kMaxBlock));
+    product->GetChildren().AttachMeterReader();
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    int32_t asleep = 0;
+    bool fellAsleepAgain = false;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        // About 21,000 samples a pass: the burst opens the second, and the
+        // sleep comes back two seconds after its tail has rung out.
+        for (int32_t pass = 0; pass < 9; ++pass)
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                const int32_t n = sizes[k];
+                const float level = pass == 1 && k == 0 ? 0.5f : 0.0f;
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < n; ++i)
+                        host.Input(c)[size_t(i)] = level * std::sin(0.05f * float(i + c));
+                if (pass == 0 && k == sizes.size() / 2) {
+                    host.Transport().tempo = 120;
+                    host.Transport().position = 0;
+                    host.Transport().flags = YTransportInfo::kPlaying;
+                }
+                host.Process(n);
+                if (host.Transport().position >= 0) host.Transport().position += n * 120.0 / 60.0 / 48000.0;
+                const bool sleeping = product->GetSleepTracker().IsAsleep();
+                if (sleeping) ++asleep;
+                fellAsleepAgain = fellAsleepAgain || (pass > 1 && sleeping);
+            }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_GE(asleep, int32_t(sizes.size()) - 1);
+    EXPECT_TRUE(fellAsleepAgain);
+}

@@ -83,9 +83,9 @@ std::vector<double> ResidualBelowTheSine(const AudioBuffer& audio) {
 }
 
 // Renders input at blocks of 1, 7, 64, 1000 and 4096 samples, each within
-// 1e-6 of the reference render at 512.
+// tolerance of the reference render at 512.
 void ExpectTheSameAtOtherBlockSizes(YTemporaryFolder& folder, const AudioBuffer& input,
-                                    const AudioBuffer& reference) {
+                                    const AudioBuffer& reference, double tolerance = 1e-6) {
     for (int blockSize : {1, 7, 64, 1000, 4096}) {
         const AudioBuffer rendered =
             RenderThroughTheProduct(folder, input, "--block-size " + std::to_string(blockSize));
@@ -95,7 +95,7 @@ void ExpectTheSameAtOtherBlockSizes(YTemporaryFolder& folder, const AudioBuffer&
             for (size_t i = 0; i < reference.FrameCount(); ++i)
                 largest =
                     std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
-        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
+        EXPECT_LT(largest, tolerance) << "blocks of " << blockSize;
     }
 }
 
@@ -193,4 +193,22 @@ TEST(ProductRenderTests, SilenceBeforeAndBetweenPassagesLeavesTheOutputIndepende
     const AudioBuffer reference = RenderThroughTheProduct(folder, input, "--block-size 512");
     ASSERT_EQ(reference.FrameCount(), input.FrameCount());
     ExpectTheSameAtOtherBlockSizes(folder, input, reference);
+}
+
+// Five seconds of silence before the first note: the product sleeps through
+// them from its start, its saturator's modulators stepping on, so the note
+// comes out alike wherever the host's blocks fall.
+TEST(ProductRenderTests, LeadingSilenceSleptThroughLeavesTheOutputIndependentOfTheBlockSize) {
+    YTemporaryFolder folder;
+    const AudioBuffer demo = MakeDemoSignal(48000);
+    AudioBuffer input;
+    input.sampleRate = 48000;
+    for (const std::vector<float>& channel : demo.channels) {
+        std::vector<float> x(5 * 48000, 0.0f);
+        x.insert(x.end(), channel.begin() + 2 * 48000, channel.begin() + 4 * 48000);
+        input.channels.push_back(std::move(x));
+    }
+    const AudioBuffer reference = RenderThroughTheProduct(folder, input, "--block-size 512");
+    ASSERT_EQ(reference.FrameCount(), input.FrameCount());
+    ExpectTheSameAtOtherBlockSizes(folder, input, reference, 2.4e-7);
 }
