@@ -161,10 +161,18 @@ void YLevelDetector::ProcessLinked(const YLevelFollower& f, const float* const* 
     if (std::fabs(link - 1) < 1e-10 && channels > 1) {
         // One shared level: the mean of the squares, followed by detector 0.
         const float scale = float(1.0 / channels);
-        for (int32_t i = 0; i < count; ++i) {
-            float sum = 0;
-            for (int32_t c = 0; c < channels; ++c) sum += inputs[c][i] * inputs[c][i];
-            outputs[0][i] = scale * sum;
+        if (channels == 2) {
+            // A pair in one loop that the compiler vectorises; the same sums.
+            const float* a = inputs[0];
+            const float* b = inputs[1];
+            float* out = outputs[0];
+            for (int32_t i = 0; i < count; ++i) out[i] = scale * (a[i] * a[i] + b[i] * b[i]);
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                float sum = 0;
+                for (int32_t c = 0; c < channels; ++c) sum += inputs[c][i] * inputs[c][i];
+                outputs[0][i] = scale * sum;
+            }
         }
         detectors[0].Process(f, outputs[0], count);
         for (int32_t c = 1; c < channels; ++c)

@@ -5,7 +5,6 @@
 
 #include "dsp/YBiquadDesign.h"
 #include "dsp/YHarmonicsShaper.h"
-#include "dsp/YWaveshaper.h"
 #include "kernels/VecFloatArray.h"
 #include "kernels/VecIIR.h"
 
@@ -55,9 +54,9 @@ void DynamicsSaturators::Process(int32_t index, SaturatorParameters& p, float* c
     const double c = dryWet;
     const int32_t mode = p.mode.GetIndex();
 
-    // A fresh shaper each block: mode and threshold changes apply at once.
-    YWaveshaper shaper;
-    shaper.SetShape(0, 0.0, true, false);
+    // Mode and threshold changes apply at once; a block that keeps both
+    // finds the curve's constants made already.
+    YWaveshaper& shaper = shapers[size_t(index)];
     const double t = p.threshold.GetCurrentValue();
     shaper.SetShape(mode, t * t, true, false);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/YWaveshaper.h"
 #include "kernels/Waveshaper.h"
 #include "kernels/YBiquad.h"
 #include "modules/dynamics/SaturatorParameters.h"
@@ -35,5 +36,7 @@ private:
     };
 
     YBiquad dcBlocker;
+    // Each saturator's curve, kept from block to block (audio thread only).
+    std::array<YWaveshaper, 2> shapers;
     std::array<std::vector<Channel>, 2> channels;
 };

@@ -11,6 +11,8 @@ constexpr float kAccumulatorFloor = 1e-15f;
 constexpr float kLargestSample = 1e5f;
 
 void HoldSamples(float* x, int32_t n) noexcept {
+    // Most blocks hold nothing to change: one vector test finds them.
+    if (VecAllAbsWithin(x, n, kLargestSample)) return;
     for (int32_t i = 0; i < n; ++i) {
         const float v = x[i];
         // v - v is 0 only for finite v.

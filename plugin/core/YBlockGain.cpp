@@ -35,12 +35,10 @@ double LimitMovement(double start, double delta) {
     return delta > 0 ? std::min(1 - start, delta) : std::max(-1 - start, delta);
 }
 
-// out = in x k, in place when they are the same buffer.
+// out = in x k, in place when they are the same buffer; through the
+// dispatched kernel, as blocks scale every channel by a gain.
 void Scale(const float* in, float* out, int32_t n, float k) {
-    if (in == out)
-        ippsMulC_32f_I(k, out, n);
-    else
-        ippsMulC_32f(in, k, out, n);
+    VecScaleOffset(out, in, n, k, 0.0f);
 }
 
 // The balance law on a pair: gains (1 - b) and (1 + b) times the level, the
@@ -112,7 +110,7 @@ void YBlockGain::ApplyDecibelGain(YModulationContext* voice, YRangedParameter& g
             ippsMul_32f(inputs[c], gains, outputs[c], n);
     }
     if (std::fabs(factor - 1) >= YBlockGainDetail::kTolerance)
-        for (int32_t c = 0; c < channels; c++) ippsMulC_32f_I(factor, outputs[c], n);
+        for (int32_t c = 0; c < channels; c++) YBlockGainDetail::Scale(outputs[c], outputs[c], n, factor);
 }
 
 void YBlockGain::ApplyVolume(YModulationContext* voice, YRangedParameter& volume, const float* const* inputs,
@@ -257,7 +255,7 @@ void YBlockGain::ApplyGainRamp(YRangedParameter& gain, float* const* channels, i
         if (std::fabs(d) >= YBlockGainDetail::kTolerance)
             VecMultiplyRamp(channels[c], channels[c], n, g0, d);
         else if (std::fabs(g0 - 1) >= YBlockGainDetail::kTolerance)
-            ippsMulC_32f_I(g0, channels[c], n);
+            YBlockGainDetail::Scale(channels[c], channels[c], n, g0);
     }
 }
 
@@ -272,7 +270,7 @@ void YBlockGain::ApplyExponentialGainRamp(YRangedParameter& gain, float* const* 
         for (int32_t c = 0; c < channelCount; c++) VecMultiplyRamp(channels[c], channels[c], n, first, d);
     } else if (std::fabs(start - 1) >= YBlockGainDetail::kTolerance) {
         const float k = float(YBlockGainDetail::GainPower(start, exponent));
-        for (int32_t c = 0; c < channelCount; c++) ippsMulC_32f_I(k, channels[c], n);
+        for (int32_t c = 0; c < channelCount; c++) YBlockGainDetail::Scale(channels[c], channels[c], n, k);
     }
 }
 

@@ -59,7 +59,7 @@ void ReportLatencyChange(YEvent<YParameterOwner::LatencyRecord>& latencyChanged,
 } // namespace YAudioPluginModularDetail
 
 YAudioPluginModular::YAudioPluginModular(const YModuleDescription* description)
-    : YAudioPluginWithFX(description), catalogue(std::make_unique<YModuleCatalogue>()) {
+    : YAudioPluginWithFX(description), catalogue(SharedModuleCatalogue()) {
     SetFxOption(FxOptions::kHideMemberParameters, true);
     SetFxOption(FxOptions::kForwardMemberLatency, false);
     SetFxOption(FxOptions::kMetersOn, false);

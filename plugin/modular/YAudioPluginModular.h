@@ -125,7 +125,7 @@ public:
     Processor* GetCell(int32_t bus, int32_t level) const noexcept;
     int32_t GetBusCount() const noexcept { return busCount; }
     int32_t GetLevelCount() const noexcept { return levelCount; }
-    YModuleCatalogue& GetCatalogue() noexcept { return *catalogue; }
+    const YModuleCatalogue& GetCatalogue() const noexcept { return *catalogue; }
 
     // --- The processing plan ---
     // Waits for the top-level plug-in's processing and ramp locks, rebuilds
@@ -210,7 +210,8 @@ public:
 protected:
     // Owned by the member list; in-grid pointers only.
     std::vector<std::vector<Processor*>> grid;
-    std::unique_ptr<YModuleCatalogue> catalogue;
+    // Shared with the other modular plug-ins (SharedModuleCatalogue).
+    std::shared_ptr<const YModuleCatalogue> catalogue;
 
 private:
     friend class Processor;

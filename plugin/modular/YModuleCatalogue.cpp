@@ -1,6 +1,7 @@
 #include "plugin/modular/YModuleCatalogue.h"
 
 #include <iterator>
+#include <mutex>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -98,11 +99,38 @@ const YModuleFactoryRecord* YModuleCatalogue::FindFactoryRecord(const YString& n
     return nullptr;
 }
 
+namespace YModuleCatalogueDetail {
+
+std::mutex& SharedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Under SharedLock; dropped when a factory changes.
+std::shared_ptr<const YModuleCatalogue>& Shared() {
+    static std::shared_ptr<const YModuleCatalogue> shared;
+    return shared;
+}
+
+} // namespace YModuleCatalogueDetail
+
 void SetModuleFactory(const char* id, YModuleFactory factory) {
     using namespace YModuleCatalogueDetail;
-    for (size_t i = 0; i < std::size(kKinds); ++i)
-        if (SameName(YString::ConstructAnsi(kKinds[i].id), YString::ConstructAnsi(id)))
-            gRegistered[i] = factory;
+    std::lock_guard<std::mutex> hold(SharedLock());
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        if (!SameName(YString::ConstructAnsi(kKinds[i].id), YString::ConstructAnsi(id))) continue;
+        const YModuleFactory before = gRegistered[i] ? gRegistered[i] : kKinds[i].factory;
+        gRegistered[i] = factory;
+        if ((factory ? factory : kKinds[i].factory) != before) Shared().reset();
+    }
+}
+
+std::shared_ptr<const YModuleCatalogue> SharedModuleCatalogue() {
+    using namespace YModuleCatalogueDetail;
+    std::lock_guard<std::mutex> hold(SharedLock());
+    std::shared_ptr<const YModuleCatalogue>& shared = Shared();
+    if (!shared) shared = std::make_shared<const YModuleCatalogue>();
+    return shared;
 }
 
 void ThrowModuleNotFound(const YString& name) {

@@ -89,6 +89,14 @@ private:
 // Threads: the UI thread, before the catalogues that should see it are made.
 void SetModuleFactory(const char* id, YModuleFactory factory);
 
+// The catalogue the modular plug-ins share, as the catalogue is the same for
+// every instance and its alias maps alone take tens of kilobytes: made at
+// the first call, and again at the first call after SetModuleFactory
+// changed a factory; a plug-in made before keeps the one it holds, so its
+// processors' records stay.
+// Threads: any thread but the audio thread (it may lock and allocate).
+std::shared_ptr<const YModuleCatalogue> SharedModuleCatalogue();
+
 // Throws "Module with id {0} has not been found." (empty context, code 0).
 [[noreturn]] void ThrowModuleNotFound(const YString& name);
 

@@ -177,20 +177,27 @@ TEST(YZestraCompSaturatorTests, HarmonicsAddTheirPolynomialsScaledByTheMix) {
 
 TEST(YZestraCompSaturatorTests, DCBlockerRemovesAnOffsetWithinASecond) {
     using namespace YZestraCompSaturatorTestsDetail;
+    // Each channel its own offset, the right one under a tone that passes:
+    // the channels keep their own histories.
     for (bool on : {false, true}) {
         Engine e;
         Set(e.Sat().dryWet, 0.0);
         e.Sat().dcBlocker.SetOn(on);
-        float last = 0;
         for (int32_t block = 0; block < int32_t(kRate) / kBlock; ++block) {
-            e.Fill([](int32_t) { return 0.25f; });
+            for (int32_t i = 0; i < kBlock; ++i) {
+                e.left[size_t(i)] = 0.25f;
+                e.right[size_t(i)] = Sine(i) - 0.5f;
+            }
             e.Run();
-            last = e.left[kBlock - 1];
         }
-        if (on)
-            EXPECT_LT(std::fabs(last), 1e-3f);
-        else
-            EXPECT_EQ(last, 0.25f);
+        const float tone = Sine(kBlock - 1);
+        if (on) {
+            EXPECT_LT(std::fabs(e.left[kBlock - 1]), 1e-3f);
+            EXPECT_NEAR(e.right[kBlock - 1], tone, 0.05f);
+        } else {
+            EXPECT_EQ(e.left[kBlock - 1], 0.25f);
+            EXPECT_EQ(e.right[kBlock - 1], tone - 0.5f);
+        }
     }
 }
 

@@ -175,6 +175,26 @@ TEST(YModuleCatalogueTests, FactoriesMakeModulesOfTheirKind) {
     }
 }
 
+// Instances share one catalogue until a factory changes; the next one then
+// sees the new factory while a catalogue held already keeps its records.
+TEST(YModuleCatalogueTests, SharedCatalogueIsRemadeOnlyWhenAFactoryChanges) {
+    const std::shared_ptr<const YModuleCatalogue> first = SharedModuleCatalogue();
+    EXPECT_EQ(SharedModuleCatalogue(), first);
+    const YModuleFactory original = first->FindFactoryRecord(Text("Utility"))->Factory;
+    SetModuleFactory("Utility", original);
+    EXPECT_EQ(SharedModuleCatalogue(), first);
+
+    const YModuleFactory none = [](const YModuleDescription*) -> YAudioPlugin* { return nullptr; };
+    SetModuleFactory("Utility", none);
+    const std::shared_ptr<const YModuleCatalogue> changed = SharedModuleCatalogue();
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed->FindFactoryRecord(Text("Utility"))->Factory, none);
+    EXPECT_EQ(first->FindFactoryRecord(Text("Utility"))->Factory, original);
+
+    SetModuleFactory("Utility", original == &YModuleStandIn::CreateUtility ? nullptr : original);
+    EXPECT_EQ(SharedModuleCatalogue()->FindFactoryRecord(Text("Utility"))->Factory, original);
+}
+
 TEST(YModuleCatalogueTests, FindModuleMatchesFullNamesOnly) {
     struct Processor {
         YString fullName;
