@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <malloc.h>
+
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 
@@ -70,6 +72,9 @@ std::string LargeXMLText(const std::string& rootStart, int64_t size) {
 }
 
 int64_t KeptKB() {
+    // Free memory the allocator keeps below blocks that earlier work left
+    // live is not the reader's: hand it back before counting.
+    malloc_trim(0);
     return ReportKB("/proc/self/smaps_rollup", "Rss:") - ReportKB("/proc/self/smaps_rollup", "LazyFree:");
 }
 
