@@ -301,6 +301,8 @@ bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* 
         p.transport.SetLastBlockLength(n);
         const int32_t factor = road.outputStage.ProcessStages(p, inputs, outputs, n);
         p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
+        if (p.IsDisplayFed())
+            p.ForwardDisplaySamples(&p, outputs, std::min(c.processingChannelCount, c.channelStride), n);
         road.HandMeterSignalsToParent(factor);
         road.latencyTracker.CountDown(n);
     });

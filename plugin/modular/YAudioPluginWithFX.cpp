@@ -529,6 +529,20 @@ void YAudioPluginWithFX::PublishLevelDetector(YAudioPlugin* child, const float* 
     entry->plugin->GetBlockGain().UpdateMeterExponential(entry->meterLevelDetector, peak, sampleCount);
 }
 
+void YAudioPluginWithFX::ForwardDisplaySamples(YAudioPlugin* source, const float* const* buffers,
+                                               int32_t channelCount, int32_t count) noexcept {
+    if (source == this || !source)
+        return YModulatorPlugin::ForwardDisplaySamples(source, buffers, channelCount, count);
+    if (count > 0) PublishGainReduction(source, buffers, count, channelCount);
+}
+
+void YAudioPluginWithFX::ForwardDisplayLevels(YAudioPlugin* source, const float* const* levels,
+                                              int32_t channelCount, int32_t count) noexcept {
+    if (source == this || !source)
+        return YModulatorPlugin::ForwardDisplayLevels(source, levels, channelCount, count);
+    if (count > 0) PublishLevelDetector(source, levels, count, channelCount);
+}
+
 void YAudioPluginWithFX::PublishInputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                                             int32_t channelCount) {
     if (!entryMetersRead || !(fxOptions & FxOptions::kMetersOn) || !channels || !channels[0]) return;

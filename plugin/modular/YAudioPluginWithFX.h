@@ -142,6 +142,16 @@ public:
                               int32_t channelCount) override;
     void PublishLevelDetector(YAudioPlugin* child, const float* const* levels, int32_t sampleCount,
                               int32_t channelCount) override;
+    // A member's display samples (read as gains, 1 = no reduction) and
+    // display levels, handed over by its feed: the smallest sample over the
+    // channels goes to its gain-reduction meter and the largest magnitude
+    // to its detector meter, by the rules of the two above; the chain's own
+    // go to its display buffers and parent as the core's do. Audio thread;
+    // never allocates, waits or throws.
+    void ForwardDisplaySamples(YAudioPlugin* source, const float* const* buffers, int32_t channelCount,
+                               int32_t count) noexcept override;
+    void ForwardDisplayLevels(YAudioPlugin* source, const float* const* levels, int32_t channelCount,
+                              int32_t count) noexcept override;
     // Runs at the end of Setup_Locked.
     virtual void AfterSetup() {}
 

@@ -313,3 +313,41 @@ TEST(YFXMeterTests, HiddenMemberParametersLoseTheirAutomatableFlag) {
         EXPECT_EQ(member.gain.HasOption(YParameterFlags::kAutomatable), !hide) << hide;
     }
 }
+
+// A member whose display feed is on hands each processed block to the
+// chain as its display samples (here input 1 times the member's gain: a
+// gain curve), whose smallest value moves the member's gain-reduction
+// meter; its display levels move the detector meter. Nothing moves while
+// nobody reads the meters, and the chain's own block still reaches its own
+// display buffers, not overwritten by the member's.
+TEST(YFXMeterTests, AMembersDisplayFeedMovesItsMeters) {
+    struct Case {
+        const char* what;
+        double gain;
+        bool read;
+        double reduction;
+    };
+    std::vector<float> high(kBlock, 0.1f), low(kBlock, 0.1f);
+    low[5] = -0.36f;
+    for (const Case& c : {Case{"half gain", 0.5, true, -6.0206}, Case{"unity gain", 1.0, true, 0.0},
+                          Case{"quarter gain", 0.25, true, -12.0412}, Case{"not read", 0.5, false, 0.0}}) {
+        Rig rig;
+        // As in the product: the host sees the multiparameters, not the meters.
+        rig.chain->GetOptions().optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters;
+        rig.chain->SetDisplayFeed(2, kBlock);
+        rig.member->SetDisplayFeed(2, kBlock);
+        rig.member->gain.SetCurrentValue(c.gain);
+        rig.member->forwardLevels = true;
+        rig.member->gains[0] = high.data();
+        rig.member->gains[1] = low.data();
+        if (!c.read) rig.chain->GetChildren().DetachMeterReader();
+        Chain::FX& entry = rig.Entry();
+        rig.member->GetBlockGain().SetMeterValue(entry.meterLevelDetector, 0.0);
+        rig.Run(1.0f, 1);
+        EXPECT_NEAR(entry.meterGainReduction.GetValue(), c.reduction, 1e-3) << c.what;
+        EXPECT_NEAR(entry.meterLevelDetector.GetValue(), c.read ? 0.36 : 0.0, 1e-3) << c.what;
+        YDisplaySamples& own = rig.chain->GetDisplaySamples();
+        ASSERT_TRUE(own.TakeLatest()) << c.what;
+        EXPECT_FLOAT_EQ(own.ReadChannel(0)[0], float(c.gain)) << c.what;
+    }
+}

@@ -9,7 +9,8 @@
 // The member plug-ins and the FX chain that the FX-chain tests drive: a gain
 // module with a settable latency, tail, silence tail and idle answer, which
 // records the forwarded operations it receives in a shared log, and which
-// can report gain reduction and detector levels after each block.
+// can report gain reduction, detector levels and display levels after each
+// block.
 namespace YFXTestPlugins {
 
 inline std::vector<std::string>& CallLog() {
@@ -60,6 +61,7 @@ public:
         YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
         if (publishGains) PublishGainReduction(this, gains, n, 2);
         if (publishLevels) PublishLevelDetector(this, gains, n, 2);
+        if (forwardLevels) ForwardDisplayLevels(this, gains, 2, n);
     }
 
     void SetSleepRequested(bool on) {
@@ -79,6 +81,8 @@ public:
     // channel pointers (either may be null).
     bool publishGains = false;
     bool publishLevels = false;
+    // The same two pointers handed on as display levels.
+    bool forwardLevels = false;
     const float* gains[2] = {nullptr, nullptr};
 };
 

@@ -337,3 +337,18 @@ TEST(YModularPlanTests, ASettledBypassedModuleIsAWireUntilItIsSwitchedOnAgain) {
     EXPECT_LT(out(kPlanBlock - 1), 1.0f);
     EXPECT_GT(out(kPlanBlock - 1), 0.5f);
 }
+
+// The modular engine takes a module's display samples, handed on by the
+// module's display feed after its block, into its processor's
+// gain-reduction meter: here the module's block is its gain of 0.5 on the
+// input 1.
+TEST(YModularPlanTests, AModulesDisplayFeedReachesItsProcessorsMeter) {
+    PlanRig rig;
+    Processor& single = rig.Place(0, 0, TestKinds().single, 0.5);
+    rig.OnlyOutputBuses({0});
+    rig.Plan();
+    single.plugin->SetDisplayFeed(2, kPlanBlock);
+    rig.Run();
+    EXPECT_FLOAT_EQ(rig.Out(0), 0.5f);
+    EXPECT_NEAR(single.meterGainReduction.GetValue(), -6.0206, 1e-3);
+}

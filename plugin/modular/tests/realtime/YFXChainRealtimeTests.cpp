@@ -1,6 +1,6 @@
 // Proves that an FX chain's block (its members' blocks, the input and
 // output meters, the gain-reduction and detector meters the members hand
-// up, and the sleep questions asked on silent blocks) neither allocates nor
+// up, their display feeds, and the sleep questions asked on silent blocks) neither allocates nor
 // waits for a lock, for blocks of 1 to 64 samples and a sparse set up to
 // 4096.
 
@@ -45,6 +45,11 @@ TEST(YFXChainRealtimeTests, ChainBlocksNeverAllocateOrWait) {
     reporting.publishLevels = true;
     reporting.gains[0] = gains.data();
     reporting.gains[1] = gains.data();
+    // Display samples and levels handed up through the display feed.
+    chain->SetDisplayFeed(2, kMaxBlock);
+    delayed.SetDisplayFeed(2, kMaxBlock);
+    delayed.forwardLevels = true;
+    delayed.gains[0] = gains.data();
 
     const std::vector<int32_t> sizes = SparseBlockSizes();
     int64_t allocations = -1;
@@ -70,6 +75,7 @@ TEST(YFXChainRealtimeTests, ChainBlocksNeverAllocateOrWait) {
     EXPECT_EQ(waits, 0u);
     EXPECT_LT(chain->GetEntry(0).meterGainReduction.GetValue(), -1.0);
     EXPECT_GT(chain->GetEntry(0).meterLevelDetector.GetValue(), 0.5);
+    EXPECT_GT(chain->GetEntry(1).meterLevelDetector.GetValue(), 0.5) << "the display levels arrived";
     EXPECT_TRUE(chain->GetSleepTracker().IsAsleep()) << "the silent passes reach the members' idle answers";
     YPendingEventQueue::Global().ExecuteAll();
 }

@@ -1,6 +1,7 @@
 // Proves that a modular plug-in's block, with processors placed on its grid
-// (enabled, disabled and bypassed), neither allocates nor waits for a lock,
-// for blocks of 1 to 64 samples and a sparse set up to 4096.
+// (enabled, disabled and bypassed) and a module's display feed, neither
+// allocates nor waits for a lock, for blocks of 1 to 64 samples and a
+// sparse set up to 4096.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     modular->RebuildRouting();
     modular->RebuildParameterList(true);
     ASSERT_EQ(modular->GetProcessorCount(), 2);
+    // Its display feed hands each block to the processor's meters.
+    automated.plugin->SetDisplayFeed(2, kModularMaxBlock);
     // The host switches the processor off and selects bank 2 of 3 during the
     // blocks; the rebuild and the recall wait for the UI tick.
     automated.Banks().SetCount(3);
