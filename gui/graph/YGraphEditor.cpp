@@ -369,14 +369,19 @@ YRect YGraphEditor::Margins() const {
     if (!(flags2 & kAxisLines) && !(flags & (kLabelsX | kLabelsY | kLabelsY2))) return {0, 0, 0, 0};
     YRect margins{5, 5, 5, 5};
     if (flags & kLabelsX) margins.y2 += Scaled(12);
-    // Room for the labels, wider when a label needs it: a label never
-    // wraps onto a second line.
-    if (flags & kLabelsY) margins.x1 += std::max(Scaled(36), WidestYLabel(false) + 2);
-    if (flags & kLabelsY2) margins.x2 += std::max(Scaled(36), WidestYLabel(true) + 2);
+    // Room for the labels, wider when a label needs it so that none wraps
+    // onto a second line: a band runs from the edge to 4 pixels off the
+    // plot, 2 pixels wider than its margin.
+    if (flags & kLabelsY) margins.x1 += std::max(Scaled(36), WidestYLabel(false) - 2);
+    if (flags & kLabelsY2) margins.x2 += std::max(Scaled(36), WidestYLabel(true) - 2);
     return margins;
 }
 
 int32_t YGraphEditor::WidestYLabel(bool right) const {
+    // Scale marks lay their own labels out in the band.
+    const YScaleMarks* marks =
+        right ? (marksY2Override ? marksY2Override : marksY2) : (marksYOverride ? marksYOverride : marksY);
+    if (marks) return 0;
     auto& self = const_cast<YGraphEditor&>(*this);
     YFont* font = GetStyleInstance().GetControlFont(kLabelFont, self, self.GetEffectiveEnabled());
     if (!font || !font->HasFace()) return 0;

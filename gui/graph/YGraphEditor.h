@@ -229,7 +229,7 @@ private:
     int32_t Scaled(int32_t length) const;
     YRect Margins() const;
     // The width of the widest end label of the y axis (right: the second
-    // one) in the labels' font; 0 without a font.
+    // one) in the labels' font; 0 without a font or with scale marks.
     int32_t WidestYLabel(bool right) const;
 
     std::vector<YGraph*> graphs;
