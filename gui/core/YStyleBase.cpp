@@ -1,6 +1,8 @@
 #include "gui/core/YStyleBase.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
@@ -126,14 +128,27 @@ YStyleBase& YStyleBase::Default() {
 }
 
 YFont* YStyleBase::GetControlFont(int32_t, YControl&, uint8_t) {
-    // Never destroyed: windows may paint until the process ends.
+    // Never destroyed: windows may paint until the process ends. The style
+    // holds a user of the font library for as long, so that no other user's
+    // shutdown takes the face away.
     static YFont* const font = [] {
-        auto* made = new YFont;
-        try {
-            made->SetDescription({YString("DejaVu Sans"), false, false, true, 13, 0});
-        } catch (const YException&) {
-        }
-        return made;
+        YFont::InitializeLibrary();
+        return new YFont;
     }();
-    return font->HasFace() ? font : nullptr;
+    // The face is taken by the first call that finds it, so a call before
+    // the system fonts can be found does not leave the style without one.
+    static std::atomic<bool> ready{false};
+    if (!ready.load(std::memory_order_acquire)) {
+        static std::mutex lock;
+        std::lock_guard<std::mutex> guard(lock);
+        if (!font->HasFace()) {
+            try {
+                font->SetDescription({YString("DejaVu Sans"), false, false, true, 13, 0});
+            } catch (const YException&) {
+            }
+        }
+        if (!font->HasFace()) return nullptr;
+        ready.store(true, std::memory_order_release);
+    }
+    return font;
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/YException.h"
 #include "core/YValueText.h"
+#include "graphics/YFont.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
@@ -367,9 +369,38 @@ YRect YGraphEditor::Margins() const {
     if (!(flags2 & kAxisLines) && !(flags & (kLabelsX | kLabelsY | kLabelsY2))) return {0, 0, 0, 0};
     YRect margins{5, 5, 5, 5};
     if (flags & kLabelsX) margins.y2 += Scaled(12);
-    if (flags & kLabelsY) margins.x1 += Scaled(36);
-    if (flags & kLabelsY2) margins.x2 += Scaled(36);
+    // Room for the labels, wider when a label needs it so that none wraps
+    // onto a second line: a band runs from the edge to 4 pixels off the
+    // plot, 2 pixels wider than its margin.
+    if (flags & kLabelsY) margins.x1 += std::max(Scaled(36), WidestYLabel(false) - 2);
+    if (flags & kLabelsY2) margins.x2 += std::max(Scaled(36), WidestYLabel(true) - 2);
     return margins;
+}
+
+int32_t YGraphEditor::WidestYLabel(bool right) const {
+    // Scale marks lay their own labels out in the band.
+    const YScaleMarks* marks =
+        right ? (marksY2Override ? marksY2Override : marksY2) : (marksYOverride ? marksYOverride : marksY);
+    if (marks) return 0;
+    auto& self = const_cast<YGraphEditor&>(*this);
+    YFont* font = GetStyleInstance().GetControlFont(kLabelFont, self, self.GetEffectiveEnabled());
+    if (!font || !font->HasFace()) return 0;
+    int32_t widest = 0;
+    YString text;
+    // The labels at the ends: the range's, or the view's when they follow it.
+    for (const double at : {0.0, 1.0, ViewStartY(), ViewEndY()}) {
+        // A label that fails is not painted either: it needs no room.
+        try {
+            if (right)
+                self.GetY2Text(text, ValueY2(at));
+            else
+                self.GetYText(text, ValueY(at));
+        } catch (const YException&) {
+            continue;
+        }
+        widest = std::max(widest, font->GetTextWidth(text));
+    }
+    return widest;
 }
 
 void YGraphEditor::LayoutPlotArea() {

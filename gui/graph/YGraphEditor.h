@@ -96,6 +96,8 @@ public:
     // flags3
     static constexpr uint8_t kCrossHairY = 0x01;
     static constexpr int32_t kUnsetPosition = 0x7FFFFFFF;
+    // The font index of the axis labels.
+    static constexpr int32_t kLabelFont = 3;
 
     YGraphEditor(YControl* parent, const YString& id);
     ~YGraphEditor() override;
@@ -226,6 +228,9 @@ private:
     void TellGraphsViewChanged();
     int32_t Scaled(int32_t length) const;
     YRect Margins() const;
+    // The width of the widest end label of the y axis (right: the second
+    // one) in the labels' font; 0 without a font or with scale marks.
+    int32_t WidestYLabel(bool right) const;
 
     std::vector<YGraph*> graphs;
     YRect plotRect;

@@ -13,7 +13,7 @@ namespace {
 
 // Style metrics "GraphGridAlpha", "GraphGridSmallAlpha" and "GraphUnitsAlpha".
 constexpr int32_t kGridAlphaMetric = 38, kGridSmallAlphaMetric = 39, kUnitsAlphaMetric = 40;
-constexpr int32_t kLabelFont = 3;
+constexpr int32_t kLabelFont = YGraphEditor::kLabelFont;
 constexpr YMixingMode kGraphEditorBlend = YMixingMode::AlphaBlend;
 
 uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {

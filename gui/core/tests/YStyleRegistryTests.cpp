@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
+#include "graphics/YFont.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 #include "gui/core/YWindowsModule.h"
@@ -405,6 +406,23 @@ TEST(YStyleRegistryTests, FittingOneModulesWindowLeavesTheSharedStyleOfTheOthers
     EXPECT_EQ(shared->referenceCount.load(), 1);
     EXPECT_EQ(SettingOf(shared, "Style"), "");
     delete window;
+}
+
+// The base style's font is its own: another user of the font library ending
+// (a drawer's fonts, a test's) takes neither its face nor the system fonts.
+TEST(YStyleRegistryTests, TheBaseStylesFontKeepsItsFaceWhenAnotherFontUserEnds) {
+    YRecordingGUIFixture gui;
+    YControl& control = *gui.Context();
+    YFont::InitializeLibrary();
+    YFont* font = YStyleBase::Default().GetControlFont(3, control, 0);
+    ASSERT_NE(font, nullptr);
+    const YString label = YString::Static("100.0%");
+    const int32_t width = font->GetTextWidth(label);
+    EXPECT_GT(width, 0);
+    YFont::ShutdownLibrary();
+    EXPECT_FALSE(YFont::GetSystemFonts().empty());
+    EXPECT_EQ(YStyleBase::Default().GetControlFont(3, control, 0), font);
+    EXPECT_EQ(font->GetTextWidth(label), width);
 }
 
 } // namespace

@@ -41,6 +41,9 @@ struct GraphFixture {
         editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
         editor->size = {447, 323};
         editor->LayoutPlotArea();
+        // Wider by whatever more than 36 pixels the y labels take.
+        editor->size.x += editor->GetPlotRect().x1 - 41;
+        editor->LayoutPlotArea();
         editor->AddGraph(&graph, true);
         envelope().OnPointChanged.ConnectMethod(&heard, &Announcements::OnChanged);
         heard.lock = &lock;

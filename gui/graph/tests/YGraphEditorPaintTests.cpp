@@ -42,6 +42,9 @@ struct PaintFixture {
         editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
         editor->size = {width + 46, height + 22};
         editor->LayoutPlotArea();
+        // Wider by whatever more than 36 pixels the y labels take.
+        editor->size.x += editor->GetPlotRect().x1 - 41;
+        editor->LayoutPlotArea();
         bitmap = YBitmap(editor->size.x, editor->size.y);
     }
     ~PaintFixture() { delete editor; }

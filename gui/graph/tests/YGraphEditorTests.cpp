@@ -70,6 +70,9 @@ struct EditorFixture {
         auto* made = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
         made->size = {447, 323};
         made->LayoutPlotArea();
+        // Wider by whatever more than 36 pixels the y labels take.
+        made->size.x += made->GetPlotRect().x1 - (5 + 36);
+        made->LayoutPlotArea();
         editors.push_back(made);
         return made;
     }
@@ -182,8 +185,9 @@ TEST(YGraphEditorTests, MappingRoundTripsAndSurvivesTinyPlots) {
     EditorFixture f;
     YGraphEditor& e = *f.editor;
     const YRect plot = e.GetPlotRect();
-    EXPECT_EQ(plot.x1, 5 + 36);
-    EXPECT_EQ(plot.x2, 446 - 5);
+    EXPECT_GE(plot.x1, 5 + 36);
+    EXPECT_EQ(plot.x2 - plot.x1, 400);
+    EXPECT_EQ(plot.x2, e.size.x - 1 - 5);
     EXPECT_EQ(plot.y1, 5);
     EXPECT_EQ(plot.y2, 322 - 5 - 12);
     for (double u : {0.0, 0.25, 0.5, 1.0}) EXPECT_NEAR(e.FractionOfColumn(e.ColumnOfFraction(u)), u, 1e-12);
@@ -192,7 +196,7 @@ TEST(YGraphEditorTests, MappingRoundTripsAndSurvivesTinyPlots) {
     EXPECT_DOUBLE_EQ(e.ColumnOfFraction(1), plot.x2);
 
     // A one-pixel or empty plot maps every pixel to the view start, no NaN.
-    for (YPoint size : {YPoint{5 + 36 + 5 + 1, 40}, YPoint{10, 10}, YPoint{0, 0}}) {
+    for (YPoint size : {YPoint{plot.x1 + 5 + 1, 40}, YPoint{10, 10}, YPoint{0, 0}}) {
         e.size = size;
         e.LayoutPlotArea();
         EXPECT_TRUE(std::isfinite(e.FractionOfColumn(100))) << size.x;

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/YException.h"
 #include "graphics/YDrawer.h"
+#include "graphics/YFont.h"
 #include "gui/core/YGUIBasics.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/core/YWindows.h"
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YMarkerLineGraph.h"
@@ -165,5 +168,64 @@ TEST(YGraphEditorWindowTests, AltDragWheelAndKeysMoveTheViewUnderXTest) {
         f.host.Button(4, false);
         f.host.Pump(2000, [&] { return e.ViewEndX() - e.ViewStartX() < span - 1e-6; });
         EXPECT_NEAR(e.ViewEndX() - e.ViewStartX(), span * 0.8, 1e-6) << path;
+    }
+}
+
+// The y labels keep to one line (the painter wraps a text wider than its
+// band): the band takes the widest end label when the usual 36 pixels are
+// too few, on both sides, and a label that fails takes no room.
+TEST(YGraphEditorWindowTests, TheWidestYLabelFitsItsBandOnOneLine) {
+    YX11TestHost host{400, 240};
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui(0);
+    auto spaced = [](YString& text, YGraphEditor&, double value) {
+        text = YString::FromReal(100 * value, 1);
+        text.Append(YString::Static(" %"));
+    };
+    auto failing = [](YString&, YGraphEditor&, double) { ThrowYException(YString::FromUtf8("no label")); };
+    struct Case {
+        const char* name;
+        YGraphEditor::LabelFunction label;
+        const char* widest; // null: the usual band
+    };
+    for (const Case& c : {Case{"GraphEditorPercentLabels", nullptr, "100.0%"},
+                          Case{"GraphEditorSpacedLabels", spaced, "100.0 %"},
+                          Case{"GraphEditorFailingLabels", failing, nullptr}}) {
+        auto* window = new YControl(gui.module.GetContextControl(), YString::FromUtf8("window"));
+        window->size = {400, 240};
+        auto* editor = new YGraphEditor(window, YString::FromUtf8("graph"));
+        editor->position = {0, 0};
+        editor->SetSize(400, 240);
+        editor->unitsColour = 0xFFC0C0C0u;
+        editor->gridColour = 0x60808080u;
+        editor->flags |= YGraphEditor::kLabelsY | YGraphEditor::kLabelsY2;
+        editor->SetYLabelFunction(c.label);
+        editor->SetY2LabelFunction(c.label);
+        SweepGraph sweep;
+        sweep.ownColour = 0xFFE07020u;
+        editor->AddGraph(&sweep, false);
+        window->CreateNativeWindow(YString::FromUtf8("Graph"), false, {}, window->size, nullptr, true);
+        ASSERT_TRUE(window->SetHostParent(host.Window()));
+        window->ShowWindow();
+        window->Relayout();
+        host.Pump(3000, [&] { return sweep.paints > 0; });
+        host.SaveScreenshot(host.Capture(), c.name);
+        const YRect plot = editor->GetPlotRect();
+        const YRect area = editor->GetAxesArea();
+        // The bands: from the control's edge to 4 pixels off the plot.
+        const int32_t left = plot.x1 - 4 - area.x1 + 1, right = area.x2 - (plot.x2 + 4) + 1;
+        const int32_t usual = 5 + editor->GetStyle()->ScaleX(36) - 4 + 1;
+        if (c.widest) {
+            YFont* font = editor->GetStyleInstance().GetControlFont(YGraphEditor::kLabelFont, *editor, 0);
+            ASSERT_NE(font, nullptr) << "the style's label font has a face whatever ran before";
+            const int32_t widest = font->GetTextWidth(YString::FromUtf8(c.widest));
+            EXPECT_GT(widest, usual) << c.name << ": wider than the usual band";
+            EXPECT_GE(left, widest) << c.name;
+            EXPECT_GE(right, widest) << c.name;
+        } else {
+            EXPECT_EQ(left, usual) << c.name;
+            EXPECT_EQ(right, usual) << c.name;
+        }
+        delete window;
     }
 }

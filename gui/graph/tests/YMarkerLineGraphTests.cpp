@@ -32,9 +32,13 @@ uint32_t RedBlended(uint32_t alpha) {
 struct MarkerFixture {
     MarkerFixture() {
         editor = new YGraphEditor(gui.module.GetContextControl(), YString::FromUtf8("graph"));
-        // A plot from column 41 to 440: x value v (0..1) at 41 + 399 v.
+        // A plot 400 columns wide from left: x value v (0..1) at left + 399 v.
         editor->size = {446, 122};
         editor->LayoutPlotArea();
+        // Wider by whatever more than 36 pixels the y labels take.
+        editor->size.x += editor->GetPlotRect().x1 - 41;
+        editor->LayoutPlotArea();
+        left = editor->GetPlotRect().x1;
         marker.ownColour = 0xFFFF0000u;
         marker.alphaFactor = 1.0f;
         editor->AddGraph(&marker, false);
@@ -54,6 +58,7 @@ struct MarkerFixture {
     YGraphEditor* editor;
     YMarkerLineGraph marker;
     YBitmap bitmap;
+    int32_t left = 41;
 };
 
 } // namespace YMarkerLineGraphTestsDetail
@@ -70,7 +75,7 @@ TEST(YMarkerLineGraphTests, GlowLinesFadeByTheirDistance) {
     f.marker.RightGlow = 1;
     f.marker.Position = 0.5;
     f.Paint();
-    const int32_t ix = int32_t(std::rint(0.5 * 399 + 41));
+    const int32_t ix = int32_t(std::rint(0.5 * 399 + f.left));
     EXPECT_EQ(f.RedAt(ix), 255u);
     EXPECT_EQ(f.RedAt(ix - 1), RedBlended(255 / 2));
     EXPECT_EQ(f.RedAt(ix - 2), RedBlended(255 / 3));
@@ -87,31 +92,31 @@ TEST(YMarkerLineGraphTests, EdgesCountAndTheBeforePaintEvent) {
     mover.target = 0.5;
     f.Paint();
     EXPECT_EQ(mover.calls, 1);
-    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.5 * 399 + 41))), 0u);
+    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.5 * 399 + f.left))), 0u);
 
     f.marker.Count = 1;
     struct Case {
         double position;
-        int32_t column;
+        int32_t column; // from the plot's left
     };
-    for (const Case& c : {Case{0, 41}, Case{1, 440}, Case{0.75, 340}}) {
+    for (const Case& c : {Case{0, 0}, Case{1, 399}, Case{0.75, 299}}) {
         mover.target = c.position;
         f.Paint();
-        EXPECT_EQ(f.RedAt(c.column), 255u) << c.position;
+        EXPECT_EQ(f.RedAt(f.left + c.column), 255u) << c.position;
     }
     for (double outside : {-1e-9, 1 + 1e-9}) {
         mover.target = outside;
         f.Paint();
-        EXPECT_EQ(f.RedAt(41), 0u) << outside;
-        EXPECT_EQ(f.RedAt(440), 0u) << outside;
+        EXPECT_EQ(f.RedAt(f.left), 0u) << outside;
+        EXPECT_EQ(f.RedAt(f.left + 399), 0u) << outside;
     }
     // An external position wins over Position.
     const double external = 0.25;
     f.marker.PositionSource = &external;
     f.Paint();
-    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.25 * 399 + 41))), 255u);
+    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.25 * 399 + f.left))), 255u);
     // An empty range draws nothing.
     f.editor->maxX = f.editor->minX;
     f.Paint();
-    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.25 * 399 + 41))), 0u);
+    EXPECT_EQ(f.RedAt(int32_t(std::rint(0.25 * 399 + f.left))), 0u);
 }
