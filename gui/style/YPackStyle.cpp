@@ -9,6 +9,19 @@
 
 namespace {
 
+// Runs one step of a style load; a failure other than the framework's own is
+// reported, and either way the caller falls back.
+template <class Step> bool Succeeds(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const YException&) {
+    } catch (...) {
+        ReportSystemException("Load style");
+    }
+    return false;
+}
+
 const YString& Neon() {
     static const YString name("Neon");
     return name;
@@ -52,14 +65,11 @@ bool IsPlainStyleName(const YString& name) {
 }
 
 bool YPackStyle::TryLoadFile(const YString& path) {
-    try {
-        YFileStream file(path, YFileStream::kRead);
-        LoadResources(file);
+    if (Succeeds([&] {
+            YFileStream file(path, YFileStream::kRead);
+            LoadResources(file);
+        }))
         return true;
-    } catch (const YException&) {
-    } catch (...) {
-        ReportSystemException("Load style");
-    }
     DropResources();
     return false;
 }
@@ -121,13 +131,7 @@ void YPackStyle::LoadSettings(const YXMLItem& settings) {
 }
 
 bool YPackStyle::TryApplySettings(const YXMLItem& settings) {
-    try {
-        YStyle::LoadSettings(settings);
-        return true;
-    } catch (const YException&) {
-    } catch (...) {
-        ReportSystemException("Load style");
-    }
+    if (Succeeds([&] { YStyle::LoadSettings(settings); })) return true;
     DropResources();
     return false;
 }

@@ -210,14 +210,18 @@ inline void YSaturator::PlanShape(int32_t n) noexcept {
     shaper.SetShape(shape, t * t, true, antialiased);
 }
 
-inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
-    YSaturatorBlock& b = block;
-    b.Reset();
+inline void YSaturator::StartBlockRamps() noexcept {
+    block.Reset();
     ramps.SetGlideLength(configuration.controlGridLength);
     if (configuration.processingFlags.load(std::memory_order_relaxed) &
         YProcessingConfiguration::ProcessingFlags::kTransportStarted)
         ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
                     parameters.EvenHarmonics().GetCurrentValue());
+}
+
+inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
+    YSaturatorBlock& b = block;
+    StartBlockRamps();
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = compander.IsOn();
     if (variant.hasCompander && !compander.IsBuiltFrom(YSaturatorCompander::CurrentKey(
@@ -326,12 +330,7 @@ void YSaturator::FollowControlsAsleep(int32_t n) {
     if (n <= 0 || IsModulationMode() || std::min(configuration.processingChannelCount, own.Count()) <= 0)
         return;
     YSaturatorBlock& b = block;
-    b.Reset();
-    ramps.SetGlideLength(configuration.controlGridLength);
-    if (configuration.processingFlags.load(std::memory_order_relaxed) &
-        YProcessingConfiguration::ProcessingFlags::kTransportStarted)
-        ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
-                    parameters.EvenHarmonics().GetCurrentValue());
+    StartBlockRamps();
     ramps.RampMixAndGain(b, parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
                          variant.normal, n);
     const int32_t shape =

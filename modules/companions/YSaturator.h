@@ -132,6 +132,9 @@ private:
     // steps are inline, defined where the block runs: their calls showed at
     // small blocks.
     inline void PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept;
+    // A block's ramps afresh, started over at the present values when the
+    // transport has just started: the same for a processed and a slept block.
+    inline void StartBlockRamps() noexcept;
     // The shaper's shape and even-harmonics ramp of the block.
     inline void PlanShape(int32_t n) noexcept;
     // The saturation of a block: everything but the output gain.
