@@ -93,7 +93,7 @@ int32_t YMemoryStream::ReadLine(char* buffer, int32_t capacity) {
         buffer[stored++] = char(byte);
     }
     buffer[stored] = 0;
-    // A full buffer is a piece of a longer line, even when the data end
+    // A full buffer is a fragment of a longer line, even when the data end
     // with it: the next call answers the end.
     return stored == capacity - 1 ? 1 : 0;
 }

@@ -110,7 +110,7 @@ void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t sampl
     YSubBlockState& state = self.road.subBlockState;
     state.TakeTransport(transport);
     self.transport.SetLastBlockLength(samples);
-    // Once per host block: a member is stepped piece by piece of its
+    // Once per host block: a member is stepped stretch by stretch of its
     // parent's, and what the activity follows changes only between blocks.
     const YAudioPlugin* parent = self.GetParent();
     if (!parent || parent->transport.GetSubBlockOffset() == 0) self.UpdateActivity();

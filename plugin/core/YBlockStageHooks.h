@@ -48,20 +48,20 @@ public:
     virtual void UpdateSleepPermission();
     // A block the plug-in sleeps through, samples long at the rate of its
     // inputs: the transport follows transport, and the control-rate work
-    // moves as a processed block of silence would move it, piece by piece
+    // moves as a processed block of silence would move it, stretch by stretch
     // between the points of the control grid (at each point the modulators,
-    // on the silent cell that ended there; for each piece the
+    // on the silent cell that ended there; for each stretch the
     // multiparameters, the arpeggiator, the members and the plug-in's own
     // glides), so that the plug-in wakes where it would stand had it stayed
     // awake. Audio thread, the processing and ramp locks held shared; never
     // allocates or waits.
     void StepAsleep(const YTransportInfo& transport, int32_t samples);
-    // The members' part of a piece of StepAsleep: start is the plug-in's
-    // transport at the piece's start, samples at its processing rate. None
+    // The members' share of a stretch of StepAsleep: start is the plug-in's
+    // transport at the stretch's start, samples at its processing rate. None
     // in the base.
     virtual void StepMembersAsleep(const YTransportInfo& /*start*/, int32_t /*samples*/) {}
     // A module's own glides towards the values it was last given, moved on
-    // by a piece of samples as its processing would move them. None in the
+    // by a stretch of samples as its processing would move them. None in the
     // base.
     virtual void FollowControlsAsleep(int32_t /*samples*/) {}
 

@@ -75,7 +75,7 @@ TEST(YMemoryStreamTests, ReadLineKeepsZeroBytesAndEndsAtTheData) {
         {std::string("x\r\ny"), 256, {{"x", 0}, {"y", 0}, {"", 2}}},
         {std::string("abcde\n"), 4, {{"abc", 1}, {"de", 0}, {"", 2}}},
         {std::string("abc\n"), 4, {{"abc", 1}, {"", 0}, {"", 2}}},
-        // Filling the buffer at the end of the data is still a piece.
+        // Filling the buffer at the end of the data is still a fragment.
         {std::string("abc"), 4, {{"abc", 1}, {"", 2}}},
         {std::string("a\0b\nc", 5), 256, {{std::string("a\0b", 3), 0}, {"c", 0}, {"", 2}}},
         {std::string("\r\r"), 256, {{"", 0}, {"", 2}}},
