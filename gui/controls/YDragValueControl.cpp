@@ -56,6 +56,7 @@ void YDragValueControl::SetValueObject(YValueBase* newValue, bool own) {
     YValueControl::SetValueObject(newValue, own);
     UpdateUnitsPerStep();
     remainder = 0;
+    steppedPosition = kNoPosition;
 }
 
 bool YDragValueControl::HoldsCapture() const {
@@ -68,6 +69,7 @@ void YDragValueControl::StartDrag(YPoint at) {
     dragFlags |= kDragging;
     anchor = at;
     remainder = 0;
+    steppedPosition = kNoPosition;
     if (value) startPosition = value->GetNormalized();
 }
 
@@ -83,7 +85,15 @@ void YDragValueControl::DragTo(YPoint at, const YInputEvent& event) {
     const bool fine = (event.Modifiers & kModifierCtrl) || (event.Modifiers & kModifierMiddle) ||
                       Has(YControlFlag::MiddlePressed);
     if (unitsPerStep == 1 && !fine) steps *= (dragFlags & kHalfSpeed) ? 2 : 4;
-    if (steps != 0 && value) AfterEdit(value->Increment(steps, 0));
+    if (steps != 0 && value) {
+        // The step goes on from where the last one left the value, not from
+        // an older value put back since: that step would be lost.
+        const bool restored = !std::isnan(steppedPosition) && value->GetNormalized() != steppedPosition &&
+                              value->SetNormalized(steppedPosition);
+        const bool stepped = value->Increment(steps, 0);
+        steppedPosition = value->GetNormalized();
+        AfterEdit(restored || stepped);
+    }
     if (at == anchor) return;
     // The pointer goes back to the anchor, so that a drag never runs into
     // the screen's edge; where that cannot be, the anchor follows.
@@ -137,6 +147,8 @@ int32_t YDragValueControl::OnEvent(YInputEvent& event) {
     const bool alt = (event.Modifiers & kModifierAlt) != 0;
     const bool shift = (event.Modifiers & kModifierShift) != 0;
     const bool textEntry = (valueFlags & kTextEntry) != 0;
+    // Keys, the wheel and the buttons change the value themselves.
+    if (event.Type != kMouseMove) steppedPosition = kNoPosition;
     switch (event.Type) {
     case kLeftDown:
         EndDrag();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 
 #include "gui/controls/YValueControl.h"
 
@@ -9,7 +10,8 @@
 // it, Home and End go to the ends, Escape or Backspace in mid-drag go back
 // to the value of the press, Alt with a press and a release measures a tap,
 // Shift+click or a double-click asks for text entry, and the right button
-// resets the value or opens its menu. A relative drag puts the pointer back
+// resets the value or opens its menu. Each drag step goes on from where the
+// previous one left the value. A relative drag puts the pointer back
 // on the point it measures from, except for touch input, in tablet mode and
 // where the window system refuses the warp.
 // Threads: the GUI thread.
@@ -42,6 +44,13 @@ public:
     double startPosition = 0;
 
 private:
+    // The normalized value the drag's last step left; NaN before its first
+    // step and after any other input. A value moved back since (a host that
+    // hands the plug-in's edits back to it a block late) goes back there
+    // before the next step, which would otherwise lose the moves between.
+    static constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+    double steppedPosition = kNoPosition;
+
     void StartDrag(YPoint at);
     void DragTo(YPoint at, const YInputEvent& event);
     // Drag units per step for the value's step count.

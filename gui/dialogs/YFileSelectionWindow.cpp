@@ -332,8 +332,8 @@ void YFileSelectionWindow::SelectFileName(const YString& name, bool fromState) {
         selector->Clear(YControlFlag::EnableSaveState);
     else
         selector->Set(YControlFlag::EnableSaveState);
-    // A remembered name whose file has gone since is not offered again.
-    if (fromState && index < 0) return;
+    // The name is offered whether or not a listed file has it: one typed
+    // and never saved, one of another folder or of a file the filter hides.
     if (IsSaveMode()) FillFileNameField(name);
 }
 

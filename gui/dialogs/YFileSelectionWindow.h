@@ -48,6 +48,8 @@ public:
     YString GetChosenPath();
 
     void UpdateFilter();
+    // Selects the listed file of that name, if there is one; in save mode
+    // the name field shows the name either way.
     void SelectFileName(const YString& name, bool fromState);
     void TakeSelectedFileName();
     // path is below the tree's root or absolute; a folder that does not

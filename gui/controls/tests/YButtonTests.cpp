@@ -102,9 +102,11 @@ TEST_F(YButtonTests, AClickIsAReleaseOverTheButtonThatWasPressedOnIt) {
     EXPECT_EQ(ClickCount(), 0);
 }
 
-// The release of a press is laid out again, as no longer pressed: under the
-// built-in style, whose pressed buttons have their content a pixel lower,
-// the content stands where it stood before the click.
+// The release of a press lays the button out again, as no longer pressed.
+// Under the built-in style a pressed button's content lies a pixel lower:
+// a layout in the middle of a press puts it there and ends the press (the
+// release then neither lays out nor clicks); the next click's press only
+// repaints, and its release puts the content back where it rests.
 TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
     YFont::InitializeLibrary();
     auto style = std::make_unique<YTexturedStyle>();
@@ -116,10 +118,19 @@ TEST_F(YButtonTests, AReleaseLaysTheButtonOutAgain) {
     Show();
     window->Relayout();
     const YRect rest = b->clientRect;
+    const YRect pressed{rest.x1, rest.y1 + 1, rest.x2, rest.y2 + 1};
     // The window's caption and borders lie above and left of its children.
     const YPoint inside{b->totalPosition.x + 40, b->totalPosition.y + 15};
     Send(kLeftDown, inside);
     EXPECT_EQ(b->clientRect, rest) << "a press only repaints";
+    window->Relayout();
+    EXPECT_EQ(b->clientRect, pressed) << "laid out while held";
+    Send(kLeftUp, inside);
+    EXPECT_EQ(b->clientRect, pressed);
+    EXPECT_EQ(ClickCount(), 0) << "the layout ended the press";
+
+    Send(kLeftDown, inside);
+    EXPECT_EQ(b->clientRect, pressed);
     Send(kLeftUp, inside);
     EXPECT_EQ(b->clientRect, rest) << "the content kept the pressed offset";
     EXPECT_EQ(ClickCount(), 1);

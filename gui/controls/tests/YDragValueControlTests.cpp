@@ -210,6 +210,25 @@ TEST_F(YDragValueControlTests, ADragPutsThePointerBackUnlessTheWarpIsRefusedOrTa
     }
 }
 
+// A host that hands the plug-in's edits back a block late puts an older
+// value back between two moves: the next move goes on from where the drag
+// left the value, so that every move counts once.
+TEST_F(YDragValueControlTests, ADragGoesOnFromItsOwnValueWhateverWasPutBackBetweenMoves) {
+    Send({kLeftDown, {100, 70}});
+    Send({kMouseMove, {100, 60}});
+    control->GetValue()->SetNormalized(0.5);
+    Send({kMouseMove, {100, 60}});
+    EXPECT_NEAR(Value(), 0.5 + 320 * kInc, 1e-9);
+    control->GetValue()->SetNormalized(0.5 + 160 * kInc);
+    Send({kMouseMove, {100, 75}});
+    EXPECT_NEAR(Value(), 0.5 + 240 * kInc, 1e-9);
+    Send({kLeftUp, {100, 75}});
+    control->GetValue()->SetNormalized(0.5);
+    Send({kLeftDown, {100, 70}});
+    Send({kMouseMove, {100, 60}});
+    EXPECT_NEAR(Value(), 0.5 + 160 * kInc, 1e-9) << "a new drag starts from the value as it is";
+}
+
 TEST_F(YDragValueControlTests, AStepRemainderCarriesOverAndTheWindowScaleDividesTheMove) {
     // Four steps: 250 drag units a step, 4 units a pixel.
     int32_t index = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/controls/YButton.h"
@@ -254,8 +255,41 @@ TEST_F(YFileSelectionWindowTests, TheStateRestoresPathNameAndFilterAndClampsTheF
     }
 }
 
-// A name taken from a file goes with the file, deleted in the window or
-// gone before the window opens again remembering it; a typed name stays.
+// A remembered name comes back into "Filename" also when no listed file
+// has it, and selects the file that has it.
+TEST_F(YFileSelectionWindowTests, TheRememberedNameComesBackAlsoWhenNoListedFileHasIt) {
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* name;
+        const char* shown;
+        bool listed;
+    };
+    for (const Case& c : {Case{"a listed file", "Presets", "b.xml", "b", true},
+                          Case{"a file of another folder", "Other", "b.xml", "b", false},
+                          Case{"a name typed and cancelled", "Presets", "draft.xml", "draft", false},
+                          Case{"a file the filter hides", "Presets", "notes.txt", "notes.txt", false}}) {
+        SCOPED_TRACE(c.what);
+        YXMLItem state(YString::Static("state"));
+        for (const auto& [key, text] : {std::pair{"Path", c.path}, std::pair{"FileName", c.name}}) {
+            YVariant v;
+            v.SetText(YString::FromUtf8(text));
+            state.SetAttribute(YHashedString(key), v);
+        }
+        auto window = Open("Remembered", 1, &xml);
+        window->RestoreWindowState(state);
+        EXPECT_EQ(PathField(*window), c.path);
+        EXPECT_EQ(window->GetFileNameField()->GetText().ToUtf8(), c.shown);
+        YFileList& list = window->GetSelector().GetList();
+        const int32_t index = list.GetCurrentIndex();
+        const bool selected = index >= 0 && index < list.Count() &&
+                              list.GetEntry(index)->GetName() == YString::FromUtf8(c.name);
+        EXPECT_EQ(selected, c.listed);
+    }
+}
+
+// A name taken from a file, chosen or remembered, goes with the file when
+// the window deletes it; a typed name stays.
 TEST_F(YFileSelectionWindowTests, ANameTakenFromAFileGoesWhenTheFileIsDeleted) {
     folder.WriteFile("Presets/c.xml", "x");
     YXMLItem state(YString::Static("state"));
@@ -279,10 +313,12 @@ TEST_F(YFileSelectionWindowTests, ANameTakenFromAFileGoesWhenTheFileIsDeleted) {
         window->SelectFileName(YString::Static("c.xml"), false);
         ASSERT_TRUE(window->WriteWindowState(state));
     }
-    fs::remove(folder.PathOf("Presets/c.xml"));
     auto again = Open("Gone", 1, &xml);
     again->RestoreWindowState(state);
-    EXPECT_EQ(PathField(*again), "Presets");
+    ASSERT_EQ(again->GetFileNameField()->GetText().ToUtf8(), "c");
+    dialogs.answer = true;
+    again->GetSelector().GetList().DeleteSelected();
+    ASSERT_FALSE(fs::exists(folder.PathOf("Presets/c.xml")));
     EXPECT_EQ(again->GetFileNameField()->GetText().ToUtf8(), "");
 }
 
