@@ -1,3 +1,79 @@
+# Unity builds of our own. CMake's unity sources include each source by its
+# absolute path, so that a tree in another folder (a clone, a worktree)
+# hashes differently and finds nothing in the compiler cache; ours include
+# them relative to the tree's root, which every target has on its include
+# path. ylib_unity_build(<target>) marks a target; ylib_write_unity_sources()
+# writes the sources of every marked target once all folders added theirs.
+set(YLIB_UNITY_BATCH_SIZE 16)
+function(ylib_unity_build target)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY YLIB_UNITY_TARGETS ${target})
+endfunction()
+
+# Sources that CMake's unity build would leave alone stay out of ours too:
+# another language, generated or outside the tree, or with compile settings
+# of their own.
+function(ylib_unity_candidate target source result)
+    set(${result} FALSE PARENT_SCOPE)
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
+        return()
+    endif()
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" NORMALIZE inTree)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE inBuild)
+    if(NOT inTree OR inBuild)
+        return()
+    endif()
+    foreach(property GENERATED HEADER_FILE_ONLY SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS
+                     COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+        if(value AND NOT value STREQUAL "NOTFOUND")
+            return()
+        endif()
+    endforeach()
+    set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+function(ylib_write_unity_sources)
+    get_property(targets GLOBAL PROPERTY YLIB_UNITY_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(sourceDir ${target} SOURCE_DIR)
+        get_target_property(binaryDir ${target} BINARY_DIR)
+        set(kept)
+        set(batch)
+        set(count 0)
+        set(index 0)
+        foreach(source IN LISTS sources)
+            set(path "${source}")
+            if(NOT path MATCHES "^\\$<")
+                cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${sourceDir}" NORMALIZE)
+            endif()
+            ylib_unity_candidate(${target} "${path}" candidate)
+            if(NOT candidate)
+                list(APPEND kept "${source}")
+                continue()
+            endif()
+            cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
+            string(APPEND batch "#include \"${path}\"\n")
+            math(EXPR count "${count} + 1")
+            if(count EQUAL YLIB_UNITY_BATCH_SIZE)
+                set(file "${binaryDir}/unity/${target}/unity_${index}.cpp")
+                file(CONFIGURE OUTPUT "${file}" CONTENT "${batch}" @ONLY)
+                list(APPEND kept "${file}")
+                set(batch)
+                set(count 0)
+                math(EXPR index "${index} + 1")
+            endif()
+        endforeach()
+        if(count GREATER 0)
+            set(file "${binaryDir}/unity/${target}/unity_${index}.cpp")
+            file(CONFIGURE OUTPUT "${file}" CONTENT "${batch}" @ONLY)
+            list(APPEND kept "${file}")
+        endif()
+        set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+    endforeach()
+endfunction()
+
 # ylib_library(<name> SOURCES ... [DEPENDS ...])
 # One static library per folder; includes are rooted at the repository.
 function(ylib_library name)
@@ -12,7 +88,7 @@ function(ylib_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    ylib_unity_build(${name})
 endfunction()
 
 # A test source starts threads when it names one of these; such sources go to
@@ -60,7 +136,7 @@ function(ylib_test_binary name)
     # Tests check behaviour, not speed: they build at YLIB_TEST_OPTIMIZE (the
     # libraries and kernels keep their own flags).
     target_compile_options(${name} PRIVATE ${YLIB_TEST_OPTIMIZE})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    ylib_unity_build(${name})
     if("threads" IN_LIST ARG_LABELS)
         # The paced suites run alone: they count what a host's audio thread,
         # kept to real time, hears while loads run on another thread, and a

@@ -630,21 +630,25 @@ void YNodeReleaseBatch::Flush() noexcept {
 
 namespace YBufferDetail {
 
-constinit YLibraryGlobal<YBufferPool> bufferPoolHolder;
-constinit YBufferPool& bufferPool = bufferPoolHolder.Get();
+// Made on first use, so that every static object holding buffers is
+// destroyed before it.
+YBufferPool& BufferPool() noexcept {
+    static YLibraryGlobal<YBufferPool> pool;
+    return pool.Get();
+}
 
 } // namespace YBufferDetail
 
 YBufferPool& GetBufferPool() noexcept {
-    return YBufferDetail::bufferPool;
+    return YBufferDetail::BufferPool();
 }
 
 YBuffer* AllocateBuffer() {
-    return new (YBufferDetail::bufferPool.Allocate()) YBuffer();
+    return new (YBufferDetail::BufferPool().Allocate()) YBuffer();
 }
 
 void ReleaseBuffer(YBuffer* header) noexcept {
     if (!header) return;
     header->~YBuffer();
-    YBufferDetail::bufferPool.Release(header);
+    YBufferDetail::BufferPool().Release(header);
 }

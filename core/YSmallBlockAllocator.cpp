@@ -63,12 +63,17 @@ struct BlockList {
     }
 };
 
-// Constant-initialised, so the lists exist before any static initialiser
-// asks for a block and are torn down after every dynamically built object.
-constinit YLibraryGlobal<BlockList[kSmallBlockClassCount]> classListsHolder;
-constinit BlockList (&classLists)[kSmallBlockClassCount] = classListsHolder.Get();
-constinit YLibraryGlobal<BlockList> largeListHolder;
-constinit BlockList& largeList = largeListHolder.Get();
+// Made on first use, so that every static object holding blocks is
+// destroyed before them.
+using ClassLists = BlockList[kSmallBlockClassCount];
+ClassLists& ClassListsOf() noexcept {
+    static YLibraryGlobal<ClassLists> lists;
+    return lists.Get();
+}
+BlockList& LargeList() noexcept {
+    static YLibraryGlobal<BlockList> list;
+    return list.Get();
+}
 
 void* AllocateBuffer(std::size_t bytes) {
     std::size_t rounded = (bytes + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
@@ -94,13 +99,13 @@ int32_t ClassSize(int32_t classIndex) noexcept {
 }
 
 YSmallBlock* AllocateLarge(int32_t size) {
-    std::lock_guard<std::mutex> guard(largeList.lock);
-    YSmallBlock* block = largeList.first;
+    std::lock_guard<std::mutex> guard(LargeList().lock);
+    YSmallBlock* block = LargeList().first;
     if (block == nullptr) return NewBlock(size, -1);
     YSmallBlock* largest = block;
     for (; block != nullptr; block = block->next) {
         if (block->size >= size) {
-            largeList.Unlink(block);
+            LargeList().Unlink(block);
             return block;
         }
         if (block->size > largest->size) largest = block;
@@ -108,7 +113,7 @@ YSmallBlock* AllocateLarge(int32_t size) {
     // No block is big enough: enlarge the biggest, keeping its content.
     void* buffer = AllocateBuffer(std::size_t(size));
     std::memcpy(buffer, largest->buffer, std::size_t(largest->size));
-    largeList.Unlink(largest);
+    LargeList().Unlink(largest);
     std::free(largest->buffer);
     largest->buffer = buffer;
     largest->size = size;
@@ -120,7 +125,7 @@ YSmallBlock* AllocateLarge(int32_t size) {
 YSmallBlock* AllocateSmallBlock(int32_t size) {
     if (size > kSmallBlockLargest) return YSmallBlockPools::AllocateLarge(size);
     int32_t classIndex = YSmallBlockPools::ClassOf(size);
-    YSmallBlockPools::BlockList& list = YSmallBlockPools::classLists[classIndex];
+    YSmallBlockPools::BlockList& list = YSmallBlockPools::ClassListsOf()[classIndex];
     std::lock_guard<std::mutex> guard(list.lock);
     if (YSmallBlock* block = list.first) {
         list.Unlink(block);
@@ -131,17 +136,18 @@ YSmallBlock* AllocateSmallBlock(int32_t size) {
 
 void FreeSmallBlock(YSmallBlock* block) noexcept {
     if (block == nullptr) return;
-    YSmallBlockPools::BlockList& list =
-        block->classIndex < 0 ? YSmallBlockPools::largeList : YSmallBlockPools::classLists[block->classIndex];
+    YSmallBlockPools::BlockList& list = block->classIndex < 0
+                                            ? YSmallBlockPools::LargeList()
+                                            : YSmallBlockPools::ClassListsOf()[block->classIndex];
     std::lock_guard<std::mutex> guard(list.lock);
     list.PushFront(block);
 }
 
 void ReleaseSmallBlockPools() noexcept {
-    for (YSmallBlockPools::BlockList& list : YSmallBlockPools::classLists) {
+    for (YSmallBlockPools::BlockList& list : YSmallBlockPools::ClassListsOf()) {
         std::lock_guard<std::mutex> guard(list.lock);
         list.Release();
     }
-    std::lock_guard<std::mutex> guard(YSmallBlockPools::largeList.lock);
-    YSmallBlockPools::largeList.Release();
+    std::lock_guard<std::mutex> guard(YSmallBlockPools::LargeList().lock);
+    YSmallBlockPools::LargeList().Release();
 }

@@ -12,6 +12,7 @@
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YTestPaths.h"
 
 YX11TestHost::YX11TestHost(int32_t width, int32_t height) {
     display = X11Display::Open();
@@ -41,14 +42,8 @@ YBitmap YX11TestHost::Capture() const {
 }
 
 void YX11TestHost::SaveScreenshot(const YBitmap& capture, const std::string& name) const {
-#ifdef YLIB_SCREENSHOTS
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    const std::string path = std::string(YLIB_SCREENSHOTS) + "/" + name + ".png";
+    const std::string path = YTestScreenshotPath(name + ".png");
     SaveBitmapAsPNG(capture, YString::FromUtf8(path));
-#else
-    (void)capture;
-    (void)name;
-#endif
 }
 
 void YX11TestHost::Pump(int32_t milliseconds, const std::function<bool()>& done) const {

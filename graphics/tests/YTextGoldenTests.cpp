@@ -13,6 +13,7 @@
 #include "graphics/YTextLayout.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/streams/YFileStream.h"
+#include "testing/YTestPaths.h"
 
 namespace YTextGoldenTestsDetail {
 
@@ -62,12 +63,12 @@ TEST(YTextGoldenTests, AlignmentsMatchTheGoldenImage) {
             PaintPanel(card, (2 * i + 1) * kPanelHeight, font, YRect{80, 4, 159, kPanelHeight - 5},
                        alignments[i]);
         }
-        std::filesystem::create_directories(YLIB_SCREENSHOTS);
-        SaveBitmapAsPNG(card, YString::Static(YLIB_SCREENSHOTS "/TextLayout.png"));
+        SaveBitmapAsPNG(card, YString::FromUtf8(YTestScreenshotPath("TextLayout.png")));
 
         YBitmap golden;
-        ASSERT_NO_THROW(LoadPNGFile(golden, YString::Static(YLIB_GRAPHICS_TEST_DATA "/TextLayout.png")))
-            << "no golden image; look at " YLIB_SCREENSHOTS "/TextLayout.png";
+        ASSERT_NO_THROW(
+            LoadPNGFile(golden, YString::FromUtf8(YTestSourcePath("graphics/tests/data/TextLayout.png"))))
+            << "no golden image; look at " << YTestScreenshotPath("TextLayout.png");
         ASSERT_EQ(golden.GetWidth(), card.GetWidth());
         ASSERT_EQ(golden.GetHeight(), card.GetHeight());
         int64_t differing = 0;
@@ -79,7 +80,7 @@ TEST(YTextGoldenTests, AlignmentsMatchTheGoldenImage) {
                     break;
                 }
         }
-        EXPECT_LE(differing, card.GetPixelCount() / 200) << "see " YLIB_SCREENSHOTS "/TextLayout.png";
+        EXPECT_LE(differing, card.GetPixelCount() / 200) << "see " << YTestScreenshotPath("TextLayout.png");
     }
     YFont::ShutdownLibrary();
 }

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLibraryGlobal.h"
+#include "core/YSmallBlockAllocator.h"
 #include "io/text/YTextEncoding.h"
 #include "runtime/YEvent.h"
 
@@ -33,11 +34,16 @@ YGlobalRegistry& YGlobalRegistry::Get() {
 YGlobalRegistry::YGlobalRegistry() {
     // Static objects that the teardown below still uses are made first, so
     // that they are destroyed after it: the event lists and queue (the
-    // workers' events detach from them) and the encodings.
+    // workers' events detach from them), the encodings, and the pools that
+    // the tables and the resource library give their nodes and blocks back to.
     YEventLock();
     YPendingEventQueue::Global();
     { YEventReceiver makesTheDispatchList; }
     YTextEncoding::Find(YString());
+    GetXMLItemPool();
+    GetXMLAttributePool();
+    GetBufferPool();
+    ReleaseSmallBlockPools();
 }
 
 YGlobalRegistry::~YGlobalRegistry() {

@@ -13,10 +13,16 @@ static_assert(sizeof(YXMLAttribute) <= kXMLAttributeNodeSize, "an attribute must
 
 namespace YXMLItemDetail {
 
-constinit YLibraryGlobal<YXMLItemPool> itemPoolHolder;
-constinit YXMLItemPool& itemPool = itemPoolHolder.Get();
-constinit YLibraryGlobal<YXMLAttributePool> attributePoolHolder;
-constinit YXMLAttributePool& attributePool = attributePoolHolder.Get();
+// Made on first use, so that every static object holding items is destroyed
+// before them (the global registry makes them before itself).
+YXMLItemPool& ItemPool() noexcept {
+    static YLibraryGlobal<YXMLItemPool> pool;
+    return pool.Get();
+}
+YXMLAttributePool& AttributePool() noexcept {
+    static YLibraryGlobal<YXMLAttributePool> pool;
+    return pool.Get();
+}
 
 // The item after current in document order, staying inside root's subtree;
 // null after the last one. Lets whole subtrees be walked without recursion.
@@ -61,40 +67,40 @@ YXMLAttribute* AppendAttributeCopy(YXMLAttributeList& list, const Name& name, co
 } // namespace YXMLItemDetail
 
 YXMLItemPool& GetXMLItemPool() noexcept {
-    return YXMLItemDetail::itemPool;
+    return YXMLItemDetail::ItemPool();
 }
 
 YXMLAttributePool& GetXMLAttributePool() noexcept {
-    return YXMLItemDetail::attributePool;
+    return YXMLItemDetail::AttributePool();
 }
 
 // Default-initialised, not value-initialised: every member has its own
 // initialiser, so zero-filling the node first would only cost time.
 YXMLAttribute* AllocateXMLAttribute() {
-    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute;
+    return new (YXMLItemDetail::AttributePool().Allocate()) YXMLAttribute;
 }
 
 YXMLAttribute* AllocateXMLAttribute(const YHashedString& name) {
-    void* memory = YXMLItemDetail::attributePool.Allocate();
+    void* memory = YXMLItemDetail::AttributePool().Allocate();
     try {
         return new (memory) YXMLAttribute(name);
     } catch (...) {
-        YXMLItemDetail::attributePool.Release(memory);
+        YXMLItemDetail::AttributePool().Release(memory);
         throw;
     }
 }
 
 YXMLAttribute* AllocateXMLAttribute(YXMLSharedName<YHashedString> name) {
-    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute(std::move(name));
+    return new (YXMLItemDetail::AttributePool().Allocate()) YXMLAttribute(std::move(name));
 }
 
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
     node->~YXMLAttribute();
-    YXMLItemDetail::attributePool.Release(node);
+    YXMLItemDetail::AttributePool().Release(node);
 }
 
 YXMLItem* AllocateXMLItem() {
-    return new (YXMLItemDetail::itemPool.Allocate()) YXMLItem;
+    return new (YXMLItemDetail::ItemPool().Allocate()) YXMLItem;
 }
 
 void ReleaseXMLItem(YXMLItem* item) noexcept {
@@ -244,8 +250,8 @@ void YXMLItemList::Clear(bool keepItems) noexcept {
     // subitems are spliced in front of the rest of the chain before the item
     // is released, so a tree of any depth goes without recursion. The nodes
     // go back to the pools by the block, a whole tree under a few locks.
-    YNodeReleaseBatch itemNodes(YXMLItemDetail::itemPool);
-    YNodeReleaseBatch attributeNodes(YXMLItemDetail::attributePool);
+    YNodeReleaseBatch itemNodes(YXMLItemDetail::ItemPool());
+    YNodeReleaseBatch attributeNodes(YXMLItemDetail::AttributePool());
     YXMLSharedName<YString>::ReleaseBatch itemNames;
     YXMLSharedName<YHashedString>::ReleaseBatch attributeNames;
     while (item) {
@@ -319,7 +325,7 @@ void YXMLItem::ClearContents() noexcept {
 void YXMLItem::Delete() noexcept {
     if (parent) parent->subItems.Unlink(this, true);
     this->~YXMLItem();
-    YXMLItemDetail::itemPool.Release(this);
+    YXMLItemDetail::ItemPool().Release(this);
 }
 
 void YXMLItem::ClearSubItems() noexcept {
@@ -441,12 +447,12 @@ YXMLItem& YXMLItem::GetOrAddSubItem(const YString& itemName) {
 }
 
 YXMLItem& YXMLItem::AddSubItem(const YString& itemName) {
-    void* node = YXMLItemDetail::itemPool.Allocate();
+    void* node = YXMLItemDetail::ItemPool().Allocate();
     YXMLItem* item;
     try {
         item = new (node) YXMLItem(itemName);
     } catch (...) {
-        YXMLItemDetail::itemPool.Release(node);
+        YXMLItemDetail::ItemPool().Release(node);
         throw;
     }
     AppendSubItem(item);

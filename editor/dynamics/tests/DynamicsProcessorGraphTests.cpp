@@ -16,6 +16,7 @@
 #include "io/xml/YXMLItem.h"
 #include "testing/EqualizerTestBands.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace DynamicsProcessorGraphTestsDetail {
@@ -437,10 +438,7 @@ TEST_F(DynamicsProcessorGraphTests, TheScreenshotShowsBandsHandlesSelectionAndCu
     graph.pointers[0].draggedBand = 2;
     graph.Paint(*editor, drawer);
     editor->DrawReadout(drawer, editor->readoutText, 0, editor->readoutPosition);
-#ifdef YLIB_SCREENSHOTS
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(bitmap, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/DynamicsEqualizerGraph.png"));
-#endif
+    SaveBitmapAsPNG(bitmap, YString::FromUtf8(YTestScreenshotPath("DynamicsEqualizerGraph.png")));
     EXPECT_NE(editor->readoutText.ToUtf8().find("Q "), std::string::npos);
     EXPECT_NE(editor->readoutText.ToUtf8().find("Dynamic gain +6.00 dB"), std::string::npos);
     // Band 2's own curve peaks at its gain, as the channels' curves do there.

@@ -9,6 +9,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "plugin/generator/YWaveformTables.h"
+#include "testing/YTestPaths.h"
 
 using namespace YSignalTypeIcons;
 
@@ -59,7 +60,6 @@ TEST(YSignalTypeIconsTests, TheQuickShapeMasksOutlineAndFillOnePeriod) {
     EXPECT_EQ(unknown.GetWidth(), kMaskWidth);
     EXPECT_EQ(unknown.At(8, 2), 0) << "an unknown shape is an empty mask";
 
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
     YBitmap sheet(4 * (kMaskWidth + 4), kMaskHeight);
     for (int32_t which = 0; which < kQuickShapeCount; ++which) {
         YAlphaMask mask;
@@ -68,7 +68,7 @@ TEST(YSignalTypeIconsTests, TheQuickShapeMasksOutlineAndFillOnePeriod) {
             for (int32_t x = 0; x < kMaskWidth; ++x)
                 sheet.At(which * (kMaskWidth + 4) + x, y) = 0xFF000000u | mask.At(x, y) * 0x010101u;
     }
-    SaveBitmapAsPNG(sheet, YString::FromUtf8(YLIB_SCREENSHOTS "/QuickShapeMasks.png"));
+    SaveBitmapAsPNG(sheet, YString::FromUtf8(YTestScreenshotPath("QuickShapeMasks.png")));
 }
 
 // The menu icon of every shape: the shaded column of x spans the middle row
@@ -114,6 +114,5 @@ TEST(YSignalTypeIconsTests, TheMenuIconsShadeTheColumnsUnderTheCurve) {
         }
     }
     const YBitmap saw = MakeSignalTypeIcon(YWaveformTables::Shape(13), w, h, colour);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(saw, YString::FromUtf8(YLIB_SCREENSHOTS "/SignalTypeIconSaw.png"));
+    SaveBitmapAsPNG(saw, YString::FromUtf8(YTestScreenshotPath("SignalTypeIconSaw.png")));
 }

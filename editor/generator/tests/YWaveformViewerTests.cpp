@@ -11,6 +11,7 @@
 #include "gui/core/YInputEvent.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace YWaveformViewerTestsDetail {
@@ -130,8 +131,7 @@ TEST_F(YWaveformViewerTests, TheCurveIsOnePeriodOfTheEditedWave) {
     viewer->showPosition = true;
     generator.edited.sampleDepth = 0.05;
     const YBitmap shot = Paint({400, 170}, 0xFF283040);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(shot, YString::FromUtf8(YLIB_SCREENSHOTS "/WaveformViewer.png"));
+    SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath("WaveformViewer.png")));
 }
 
 // The wheel, a drag and a double click change the phase, each with one

@@ -19,6 +19,7 @@
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YPresetTestClient.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 namespace YStyleConfigurationTestsDetail {
@@ -55,7 +56,8 @@ struct StyleFolder {
     explicit StyleFolder(std::initializer_list<const char*> names) {
         std::filesystem::create_directories(path);
         for (const char* name : names)
-            std::filesystem::copy_file(YLIB_BUILT_IN_STYLE_PACK, path + "/" + name + ".ystyle");
+            std::filesystem::copy_file(YTestBuildPath("resources/style/Neon.ystyle"),
+                                       path + "/" + name + ".ystyle");
     }
 };
 

@@ -9,6 +9,7 @@
 #include "graphics/fileicons/YFileIconBitmaps.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestPaths.h"
 
 namespace YFileIconBitmapsTestsDetail {
 
@@ -159,6 +160,5 @@ TEST(YFileIconBitmapsTests, ContactSheet) {
                     }
         }
     }
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(sheet, YString::Static(YLIB_SCREENSHOTS "/FileIcons.png"));
+    SaveBitmapAsPNG(sheet, YString::FromUtf8(YTestScreenshotPath("FileIcons.png")));
 }

@@ -7,6 +7,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/opengl/YOpenGLTexture.h"
 #include "platform/X11Window.h"
+#include "testing/YTestPaths.h"
 
 YOpenGLTestWindow::YOpenGLTestWindow(int32_t w, int32_t h, int32_t enable) : width(w), height(h) {
     display = X11Display::Open();
@@ -40,13 +41,7 @@ YBitmap YOpenGLTestWindow::ReadScreen() const {
 }
 
 void SaveTestScreenshot(const YBitmap& picture, const std::string& name) {
-#ifdef YLIB_SCREENSHOTS
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(picture, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/" + name + ".png"));
-#else
-    (void)picture;
-    (void)name;
-#endif
+    SaveBitmapAsPNG(picture, YString::FromUtf8(YTestScreenshotPath(name + ".png")));
 }
 
 YPictureDifference ComparePictures(const YBitmap& a, const YBitmap& b, const YRect& r) {

@@ -12,6 +12,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
 #include "testing/YKernelBuildScope.h"
+#include "testing/YTestPaths.h"
 
 using namespace YDrawerFixtures;
 
@@ -336,8 +337,7 @@ TEST(YDrawerStretchTests, KnobStripTurnsInEightSteps) {
                     Reference(1, expected.At(x, y), sample, int((((sample >> 24) + 1) * 230) >> 8));
             }
     }
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(strip, YString::Static(YLIB_SCREENSHOTS "/KnobStrip.png"));
+    SaveBitmapAsPNG(strip, YString::FromUtf8(YTestScreenshotPath("KnobStrip.png")));
     EXPECT_EQ(FirstDifference(strip, expected), "");
     // The pointer starts straight up and is straight right after a quarter turn.
     const auto pointerAt = [&](int frame, int x, int y) {

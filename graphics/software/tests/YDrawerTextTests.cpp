@@ -9,6 +9,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
 #include "io/streams/YFileStream.h"
+#include "testing/YTestPaths.h"
 
 using namespace YDrawerFixtures;
 
@@ -124,9 +125,10 @@ TEST_F(YDrawerTextTests, DrawerTextMatchesTheTextGoldenImage) {
               uint8_t(alignments[i] | 0x18));
         panel((2 * i + 1) * kPanelHeight, YRect{80, 4, 159, kPanelHeight - 5}, alignments[i]);
     }
-    SaveBitmapAsPNG(card, YString::Static(YLIB_SCREENSHOTS "/DrawerText.png"));
+    SaveBitmapAsPNG(card, YString::FromUtf8(YTestScreenshotPath("DrawerText.png")));
     YBitmap golden;
-    ASSERT_NO_THROW(LoadPNGFile(golden, YString::Static(YLIB_GRAPHICS_TEST_DATA "/TextLayout.png")));
+    ASSERT_NO_THROW(
+        LoadPNGFile(golden, YString::FromUtf8(YTestSourcePath("graphics/tests/data/TextLayout.png"))));
     ASSERT_EQ(golden.GetPixelCount(), card.GetPixelCount());
     int64_t differing = 0;
     for (int64_t i = 0; i < card.GetPixelCount(); ++i)
@@ -136,5 +138,5 @@ TEST_F(YDrawerTextTests, DrawerTextMatchesTheTextGoldenImage) {
                 ++differing;
                 break;
             }
-    EXPECT_LE(differing, card.GetPixelCount() / 200) << "see " YLIB_SCREENSHOTS "/DrawerText.png";
+    EXPECT_LE(differing, card.GetPixelCount() / 200) << "see " << YTestScreenshotPath("DrawerText.png");
 }

@@ -13,6 +13,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/streams/YFileStream.h"
+#include "testing/YTestPaths.h"
 
 namespace YDrawerToYBitmapSheetTestsDetail {
 
@@ -187,8 +188,7 @@ TEST(YDrawerToYBitmapSheetTests, SheetOfEveryPrimitiveInEveryMode) {
                 drawer.SetClipRect({x, y, x + kCell - 1, y + kCell - 1});
                 columns[column](drawer, x, y, YMixingMode(mode));
             }
-        std::filesystem::create_directories(YLIB_SCREENSHOTS);
-        SaveBitmapAsPNG(sheet, YString::Static(YLIB_SCREENSHOTS "/SoftwareRendererSheet.png"));
+        SaveBitmapAsPNG(sheet, YString::FromUtf8(YTestScreenshotPath("SoftwareRendererSheet.png")));
 
         for (size_t column = 0; column < columns.size(); ++column) {
             bool changed = false;

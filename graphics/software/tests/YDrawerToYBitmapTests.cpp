@@ -11,6 +11,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
+#include "testing/YTestPaths.h"
 
 using namespace YDrawerFixtures;
 
@@ -46,8 +47,9 @@ TEST(YDrawerToYBitmapTests, PixelKernelsMatchTheBlendTable) {
                         CASE(13)
                         CASE(14)
                         CASE(15)
-                        CASE(16) CASE(17) CASE(18) CASE(19) CASE(20) CASE(21) CASE(22) CASE(23) CASE(24)
-                            CASE(25) CASE(26)
+                        CASE(16)
+                        CASE(17) CASE(18) CASE(19) CASE(20) CASE(21) CASE(22) CASE(23) CASE(24) CASE(25)
+                            CASE(26)
 #undef CASE
                     }
                     ASSERT_EQ(pixel, Reference(mode, d, s, a))
@@ -188,8 +190,7 @@ TEST(YDrawerToYBitmapTests, TestCardOfAllModesEqualsTheFormulas) {
                 p = mode == 12 ? outline : Reference(mode, p, outline, int(outline >> 24));
             }
     }
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(card, YString::Static(YLIB_SCREENSHOTS "/TestCard.png"));
+    SaveBitmapAsPNG(card, YString::FromUtf8(YTestScreenshotPath("TestCard.png")));
     for (int y = 0; y < card.GetHeight(); ++y)
         for (int x = 0; x < card.GetWidth(); ++x)
             ASSERT_EQ(card.At(x, y), expected.At(x, y))

@@ -17,6 +17,7 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YValue.h"
 #include "testing/YControlsTestSupport.h"
+#include "testing/YTestPaths.h"
 
 namespace ControlSheetTests {
 
@@ -24,7 +25,7 @@ using YControlsTest::YEmbeddedWindow;
 
 // The sheet as it was checked by eye, beside this file.
 std::string KeptSheetPath() {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / "ControlSheet.png").string();
+    return YTestSourcePath("gui/controls/tests/data/ControlSheet.png");
 }
 
 // Pixels whose channels differ by more than 24 from the kept sheet.

@@ -14,6 +14,7 @@
 #include "gui/controls/YTreeControl.h"
 #include "platform/X11TestInput.h"
 #include "testing/YControlsTestSupport.h"
+#include "testing/YTestPaths.h"
 
 using namespace YControlsTest;
 
@@ -173,8 +174,7 @@ TEST_F(YListScreenTests, MouseAndKeysSelectInListsAndTreesOnTheScreen) {
 
     // The sheet as it was checked by eye (rows, marks, check boxes, lines
     // and expanders): texts may differ by a few pixels between font builds.
-    const std::string kept =
-        (std::filesystem::path(__FILE__).parent_path() / "data" / "ListsAndTree.png").string();
+    const std::string kept = YTestSourcePath("gui/controls/tests/data/ListsAndTree.png");
     YBitmap sheet;
     ASSERT_NO_THROW(LoadPNGFile(sheet, YString::FromUtf8(kept))) << kept;
     ASSERT_EQ(sheet.GetWidth(), shot.GetWidth());

@@ -10,6 +10,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 
 namespace YColorButtonTestsDetail {
 
@@ -38,8 +39,7 @@ TEST(YColorButtonTests, PaintsTheInsetOutlineAndAnOpaqueSwatch) {
     YDrawerToYBitmap drawer(&shot);
     drawer.SetClipRect({0, 0, 31, 15});
     button.Paint(drawer);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(shot, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/ColorButton.png"));
+    SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath("ColorButton.png")));
     const uint32_t c = button.GetStyleColor(1);
     ASSERT_EQ(c >> 24, 0xFFu);
     EXPECT_EQ(shot.At(3, 3), 0xFF102030u);

@@ -11,6 +11,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/core/YInputEvent.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 
 namespace YColorFieldTestsDetail {
 
@@ -95,8 +96,7 @@ TEST(YColorFieldTests, MarkerAndStripMarks) {
     f.field.saturation = 0;
     f.field.UpdateArea();
     f.Paint();
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(f.shot, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/ColorField.png"));
+    SaveBitmapAsPNG(f.shot, YString::FromUtf8(YTestScreenshotPath("ColorField.png")));
     EXPECT_EQ(f.shot.At(4, 5), 0xFF000000u);
 }
 

@@ -16,6 +16,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/X11TestInput.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 namespace YPianoKeyboardTestsDetail {
@@ -38,8 +39,7 @@ struct Painted {
     }
     uint32_t At(int32_t x, int32_t y) { return shot.At(x, y) & 0x00FFFFFFu; }
     void Save(const std::string& name) {
-        std::filesystem::create_directories(YLIB_SCREENSHOTS);
-        SaveBitmapAsPNG(shot, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/" + name + ".png"));
+        SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath(name + ".png")));
     }
     void Press(int32_t type, int32_t x, int32_t y, int32_t wheel = 0) {
         YInputEvent event;

@@ -20,6 +20,7 @@
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 namespace YTunerDisplayTestsDetail {
@@ -46,8 +47,7 @@ struct PaintedTuner {
     }
     uint32_t At(int32_t x, int32_t y) { return shot.At(x, y) & 0x00FFFFFFu; }
     void Save(const std::string& name) {
-        std::filesystem::create_directories(YLIB_SCREENSHOTS);
-        SaveBitmapAsPNG(shot, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/" + name + ".png"));
+        SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath(name + ".png")));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "gui/core/YInputEvent.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 
 namespace YVectorEditorTestsDetail {
 
@@ -107,8 +108,7 @@ TEST(YVectorEditorTests, ClicksPointTheLineAndPaintDrawsIt) {
     YDrawerToYBitmap drawer(&shot);
     drawer.SetClipRect({0, 0, 63, 63});
     e.editor.Paint(drawer);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(shot, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/VectorEditor.png"));
+    SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath("VectorEditor.png")));
     // The line in colour 1 (opaque black) from the centre (31, 31) to R = 32.
     for (int32_t x : {35, 45, 60}) EXPECT_EQ(shot.At(x, 31), 0xFF000000u) << x;
     // The centre dot and the circle blend black at alpha 120 over white.

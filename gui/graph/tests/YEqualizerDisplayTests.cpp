@@ -12,6 +12,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "parameters/YParameterKinds.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace YEqualizerDisplayTestsDetail {
@@ -123,10 +124,7 @@ TEST_F(YEqualizerDisplayTests, TheTestWindowShowsBothCurvesTheAreasAndTheMarkers
     bitmap.Fill(&dark);
     YTextStyleDrawer drawer(&bitmap);
     for (int32_t i = 0; i < editor->GetGraphCount(); ++i) editor->GetGraph(i)->Paint(*editor, drawer);
-#ifdef YLIB_SCREENSHOTS
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(bitmap, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/EqualizerDisplay.png"));
-#endif
+    SaveBitmapAsPNG(bitmap, YString::FromUtf8(YTestScreenshotPath("EqualizerDisplay.png")));
     const double x = std::log10(143.94);
     EXPECT_NEAR(display->responses[0].GetResponseDb(x), -6, 1.5);
     EXPECT_NEAR(display->responses[1].GetResponseDb(x), 0, 1.5);

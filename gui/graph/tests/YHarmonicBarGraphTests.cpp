@@ -11,6 +11,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YHarmonicBarGraph.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace YHarmonicBarGraphTestsDetail {
@@ -76,13 +77,7 @@ protected:
 };
 
 void SaveScreenshot(const YBitmap& bitmap, const char* name) {
-#ifdef YLIB_SCREENSHOTS
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(bitmap, YString::FromUtf8(std::string(YLIB_SCREENSHOTS) + "/" + name + ".png"));
-#else
-    (void)bitmap;
-    (void)name;
-#endif
+    SaveBitmapAsPNG(bitmap, YString::FromUtf8(YTestScreenshotPath(std::string(name) + ".png")));
 }
 
 // What colour c at this alpha leaves on a cleared pixel.

@@ -16,6 +16,7 @@
 #include "io/xml/YXMLItem.h"
 #include "testing/YGUITestRooms.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 namespace YManualGeneratorTestsDetail {
@@ -154,7 +155,6 @@ TEST(YManualGeneratorTests, ARunOverAWindowWritesAPageWhoseImagesExist) {
     EXPECT_EQ(graph.levels, (std::vector<int32_t>{3}));
 
     const std::string html = Written(page);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS "/Manual");
     for (const char* fragment : {
              "\n\n\n<div class=\"container1\">\n<h1>Editor</h1>\n<div align=\"center\"><img "
              "class=\"mainscreenshot\"  "
@@ -186,7 +186,7 @@ TEST(YManualGeneratorTests, ARunOverAWindowWritesAPageWhoseImagesExist) {
         const size_t start = at + source.size();
         const std::string file = html.substr(start, html.find('"', start) - start);
         EXPECT_TRUE(std::filesystem::exists(images.PathOf(file))) << file;
-        std::filesystem::copy_file(images.PathOf(file), YLIB_SCREENSHOTS "/Manual/" + file,
+        std::filesystem::copy_file(images.PathOf(file), YTestScreenshotPath("Manual/" + file),
                                    std::filesystem::copy_options::overwrite_existing);
         ++shown;
     }

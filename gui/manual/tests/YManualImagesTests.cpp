@@ -15,6 +15,7 @@
 #include "platform/X11TestInput.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 namespace YManualImagesTestsDetail {
@@ -254,9 +255,9 @@ TEST(YManualImagesTests, ControlScreenshotsAreCutFromBothDrawersImages) {
         EXPECT_EQ(cut.At(59, 39), 0xFFFF0000u) << enable;
         LoadPNGFile(cut, images.TextOf(blueFile));
         EXPECT_EQ(cut.At(25, 25), 0xFF0000FFu) << enable;
-        std::filesystem::create_directories(YLIB_SCREENSHOTS "/Manual");
-        SaveBitmapAsPNG(*generator.windowImage, YString::FromUtf8(YLIB_SCREENSHOTS "/Manual/CaptureEnable" +
-                                                                  std::to_string(enable) + ".png"));
+        SaveBitmapAsPNG(
+            *generator.windowImage,
+            YString::FromUtf8(YTestScreenshotPath("Manual/CaptureEnable") + std::to_string(enable) + ".png"));
         root->DestroyNativeWindow();
         delete root;
     }

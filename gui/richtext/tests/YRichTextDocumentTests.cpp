@@ -18,6 +18,7 @@
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 
 namespace YRichTextDocumentTestsDetail {
@@ -240,8 +241,7 @@ TEST(YRichTextDocumentTests, PaintsRunsInTheirColoursAndParagraphsBelowEachOther
         Text("Ostrel <b>0.0 dB</b> <i>gain</i><p><p><cred>red</cred> <alpha value=100>faint</alpha>"));
     const YRect r{4, 4, 235, 75};
     content.Paint(drawer, r, nullptr, 255);
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(bitmap, YString::Static(YLIB_SCREENSHOTS "/RichTextLabel.png"));
+    SaveBitmapAsPNG(bitmap, YString::FromUtf8(YTestScreenshotPath("RichTextLabel.png")));
 
     const int32_t line = drawer.Plain().GetFace()->GetLineHeight();
     const int32_t redEnd = r.x1 + drawer.Plain().GetTextWidth(Text("red"));

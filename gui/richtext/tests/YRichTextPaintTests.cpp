@@ -12,6 +12,7 @@
 #include "gui/richtext/YRichTextDocument.h"
 #include "gui/richtext/YRichTextSpanSource.h"
 #include "testing/YTestGUIFixture.h"
+#include "testing/YTestPaths.h"
 #include "testing/YTextStyleDrawer.h"
 #include "testing/YX11TestHost.h"
 
@@ -179,8 +180,7 @@ TEST(YRichTextPaintTests, AHelpWindowShowsEveryKindOfElement) {
     host.Pump(3000, [&] { return view->paints > 0; });
     YBitmap shot;
     ASSERT_TRUE(YGUIBasics::InstalledWindowSystem()->GetScreenShot(*view, shot));
-    std::filesystem::create_directories(YLIB_SCREENSHOTS);
-    SaveBitmapAsPNG(shot, YString::Static(YLIB_SCREENSHOTS "/RichTextHelpWindow.png"));
+    SaveBitmapAsPNG(shot, YString::FromUtf8(YTestScreenshotPath("RichTextHelpWindow.png")));
     ASSERT_EQ(shot.GetWidth(), kWidth);
 
     const int32_t left = HelpView::kMargin, right = kWidth - 1 - HelpView::kMargin;
@@ -220,8 +220,9 @@ TEST(YRichTextPaintTests, AHelpWindowShowsEveryKindOfElement) {
     // Sans of fonts-dejavu-core) and checked by eye once. Tolerance: at most
     // 0.5 % of the pixels may differ by more than 2 in a channel.
     YBitmap golden;
-    ASSERT_NO_THROW(LoadPNGFile(golden, YString::Static(YLIB_RICHTEXT_TEST_DATA "/RichTextHelpWindow.png")))
-        << "no golden image; look at " YLIB_SCREENSHOTS "/RichTextHelpWindow.png";
+    ASSERT_NO_THROW(LoadPNGFile(
+        golden, YString::FromUtf8(YTestSourcePath("gui/richtext/tests/data/RichTextHelpWindow.png"))))
+        << "no golden image; look at " << YTestScreenshotPath("RichTextHelpWindow.png");
     ASSERT_EQ(golden.GetWidth(), shot.GetWidth());
     ASSERT_EQ(golden.GetHeight(), shot.GetHeight());
     int64_t differing = 0;
@@ -233,7 +234,8 @@ TEST(YRichTextPaintTests, AHelpWindowShowsEveryKindOfElement) {
                 break;
             }
     }
-    EXPECT_LE(differing, shot.GetPixelCount() / 200) << "see " YLIB_SCREENSHOTS "/RichTextHelpWindow.png";
+    EXPECT_LE(differing, shot.GetPixelCount() / 200)
+        << "see " << YTestScreenshotPath("RichTextHelpWindow.png");
     view->DestroyNativeWindow();
     delete view;
 }

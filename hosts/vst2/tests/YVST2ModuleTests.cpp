@@ -8,12 +8,13 @@
 #include <string>
 
 #include "hosts/vst2/tests/YVST2TestHost.h"
+#include "testing/YTestPaths.h"
 
 namespace {
 
 class YVST2Library {
 public:
-    YVST2Library() : handle(dlopen(YLIB_VST2_BINARY, RTLD_NOW | RTLD_LOCAL)) {}
+    YVST2Library() : handle(dlopen(YTestPluginBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~YVST2Library() {
         if (handle) dlclose(handle);
     }

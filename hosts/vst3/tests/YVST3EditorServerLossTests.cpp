@@ -16,6 +16,7 @@
 #include "platform/X11Window.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestPaths.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
 #include "testing/YXvfbServer.h"
@@ -81,7 +82,7 @@ void RunHostThroughTheServersLoss(Editor editor, bool withGLX) {
     X11Window::Map(*hostDisplay, hostWindow);
     hostDisplay->Sync();
 
-    void* library = dlopen(YLIB_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(YTestPluginBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     Require(library != nullptr, 13, "dlopen");
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
     auto getFactory = reinterpret_cast<vst3::IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));

@@ -7,6 +7,7 @@
 #include "platform/Process.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestPaths.h"
 #include "testing/YX11TestHost.h"
 
 // The bundle in a host of its own (tests/exit-host), with its editor drawn
@@ -25,8 +26,8 @@ int RunTheHost(const std::string& ending, int enable, unsigned long window) {
     folder.WriteFile("config/QuorvaneDigital/GPU.xml", "<GPU Enable=\"" + std::to_string(enable) + "\"/>");
     YScopedEnvironment home("HOME", folder.Path());
     YScopedEnvironment config("XDG_CONFIG_HOME", folder.PathOf("config"));
-    const int host =
-        StartProgram(YLIB_VST3_EXIT_HOST, {YLIB_VST3_BINARY, ending, std::to_string(window)}, "");
+    const int host = StartProgram(YTestBuildPath("hosts/vst3/vst3-exit-host"),
+                                  {YTestPluginBinaryPath(), ending, std::to_string(window)}, "");
     return host < 0 ? -1 : WaitForProgram(host);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "hosts/vst3/YVST3Interfaces.h"
+#include "testing/YTestPaths.h"
 #include "testing/YVST3TestHost.h"
 
 // Hosts that quit with plug-ins loaded release them from their own exit
@@ -33,7 +34,7 @@ void ReleaseLate() {
 // loaded, runs after the library's static destructors.
 void RunAndExitWithTheInstanceLoaded() {
     std::atexit(&ReleaseLate);
-    void* library = dlopen(YLIB_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(YTestPluginBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) _exit(2);
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
     auto getFactory = reinterpret_cast<vst3::IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/vst3/YVST3Interfaces.h"
+#include "testing/YTestPaths.h"
 
 // The built bundle as a host sees it.
 
@@ -24,7 +25,8 @@ std::string RunCommand(const std::string& command) {
 } // namespace
 
 TEST(YVST3ModuleTests, TheLibraryExportsOnlyTheEntryPoints) {
-    const std::string listing = RunCommand(std::string("nm -D --defined-only '") + YLIB_VST3_BINARY + "'");
+    const std::string listing =
+        RunCommand(std::string("nm -D --defined-only '") + YTestPluginBinaryPath() + "'");
     ASSERT_FALSE(listing.empty());
     std::set<std::string> exported;
     std::istringstream lines(listing);
@@ -43,14 +45,14 @@ TEST(YVST3ModuleTests, TheLibraryExportsOnlyTheEntryPoints) {
                                       "YVST2DispatchCreateInstance"};
     // Until the component is linked in, its creation entry is a weak reference, not an export.
     const std::string undefined =
-        RunCommand(std::string("nm -D --undefined-only '") + YLIB_VST3_BINARY + "'");
+        RunCommand(std::string("nm -D --undefined-only '") + YTestPluginBinaryPath() + "'");
     if (undefined.find("w YVST3DispatchCreateInstance") != std::string::npos)
         expected.erase("YVST3DispatchCreateInstance");
     EXPECT_EQ(exported, expected);
 }
 
 TEST(YVST3ModuleTests, AHostLoadsTheModuleAndReadsItsClass) {
-    void* library = dlopen(YLIB_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(YTestPluginBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
     auto exit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));

@@ -11,6 +11,7 @@
 #include "AudioFile.h"
 #include "DemoSignal.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestPaths.h"
 
 // Runs the built ostrel-render on the built bundle, as scripts/run does.
 
@@ -22,7 +23,7 @@ struct Outcome {
 };
 
 Outcome Render(const std::vector<std::string>& arguments) {
-    std::string command = "'" OSTREL_RENDER_PROGRAM "'";
+    std::string command = "'" + YTestBuildPath("tools/ostrel-render/ostrel-render") + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " 2>&1";
     Outcome outcome;
@@ -56,7 +57,7 @@ void ExpectAlignedImpulse(YTemporaryFolder& folder, int32_t rate, size_t channel
     impulse.channels.assign(channels, std::vector<float>(size_t(rate), 0.0f));
     for (auto& channel : impulse.channels) channel[at] = 0.5f;
     WriteWaveFile(folder.PathOf("impulse.wav"), impulse);
-    std::vector<std::string> arguments = {"--bundle", YLIB_VST3_BUNDLE,
+    std::vector<std::string> arguments = {"--bundle", YTestBundlePath(),
                                           "-i",       folder.PathOf("impulse.wav"),
                                           "-o",       folder.PathOf("impulse-out.wav"),
                                           "-r",       std::to_string(rate)};
@@ -80,7 +81,7 @@ void ExpectAlignedImpulse(YTemporaryFolder& folder, int32_t rate, size_t channel
 
 TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
     YTemporaryFolder folder;
-    Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav"), "--save-state",
+    Outcome outcome = Render({"--bundle", YTestBundlePath(), "-o", folder.PathOf("out.wav"), "--save-state",
                               folder.PathOf("saved.state")});
     ASSERT_EQ(outcome.status, 0) << outcome.text;
     for (const char* figure :
@@ -102,7 +103,7 @@ TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
 
 TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTime) {
     YTemporaryFolder folder;
-    ASSERT_EQ(Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("first.wav"), "--save-state",
+    ASSERT_EQ(Render({"--bundle", YTestBundlePath(), "-o", folder.PathOf("first.wav"), "--save-state",
                       folder.PathOf("saved.state")})
                   .status,
               0);
@@ -114,7 +115,7 @@ TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTim
     std::vector<AudioBuffer> renders;
     for (const char* name : {"a.wav", "b.wav"}) {
         Outcome outcome =
-            Render({"--bundle", YLIB_VST3_BUNDLE, "-i", folder.PathOf("mono.wav"), "-o", folder.PathOf(name),
+            Render({"--bundle", YTestBundlePath(), "-i", folder.PathOf("mono.wav"), "-o", folder.PathOf(name),
                     "-r", "44100", "-b", "37", "--load-state", folder.PathOf("saved.state")});
         ASSERT_EQ(outcome.status, 0) << outcome.text;
         renders.push_back(ReadWaveFile(folder.PathOf(name)));
@@ -131,7 +132,7 @@ TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
     YTemporaryFolder folder;
     std::vector<AudioBuffer> renders;
     for (const char* setting : {"", "bypass=Off", "Bypass=On"}) {
-        std::vector<std::string> arguments = {"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav")};
+        std::vector<std::string> arguments = {"--bundle", YTestBundlePath(), "-o", folder.PathOf("out.wav")};
         if (*setting) arguments.insert(arguments.end(), {"--set", setting});
         Outcome outcome = Render(arguments);
         ASSERT_EQ(outcome.status, 0) << setting << "\n" << outcome.text;
@@ -159,7 +160,7 @@ TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
 
 TEST(OstrelRenderTests, SetTellsTheValueItSetAndTakesOnlyTheTextsOfASwitch) {
     YTemporaryFolder folder;
-    const std::string bundle = YLIB_VST3_BUNDLE;
+    const std::string bundle = YTestBundlePath();
     // A text that matches no choice would otherwise pick the first one.
     for (const char* api : {"vst3", "vst2"})
         for (const char* setting : {"Linear Phase=On", "Auto-gain=On", "Type=Model Z", "Bypass=1"}) {
@@ -184,7 +185,7 @@ TEST(OstrelRenderTests, SetTellsTheValueItSetAndTakesOnlyTheTextsOfASwitch) {
 }
 
 TEST(OstrelRenderTests, ListsEveryParameterWithItsRangeDefaultValueAndTexts) {
-    Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "--list-parameters", "--set", "Type=Model C"});
+    Outcome outcome = Render({"--bundle", YTestBundlePath(), "--list-parameters", "--set", "Type=Model C"});
     ASSERT_EQ(outcome.status, 0) << outcome.text;
     for (const char* line :
          {"\"Gain in\": 0.00 to 10.00, default 4.00, value 4.00\n",
@@ -201,7 +202,7 @@ TEST(OstrelRenderTests, ListsEveryParameterWithItsRangeDefaultValueAndTexts) {
 
 TEST(OstrelRenderTests, SetValuesSoundAsTheSameValuesLoadedAsAState) {
     YTemporaryFolder folder;
-    const std::string bundle = YLIB_VST3_BUNDLE;
+    const std::string bundle = YTestBundlePath();
     for (const char* api : {"vst3", "vst2"}) {
         // "Gain in" glides over 0.19 s when a host moves it during a block.
         ASSERT_EQ(Render({"--bundle", bundle, "--api", api, "--set", "Gain in=7", "-o",
@@ -228,7 +229,7 @@ TEST(OstrelRenderTests, VST2AndVST3GiveTheSameOutputForTheSameSettings) {
     mono.channels[0].resize(44100 * 2);
     WriteWaveFile(folder.PathOf("mono.wav"), mono);
     // A state saved through one interface loads through the other.
-    ASSERT_EQ(Render({"--bundle", YLIB_VST3_BUNDLE, "--api", "vst2", "-o", folder.PathOf("first.wav"),
+    ASSERT_EQ(Render({"--bundle", YTestBundlePath(), "--api", "vst2", "-o", folder.PathOf("first.wav"),
                       "--save-state", folder.PathOf("vst2.state")})
                   .status,
               0);
@@ -246,7 +247,7 @@ TEST(OstrelRenderTests, VST2AndVST3GiveTheSameOutputForTheSameSettings) {
         std::vector<AudioBuffer> renders;
         for (const char* api : {"vst3", "vst2"}) {
             std::vector<std::string> arguments = {
-                "--bundle", YLIB_VST3_BUNDLE, "--api", api, "-o", folder.PathOf(std::string(api) + ".wav")};
+                "--bundle", YTestBundlePath(), "--api", api, "-o", folder.PathOf(std::string(api) + ".wav")};
             arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
             Outcome outcome = Render(arguments);
             ASSERT_EQ(outcome.status, 0) << outcome.text;
@@ -273,7 +274,7 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         std::vector<std::string> arguments;
         const char* message;
     };
-    const std::string bundle = YLIB_VST3_BUNDLE;
+    const std::string bundle = YTestBundlePath();
     ASSERT_EQ(Render({"--bundle", bundle, "--save-state", folder.PathOf("full.state"), "-o",
                       folder.PathOf("full.wav")})
                   .status,
@@ -341,7 +342,7 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
 TEST(OstrelRenderTests, SavedPresetsLoadAndRenderTheSameInAnotherInstance) {
     YTemporaryFolder folder;
     folder.WriteFile("start.preset", "<preset 1=\"0.9\" 2=\"0.2\"><Presets/></preset>");
-    const std::string bundle = YLIB_VST3_BUNDLE;
+    const std::string bundle = YTestBundlePath();
     Outcome first = Render({"--bundle", bundle, "-o", folder.PathOf("first.wav"), "--preset",
                             folder.PathOf("start.preset"), "--save-preset", folder.PathOf("saved.preset")});
     ASSERT_EQ(first.status, 0) << first.text;

@@ -10,6 +10,7 @@
 #include "AudioFile.h"
 #include "DemoSignal.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestPaths.h"
 
 // The demo rendered through the real product, as the README's main command
 // renders it: the loud bursts come out with clearly less gain than the quiet
@@ -36,9 +37,9 @@ double Median(std::vector<double> values) {
 AudioBuffer RenderThroughTheProduct(YTemporaryFolder& folder, const AudioBuffer& input,
                                     const std::string& options = std::string()) {
     WriteWaveFile(folder.PathOf("in.wav"), input);
-    const std::string command = std::string("'") + OSTREL_RENDER_PROGRAM + "' --bundle '" + YLIB_VST3_BUNDLE +
-                                "' -i '" + folder.PathOf("in.wav") + "' -o '" + folder.PathOf("out.wav") +
-                                "' " + options + " >/dev/null 2>&1";
+    const std::string command = "'" + YTestBuildPath("tools/ostrel-render/ostrel-render") + "' --bundle '" +
+                                YTestBundlePath() + "' -i '" + folder.PathOf("in.wav") + "' -o '" +
+                                folder.PathOf("out.wav") + "' " + options + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return AudioBuffer();
     return ReadWaveFile(folder.PathOf("out.wav"));
 }
@@ -103,8 +104,8 @@ void ExpectTheSameAtOtherBlockSizes(YTemporaryFolder& folder, const AudioBuffer&
 
 TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQuiet) {
     YTemporaryFolder folder;
-    const std::string command = std::string("'") + OSTREL_RENDER_PROGRAM + "' --bundle '" + YLIB_VST3_BUNDLE +
-                                "' -o '" + folder.PathOf("out.wav") + "' 2>&1";
+    const std::string command = "'" + YTestBuildPath("tools/ostrel-render/ostrel-render") + "' --bundle '" +
+                                YTestBundlePath() + "' -o '" + folder.PathOf("out.wav") + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string text;
