@@ -266,6 +266,43 @@ TEST_F(X11ClipboardTests, OthersAreAnsweredWithinMillisecondsWhileTheGUIThreadHa
     EXPECT_EQ(read, "copied");
 }
 
+// The first copy of a fresh clipboard (a host's first Ctrl+C) reaches a
+// previous owner that asks for TARGETS and the text the moment it loses the
+// clipboard, as a manager holding the last session's text does: many times,
+// for a race between the thread's start and the first request.
+TEST_F(X11ClipboardTests, TheFirstCopyOfAFreshClipboardReachesAReaderThatAsksAtOnce) {
+    clipboard.reset();
+    int32_t missed = 0;
+    for (int32_t i = 0; i < 100; ++i) {
+        const std::string copied = "copy " + std::to_string(i);
+        OtherClient previous;
+        XSetSelectionOwner(previous.d, XInternAtom(previous.d, "CLIPBOARD", False), previous.window,
+                           CurrentTime);
+        XSync(previous.d, False);
+        std::string targets, text;
+        std::thread reader([&] {
+            XEvent e;
+            for (const YTestDeadline deadline(10);
+                 !XCheckTypedWindowEvent(previous.d, previous.window, SelectionClear, &e) &&
+                 !deadline.Passed();) {
+                pollfd fd{ConnectionNumber(previous.d), POLLIN, 0};
+                ::poll(&fd, 1, 1);
+            }
+            targets = previous.Request(
+                "TARGETS", [] {}, 5);
+            text = previous.Request(
+                "UTF8_STRING", [] {}, 5);
+        });
+        X11Clipboard fresh(*display);
+        const bool taken = fresh.SetText(copied);
+        reader.join();
+        if (taken && text == copied && targets.find("UTF8_STRING") != std::string::npos) continue;
+        ADD_FAILURE() << "copy " << i << ": taken " << taken << ", TARGETS '" << targets << "', text '"
+                      << text << "'";
+        if (++missed == 3) break;
+    }
+}
+
 // Waits until the manager owns the clipboard; whether it does.
 bool WaitUntilItHolds(const YTestClipboardManager& manager) {
     for (const YTestDeadline deadline(10); !deadline.Passed(); ::poll(nullptr, 0, 2))
