@@ -94,7 +94,7 @@ endfunction()
 # A test source starts threads when it names one of these; such sources go to
 # a binary of their own with the label "threads", which the ThreadSanitizer
 # stage builds and runs.
-set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder|YAudioThread")
+set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder|YAudioThread|YTestClipboardManager")
 
 # A GUI or thread test that hangs fails after this many seconds, with its
 # name, instead of holding the run up.

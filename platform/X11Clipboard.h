@@ -1,8 +1,6 @@
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,15 +14,18 @@
 // incrementally (INCR). Reading the selection of another owner goes through
 // the same thread, at most a timeout. At the end (HandOver, or the
 // destructor) the text goes to a clipboard manager when one runs
-// (CLIPBOARD_MANAGER with SAVE_TARGETS), and the ownership ends with the
-// helper window. Texts are capped at kMaxBytes both ways. Replaces the
-// Win32 clipboard.
+// (CLIPBOARD_MANAGER with SAVE_TARGETS): the thread goes on serving the
+// manager on its own and ends, and with its helper window the ownership,
+// once the manager has answered or has read the text, at most kHandOverMs
+// later. Texts are capped at kMaxBytes both ways. Replaces the Win32
+// clipboard.
 // Threads: every public call on one thread at a time (the GUI thread);
 // requests are served on the clipboard's own thread.
 class X11Clipboard {
 public:
     static constexpr size_t kMaxBytes = size_t(16) << 20;
-    // How long the end waits for a clipboard manager to take the text.
+    // How long a hand-over serves a clipboard manager that neither answers
+    // nor reads the text.
     static constexpr int32_t kHandOverMs = 2000;
 
     // Connects to the display's server with a connection of its own.
@@ -33,8 +34,9 @@ public:
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-    // False when the connection or the helper window could not be made.
-    bool IsReady() const noexcept { return helper != 0; }
+    // False when the connection or the helper window could not be made, and
+    // after HandOver.
+    bool IsReady() const noexcept { return service != nullptr; }
     // Takes the selection with the text; false when the server gave it to
     // someone else or the text is longer than kMaxBytes.
     bool SetText(const std::string& utf8);
@@ -48,57 +50,27 @@ public:
     size_t ChunkSize() const noexcept;
     void SetChunkSize(size_t bytes) noexcept;
 
-    enum class HandOverResult { NotOwned, Manager, NoManager, ManagerRefused };
-    // Ends the clipboard's service: while it owns the selection, a running
-    // clipboard manager is asked to keep the text (waiting at most
-    // timeoutMs while the thread serves its requests); then the thread
-    // stops and the helper window goes, and with it the ownership. Later
-    // calls find the clipboard not ready.
-    HandOverResult HandOver(int32_t timeoutMs = kHandOverMs);
+    enum class HandOverResult { NotOwned, NoManager, Started };
+    // Ends the clipboard's service for the caller without waiting for any
+    // other program: while it owns the selection and a clipboard manager
+    // runs, the thread is left to hand the text over (Started); otherwise
+    // the thread stops and the helper window goes, and with it the
+    // ownership. Later calls find the clipboard not ready. Once the
+    // library's static objects are gone (a host that releases its last
+    // instance from an exit handler) the hand-over runs here instead, at
+    // most kHandOverMs, so that the text outlives the process.
+    HandOverResult HandOver() noexcept;
+    // Waits until every started hand-over has ended, at most timeoutMs;
+    // whether they have. The library's code waits for them without a limit
+    // when it is unloaded or the process exits, which each one's own
+    // deadline bounds.
+    static bool FinishHandOvers(int32_t timeoutMs) noexcept;
 
 private:
-    struct Connection;
-    struct Transfer;
-    struct Atoms;
+    struct Service;
+    struct HandOvers;
+    static HandOvers handOvers;
 
-    void Run();
-    void Wake() noexcept;
-    void HandleEvent(const void* event);
-    void ServeRequest(const void* request);
-    void ContinueTransfers(const void* propertyEvent);
-    void StartRead();
-    void ContinueRead(const void* event);
-    void FinishRead(Result result);
-    void CheckDeadlines();
-    bool OwnerIsHelper(unsigned long selection);
-
-    std::unique_ptr<Connection> connection;
-    std::unique_ptr<Atoms> atoms;
-    unsigned long helper = 0;
-    int wakeFd = -1;
+    std::shared_ptr<Service> service;
     std::thread thread;
-
-    // Shared by the calls and the thread.
-    mutable std::mutex lock;
-    std::condition_variable changed;
-    std::shared_ptr<const std::string> text;
-    bool owned = false;
-    bool stopping = false;
-    size_t chunkSize = size_t(256) << 10;
-    // One read of another owner's text at a time.
-    struct Read {
-        bool requested = false, started = false, done = false, incremental = false;
-        int32_t target = 0;
-        int64_t deadline = 0;
-        Result result = Result::NoText;
-        std::string data;
-    } read;
-    // One hand-over to a clipboard manager.
-    struct Save {
-        bool requested = false, started = false, done = false, saved = false;
-        int64_t deadline = 0;
-    } save;
-
-    // The thread's own.
-    std::unique_ptr<Transfer[]> transfers;
 };

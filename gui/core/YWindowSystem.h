@@ -239,8 +239,9 @@ public:
     // The CLIPBOARD selection's owner of the process, made on first use;
     // null without a connection.
     X11Clipboard* GetClipboard();
-    // Ends the clipboard (when the last window of the GUI closes): its text
-    // goes to a clipboard manager when one runs, else the ownership ends.
+    // Ends the clipboard (when the last window of the GUI closes) without
+    // waiting for another program: its text goes to a clipboard manager
+    // when one runs, on the clipboard's own thread, else the ownership ends.
     void ReleaseClipboard() noexcept;
 
     // The connection's file descriptor for the host's run loop, -1 when not

@@ -126,8 +126,9 @@ YWindows::~YWindows() {
         // At exit or unload Xlib and Mesa may be finishing as well: closing
         // the connection then runs Mesa's close hook, which unloads its
         // driver while still running in it. The connection, the GL contexts
-        // and the textures go with the process instead, still reachable;
-        // the clipboard's thread may not outlive the library's code.
+        // and the textures go with the process instead, still reachable.
+        // The clipboard ends here (its connection is its own); a hand-over
+        // of its text is waited for before the library's code goes.
         if (windowSystem) windowSystem->ReleaseClipboard();
         leftToTheProcess.store(windowSystem.release());
         return;

@@ -1,11 +1,12 @@
 #include "platform/X11Clipboard.h"
 
 #include <gtest/gtest.h>
-// After GoogleTest: Xlib defines None and Bool as macros.
+
+#include "platform/Process.h"
+// After GoogleTest and our headers: Xlib defines None and Bool as macros.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testing/YTestClipboardManager.h"
 #include "testing/YTestDeadline.h"
 
 extern char** environ;
@@ -264,104 +266,131 @@ TEST_F(X11ClipboardTests, OthersAreAnsweredWithinMillisecondsWhileTheGUIThreadHa
     EXPECT_EQ(read, "copied");
 }
 
-// A clipboard manager of the freedesktop convention: asked SAVE_TARGETS, it
-// reads the forms the owner names and the owner's UTF-8 text, then owns the
-// clipboard with it. It works when Serve runs.
-struct TestClipboardManager : OtherClient {
-    TestClipboardManager() {
-        XSetSelectionOwner(d, A("CLIPBOARD_MANAGER"), window, CurrentTime);
-        XSync(d, False);
-    }
-    Atom A(const char* name) { return XInternAtom(d, name, False); }
-    void Serve() {
-        XEvent e;
-        while (XCheckTypedWindowEvent(d, window, SelectionRequest, &e)) {
-            const XSelectionRequestEvent& r = e.xselectionrequest;
-            XSelectionEvent reply{};
-            reply.type = SelectionNotify;
-            reply.display = d;
-            reply.requestor = r.requestor;
-            reply.selection = r.selection;
-            reply.target = r.target;
-            reply.time = r.time;
-            reply.property = None;
-            if (r.selection == A("CLIPBOARD_MANAGER") && r.target == A("SAVE_TARGETS")) {
-                if (Keep(r.requestor, r.property)) reply.property = r.property;
-            } else if (r.selection == A("CLIPBOARD") && r.target == A("UTF8_STRING") && !kept.empty()) {
-                XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(kept.data()), int(kept.size()));
-                reply.property = r.property;
+// The first copy of a fresh clipboard (a host's first Ctrl+C) reaches a
+// previous owner that asks for TARGETS and the text the moment it loses the
+// clipboard, as a manager holding the last session's text does: many times,
+// for a race between the thread's start and the first request.
+TEST_F(X11ClipboardTests, TheFirstCopyOfAFreshClipboardReachesAReaderThatAsksAtOnce) {
+    clipboard.reset();
+    int32_t missed = 0;
+    for (int32_t i = 0; i < 100; ++i) {
+        const std::string copied = "copy " + std::to_string(i);
+        OtherClient previous;
+        XSetSelectionOwner(previous.d, XInternAtom(previous.d, "CLIPBOARD", False), previous.window,
+                           CurrentTime);
+        XSync(previous.d, False);
+        std::string targets, text;
+        std::thread reader([&] {
+            XEvent e;
+            for (const YTestDeadline deadline(10);
+                 !XCheckTypedWindowEvent(previous.d, previous.window, SelectionClear, &e) &&
+                 !deadline.Passed();) {
+                pollfd fd{ConnectionNumber(previous.d), POLLIN, 0};
+                ::poll(&fd, 1, 1);
             }
-            XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-            XFlush(d);
-        }
+            targets = previous.Request(
+                "TARGETS", [] {}, 5);
+            text = previous.Request(
+                "UTF8_STRING", [] {}, 5);
+        });
+        X11Clipboard fresh(*display);
+        const bool taken = fresh.SetText(copied);
+        reader.join();
+        if (taken && text == copied && targets.find("UTF8_STRING") != std::string::npos) continue;
+        ADD_FAILURE() << "copy " << i << ": taken " << taken << ", TARGETS '" << targets << "', text '"
+                      << text << "'";
+        if (++missed == 3) break;
     }
-    bool Keep(Window owner, Atom property) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, owner, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
-            data) {
-            for (unsigned long k = 0; k < count; ++k) {
-                char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[k]);
-                forms += std::string(name) + " ";
-                XFree(name);
-            }
-            XFree(data);
-        }
-        XConvertSelection(d, A("CLIPBOARD"), A("UTF8_STRING"), A("KEPT"), window, CurrentTime);
-        XFlush(d);
-        XEvent e;
-        for (const YTestDeadline deadline(10); !deadline.Passed();) {
-            if (!XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
-                ::poll(nullptr, 0, 1);
-                continue;
-            }
-            if (e.xselection.property == None) return false;
-            data = nullptr;
-            XGetWindowProperty(d, window, A("KEPT"), 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                               &count, &after, &data);
-            if (data && format == 8) kept.assign(reinterpret_cast<char*>(data), count);
-            if (data) XFree(data);
-            XSetSelectionOwner(d, A("CLIPBOARD"), window, CurrentTime);
-            return !kept.empty();
-        }
-        return false;
-    }
-    std::string kept, forms;
-};
+}
 
-TEST_F(X11ClipboardTests, AtTheEndAClipboardManagerKeepsTheTextElseNobodyOwnsTheClipboard) {
-    for (const bool withManager : {false, true}) {
-        SCOPED_TRACE(withManager ? "a clipboard manager runs" : "no clipboard manager");
+// Waits until the manager owns the clipboard; whether it does.
+bool WaitUntilItHolds(const YTestClipboardManager& manager) {
+    for (const YTestDeadline deadline(10); !deadline.Passed(); ::poll(nullptr, 0, 2))
+        if (manager.HoldsClipboard()) return true;
+    return false;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The caller of HandOver never waits for the manager; the hand-over ends
+// once the manager answered or has the text (whether it read it when asked
+// or when the owner changed), and only a manager that does neither holds
+// it to its deadline. Whoever took the text serves it once we are gone.
+TEST_F(X11ClipboardTests, AHandOverLeavesTheCallerAtOnceAndEndsOnceTheManagerHasTheText) {
+    using Kind = YTestClipboardManager::Kind;
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool kept;
+        double shortestMs, longestMs;
+    };
+    constexpr double kDeadline = X11Clipboard::kHandOverMs;
+    for (const Case& c : {Case{"answers", Kind::Answers, true, 0, 1000},
+                          Case{"reads when asked, never answers", Kind::ReadsWhenAsked, true, 0, 1000},
+                          Case{"read at the copy, never answers", Kind::ReadsOnChange, true, 0, 1000},
+                          Case{"silent", Kind::Silent, false, kDeadline - 50, kDeadline + 2000}}) {
+        SCOPED_TRACE(c.what);
+        YTestClipboardManager manager(c.kind);
+        ASSERT_TRUE(manager.IsReady());
         auto ending = std::make_unique<X11Clipboard>(*display);
         ASSERT_TRUE(ending->SetText("kept text"));
-        std::unique_ptr<TestClipboardManager> manager;
-        if (withManager) manager = std::make_unique<TestClipboardManager>();
-        X11Clipboard::HandOverResult result = X11Clipboard::HandOverResult::NotOwned;
-        std::atomic<bool> ended{false};
-        std::thread closing([&] {
-            result = ending->HandOver();
-            ended = true;
-        });
-        for (const YTestDeadline deadline(10); !ended && !deadline.Passed();) {
-            if (manager) manager->Serve();
-            ::poll(nullptr, 0, 1);
-        }
-        closing.join();
+        if (c.kind == Kind::ReadsOnChange)
+            for (const YTestDeadline deadline(10); manager.Kept().empty() && !deadline.Passed();)
+                ::poll(nullptr, 0, 2);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ending->HandOver(), X11Clipboard::HandOverResult::Started);
         ending.reset();
+        EXPECT_LT(MillisecondsSince(start), 500);
+        EXPECT_TRUE(X11Clipboard::FinishHandOvers(10000));
+        const double handOverMs = MillisecondsSince(start);
+        EXPECT_GE(handOverMs, c.shortestMs);
+        EXPECT_LT(handOverMs, c.longestMs);
+        EXPECT_TRUE(manager.Asked());
         OtherClient other;
-        if (!withManager) {
-            EXPECT_EQ(result, X11Clipboard::HandOverResult::NoManager);
+        if (!c.kept) {
             EXPECT_EQ(XGetSelectionOwner(other.d, XInternAtom(other.d, "CLIPBOARD", False)), None);
             continue;
         }
-        EXPECT_EQ(result, X11Clipboard::HandOverResult::Manager);
-        EXPECT_EQ(manager->forms, "UTF8_STRING text/plain;charset=utf-8 STRING ");
-        EXPECT_EQ(other.Request("UTF8_STRING", [&] { manager->Serve(); }), "kept text");
+        if (c.kind == Kind::Answers) {
+            EXPECT_EQ(manager.Forms(), "UTF8_STRING text/plain;charset=utf-8 STRING ");
+        }
+        ASSERT_TRUE(WaitUntilItHolds(manager));
+        EXPECT_EQ(other.Request("UTF8_STRING", [] {}), "kept text");
     }
+}
+
+TEST_F(X11ClipboardTests, WithoutAManagerOrAnOwnershipTheEndIsImmediateAndNobodyOwnsTheClipboard) {
+    OtherClient other;
+    const Atom selection = XInternAtom(other.d, "CLIPBOARD", False);
+    ASSERT_TRUE(clipboard->SetText("gone"));
+    EXPECT_EQ(clipboard->HandOver(), X11Clipboard::HandOverResult::NoManager);
+    EXPECT_FALSE(clipboard->IsReady());
+    EXPECT_EQ(XGetSelectionOwner(other.d, selection), None);
+    EXPECT_EQ(clipboard->HandOver(), X11Clipboard::HandOverResult::NotOwned);
+    // One whose text another program took hands nothing over.
+    YTestClipboardManager manager(YTestClipboardManager::Kind::Answers);
+    X11Clipboard taken(*display);
+    ASSERT_TRUE(taken.SetText("taken"));
+    XSetSelectionOwner(other.d, selection, other.window, CurrentTime);
+    XSync(other.d, False);
+    EXPECT_EQ(taken.HandOver(), X11Clipboard::HandOverResult::NotOwned);
+    EXPECT_FALSE(manager.Asked());
+}
+
+// A program that quits right after its hand-over still waits, as it ends,
+// until a slow manager has read the text.
+TEST_F(X11ClipboardTests, TheTextOutlivesAProgramThatQuitsRightAfterItsHandOver) {
+    YTestClipboardManager manager(YTestClipboardManager::Kind::ReadsWhenAsked, 300);
+    ASSERT_TRUE(manager.IsReady());
+    const int program = StartProgram(YLIB_CLIPBOARD_QUIT, {"outlives the program"}, "");
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(WaitForProgram(program), 0);
+    EXPECT_EQ(manager.Kept(), "outlives the program");
+    OtherClient other;
+    ASSERT_TRUE(WaitUntilItHolds(manager));
+    EXPECT_EQ(other.Request("UTF8_STRING", [] {}), "outlives the program");
 }
 
 } // namespace

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "core/YException.h"
 #include "core/YHashedString.h"
-#include "testing/YGUITestControls.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Clipboard.h"
 #include "platform/X11Display.h"
+#include "testing/YGUITestControls.h"
+#include "testing/YTestClipboardManager.h"
+#include "testing/YTestDeadline.h"
 
 namespace {
 
@@ -86,6 +92,28 @@ TEST(YClipboardTests, WhenTheLastWindowClosesTheClipboardIsNoLongerOurs) {
     EXPECT_EQ(text, "copied");
     delete window;
     EXPECT_EQ(other.GetText(text), X11Clipboard::Result::NoOwner);
+}
+
+// A clipboard manager that reads the text but never answers (as some
+// desktops' managers do) holds no close of the last window: the text goes
+// to it meanwhile, and it serves the text once we are gone.
+TEST(YClipboardTests, TheLastWindowClosesAtOnceWhileAClipboardManagerTakesTheText) {
+    YGUIModuleFixture gui;
+    YTestClipboardManager manager(YTestClipboardManager::Kind::ReadsWhenAsked);
+    ASSERT_TRUE(manager.IsReady());
+    auto* window = new YColourControl(gui.module.GetContextControl(), "editor", 0xFF202020, {}, {60, 40});
+    window->CreateNativeWindow(YString::Static("editor"), false, {}, window->size, nullptr, false);
+    CopyStringToClipboard(YString::Static("copied"));
+    const auto start = std::chrono::steady_clock::now();
+    delete window;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    for (const YTestDeadline deadline(10); !manager.HoldsClipboard() && !deadline.Passed();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(manager.HoldsClipboard());
+    X11Clipboard other(*X11Display::Current());
+    std::string text;
+    EXPECT_EQ(other.GetText(text), X11Clipboard::Result::Text);
+    EXPECT_EQ(text, "copied");
 }
 
 TEST(YClipboardTests, WithoutTheGUINothingReachesTheClipboard) {

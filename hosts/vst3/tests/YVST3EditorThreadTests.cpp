@@ -6,13 +6,18 @@
 #include <chrono>
 #include <thread>
 
+#include "editor/YPluginEditorPanel.h"
+#include "editor/YPluginEditorWindow.h"
 #include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Editor.h"
 #include "io/module/YGlobalRegistry.h"
 #include "product/YProductIdentity.h"
 #include "testing/YAudioThread.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestClipboardManager.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
 #include "testing/YX11TestHost.h"
@@ -141,4 +146,42 @@ TEST(YVST3EditorThreadTests, TheEditorOpenedAndClosedWhileBlocksMoveValuesRacesO
     }
     EXPECT_GT(audio.Stop(), 0);
     YWindows::GetGlobalSettings().enable = 0;
+}
+
+// After "Copy settings", a clipboard manager that answers nothing at all
+// holds neither the editor's close nor the instance's release, with blocks
+// running beside them.
+TEST(YVST3EditorThreadTests, AClipboardManagerThatNeverAnswersHoldsNeitherTheCloseNorTheRelease) {
+    using namespace YVST3TestHost;
+    using Clock = std::chrono::steady_clock;
+    YX11TestHost window(900, 700);
+    ASSERT_TRUE(window.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YWindows::GetGlobalSettings().enable = 0;
+    YTestClipboardManager manager(YTestClipboardManager::Kind::Silent);
+    ASSERT_TRUE(manager.IsReady());
+    auto product = std::make_unique<ProcessingProduct>();
+    ASSERT_NE(product->adapter, nullptr);
+    YVST3TestFrame frame;
+    vst3::IPlugView* view = product->Embed(frame, window.Window());
+    ASSERT_NE(view, nullptr);
+    auto* panel =
+        dynamic_cast<YPluginEditorPanel*>(static_cast<YVST3EditorView*>(view)->GetWindow()->GetRoot());
+    ASSERT_NE(panel, nullptr);
+    Block block(2, 1, 2, kBlock);
+    YAudioThread audio([&](int32_t) { block.Run(*product->adapter, kBlock); });
+    panel->RunSettingsCommand(YSettingsCommand::kCopySettings, {});
+    auto start = Clock::now();
+    view->removed();
+    view->release();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the editor's close";
+    audio.WaitForBlocks(4);
+    EXPECT_GT(audio.Stop(), 0);
+    start = Clock::now();
+    product.reset();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the instance's release";
+    // The manager was asked to keep the text: the hand-over goes on without
+    // the host.
+    for (const YTestDeadline deadline(10); !manager.Asked() && !deadline.Passed();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(manager.Asked());
 }
