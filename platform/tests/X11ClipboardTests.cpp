@@ -22,6 +22,7 @@
 
 #include "testing/YTestClipboardManager.h"
 #include "testing/YTestDeadline.h"
+#include "testing/YTestPaths.h"
 
 extern char** environ;
 
@@ -384,7 +385,8 @@ TEST_F(X11ClipboardTests, WithoutAManagerOrAnOwnershipTheEndIsImmediateAndNobody
 TEST_F(X11ClipboardTests, TheTextOutlivesAProgramThatQuitsRightAfterItsHandOver) {
     YTestClipboardManager manager(YTestClipboardManager::Kind::ReadsWhenAsked, 300);
     ASSERT_TRUE(manager.IsReady());
-    const int program = StartProgram(YLIB_CLIPBOARD_QUIT, {"outlives the program"}, "");
+    const int program =
+        StartProgram(YTestBuildPath("platform/x11-clipboard-quit"), {"outlives the program"}, "");
     ASSERT_GT(program, 0);
     EXPECT_EQ(WaitForProgram(program), 0);
     EXPECT_EQ(manager.Kept(), "outlives the program");
