@@ -79,7 +79,9 @@ YSideChainFilter::YSideChainFilter() {
 }
 
 YSideChainFilter::~YSideChainFilter() {
-    eq.BandParameters().onChange.Disconnect(this);
+    // The band change is posted: the GUI tick may be rebuilding the
+    // equaliser here while a host's load deletes the owner on its own thread.
+    DisconnectAllAndWait();
 }
 
 void YSideChainFilter::SetDefaults() {

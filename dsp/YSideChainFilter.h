@@ -35,6 +35,7 @@ struct YSideChainChannelState {
 class YSideChainFilter : public YEventReceiver {
 public:
     YSideChainFilter();
+    // Waits first for a band change that another thread is handling.
     ~YSideChainFilter() override;
 
     // The defaults of the ten settings.

@@ -132,7 +132,8 @@ struct YSettingsMenuEntry {
 class YPluginEditorPanel : public YPluginStatusControl {
 public:
     YPluginEditorPanel(YControl* parent, const YString& id, YPluginEditorSource& source);
-    // Forgets the multiparameters' links to the controls that go with it.
+    // Waits for a handler that another thread runs, then forgets the
+    // multiparameters' links to the controls that go with it.
     ~YPluginEditorPanel() override;
 
     // Fills the background list with the named image of the global registry

@@ -206,7 +206,10 @@ template <typename Control> Control* ReadPlainSkinOrDelete(Control* control, YXM
 } // namespace
 
 YPluginEditorPanel::~YPluginEditorPanel() {
-    if (YWindows* windows = YWindows::Get()) windows->timerEvent.Disconnect(this);
+    // Every handler goes first, the GUI tick's too. A title button's
+    // parameter may change on the audio thread, whose call of
+    // OnTitleButtonChanged reads the multiparameters detached below.
+    DisconnectAllAndWait();
     source.ReleaseDescriptionAnalyzers();
     source.DetachEditorMeters();
     DetachMultiParameters();

@@ -38,6 +38,9 @@ void YFileParameter::Setup(YFileParameter& parameter, YParameterOwner* owner, co
 }
 
 YFileParameter::~YFileParameter() {
+    // The GUI tick may be showing a posted change here while a host's load
+    // deletes the parameter's module on its own thread.
+    DisconnectAllAndWait();
     if (boundView) boundView->ForgetParameter();
 }
 

@@ -46,7 +46,8 @@ public:
     static constexpr uint16_t kOwnRow = 0x04;
 
     YFileParameter() = default;
-    // A view that is still bound forgets the parameter.
+    // Waits for a change that another thread is showing, then a view that is
+    // still bound forgets the parameter.
     ~YFileParameter() override;
 
     // Names and registers the parameter; filter (not owned, may be null)

@@ -98,8 +98,11 @@ private:
 
 // Base of every object that receives events: it remembers the events that
 // hold one of its handlers, and its destructor disconnects from all of them
-// and waits until no other thread is inside one of its handlers. A receiver
-// that nothing connects costs one pointer.
+// and waits until no other thread is inside one of its handlers. That comes
+// after a derived class's members are gone: a class whose handlers may run
+// on another thread than the one that destroys it calls DisconnectAllAndWait
+// first in its own destructor. A receiver that nothing connects costs one
+// pointer.
 // Threads: any.
 class YEventReceiver {
 public:
@@ -114,7 +117,8 @@ public:
     void DisconnectAll();
     // DisconnectAll, then waits until no other thread is inside one of the
     // receiver's handlers: for an owner whose other members go before the
-    // receiver does, while a handler may still be reading them.
+    // receiver does, while a handler may still be reading them. Called from
+    // inside a handler, it does not wait for the calling thread's own calls.
     void DisconnectAllAndWait();
     // Events that hold a handler of this receiver, in order of first connection.
     std::vector<YEventBase*> ConnectedEvents() const;
@@ -262,8 +266,13 @@ template <typename Record> class YEvent : public YEventBase {
 public:
     YEvent() = default;
     // Leaves every queue and receiver, and waits for deliveries on other
-    // threads, before the records go.
-    ~YEvent() override { Detach(); }
+    // threads, before the records go. As the target of another event's
+    // forwarded calls it first stops taking them and waits for one that
+    // another thread is making: that call reads these records.
+    ~YEvent() override {
+        DisconnectAllAndWait();
+        Detach();
+    }
 
     template <typename R> void ConnectMethod(R* receiver, void (R::*method)(Record*)) {
         AddHandler(receiver, &method, sizeof method, &Invoke<R>, true);

@@ -15,6 +15,9 @@ YValueBinding::YValueBinding(YAutomatable& source, YControl& target, bool edits)
 }
 
 YValueBinding::~YValueBinding() {
+    // The audio thread (a modulator moving the parameter) or a host's thread
+    // may be inside OnChanged: it ends before the record and repaint go.
+    DisconnectAllAndWait();
     if (control.FindService(kServiceTag) == &parameter) control.RemoveService(kServiceTag);
 }
 

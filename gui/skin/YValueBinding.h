@@ -16,7 +16,8 @@ struct YControlRecord;
 // disconnects itself and clears that record when it is destroyed; its owner
 // destroys it before the control.
 // Threads: the GUI thread; a change on the audio thread (a modulator moving
-// the parameter, a meter's posted value) repaints at the next GUI tick.
+// the parameter, a meter's posted value) repaints at the next GUI tick. The
+// destructor waits for a change handler running on another thread.
 class YValueBinding : public YEventReceiver {
 public:
     static constexpr uint32_t kServiceTag = 0x41524150u; // 'PARA'

@@ -280,6 +280,7 @@ public:
     // Makes the module with the record's factory, attaches it to owner and
     // joins the end of the owner's member list.
     Processor(YAudioPluginModular& owner, const YModuleFactoryRecord& record, const YString& name);
+    // Waits first for a handler of the processor that another thread runs.
     ~Processor() override;
 
     // The meters, then "Enabled" and "Bank", under prefix.

@@ -52,6 +52,9 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& ownerPlugin, cons
 }
 
 YAudioPluginModular::Processor::~Processor() {
+    // A host's load deletes processors on its own thread while the GUI tick
+    // may be running a posted change of "Enabled" or "Bank" here.
+    DisconnectAllAndWait();
     // The module outlives this part of the processor by a little.
     if (plugin) plugin->GetMembership().SetTriggers(nullptr);
 }

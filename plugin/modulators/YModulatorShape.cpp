@@ -18,6 +18,9 @@ YString Numbered(const char* prefix, int32_t n) {
 using namespace YModulatorShapeDetail;
 
 YModulatorShape::~YModulatorShape() {
+    // The GUI tick may be committing a posted update here while a host's
+    // load deletes the modulator on its own thread.
+    DisconnectAllAndWait();
     // The generator may outlive its shape: it goes back to committing itself.
     if (generator && generator->owner == this) generator->owner = nullptr;
     block.reset();

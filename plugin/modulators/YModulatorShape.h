@@ -78,6 +78,7 @@ public:
     static constexpr uint8_t kAutomatableHarmonics = 0x08;
 
     YModulatorShape() = default;
+    // Waits first for a deferred update that another thread is committing.
     ~YModulatorShape() override;
     YModulatorShape(const YModulatorShape&) = delete;
     YModulatorShape& operator=(const YModulatorShape&) = delete;

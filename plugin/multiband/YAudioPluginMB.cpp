@@ -18,7 +18,11 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description) : YModulat
 }
 
 YAudioPluginMB::~YAudioPluginMB() {
-    // First: the worker may be running this module's work.
+    // First: the GUI tick may be running a build request here while a host's
+    // load deletes this module on its own thread, and that handler may ask
+    // the worker again.
+    DisconnectAllAndWait();
+    // Then the worker, which may be running this module's work.
     if (onWorker) YPluginWorker::Leave(workerClient);
     GuardBorder("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     masterPlugin.reset();

@@ -57,6 +57,8 @@ public:
     };
 
     explicit YAudioPluginMB(const YModuleDescription* description = nullptr);
+    // Waits for a build request that another thread is handling, then for
+    // the worker, before anything goes.
     ~YAudioPluginMB() override;
 
     void CreateParameters() override;

@@ -287,6 +287,33 @@ TEST(YEventTests, ReceiverDestroyedOnAnotherThreadWaitsForItsCall) {
     EXPECT_TRUE(destroyed);
 }
 
+// An event that receives another's calls (ConnectEvent), made and destroyed
+// again and again while another thread fires the source: a forwarded call
+// that has begun ends before the target's records go.
+TEST(YEventTests, AForwardingTargetDestroyedOnAnotherThreadWaitsForTheForwardedCall) {
+    ValueEvent source;
+    struct Counter : YEventReceiver {
+        std::atomic<int> calls{0};
+        void On(ValueRecord*) { ++calls; }
+    } counter;
+    std::atomic<bool> stop{false};
+    std::thread firing([&] {
+        ValueRecord record{nullptr, 1};
+        while (!stop) source.ExecuteImmediately(record);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int round = 0; round < 20000 && std::chrono::steady_clock::now() < end; ++round) {
+        auto target = std::make_unique<ValueEvent>();
+        target->ConnectMethod(&counter, &Counter::On);
+        source.ConnectEvent(target.get());
+        std::this_thread::yield();
+        target.reset();
+    }
+    stop = true;
+    firing.join();
+    EXPECT_GT(counter.calls.load(), 0) << "no call was forwarded";
+}
+
 TEST(YEventTests, PostsFromManyThreadsAreAllDelivered) {
     YPendingEventQueue queue;
     ValueEvent event;

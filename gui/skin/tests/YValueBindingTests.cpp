@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -51,6 +53,29 @@ public:
     int32_t offThread = 0;
 };
 
+// A control whose repaint, asked for on another thread than the GUI's (a
+// host's thread moving the parameter), keeps that thread inside the
+// binding's handler until the GUI thread is destroying the binding, and then
+// looks whether the binding still records its parameter here.
+class HoldingControl : public YControl {
+public:
+    using YControl::YControl;
+    void InvalidateControl() override {
+        if (std::this_thread::get_id() == gui) {
+            YControl::InvalidateControl();
+            return;
+        }
+        inside = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!closing && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        // Time for the destructor to run as far as it goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        recordKept = FindAttachedValue(*this) != nullptr;
+    }
+    std::thread::id gui = std::this_thread::get_id();
+    std::atomic<bool> inside{false}, closing{false}, recordKept{false};
+};
+
 } // namespace YValueBindingTestsDetail
 
 // A change made on the audio thread (a modulator moving the parameter) never
@@ -74,4 +99,26 @@ TEST(YValueBindingTests, AudioThreadChangesRepaintOnTheGUITick) {
     EXPECT_EQ(control.offThread, 0);
     parameter.SetNormalized(0.95);
     EXPECT_EQ(control.requests, 2);
+}
+
+// A binding destroyed on the GUI thread while another thread is inside its
+// change handler waits for that call before any part of it goes: the call
+// still finds the control's record of the parameter.
+TEST(YValueBindingTests, DestroyingABindingWaitsForItsHandlerOnAnotherThread) {
+    using YValueBindingTestsDetail::HoldingControl;
+    YTestGUIFixture gui;
+    HoldingControl control(gui.module.GetContextControl(), YString::Static("knob"));
+    YRangedParameter parameter;
+    auto binding = AttachValueToControl(parameter, control);
+    ASSERT_NE(binding, nullptr);
+    std::thread host([&] { parameter.SetNormalized(0.7); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!control.inside && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(control.inside) << "the change never reached the handler";
+    control.closing = true;
+    binding.reset();
+    host.join();
+    EXPECT_TRUE(control.recordKept) << "the binding's record went while its handler ran";
+    EXPECT_EQ(FindAttachedValue(control), nullptr);
+    EXPECT_EQ(parameter.changed.HandlerCount(), 0);
 }
