@@ -115,7 +115,10 @@ public:
     // The description's "presetfolders" (1 when absent) and "presetfoldersshow".
     bool GetPresetFolders() const;
     bool GetPresetFoldersShow() const;
-    // -1 or +1 through the ID's preset files, wrapping.
+    // -1 or +1 through the ID's preset files, wrapping. A file that cannot
+    // be loaded is skipped for the next in the step's direction, each file
+    // tried once, and one warning line names the first skipped and why;
+    // when none loads, the current preset stays.
     void StepPreset(int32_t step, const YString& id);
     // Where machine-wide preset folders lie (<install prefix>/share); tests
     // point it elsewhere.

@@ -97,6 +97,21 @@ bool HoldsAnything(const YXMLItem& item) {
     return !item.GetValue().IsEmptyText() || item.GetAttributes().GetFirst() || item.GetFirstSubItem();
 }
 
+// One warning line for a step's skipped files, however many there were:
+// the first, its reader's reason and how many there were.
+void ReportSkippedPresets(const YString& first, const YString& reason, int32_t count, bool loaded) {
+    const char* format =
+        loaded ? (count == 1 ? "The preset \"{0}\" could not be loaded and was skipped: {2}"
+                             : "The preset \"{0}\" and {1} more could not be loaded and were skipped; the "
+                               "first: {2}")
+               : (count == 1 ? "The preset \"{0}\" could not be loaded, the current one stays: {2}"
+                             : "None of the {3} presets could be loaded, the current one stays; the first, "
+                               "\"{0}\": {2}");
+    YFormatter formatter{YString::Static(format)};
+    formatter.AddText(first).AddInt(count - 1).AddText(AsOneLine(reason)).AddInt(count);
+    ShowWarningBox(formatter.GetResult());
+}
+
 } // namespace CustomPluginPresetsDetail
 
 void CustomPluginCore::SetMachinePresetRoot(const YString& root) {
@@ -453,8 +468,26 @@ void CustomPluginCore::StepPreset(int32_t step, const YString& id) {
     int32_t at = -1;
     for (int32_t i = 0; i < count && at < 0; i++)
         if (CompareTextNoCase(list[i], current) == 0) at = i;
-    const int32_t next = at < 0 ? 0 : ((at + step) % count + count) % count;
-    LoadPreset(YFile::GetDirectory(list[next]), YFile::GetFileNameWithoutExtension(list[next]), id);
+    const int32_t first = at < 0 ? 0 : ((at + step) % count + count) % count;
+    // A file that cannot be loaded is skipped for the next one in the
+    // arrow's direction; each file is tried once, so a step ends after one
+    // round, back at the current preset at worst.
+    const int32_t direction = step < 0 ? -1 : 1;
+    YString skipped, reason;
+    int32_t refused = 0;
+    bool loaded = false;
+    for (int32_t tried = 0; tried < count && !loaded; tried++) {
+        const YString& entry = list[((first + tried * direction) % count + count) % count];
+        try {
+            LoadPreset(YFile::GetDirectory(entry), YFile::GetFileNameWithoutExtension(entry), id);
+            loaded = true;
+        } catch (const YException& refusal) {
+            if (refused++ > 0) continue;
+            skipped = entry;
+            reason = refusal.GetMessage();
+        }
+    }
+    if (refused > 0) CustomPluginPresetsDetail::ReportSkippedPresets(skipped, reason, refused, loaded);
 }
 
 bool CustomPluginCore::GetPresetFolders() const {

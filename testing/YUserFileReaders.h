@@ -111,8 +111,10 @@ inline std::vector<Reader> All(CustomPlugin& plugin, const YModule& module) {
          [](const YString& path) {
              Place(path, YWindows::GetGPUSettingsPath());
              YWindows::GetGlobalSettings().fps = 40;
-             // Read as the first module makes the GUI, and by a save of the
-             // settings, which replaces a refused file by a sound one.
+             // Read as the GUI starts (the product's module keeps it
+             // started), and by a save of the settings, which replaces a
+             // refused file by a sound one.
+             YWindows::ReadGPUSettings();
              YWindowsModule windows;
              YWindows::Get()->WriteGPUSettings();
              YXMLItem saved;

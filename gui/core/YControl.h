@@ -542,7 +542,8 @@ public:
     // Lays the window out: the window state once, the focus ring, minimal
     // sizes, centring once, the whole tree, and the native window.
     void Relayout();
-    // True when nothing was loaded.
+    // True when nothing was loaded; a state file that is there but refused
+    // is reported in one warning line.
     bool LoadWindowState();
     void ApplyWindowGeometry();
     void PlaceInCell(const YRect& cell);

@@ -10,6 +10,7 @@
 #include "gui/core/YWindowPainter.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
+#include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -193,8 +194,9 @@ void YControl::Relayout() {
 }
 
 bool YControl::LoadWindowState() {
+    YString path;
     try {
-        const YString path = GetWindowStatePath();
+        path = GetWindowStatePath();
         if (path.IsEmpty() || !YFile::Exists(path)) return true;
         YXMLItem item;
         // A state per control of the window: a few thousand elements.
@@ -202,7 +204,9 @@ bool YControl::LoadWindowState() {
             item, path, {.nodes = 20000, .text = int64_t(4) << 20, .inflated = int64_t(4) << 20});
         RestoreWindowState(item);
         return false;
-    } catch (const YException&) {
+    } catch (const YException& refusal) {
+        // The window opens as without a file, and its next close writes a sound one.
+        if (!path.IsEmpty()) ShowRefusedFileWarning(path, refusal.GetMessage());
         return true;
     }
 }

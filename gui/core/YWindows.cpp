@@ -143,11 +143,16 @@ YString YWindows::GetGPUSettingsPath() {
 
 void YWindows::ReadGPUSettings() {
     YXMLItem item(YString::Static("GPU"));
+    YString path;
     try {
-        YFileStream stream(GetGPUSettingsPath(), YFileStream::kRead);
-        YXMLDocument::Load(item, stream, kGPUSettingsLoadLimits);
-    } catch (const YException&) {
+        path = GetGPUSettingsPath();
+        YFileStream stream(path, YFileStream::kRead);
+        // Strict: what a damaged file leaves readable would set the other
+        // keys to their defaults.
+        YXMLDocument::LoadStrict(item, stream, kGPUSettingsLoadLimits);
+    } catch (const YException& refusal) {
         // No file, or one that does not parse: every setting keeps its value.
+        if (!path.IsEmpty() && YFile::Exists(path)) ShowRefusedFileWarning(path, refusal.GetMessage());
         return;
     }
     try {

@@ -74,9 +74,10 @@ struct YGlobalGUISettings {
 // with a native window, the pending whole-control invalidations, the input
 // suppression after a hide, the cursor override and the GUI tick (its timer
 // part). It exists while a YWindowsModule does; creating it reads "GPU.xml"
-// and starts the tick, and creates no window. Deleting it closes the window
-// system, the process's GL state and the X connection, except once the
-// library's static destructors have begun, when they are left to the process.
+// (ReadGPUSettings) and starts the tick, and creates no window. Deleting it
+// closes the window system, the process's GL state and the X connection,
+// except once the library's static destructors have begun, when they are
+// left to the process.
 // Threads: creation and destruction under the YWindows lock of the library
 // globals (any host thread); the pending-invalidation list under its own
 // lock from any thread; everything else on the GUI thread.
@@ -126,6 +127,10 @@ public:
     // file, its definition of a few thousand elements.
     static constexpr YXMLLoadLimits kStyleSettingsLoadLimits{
         .nodes = 100000, .text = int64_t(16) << 20, .inflated = int64_t(16) << 20};
+    // Reads "GPU.xml" into the global settings, as creating the singleton
+    // does (under the YWindows lock). A missing or refused file leaves every
+    // setting as it was; one that is there is reported in one warning line.
+    static void ReadGPUSettings();
     // Writes "GPU.xml" and restarts the tick. Throws when the save fails.
     void WriteGPUSettings();
     // The path of "GPU.xml" in the per-user data folder.
@@ -189,7 +194,6 @@ public:
 private:
     YWindows();
     ~YWindows() override;
-    void ReadGPUSettings();
 
     std::atomic<int32_t> referenceCount{0};
     std::unique_ptr<YWindowSystem> windowSystem;

@@ -16,7 +16,7 @@ constinit std::atomic<int32_t> openBoxes{0};
 constinit std::atomic<YWarningBoxHook> hook{nullptr};
 
 // Line breaks become single spaces so that each box is one line.
-void WriteLine(const YString& text) {
+std::string OneLineBytes(const YString& text) {
     std::string line;
     bool inBreak = false;
     for (char c : text.ToUtf8()) {
@@ -25,7 +25,11 @@ void WriteLine(const YString& text) {
         if (!lineBreak) line += c;
         inBreak = lineBreak;
     }
-    line += '\n';
+    return line;
+}
+
+void WriteLine(const YString& text) {
+    const std::string line = OneLineBytes(text) + '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -55,6 +59,20 @@ void ShowWarningBoxRef(const YString& text) noexcept {
 
 void WriteWarningLine(const YString& text) noexcept {
     GuardBorder("WriteWarningLine", [&] { YWarningBoxDetail::WriteLine(text); });
+}
+
+YString AsOneLine(const YString& text) {
+    return YString::FromUtf8(YWarningBoxDetail::OneLineBytes(text));
+}
+
+void ShowRefusedFileWarning(const YString& path, const YString& reason) noexcept {
+    GuardBorder("ShowRefusedFileWarning", [&] {
+        const std::string file = path.ToUtf8();
+        std::string line = YWarningBoxDetail::OneLineBytes(reason);
+        // The file stream's own texts name the file already.
+        if (line.find(file) == std::string::npos) line = "File \"" + file + "\" was not read: " + line;
+        ShowWarningBox(YString::FromUtf8(line));
+    });
 }
 
 bool WarningBoxOpen() noexcept {

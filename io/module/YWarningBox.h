@@ -16,6 +16,13 @@ void ShowWarningBoxRef(const YString& text) noexcept;
 // The box as one line on standard error (line breaks become spaces): what
 // a box without a window to show it in leaves.
 void WriteWarningLine(const YString& text) noexcept;
+// The text with every run of line breaks made one space: how a warning
+// reads as one line, in a box as on standard error.
+YString AsOneLine(const YString& text);
+// What a reader of a user's file shows when the file is there but refused,
+// so that the reader's defaults apply: one warning line naming the file
+// (unless the reason names it already) and the reader's reason.
+void ShowRefusedFileWarning(const YString& path, const YString& reason) noexcept;
 // True while a warning box is shown on any thread.
 bool WarningBoxOpen() noexcept;
 // Replaces the way a box is shown (null: the line on standard error); the

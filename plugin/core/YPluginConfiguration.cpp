@@ -6,8 +6,10 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "io/module/YModule.h"
+#include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "runtime/YFile.h"
 
 namespace YPluginConfigurationDetail {
 
@@ -44,10 +46,16 @@ bool ReadSwitch(YXMLItem& root, const char* name, bool defaultOn) {
 }
 
 // A failed load leaves the item empty and named "Configuration"; whatever the
-// reader had built of a damaged file goes with it.
+// reader had built of a damaged file goes with it. A missing file is the
+// first run's; one that is there but refused is the user's to hear of.
 void LoadOrEmpty(YXMLItem& item, const char* context, const YString& path) noexcept {
     const bool loaded = GuardBorder(context, false, [&] {
-        YXMLDocument::LoadFileStrict(item, path, kLoadLimits);
+        try {
+            YXMLDocument::LoadFileStrict(item, path, kLoadLimits);
+        } catch (const YException& refusal) {
+            if (!path.IsEmpty() && YFile::Exists(path)) ShowRefusedFileWarning(path, refusal.GetMessage());
+            throw;
+        }
         return true;
     });
     if (loaded) return;

@@ -54,12 +54,14 @@ public:
 };
 
 // Loads "YPluginConfiguration.xml" into item. A missing, unreadable or
-// damaged file leaves item empty and named "Configuration". Never throws.
+// damaged file leaves item empty and named "Configuration"; one that is
+// there but refused is reported in one warning line. Never throws.
 void LoadPluginConfigurationFile(YXMLItem& item) noexcept;
 
 // Loads the module's "GlobalConfiguration.xml" into item (no machine-wide copy
 // is made); a missing, unreadable or damaged file leaves item empty and named
-// "Configuration". Never throws.
+// "Configuration", and one that is there is reported in one warning line.
+// Never throws.
 // Threads: the UI thread.
 void LoadGlobalConfiguration(const YModule& module, YXMLItem& item) noexcept;
 

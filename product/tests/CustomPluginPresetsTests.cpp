@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/CustomPlugin.h"
 #include "runtime/YFile.h"
+#include "testing/YCallDeadline.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YHostileFiles.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -31,6 +34,11 @@ YString T(const char* text) {
 }
 
 void DropWarning(const YString&) {}
+
+std::vector<std::string> warnings;
+void RecordWarning(const YString& text) {
+    warnings.push_back(text.ToUtf8());
+}
 
 // A started product with its documents folder in a temporary home.
 struct PresetProduct {
@@ -169,6 +177,77 @@ TEST(CustomPluginPresetsTests, StepsGoThroughFilesInNaturalOrderAndWrap) {
     EXPECT_EQ(seen, (std::vector<std::string>{"|9", "|10", "sub|1", "|9"}));
     p.plugin->StepPreset(-1, YString());
     EXPECT_EQ(p.plugin->GetCurrentPresetFolder(YString()), "sub");
+}
+
+// Whatever a file is that cannot be loaded, either arrow goes past it to the
+// next preset that loads, wrapping as ever, and one line names it.
+TEST(CustomPluginPresetsTests, TheArrowsSkipAFileThatCannotBeLoadedAndSaySo) {
+    using CustomPluginPresetsTestsDetail::warnings;
+    Home home;
+    PresetProduct p;
+    const std::string base = home.folder.PathOf("docs/QuorvaneDigital/OstrelCompressor/");
+    const YWarningBoxHook previous = SetWarningBoxHook(&CustomPluginPresetsTestsDetail::RecordWarning);
+    for (const YHostileFiles::Sample& bad : YHostileFiles::All()) {
+        // A folder is no preset file: the list of presets leaves it out.
+        if (bad.kind == YHostileFiles::Kind::Folder) continue;
+        SCOPED_TRACE(bad.name);
+        std::filesystem::remove_all(base);
+        home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/2 Mid.preset", "<preset 1=\"0.25\"/>");
+        home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/3 Last.preset", "<preset 1=\"0.75\"/>");
+        // First in the list, where it blocked both arrows from the start.
+        if (!YHostileFiles::Make(bad.kind, base + "1 Bad.preset", "<preset 1=\"0.5\"/>")) continue;
+        struct Step {
+            const char* from;
+            int32_t step;
+            const char* to;
+            double value;
+        };
+        for (const Step& s : {Step{"INIT", 1, "2 Mid", 0.25}, Step{"INIT", -1, "3 Last", 0.75},
+                              Step{"2 Mid", -1, "3 Last", 0.75}, Step{"3 Last", 1, "2 Mid", 0.25}}) {
+            p.plugin->GetCurrentPresetName(YString()) = T(s.from);
+            warnings.clear();
+            {
+                const YCallDeadline deadline(10, "a preset step past a file that cannot be loaded");
+                p.plugin->StepPreset(s.step, YString());
+            }
+            EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), s.to) << s.from << " " << s.step;
+            EXPECT_EQ(p.Values()[0], s.value) << s.from << " " << s.step;
+            ASSERT_EQ(warnings.size(), 1u) << s.from << " " << s.step;
+            EXPECT_NE(warnings[0].find("\"1 Bad.preset\""), std::string::npos) << warnings[0];
+            EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
+        }
+    }
+    SetWarningBoxHook(previous);
+}
+
+// Where nothing loads, a step ends after one round of the folder with the
+// current preset and its values as they were, and says so in one line.
+TEST(CustomPluginPresetsTests, AStepThroughAFolderOfNothingLoadableLeavesTheCurrentPreset) {
+    using CustomPluginPresetsTestsDetail::warnings;
+    Home home;
+    PresetProduct p;
+    const std::string base = home.folder.PathOf("docs/QuorvaneDigital/OstrelCompressor/");
+    p.plugin->GetPresetFolder(YString(), false);
+    int32_t made = 0;
+    for (const YHostileFiles::Sample& bad : YHostileFiles::All())
+        made += YHostileFiles::Make(bad.kind, base + bad.name + ".preset", "<preset 1=\"0.5\"/>") ? 1 : 0;
+    p.Set(1, 0.4);
+    const std::vector<double> before = p.Values();
+    const YWarningBoxHook previous = SetWarningBoxHook(&CustomPluginPresetsTestsDetail::RecordWarning);
+    for (const int32_t step : {1, -1}) {
+        warnings.clear();
+        {
+            const YCallDeadline deadline(10, "a preset step through files that cannot be loaded");
+            p.plugin->StepPreset(step, YString());
+        }
+        EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "INIT") << step;
+        EXPECT_EQ(p.Values(), before) << step;
+        ASSERT_EQ(warnings.size(), 1u) << step;
+        // Every file but the folder, which is no preset file.
+        EXPECT_NE(warnings[0].find("None of the " + std::to_string(made - 1) + " presets"), std::string::npos)
+            << warnings[0];
+    }
+    SetWarningBoxHook(previous);
 }
 
 TEST(CustomPluginPresetsTests, TheUserFolderIsSeededOnceFromTheMachineFolder) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,9 @@ TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesHostileFilesWithinIts
 }
 
 // The zero device linked where a user's file should be, or a pipe that
-// nobody writes: each reader refuses it at once and keeps its defaults,
-// and what it reports is one line.
+// nobody writes: each reader refuses it at once and keeps its defaults. A
+// settings file, whose refusal no caller shows, says so in one line that
+// names it.
 TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesADeviceOrAPipeAtOnce) {
     YTemporaryFolder folder;
     YScopedUserFolders user(folder);
@@ -121,14 +123,22 @@ TEST(OutsideFileBudgetsTests, EveryReaderOfAUserFileRefusesADeviceOrAPipeAtOnce)
     module->SetDataFolderName(YString("OstrelCompressor"));
     std::filesystem::create_symlink("/dev/zero", folder.PathOf("zero"));
     ASSERT_EQ(mkfifo(folder.PathOf("pipe").c_str(), 0600), 0);
+    const std::set<std::string> settingsFiles{"GlobalConfiguration.xml", "GPU.xml",
+                                              "YPluginConfiguration.xml"};
     for (const YUserFileReaders::Reader& reader : YUserFileReaders::All(*plugin, *module)) {
         for (const char* file : {"zero", "pipe"}) {
-            const YCallDeadline deadline(10, reader.name);
-            EXPECT_TRUE(reader.refuses(folder.TextOf(file))) << reader.name << " took " << file;
+            recordedWarnings.clear();
+            {
+                const YCallDeadline deadline(10, reader.name);
+                EXPECT_TRUE(reader.refuses(folder.TextOf(file))) << reader.name << " took " << file;
+            }
+            for (const std::string& warning : recordedWarnings)
+                EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+            if (!settingsFiles.count(reader.name)) continue;
+            ASSERT_EQ(recordedWarnings.size(), 1u) << reader.name << " took " << file;
+            EXPECT_NE(recordedWarnings[0].find(reader.name), std::string::npos) << recordedWarnings[0];
         }
     }
-    for (const std::string& warning : recordedWarnings)
-        EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
     YModuleDecRef(module);
     SetWarningBoxHook(previous);
 }

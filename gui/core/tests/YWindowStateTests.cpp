@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <sys/stat.h>
+#include <vector>
 
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
@@ -12,13 +11,20 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YSwitchItem.h"
+#include "io/module/YWarningBox.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 #include "testing/YCallDeadline.h"
 #include "testing/YGUITestRooms.h"
+#include "testing/YHostileFiles.h"
 #include "testing/YRecordingWindowSystem.h"
 
 namespace {
+
+std::vector<std::string> stateWarnings;
+void RecordStateWarning(const YString& text) {
+    stateWarnings.push_back(text.ToUtf8());
+}
 
 YString AttributeText(YXMLItem& item, const char* name) {
     const YXMLAttribute* a = item.FindAttribute(YHashedString(name));
@@ -181,19 +187,22 @@ TEST_F(YWindowStateTests, TheStateFileComesBackWhenTheWindowIsLaidOutAgain) {
     delete again;
 }
 
-// The zero device linked as the state file, or a pipe that nobody writes:
-// the window opens at once where it was asked to, as without a file.
-TEST_F(YWindowStateTests, AStateFileThatIsADeviceOrAPipeIsRefusedAtOnce) {
-    for (const bool pipe : {false, true}) {
-        SCOPED_TRACE(pipe ? "pipe" : "zero device");
+// A state file that is there but no state that can be read (the zero
+// device linked, a pipe that nobody writes, a damaged file ...): the window
+// opens at once where it was asked to, as without a file, and one line says
+// why.
+TEST_F(YWindowStateTests, AStateFileThatCannotBeReadIsRefusedAtOnceInOneLine) {
+    const YWarningBoxHook previous = SetWarningBoxHook(&RecordStateWarning);
+    for (const YHostileFiles::Sample& bad : YHostileFiles::All()) {
+        SCOPED_TRACE(bad.name);
         auto* window = new YControl(gui.Context(), YString::Static("Hostile"));
         const std::string path = window->GetWindowStatePath().ToUtf8();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::filesystem::remove(path);
-        if (pipe)
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        else
-            std::filesystem::create_symlink("/dev/zero", path);
+        if (!YHostileFiles::Make(bad.kind, path,
+                                 "<ControlState WindowPos=\"300,400\" WindowSize=\"320,240\"/>")) {
+            delete window;
+            continue;
+        }
+        stateWarnings.clear();
         {
             const YCallDeadline deadline(10, "a window reading its state file");
             window->OpenWindow(nullptr, YString::Static("W"), true, {40, 50}, {100, 100}, false);
@@ -203,9 +212,13 @@ TEST_F(YWindowStateTests, AStateFileThatIsADeviceOrAPipeIsRefusedAtOnce) {
         }
         EXPECT_FALSE(window->Has(YControlFlag::PositionRestored));
         EXPECT_EQ(window->size, (YPoint{100, 100}));
+        ASSERT_EQ(stateWarnings.size(), 1u);
+        EXPECT_NE(stateWarnings[0].find(path), std::string::npos) << stateWarnings[0];
+        EXPECT_EQ(stateWarnings[0].find('\n'), std::string::npos) << stateWarnings[0];
         delete window;
-        std::filesystem::remove(path);
+        std::filesystem::remove_all(path);
     }
+    SetWarningBoxHook(previous);
 }
 
 TEST_F(YWindowStateTests, AnIdNamesNoFileOutsideTheDataFolder) {

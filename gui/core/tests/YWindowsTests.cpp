@@ -5,15 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/YException.h"
 #include "gui/core/YTimerHub.h"
 #include "gui/core/YWindowSystem.h"
-#include "testing/YGUITestControls.h"
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YCallDeadline.h"
+#include "testing/YGUITestControls.h"
 #include "testing/YHostileDocuments.h"
+#include "testing/YHostileFiles.h"
 
 namespace {
 
@@ -41,6 +44,11 @@ public:
     void OnTimer() override { ++calls; }
     int calls = 0;
 };
+
+std::vector<std::string> gpuWarnings;
+void RecordGPUWarning(const YString& text) {
+    gpuWarnings.push_back(text.ToUtf8());
+}
 
 void ReadSettingsFrom(YXMLItem& item, const char* xml, YTemporaryFolder& folder) {
     folder.WriteFile("gpu.xml", xml);
@@ -131,6 +139,40 @@ TEST(YWindowsTests, FirstWriteWithoutAFileKeepsTheInitialValuesThatDifferFromThe
     EXPECT_EQ(item.GetAttributeText(YHashedString("SampleMaxMemory"), YString()).ToUtf8(), "10000");
     EXPECT_EQ(item.GetAttributeText(YHashedString("PluginSleepOnSilence"), YString()).ToUtf8(), "0");
     EXPECT_EQ(item.GetAttributeCount(), 3);
+}
+
+// A "GPU.xml" that is there but holds no settings that can be read leaves
+// every setting at its initial value at once, and says so in one line.
+TEST(YWindowsTests, ARefusedSettingsFileKeepsTheInitialValuesAndSaysSoInOneLine) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    const YWarningBoxHook previous = SetWarningBoxHook(&RecordGPUWarning);
+    const std::string path = YWindows::GetGPUSettingsPath().ToUtf8();
+    const YGlobalGUISettings& s = YWindows::GetGlobalSettings();
+    for (const YHostileFiles::Sample& bad : YHostileFiles::All()) {
+        SCOPED_TRACE(bad.name);
+        if (!YHostileFiles::Make(bad.kind, path, "<GPU FPS=\"50\" Enable=\"0\" SampleMaxMemory=\"7\"/>"))
+            continue;
+        YWindows::GetGlobalSettings().Reset();
+        gpuWarnings.clear();
+        {
+            const YCallDeadline deadline(10, "the GUI reading its settings file");
+            YWindowsModule module;
+        }
+        EXPECT_EQ(s.fps, 40);
+        EXPECT_EQ(s.enable, 2);
+        EXPECT_EQ(s.sampleMaxMemory, 10000);
+        ASSERT_EQ(gpuWarnings.size(), 1u);
+        EXPECT_NE(gpuWarnings[0].find(path), std::string::npos) << gpuWarnings[0];
+        EXPECT_EQ(gpuWarnings[0].find('\n'), std::string::npos) << gpuWarnings[0];
+    }
+    // No file is nothing to say.
+    std::filesystem::remove_all(path);
+    gpuWarnings.clear();
+    { YWindowsModule module; }
+    EXPECT_TRUE(gpuWarnings.empty());
+    SetWarningBoxHook(previous);
 }
 
 TEST(YWindowsTests, SampleRootFallsBackToTheProgramsFolderAndIsKeptAbsolute) {

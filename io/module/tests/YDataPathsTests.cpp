@@ -192,3 +192,23 @@ TEST_F(YDataPathsTests, AWarningBoxWithoutGUIIsOneLineOnStandardErrorAndNeverThr
     reports.clear();
     SetWarningBoxHook(previous);
 }
+
+// What a reader says of a user's file that it refused: one line that names
+// the file once, whether the reason named it or not.
+TEST_F(YDataPathsTests, ARefusedFileIsOneLineThatNamesTheFileOnce) {
+    const YWarningBoxHook previous = SetWarningBoxHook(&TickWhileShown);
+    struct Case {
+        const char* reason;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"No complete XML tree could be read from the stream.",
+               "File \"/d/GPU.xml\" was not read: No complete XML tree could be read from the stream."},
+          Case{"File \"/d/GPU.xml\" could not be opened.\r\nError: \"Is a directory\".",
+               "File \"/d/GPU.xml\" could not be opened. Error: \"Is a directory\"."}}) {
+        shownTexts.clear();
+        ShowRefusedFileWarning(YString("/d/GPU.xml"), YString::FromUtf8(c.reason));
+        EXPECT_EQ(shownTexts, std::vector<std::string>{c.line}) << c.reason;
+    }
+    SetWarningBoxHook(previous);
+}

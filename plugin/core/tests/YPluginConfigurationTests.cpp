@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,8 +12,11 @@
 
 #include "core/YException.h"
 #include "io/module/YModule.h"
+#include "io/module/YWarningBox.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YPluginConfiguration.h"
+#include "testing/YCallDeadline.h"
+#include "testing/YHostileFiles.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -21,6 +25,11 @@ namespace YPluginConfigurationTestsDetail {
 std::vector<std::string> reports;
 void RecordReport(const YString& text) {
     reports.push_back(text.ToUtf8());
+}
+
+std::vector<std::string> warnings;
+void RecordWarning(const YString& text) {
+    warnings.push_back(text.ToUtf8());
 }
 
 YHashedString Key(const char* name) {
@@ -144,6 +153,47 @@ TEST_F(YPluginConfigurationTests, ADamagedFileLeavesEverySwitchAtItsDefault) {
     YPluginConfiguration::Forget();
     YPluginConfiguration::ReadOnce();
     EXPECT_EQ(Current(), kDefaults);
+}
+
+// Either file there but not readable keeps its defaults at once and says so
+// in one line naming it; a missing one is the first run's, and says nothing.
+TEST_F(YPluginConfigurationTests, AFileThatIsThereButRefusedIsReportedInOneLine) {
+    const YWarningBoxHook previous = SetWarningBoxHook(&RecordWarning);
+    const auto readPluginFile = [] {
+        YPluginConfiguration::Forget();
+        YPluginConfiguration::ReadOnce();
+        EXPECT_EQ(Current(), kDefaults);
+    };
+    const auto readGlobalFile = [&] {
+        std::unique_ptr<YXMLItem> item = LoadGlobal();
+        EXPECT_EQ(item->GetName().ToUtf8(), "Configuration");
+        EXPECT_EQ(item->GetAttributeCount(), 0);
+    };
+    struct File {
+        const char* path;
+        std::function<void()> read;
+    };
+    for (const File& file : {File{kPluginFile, readPluginFile}, File{kGlobalFile, readGlobalFile}}) {
+        for (const YHostileFiles::Sample& bad : YHostileFiles::All()) {
+            SCOPED_TRACE(std::string(file.path) + ", " + bad.name);
+            if (!YHostileFiles::Make(bad.kind, folder.PathOf(file.path),
+                                     "<Configuration ACM=\"1\" Surround=\"1\" GUI=\"2\"/>"))
+                continue;
+            warnings.clear();
+            {
+                const YCallDeadline deadline(10, "reading a configuration file");
+                file.read();
+            }
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(folder.PathOf(file.path)), std::string::npos) << warnings[0];
+            EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
+        }
+        std::filesystem::remove_all(folder.PathOf(file.path));
+        warnings.clear();
+        file.read();
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    SetWarningBoxHook(previous);
 }
 
 TEST_F(YPluginConfigurationTests, GlobalConfigurationIsSavedInTheProductsFolderWithoutBandDefaults) {
