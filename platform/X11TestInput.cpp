@@ -51,24 +51,15 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
     XSync(d, False);
 }
 
-namespace {
-bool redirectRefused = false;
-int NoteRefusal(Display*, XErrorEvent* error) {
-    if (error->error_code == BadAccess) redirectRefused = true;
-    return 0;
-}
-} // namespace
-
 bool WindowManagerRunning() noexcept {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return false;
-    redirectRefused = false;
-    XErrorHandler previous = XSetErrorHandler(NoteRefusal);
-    // Only one client may redirect the root's children: the manager.
-    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    const bool managed = redirectRefused;
+    // Read from the root's event masks, not tried: taking the redirection
+    // to see whether it is refused would hold it for a moment, and a
+    // manager starting then would be turned away as a second one.
+    XWindowAttributes root{};
+    const bool managed = XGetWindowAttributes(d, DefaultRootWindow(d), &root) &&
+                         (root.all_event_masks & SubstructureRedirectMask) != 0;
     XCloseDisplay(d);
     return managed;
 }

@@ -6,8 +6,31 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+std::string SocketPath(const std::string& name) {
+    return "/tmp/.X11-unix/X" + name.substr(1);
+}
+
+// Whether the process has ended within seconds; it is left unreaped, so
+// that its id cannot pass to another process meanwhile.
+bool EndsWithin(pid_t process, double seconds) noexcept {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == process)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace
 
 YXvfbServer::~YXvfbServer() {
     Kill();
@@ -63,17 +86,36 @@ bool YXvfbServer::Start(double seconds, bool withGLX) {
         return false;
     }
     name = ":" + number;
+    struct stat made {};
+    if (::stat(SocketPath(name).c_str(), &made) == 0) {
+        socketDevice = made.st_dev;
+        socketInode = made.st_ino;
+        socketMade = made.st_ctim;
+    }
     return true;
 }
 
 void YXvfbServer::Kill() noexcept {
     if (server <= 0) return;
-    ::kill(server, SIGKILL);
+    ::kill(server, SIGTERM);
+    if (!EndsWithin(server, 5.0)) {
+        ::kill(server, SIGKILL);
+        EndsWithin(server, 10.0);
+    }
+    // Ended, not yet reaped. A killed server (past the deadline, or by the
+    // test) has left its socket file.
+    if (!name.empty()) RemoveLeftSocket();
     ::waitpid(server, nullptr, 0);
     server = -1;
-    // A killed server leaves its lock and socket files behind.
-    if (name.empty()) return;
-    const std::string number = name.substr(1);
-    ::unlink(("/tmp/.X" + number + "-lock").c_str());
-    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+}
+
+void YXvfbServer::RemoveLeftSocket() const noexcept {
+    // Xvfb choosing its display (-displayfd) makes no lock file, only the
+    // socket file.
+    const std::string path = SocketPath(name);
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) return;
+    if (now.st_dev == socketDevice && now.st_ino == socketInode && now.st_ctim.tv_sec == socketMade.tv_sec &&
+        now.st_ctim.tv_nsec == socketMade.tv_nsec)
+        ::unlink(path.c_str());
 }

@@ -573,11 +573,21 @@ uint8_t* XMLLineSource::RoomFor(size_t count) {
     const size_t needed = size_t(length) + count + size_t(kPadding);
     if (needed > capacity) {
         const size_t grown = std::max(needed, 2 * capacity + 128);
-        // Zeroed, so that vector reads past the line's end see known bytes.
-        std::unique_ptr<uint8_t[]> larger(new uint8_t[grown]());
-        if (length > 0) std::memcpy(larger.get(), bytes.get(), size_t(length));
-        bytes = std::move(larger);
+        // Grown in place where the allocator can (a large block's pages are
+        // remapped, not copied) and not zeroed beyond the line: a long line,
+        // such as a whole compact document, costs about its own length
+        // rather than the copies of its earlier sizes.
+        void* larger = std::realloc(bytes.get(), grown);
+        if (!larger) throw std::bad_alloc();
+        static_cast<void>(bytes.release());
+        bytes.reset(static_cast<uint8_t*>(larger));
         capacity = grown;
+    }
+    // Zeroed up to the padding's end, so that vector reads past the line's
+    // end see known bytes.
+    if (needed > known) {
+        std::memset(bytes.get() + known, 0, needed - known);
+        known = needed;
     }
     return bytes.get() + length;
 }

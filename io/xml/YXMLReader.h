@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,10 +113,16 @@ private:
     const YTextEncoding* utf8;
     const YTextEncoding* encoding;
     YString decoded;
-    std::unique_ptr<uint8_t[]> bytes;
+    struct FreeBytes {
+        void operator()(uint8_t* block) const noexcept { std::free(block); }
+    };
+    std::unique_ptr<uint8_t, FreeBytes> bytes;
     // The lines that NextLines left in the input buffer, else null (bytes holds the line).
     const uint8_t* inPlace = nullptr;
     size_t capacity = 0;
+    // The bytes of the line's buffer that hold known values (zero, or what
+    // earlier lines left).
+    size_t known = 0;
     int32_t length = 0;
     bool ascii = true;
     int64_t scanned = 0;

@@ -90,12 +90,13 @@ void YMultiParameterPlugin::RefreshNames() {
     rows.hasParent = GetParent() != nullptr;
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters.Get(i)->AddHostParameters(GetHostTable(), rows);
-    // The product line's arpeggiator rows carry its parameter version.
+    midi.AddControllerParameters(GetHostTable());
+    // Last, after the MIDI and note controllers. The product line's
+    // arpeggiator rows carry its parameter version.
     if (arp) {
         const bool productLine = CompareTextNoCase(GetNames().descriptionId, YString::Static("YXXX")) == 0;
         arp->RegisterParameters(GetHostTable(), productLine ? 91100 : 0);
     }
-    midi.AddControllerParameters(GetHostTable());
 }
 
 int32_t YMultiParameterPlugin::IsModulationTarget(YAutomatable* parameter) {

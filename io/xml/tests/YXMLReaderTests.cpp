@@ -13,8 +13,19 @@
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLReader.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YHostileDocuments.h"
 
 namespace YXMLReaderTestsDetail {
+
+// What a long line's buffer may take while it grows, in lengths of the
+// line: the old and the new block at its last step; under the address
+// sanitizer also the earlier blocks, which its quarantine keeps, and its
+// shadow of them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kMostLineLengths = 4;
+#else
+constexpr int64_t kMostLineLengths = 2;
+#endif
 
 void ReadInto(YXMLItem& item, const std::string& document) {
     YMemoryStream stream(const_cast<char*>(document.data()), int64_t(document.size()));
@@ -563,6 +574,26 @@ TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
         while (tokenizer.SkipWhitespace()) tokenizer.Skip();
         EXPECT_LE(passed.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
     }
+}
+
+TEST(YXMLReaderTests, ALongLineCostsAtMostTwiceItsLength) {
+    // A compact document is one line, held whole before its markup is read.
+    // Its buffer grows as the line does: at most the old and the new block
+    // at the last step, never zeroed room beyond the line nor the copies of
+    // its earlier sizes.
+    constexpr int64_t kLineKB = 16 << 10;
+    std::string input;
+    input.reserve(size_t(kLineKB << 10) + 1);
+    input.assign(size_t(kLineKB << 10), 'a');
+    input += '\n';
+    YMemoryStream stream(input.data(), int64_t(input.size()));
+    XMLLineSource source(stream);
+    bool read = false;
+    const int64_t rise = YHostileDocuments::PeakRiseKB([&] { read = source.NextLine(); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(source.GetLength(), int32_t(kLineKB << 10));
+    EXPECT_LT(rise, kLineKB * kMostLineLengths + kLineKB / 4)
+        << "a line of " << kLineKB << " kB took " << rise << " kB";
 }
 
 } // namespace YXMLReaderTestsDetail

@@ -403,6 +403,29 @@ TEST(YArpTests, HostSeesTheElevenParametersUnderTheirGroup) {
     EXPECT_NEAR(rig.arp.tempo.Member().GetValue(), 10 + 3190 * 0.0625, 1e-6);
 }
 
+// The arpeggiator adds its rows after the MIDI and note controllers: those
+// rows of its that the host does not see follow theirs (none of which the
+// host sees), and those it sees are among the host's.
+TEST(YArpTests, TheArpeggiatorsRowsFollowTheMIDIAndNoteControllers) {
+    using namespace YArpTestsDetail;
+    Rig rig;
+    const YHostParameterTable& table = rig.plugin.GetHostTable();
+    int32_t lastController = -1, arpRows = 0;
+    for (int32_t i = 0; i < table.GetTableSize(); ++i)
+        if (table.GetEntry(i)->idName.ToUtf8().rfind("MIDI", 0) == 0) lastController = i;
+    ASSERT_GT(lastController, 0);
+    for (int32_t i = 0; i < table.GetTableSize(); ++i) {
+        const YHostParameterTable::Parameter& row = *table.GetEntry(i);
+        if (row.idName.ToUtf8().rfind("Arpeggiator", 0) != 0) continue;
+        ++arpRows;
+        if (row.parameter->HasOption(YParameterFlags::kAutomatable))
+            EXPECT_LT(i, table.GetHostParameterCount()) << row.idName.ToUtf8();
+        else
+            EXPECT_GT(i, lastController) << row.idName.ToUtf8();
+    }
+    EXPECT_EQ(arpRows, 11);
+}
+
 // The product line's id, in any letter case and only as a whole, gives the
 // arpeggiator's rows their parameter version.
 TEST(YArpTests, TheProductLineIdGivesTheRowsTheirVersion) {

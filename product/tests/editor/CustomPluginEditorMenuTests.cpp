@@ -28,21 +28,19 @@ namespace CustomPluginEditorMenuTestsDetail {
 
 // Inside the menu's modal loop: once the window's first menu shows, takes
 // a picture of the screen under it and cancels it; cancels at the deadline.
+// The menu is looked up at each tick, never kept: it can go between ticks
+// (closed, or its X server lost), and it then leaves the window's list.
 class MenuShot : public ControlTimer {
 public:
     MenuShot(YControl& window, YX11TestHost& host) : window(window), host(host) {}
     void OnTimer() override {
+        YMenu* menu = ShownMenu();
         if (++ticks > 400) {
             gaveUp = true;
             if (menu) menu->CloseWithResult(2);
             Stop();
             return;
         }
-        if (!menu)
-            for (YControl* owned : window.ownedWindows)
-                if (auto* m = dynamic_cast<YMenu*>(owned);
-                    m && YGUIBasics::InstalledWindowSystem()->IsVisible(*m))
-                    menu = m;
         if (!menu || ++shownTicks < 10) return;
         menu->RepaintNow();
         at = menu->position;
@@ -53,9 +51,15 @@ public:
         menu->CloseWithResult(2);
         Stop();
     }
+    YMenu* ShownMenu() const {
+        for (YControl* owned : window.ownedWindows)
+            if (auto* m = dynamic_cast<YMenu*>(owned);
+                m && YGUIBasics::InstalledWindowSystem()->IsVisible(*m))
+                return m;
+        return nullptr;
+    }
     YControl& window;
     YX11TestHost& host;
-    YMenu* menu = nullptr;
     YBitmap shot;
     YPoint at;
     int32_t ticks = 0, shownTicks = 0;
