@@ -110,6 +110,10 @@ void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t sampl
     YSubBlockState& state = self.road.subBlockState;
     state.TakeTransport(transport);
     self.transport.SetLastBlockLength(samples);
+    // A bypassed block whose crossfade has settled is the dry pass, which
+    // steps nothing more.
+    const bool smartBypass = self.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
+    if (self.road.outputStage.WouldPassDryOnly(smartBypass)) return;
     // Once per host block: a member is stepped stretch by stretch of its
     // parent's, and what the activity follows changes only between blocks.
     const YAudioPlugin* parent = self.GetParent();

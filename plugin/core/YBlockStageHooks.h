@@ -53,8 +53,9 @@ public:
     // on the silent cell that ended there; for each stretch the
     // multiparameters, the arpeggiator, the members and the plug-in's own
     // glides), so that the plug-in wakes where it would stand had it stayed
-    // awake. Audio thread, the processing and ramp locks held shared; never
-    // allocates or waits.
+    // awake. A bypassed plug-in whose crossfade has settled passes the dry
+    // signal awake: asleep only its transport follows. Audio thread, the
+    // processing and ramp locks held shared; never allocates or waits.
     void StepAsleep(const YTransportInfo& transport, int32_t samples);
     // The members' share of a stretch of StepAsleep: start is the plug-in's
     // transport at the stretch's start, samples at its processing rate. None
