@@ -58,10 +58,11 @@ public:
     // follows. Audio thread, the processing and ramp locks held shared;
     // never allocates or waits.
     void StepAsleep(const YTransportInfo& transport, int32_t samples);
-    // The members' share of a sub-block of StepAsleep: start is the
-    // plug-in's transport at the sub-block's start, samples at its
-    // processing rate. None in the base.
-    virtual void StepMembersAsleep(const YTransportInfo& /*start*/, int32_t /*samples*/) {}
+    // The members' share of a sub-block of StepAsleep, samples at the
+    // processing rate: each member that the plug-in's processing runs steps
+    // as that runs it (YAudioPlugin::StepPlannedAsleep), the plug-in's
+    // transport standing at the sub-block's start. None in the base.
+    virtual void StepMembersAsleep(int32_t /*samples*/) {}
     // A module's own glides towards the values it was last given, moved on
     // by a sub-block of samples as its processing would move them. None in
     // the base.

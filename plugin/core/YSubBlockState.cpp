@@ -181,7 +181,7 @@ void YSubBlockState::StepSubBlocksAsleep(int32_t m) {
     for (int32_t remaining = m; remaining > 0;) {
         const int32_t h = CutAtGrid(remaining);
         StepControls(nullptr, h, [&] {
-            plugin.StepMembersAsleep(plugin.transport.GetInfo(), h);
+            plugin.StepMembersAsleep(h);
             plugin.FollowControlsAsleep(h);
         });
         remaining -= h;

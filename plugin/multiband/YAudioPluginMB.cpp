@@ -289,12 +289,12 @@ void YAudioPluginMB::UpdateActivity() {
     sideChainActive = side;
 }
 
-void YAudioPluginMB::StepMembersAsleep(const YTransportInfo& start, int32_t samples) {
+void YAudioPluginMB::StepMembersAsleep(int32_t samples) {
     for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
         if (!(i < parameters.BandCount() && parameters.BandBypass(i).IsOn()))
-            bandPlugins[size_t(i)]->StepAsleep(start, samples);
+            StepPlannedAsleep(*bandPlugins[size_t(i)], samples, *this);
     if (masterPlugin && (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled))
-        masterPlugin->StepAsleep(start, samples);
+        StepPlannedAsleep(*masterPlugin, samples, *this);
 }
 
 int32_t YAudioPluginMB::GetBandLatency(int32_t band) {

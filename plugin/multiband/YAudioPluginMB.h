@@ -76,7 +76,7 @@ public:
     void UpdateActivity() override;
     // The bands and the master plug-in that a processed block would run
     // step on.
-    void StepMembersAsleep(const YTransportInfo& start, int32_t samples) override;
+    void StepMembersAsleep(int32_t samples) override;
     // The channel that the channel mode leaves unprocessed passes the analog
     // crossover's all-pass chains, so it keeps the phase of the band sum.
     void ProcessBypassed(float* channel, int32_t n, int32_t row) override;
