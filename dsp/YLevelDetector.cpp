@@ -49,6 +49,16 @@ int32_t YLevelDetector::Configure(const YLevelFollower& f) {
     default:
         break;
     }
+    // A detector that holds no signal (just reset, or after silence) takes
+    // its release time now, as silence would give it at the next 16th
+    // sample, rather than releasing at once until then. So a plug-in that
+    // sleeps through silence from its set-up wakes with the release a
+    // processed silence leaves.
+    if (f.ReleaseTimeMode != 0 && f.ReleaseTimeFunction && Value == 0 && Output == 0) {
+        Counter = 15;
+        ReleaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, *this, ReleaseCoefficient, 0.0);
+        Counter = 0;
+    }
     return f.ReleaseTimeMode;
 }
 

@@ -230,6 +230,34 @@ TEST(YLevelDetectorTests, FollowersSettledSeesAReleaseAfterARise) {
     }
 }
 
+// A fresh detector releases as one that has followed silence for a while,
+// with every release-time function, from its first sample on: a plug-in
+// that sleeps through silence from its set-up wakes with the release that
+// processed silence would have left.
+TEST(YLevelDetectorTests, AFreshDetectorReleasesAsOneThatFollowedSilence) {
+    using namespace YLevelDetectorTestsDetail;
+    std::vector<float> hit(40);
+    for (size_t i = 0; i < hit.size(); ++i)
+        hit[i] = float(0.9 * std::exp(-double(i) / 8) * std::cos(double(i)));
+    for (int32_t mode = 1; mode < YFollowerSettings::kReleaseTimeModeCount; ++mode) {
+        YFollowerSettings s = Settings();
+        s.Attack = 0.001;
+        s.Release = 0.2;
+        s.ReleaseMin = 0.02;
+        s.Threshold = 0.3;
+        s.AutoReleaseSpeed = 0.5;
+        s.ReleaseTimeMode = mode;
+        Chain chain(s);
+        const std::vector<float> fresh = chain.Run(hit, 0);
+        // A whole number of release-time periods, so that both recompute
+        // their release time on the same samples of the hit.
+        chain.Run(std::vector<float>(96, 0.0f), 1);
+        const std::vector<float> afterSilence = chain.Run(hit, 1);
+        for (size_t i = 0; i < hit.size(); ++i)
+            ASSERT_NEAR(fresh[i], afterSilence[i], 1e-7) << mode << " at " << i;
+    }
+}
+
 // NaN, infinities, huge values and denormals give finite, bounded output,
 // and silence afterwards brings the level down within a few release times,
 // for every detection path.

@@ -195,49 +195,48 @@ float YSaturator::ProcessChunk(State& state, int32_t channel, const float* in, f
     return peak;
 }
 
-inline void YSaturator::PlanShape(int32_t n) noexcept {
+inline bool YSaturator::FollowControls(int32_t n, bool modulated, int32_t shape) noexcept {
     YSaturatorBlock& b = block;
-    const int32_t shape =
-        std::clamp(parameters.Mode().GetIndex(), int32_t(0), int32_t(YSaturatorParameters::kDisabledMode));
-    const bool enabled = shape < YSaturatorParameters::kDisabledMode;
-    shapeEnabled.store(enabled, std::memory_order_relaxed);
-    b.shaping = !variant.normal || enabled;
-    if (!b.shaping) return;
+    b.Reset();
+    ramps.SetGlideLength(configuration.controlGridLength);
+    YSaturatorParameters& p = parameters;
+    if (configuration.processingFlags.load(std::memory_order_relaxed) &
+        YProcessingConfiguration::ProcessingFlags::kTransportStarted)
+        ramps.Start(p.DryWet().GetCurrentValue(), p.InputGain().GetCurrentValue(),
+                    p.EvenHarmonics().GetCurrentValue());
+    // Ramps of the values that moved since the last block.
+    if (!modulated)
+        ramps.RampMixAndGain(b, p.DryWet().GetCurrentValue(), p.InputGain().GetCurrentValue(), variant.normal,
+                             n);
+    b.shaping = !variant.normal || shape < YSaturatorParameters::kDisabledMode;
+    return !b.shaping || ramps.RampEven(b, p.EvenHarmonics().GetCurrentValue(), n);
+}
+
+inline void YSaturator::PlanShape(int32_t shape, bool still) noexcept {
+    shapeEnabled.store(shape < YSaturatorParameters::kDisabledMode, std::memory_order_relaxed);
+    if (!block.shaping) return;
     const double even = parameters.EvenHarmonics().GetCurrentValue();
-    const bool still = ramps.RampEven(b, even, n);
     const bool antialiased = still && even < 1e-5 && (!variant.normal || parameters.Antialiasing().IsOn());
     const double t = parameters.Threshold().GetCurrentValue();
     shaper.SetShape(shape, t * t, true, antialiased);
 }
 
-inline void YSaturator::StartBlockRamps() noexcept {
-    block.Reset();
-    ramps.SetGlideLength(configuration.controlGridLength);
-    if (configuration.processingFlags.load(std::memory_order_relaxed) &
-        YProcessingConfiguration::ProcessingFlags::kTransportStarted)
-        ramps.Start(parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
-                    parameters.EvenHarmonics().GetCurrentValue());
-}
-
 inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
     YSaturatorBlock& b = block;
-    StartBlockRamps();
+    const int32_t shape = ShapeIndex();
+    const bool still = FollowControls(n, modulated, shape);
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = compander.IsOn();
     if (variant.hasCompander && !compander.IsBuiltFrom(YSaturatorCompander::CurrentKey(
                                     parameters, true, configuration.processingSampleRate)))
         AskCompanderRebuild(nullptr);
-    // Ramps of the values that moved since the last block.
-    if (!modulated)
-        ramps.RampMixAndGain(b, parameters.DryWet().GetCurrentValue(),
-                             parameters.InputGain().GetCurrentValue(), variant.normal, n);
     b.watched = variant.ownDisplay && IsLevelWatched();
     b.meters = !modulated && AreMeterSignalsOn() && meters.Fits(channels, n);
     // Means left from before a pause would show stale levels.
     if (b.meters && !metersRan) meters.Restart();
     metersRan = b.meters;
     b.peak = b.watched || b.meters;
-    PlanShape(n);
+    PlanShape(shape, still);
     const bool clipParameters = variant.clipParameters;
     const bool clipOn = !clipParameters || parameters.Clip().IsOn();
     const bool atEnd = clipParameters && parameters.ClipAtEnd().IsOn() && !modulated;
@@ -313,7 +312,7 @@ void YSaturator::ProcessCore(State& state, const float* const* inputs, float* co
 void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
     if (n <= 0) return;
     YBlockGain& g = GetBlockGain();
-    if (std::min(configuration.processingChannelCount, own.Count()) <= 0) {
+    if (!RunsCore(own, n, false)) {
         g.CopyChannels(inputs, outputs, n);
         return;
     }
@@ -327,16 +326,8 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
 }
 
 void YSaturator::FollowControlsAsleep(int32_t n) {
-    if (n <= 0 || IsModulationMode() || std::min(configuration.processingChannelCount, own.Count()) <= 0)
-        return;
-    YSaturatorBlock& b = block;
-    StartBlockRamps();
-    ramps.RampMixAndGain(b, parameters.DryWet().GetCurrentValue(), parameters.InputGain().GetCurrentValue(),
-                         variant.normal, n);
-    const int32_t shape =
-        std::clamp(parameters.Mode().GetIndex(), int32_t(0), int32_t(YSaturatorParameters::kDisabledMode));
-    if (!variant.normal || shape < YSaturatorParameters::kDisabledMode)
-        ramps.RampEven(b, parameters.EvenHarmonics().GetCurrentValue(), n);
+    const bool modulated = IsModulationMode();
+    if (n > 0 && RunsCore(own, n, modulated)) FollowControls(n, modulated, ShapeIndex());
 }
 
 size_t YSaturator::ConstructProcessingState(void* memory) {
@@ -363,8 +354,7 @@ int32_t YSaturator::ProcessWithBuffers(YModularBlockContext* context, Processing
     if (n <= 0) return 0;
     YBlockGain& g = GetBlockGain();
     State& s = state ? *static_cast<State*>(state) : own;
-    const int32_t channels = std::min(configuration.processingChannelCount, s.Count());
-    if (channels <= 0 || n > blockLimit || int32_t(scratchPointers.size()) < channels) {
+    if (!RunsCore(s, n, true)) {
         g.CopyChannels(inputs, outputs, n);
         return 0;
     }

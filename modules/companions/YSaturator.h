@@ -71,7 +71,8 @@ public:
     void ProcessUpdate() override;
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
     int32_t GetTailLength() override { return 0; }
-    // The mix, input gain and even-harmonics glides, as a block moves them.
+    // The mix, input gain and even-harmonics glides, as a processed block of
+    // n samples moves them (FollowControls).
     void FollowControlsAsleep(int32_t n) override;
     // The ceiling as a linear level in the ceiling variant, else -1 (no clamp).
     double GetOversampledClipLevel() override;
@@ -132,11 +133,27 @@ private:
     // steps are inline, defined where the block runs: their calls showed at
     // small blocks.
     inline void PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept;
-    // A block's ramps afresh, started over at the present values when the
-    // transport has just started: the same for a processed and a slept block.
-    inline void StartBlockRamps() noexcept;
-    // The shaper's shape and even-harmonics ramp of the block.
-    inline void PlanShape(int32_t n) noexcept;
+    // Whether a block of n samples over state runs the saturation, and with
+    // it the glides: the state has channels, and the modulated entry fits
+    // the block into its scratch.
+    bool RunsCore(const State& state, int32_t n, bool modulated) const noexcept {
+        const int32_t channels = std::min(configuration.processingChannelCount, state.Count());
+        return channels > 0 &&
+               (!modulated || (n <= blockLimit && int32_t(scratchPointers.size()) >= channels));
+    }
+    // The glides of a block of n samples, the same for a processed and a
+    // slept block: the ramps afresh (started over at the present values when
+    // the transport has just started), the mix and input gain unless
+    // modulated, and the even harmonics while the block shapes (with the
+    // shape index shape). True when the even harmonics stand still or
+    // nothing is shaped.
+    inline bool FollowControls(int32_t n, bool modulated, int32_t shape) noexcept;
+    // The shaper's shape for the block; still: the even harmonics stand.
+    inline void PlanShape(int32_t shape, bool still) noexcept;
+    // "Mode" as a shape index; the last one is "Disabled".
+    int32_t ShapeIndex() noexcept {
+        return std::clamp(parameters.Mode().GetIndex(), int32_t(0), YSaturatorParameters::kDisabledMode);
+    }
     // The saturation of a block: everything but the output gain.
     void ProcessCore(State& state, const float* const* inputs, float* const* outputs, int32_t n,
                      bool modulated) noexcept;

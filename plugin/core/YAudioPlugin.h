@@ -150,6 +150,21 @@ public:
     // Audio thread; never allocates or waits.
     static bool ProcessPlanned(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
                                int32_t sampleCount, const YAudioPlugin& parent) noexcept;
+    // The same processor's share of a sub-block of its parent that the
+    // parent sleeps through, as ProcessPlanned runs it awake: a wire steps
+    // nothing; any other takes the parent's transport and steps as a
+    // sleeping block (StepAsleep). Audio thread, the locks held shared;
+    // never allocates or waits.
+    static void StepPlannedAsleep(YAudioPlugin& plugin, int32_t sampleCount,
+                                  const YAudioPlugin& parent) noexcept;
+
+private:
+    // What both decide alike: the processor's block is a plain wire; a
+    // processor that was one takes its parent's transport up again.
+    static bool RunsAsWire(YAudioPlugin& plugin) noexcept;
+    static void RejoinAfterWire(YAudioPlugin& plugin, const YAudioPlugin& parent) noexcept;
+
+public:
     // The locked entry of a module (ProcessLocked) is the road's.
 
     // --- Set-up and latency (YAudioPlugin_Setup.cpp; latency updates are YLatencyTracker's) ---

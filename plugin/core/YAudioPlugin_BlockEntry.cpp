@@ -271,6 +271,18 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
     });
 }
 
+bool YAudioPlugin::RunsAsWire(YAudioPlugin& p) noexcept {
+    const bool smartBypass = p.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
+    return p.road.outputStage.IsSettledWire(smartBypass) && !p.tapSignal.IsPassed() &&
+           !(p.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs);
+}
+
+void YAudioPlugin::RejoinAfterWire(YAudioPlugin& p, const YAudioPlugin& parent) noexcept {
+    if (!p.road.wired) return;
+    p.transport.Rejoin(parent.GetTransport().GetInfo());
+    p.road.wired = false;
+}
+
 bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* const* outputs,
                                   int32_t sampleCount, const YAudioPlugin& parent) noexcept {
     if (sampleCount <= 0) return false;
@@ -281,19 +293,14 @@ bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* 
         const int32_t n = sampleCount;
         // Host values kept while the locks were busy apply first.
         p.Ramps().ApplyPendingHostValues();
-        const bool smartBypass = p.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
-        if (road.outputStage.IsSettledWire(smartBypass) && !p.tapSignal.IsPassed() &&
-            !(p.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)) {
+        if (RunsAsWire(p)) {
             if (outputs && outputs[0]) road.outputStage.Wire(c, inputs, outputs, n);
             road.wired = wire = true;
             // A latency report it asked for before still comes in time.
             road.latencyTracker.CountDown(n);
             return;
         }
-        if (road.wired) {
-            p.transport.Rejoin(parent.GetTransport().GetInfo());
-            road.wired = false;
-        }
+        RejoinAfterWire(p, parent);
         // Its own children find the locks held.
         const YBlockEntryDetail::LocksHeldMark mark(p);
         road.meterSignals.BeginBlock();
@@ -307,4 +314,15 @@ bool YAudioPlugin::ProcessPlanned(YAudioPlugin& p, float* const* inputs, float* 
         road.latencyTracker.CountDown(n);
     });
     return wire;
+}
+
+void YAudioPlugin::StepPlannedAsleep(YAudioPlugin& p, int32_t sampleCount,
+                                     const YAudioPlugin& parent) noexcept {
+    if (sampleCount <= 0) return;
+    if (RunsAsWire(p)) {
+        p.road.wired = true;
+        return;
+    }
+    RejoinAfterWire(p, parent);
+    p.StepAsleep(parent.GetTransport().GetInfo(), sampleCount);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/core/YPluginOptions.h"
@@ -108,43 +109,20 @@ void YBlockStageHooks::StepAsleep(const YTransportInfo& transport, int32_t sampl
     YAudioPlugin& self = Self();
     YProcessingConfiguration& c = self.configuration;
     YSubBlockState& state = self.road.subBlockState;
+    // What a processed block's stages do before its sub-blocks, in their
+    // order: the transport, the dry pass of a settled bypass (which steps
+    // nothing more), the activity and the oversampling factor.
     state.TakeTransport(transport);
     self.transport.SetLastBlockLength(samples);
-    // Once per host block: a member is stepped stretch by stretch of its
+    const bool smartBypass = self.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
+    if (self.road.outputStage.WouldPassDryOnly(smartBypass)) return;
+    // Once per host block: a member is stepped sub-block by sub-block of its
     // parent's, and what the activity follows changes only between blocks.
     const YAudioPlugin* parent = self.GetParent();
     if (!parent || parent->transport.GetSubBlockOffset() == 0) self.UpdateActivity();
-    // The rate the processed block's sub-blocks would run at.
     const int32_t factor = self.options.oversamplingFactor;
     const int32_t m = factor > 1 && self.road.oversamplingStage.IsReady(c) ? factor * samples : samples;
-    self.transport.ResetSubBlockOffset();
-    YControlGrid& grid = state.grid;
-    const bool modulators = state.modulatorsActive;
-    // The cells the modulators hear are silent.
-    const bool hearing = modulators && self.DoModulatorsHearAudio();
-    for (int32_t remaining = m; remaining > 0;) {
-        const int32_t h = modulators ? std::min(remaining, grid.ToNextPoint()) : remaining;
-        if (!modulators) {
-            // Their list and the modulated parameters still follow.
-            self.ProcessModulatorBlock(nullptr, h);
-        } else if (grid.AtPoint()) {
-            self.children.ResetOwnPhaseRecords(false);
-            self.ProcessModulatorBlock(hearing ? grid.CellInputs() : nullptr, grid.Length());
-            self.children.ResetOwnPhaseRecords(true);
-        }
-        if (hearing) grid.Capture(nullptr, 0, h);
-        self.PrepareSubBlock(h);
-        StepMembersAsleep(self.transport.GetInfo(), h);
-        FollowControlsAsleep(h);
-        grid.Advance(h);
-        remaining -= h;
-        if (remaining > 0) self.transport.Advance(h, c.processingSampleRate);
-    }
-    // As at the end of a processed block: a start of the transport has been
-    // taken up.
-    constexpr uint8_t started = YProcessingConfiguration::ProcessingFlags::kTransportStarted;
-    if (c.processingFlags.load(std::memory_order_relaxed) & started)
-        c.processingFlags.fetch_and(uint8_t(~started));
+    GuardBorder("YAudioPlugin::StepAsleep", [&] { state.StepSubBlocksAsleep(m); });
 }
 
 void YBlockStageHooks::UpdateSleepPermission() {

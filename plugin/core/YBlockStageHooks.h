@@ -48,21 +48,24 @@ public:
     virtual void UpdateSleepPermission();
     // A block the plug-in sleeps through, samples long at the rate of its
     // inputs: the transport follows transport, and the control-rate work
-    // moves as a processed block of silence would move it, stretch by stretch
-    // between the points of the control grid (at each point the modulators,
-    // on the silent cell that ended there; for each stretch the
-    // multiparameters, the arpeggiator, the members and the plug-in's own
-    // glides), so that the plug-in wakes where it would stand had it stayed
-    // awake. Audio thread, the processing and ramp locks held shared; never
-    // allocates or waits.
+    // moves as a processed block of silence would move it, taking the
+    // control-rate step of the sub-block driver (YSubBlockState::
+    // StepControls) for each sub-block that such a block cuts at the points
+    // of the control grid, with the members' steps and the plug-in's own
+    // glides for its processing, so that the plug-in wakes where it would
+    // stand had it stayed awake. A bypassed plug-in whose crossfade has
+    // settled passes the dry signal awake: asleep only its transport
+    // follows. Audio thread, the processing and ramp locks held shared;
+    // never allocates or waits.
     void StepAsleep(const YTransportInfo& transport, int32_t samples);
-    // The members' share of a stretch of StepAsleep: start is the plug-in's
-    // transport at the stretch's start, samples at its processing rate. None
-    // in the base.
-    virtual void StepMembersAsleep(const YTransportInfo& /*start*/, int32_t /*samples*/) {}
+    // The members' share of a sub-block of StepAsleep, samples at the
+    // processing rate: each member that the plug-in's processing runs steps
+    // as that runs it (YAudioPlugin::StepPlannedAsleep), the plug-in's
+    // transport standing at the sub-block's start. None in the base.
+    virtual void StepMembersAsleep(int32_t /*samples*/) {}
     // A module's own glides towards the values it was last given, moved on
-    // by a stretch of samples as its processing would move them. None in the
-    // base.
+    // by a sub-block of samples as its processing would move them. None in
+    // the base.
     virtual void FollowControlsAsleep(int32_t /*samples*/) {}
 
 protected:

@@ -72,9 +72,12 @@ public:
         plannedOn = bypassOn.load(std::memory_order_relaxed);
         plannedSmart = smartBypass;
         planned = true;
-        const bool restarts = uint8_t(plannedOn ? 1 : 0) != bypassState;
-        const float fade = !smartBypass || !bypassFollowed ? 1.0f : restarts ? 0.0f : dryFade;
-        return plannedOn && (!smartBypass || (dryDelays.empty() && fade >= 0.9999999999f));
+        return DryOnlyWith(plannedOn, smartBypass);
+    }
+    // Whether a block that took the switch now would pass dry only, without
+    // planning it: what a sleeping block steps follows it. Audio thread.
+    bool WouldPassDryOnly(bool smartBypass) const noexcept {
+        return DryOnlyWith(bypassOn.load(std::memory_order_relaxed), smartBypass);
     }
     void ForgetPlan() noexcept { planned = false; }
     // Takes the bypass switch for this block (the planned one, and with it
@@ -195,6 +198,13 @@ public:
 
 private:
     using Lines = std::vector<std::unique_ptr<YLatencyDelay>>;
+    // A block that takes the switch at on passes dry only: bypassed, and
+    // with "SmartBypass" its crossfade settled and no dry delay lines.
+    bool DryOnlyWith(bool on, bool smartBypass) const noexcept {
+        const bool restarts = uint8_t(on ? 1 : 0) != bypassState;
+        const float fade = !smartBypass || !bypassFollowed ? 1.0f : restarts ? 0.0f : dryFade;
+        return on && (!smartBypass || (dryDelays.empty() && fade >= 0.9999999999f));
+    }
     // The bodies of the block operations above, once they have work to do.
     void RunExtraChannels(const YProcessingConfiguration& configuration, float* const* inputs,
                           float* const* outputs, int32_t n);

@@ -83,8 +83,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     // The tap and meter signals of each sub-block land at its place.
     plugin.road.SetSubBlockPosition(0);
     float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
-    int32_t firstSubBlock = std::min(subBlock, firstCut);
-    if (modulatorsActive) firstSubBlock = std::min(firstSubBlock, grid.ToNextPoint());
+    const int32_t firstSubBlock = CutAtGrid(std::min(subBlock, firstCut));
     if (firstSubBlock < sampleCount && std::min(this->inputs.size(), this->outputs.size()) > 0) {
         RunCutBlock(subBlockIn, blockOutputs, firstSubBlock, maxSubBlock, sampleCount);
     } else {
@@ -124,8 +123,7 @@ void YSubBlockState::RunCutBlock(float* const* subBlockIn, float* const* blockOu
     int32_t remaining = sampleCount;
     int32_t next = firstSubBlock;
     while (remaining > 0) {
-        int32_t h = std::max(std::min(next, remaining), 1);
-        if (modulatorsActive) h = std::min(h, grid.ToNextPoint());
+        int32_t h = CutAtGrid(std::max(std::min(next, remaining), 1));
         h = std::min(DispatchMIDI(h, true), remaining);
         next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
         plugin.road.SetSubBlockPosition(sampleCount - remaining);
@@ -177,14 +175,36 @@ void YSubBlockState::SubtractInputs(float* const* inputs, float* const* outputs,
         }
 }
 
+void YSubBlockState::StepSubBlocksAsleep(int32_t m) {
+    YProcessingConfiguration& c = plugin.configuration;
+    plugin.transport.ResetSubBlockOffset();
+    for (int32_t remaining = m; remaining > 0;) {
+        const int32_t h = CutAtGrid(remaining);
+        StepControls(nullptr, h, [&] {
+            plugin.StepMembersAsleep(h);
+            plugin.FollowControlsAsleep(h);
+        });
+        remaining -= h;
+        if (remaining > 0) plugin.transport.Advance(h, c.processingSampleRate);
+    }
+    // As at the end of a processed block: a start of the transport has been
+    // taken up.
+    ClearProcessingFlag(c, YProcessingConfiguration::ProcessingFlags::kTransportStarted);
+}
+
 void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength) {
+    const int32_t h = subBlockLength;
     GuardBorder("YAudioPlugin::ProcessAudio", [&] {
-        ProcessAudio_Prepare(inputs, subBlockLength);
-        if (plugin.TakeModifiedFlags(YAudioPlugin::ModifiedFlags::kSettingsChanged)) plugin.Reset();
-        plugin.ProcessBasicPlugin(inputs, outputs, subBlockLength);
-        ProcessAudio_Finish(subBlockLength);
+        StepControls(inputs, h, [&] {
+            if (plugin.options.optionWord & YPluginOptions::Word::kSideInputBuffers) sideInputs.Prepare(h);
+            if (plugin.TakeModifiedFlags(YAudioPlugin::ModifiedFlags::kSettingsChanged)) plugin.Reset();
+            plugin.ProcessBasicPlugin(inputs, outputs, h);
+        });
+        if (YSignalCapture* capture = plugin.Context().capture.get(); capture && plugin.analyzers.IsActive())
+            GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
+                plugin.analyzers.FeedAnalyzers(*capture, plugin.configuration.processingChannelCount);
+            });
     });
-    grid.Advance(subBlockLength);
 }
 
 void YSubBlockState::RunModulators(float* const* subBlockInputs, int32_t subBlockLength) {
@@ -204,8 +224,6 @@ void YSubBlockState::RunModulators(float* const* subBlockInputs, int32_t subBloc
 
 void YSubBlockState::ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength) {
     GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
-        if (plugin.options.optionWord & YPluginOptions::Word::kSideInputBuffers)
-            sideInputs.Prepare(subBlockLength);
         plugin.children.ResetOwnPhaseRecords(false);
         RunModulators(inputs, subBlockLength);
         plugin.PrepareSubBlock(subBlockLength);
@@ -213,9 +231,5 @@ void YSubBlockState::ProcessAudio_Prepare(float* const* inputs, int32_t subBlock
 }
 
 void YSubBlockState::ProcessAudio_Finish(int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
-        plugin.children.ResetOwnPhaseRecords(true);
-        if (YSignalCapture* capture = plugin.Context().capture.get(); capture && plugin.analyzers.IsActive())
-            plugin.analyzers.FeedAnalyzers(*capture, plugin.configuration.processingChannelCount);
-    });
+    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] { plugin.children.ResetOwnPhaseRecords(true); });
 }

@@ -175,6 +175,9 @@ public:
     // then the output copies and the pass-through. Audio thread; never
     // allocates and never waits.
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t sampleCount) override;
+    // The processors that the plan runs, in its order, each stepping as a
+    // planned block runs it. Audio thread, the locks held shared.
+    void StepMembersAsleep(int32_t samples) override;
 
     // --- Voices and note tables (YAudioPluginModular_Voices.cpp) ---
     // A voice state: the composite of one part per processing state, and
@@ -325,6 +328,9 @@ public:
     void SetMuted(bool on) noexcept { mute = on; }
     // "DWB": while the module is bypassed the processor is skipped.
     bool SkipsWhenBypassed() const noexcept { return dwb; }
+    // A block passes the processor by: "DWB" and its module bypassed.
+    // Audio thread.
+    bool IsSkippedInBlock() const noexcept { return dwb && plugin->GetBuiltIns().bypass.IsOn(); }
     void SetSkipWhenBypassed(bool on) noexcept { dwb = on; }
     // "FeedbackChannel" (-1 for none, else 0 .. 15) and "FeedbackGain".
     int32_t GetFeedbackChannel() const noexcept { return feedbackChannel; }

@@ -60,6 +60,12 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     outputRouting.Finish(context, out, buffers.Buses(), inputCopied, latencyPresent);
 }
 
+void YAudioPluginModular::StepMembersAsleep(int32_t samples) {
+    for (const auto& state : states)
+        if (!state->processor->IsSkippedInBlock())
+            StepPlannedAsleep(*state->processor->plugin, samples, *this);
+}
+
 namespace YModularProcessingDetail {
 
 // A module that was a plain wire in the last block and stays one, as
@@ -79,8 +85,8 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
     YAudioPluginModular& o = GetOwner();
     GuardBorder("YAudioPluginModular::Processor::Process plugin", [&] {
         YAudioPlugin& module = *plugin;
+        if (IsSkippedInBlock()) return;
         const bool bypassed = module.GetBuiltIns().bypass.IsOn();
-        if (bypassed && dwb) return;
         const int32_t c = context.channelCount;
         const int32_t s = context.stride;
         const int32_t n = context.sampleCount;

@@ -268,8 +268,8 @@ int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVo
     };
     const int32_t result = GuardBorder("YAudioPluginModular::Processor::Process plugin", int32_t(0), [&] {
         YAudioPlugin& module = *plugin;
+        if (IsSkippedInBlock()) return int32_t(1);
         const bool bypassed = module.GetBuiltIns().bypass.IsOn();
-        if (bypassed && dwb) return int32_t(1);
         if (inSlots > inputs.size() || outSlots > outputs.size()) return int32_t(0);
         std::copy(state.inputs.begin(), state.inputs.begin() + std::ptrdiff_t(inSlots), inputs.begin());
         std::copy(state.outputs.begin(), state.outputs.begin() + std::ptrdiff_t(outSlots), outputs.begin());

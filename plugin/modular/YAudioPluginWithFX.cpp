@@ -444,12 +444,9 @@ bool YAudioPluginWithFX::IsIdle() {
     return true;
 }
 
-void YAudioPluginWithFX::StepMembersAsleep(const YTransportInfo& start, int32_t samples) {
-    for (const auto& entry : fx) {
-        if (!entry->IsActive() || !entry->enabled.IsOn()) continue;
-        YAudioPlugin& member = *entry->plugin;
-        if (!member.GetBuiltIns().bypass.IsOn()) member.StepAsleep(start, samples);
-    }
+void YAudioPluginWithFX::StepMembersAsleep(int32_t samples) {
+    for (const auto& entry : fx)
+        if (entry->IsActive() && entry->enabled.IsOn()) StepPlannedAsleep(*entry->plugin, samples, *this);
 }
 
 void YAudioPluginWithFX::AfterLoadSettled() {

@@ -130,8 +130,8 @@ public:
     // The largest silence tail of the active members (0 without any).
     int32_t GetSilenceTail() override;
     bool IsIdle() override;
-    // Every active member that a processed block would run steps on.
-    void StepMembersAsleep(const YTransportInfo& start, int32_t samples) override;
+    // Every active, switched-on member steps as a planned block runs it.
+    void StepMembersAsleep(int32_t samples) override;
     void BroadcastToMembers(int32_t value) override;
     int32_t SumOverMembers(int32_t a, int32_t b) override;
     // Every member's table with its replacement log, then this plug-in's.

@@ -268,7 +268,7 @@ void YAudioPluginMB::UpdateMaxBlockSize() {
         YModulatorPlugin::UpdateMaxBlockSize();
         int32_t size = configuration.internalMaxBlockSize;
         if (masterPlugin) size = std::min(size, masterPlugin->GetConfiguration().hostMaxBlockSize);
-        for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+        for (int32_t i = 0; i < GetRunningBandCount(); ++i)
             size = std::min(size, bandPlugins[size_t(i)]->GetConfiguration().hostMaxBlockSize);
         configuration.internalMaxBlockSize = std::max(size, int32_t(1));
     });
@@ -279,9 +279,8 @@ void YAudioPluginMB::UpdateActivity() {
     InitMultiBandLatencyCompensation();
     bool side = false;
     if (configuration.inputBusCount >= 2) {
-        if (masterPlugin && (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled))
-            side = masterPlugin->GetConfiguration().inputBusCount >= 2;
-        for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+        if (RunsMaster()) side = masterPlugin->GetConfiguration().inputBusCount >= 2;
+        for (int32_t i = 0; i < GetRunningBandCount(); ++i)
             side = side || bandPlugins[size_t(i)]->GetConfiguration().inputBusCount >= 2;
         // A modulator that listens to the side-chain needs it split as well.
         if (AreModulatorsActive())
@@ -293,44 +292,42 @@ void YAudioPluginMB::UpdateActivity() {
     sideChainActive = side;
 }
 
-void YAudioPluginMB::StepMembersAsleep(const YTransportInfo& start, int32_t samples) {
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
-        if (!(i < parameters.BandCount() && parameters.BandBypass(i).IsOn()))
-            bandPlugins[size_t(i)]->StepAsleep(start, samples);
-    if (masterPlugin && (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled))
-        masterPlugin->StepAsleep(start, samples);
+void YAudioPluginMB::StepMembersAsleep(int32_t samples) {
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i)
+        if (RunsBand(i)) StepPlannedAsleep(*bandPlugins[size_t(i)], samples, *this);
+    if (RunsMaster()) StepPlannedAsleep(*masterPlugin, samples, *this);
 }
 
 int32_t YAudioPluginMB::GetBandLatency(int32_t band) {
     if (band < 0 || band >= int32_t(bandPlugins.size())) return 0;
-    if (band < parameters.BandCount() && parameters.BandBypass(band).IsOn()) return 0;
+    if (!RunsBand(band)) return 0;
     return std::max(bandPlugins[size_t(band)]->GetLatency(), int32_t(0));
 }
 
 int32_t YAudioPluginMB::GetProcessingLatency() {
     const bool serial = GetCrossoverMode() == kSerial;
     int32_t total = 0;
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i)
         total = serial ? total + GetBandLatency(i) : std::max(total, GetBandLatency(i));
-    if (masterPlugin && settings.masterEnabled) total += masterPlugin->GetLatency();
+    if (RunsMaster()) total += masterPlugin->GetLatency();
     return total + GetCrossoverLatency();
 }
 
 int32_t YAudioPluginMB::GetSleepHoldLength() {
     const bool serial = GetCrossoverMode() == kSerial;
     int32_t total = 0;
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) {
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i) {
         const int32_t hold = bandPlugins[size_t(i)]->GetSleepHoldLength();
         total = serial ? total + hold : std::max(total, hold);
     }
-    if (masterPlugin && settings.masterEnabled) total += masterPlugin->GetSleepHoldLength();
+    if (RunsMaster()) total += masterPlugin->GetSleepHoldLength();
     return total + GetCrossoverLatency();
 }
 
 int32_t YAudioPluginMB::GetTailLength() {
     const bool serial = GetCrossoverMode() == kSerial;
     int32_t total = 0;
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) {
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i) {
         const int32_t tail = bandPlugins[size_t(i)]->GetTailLength();
         if (tail < 0) return -1;
         total = serial ? total + tail : std::max(total, tail);
@@ -420,14 +417,14 @@ void YAudioPluginMB::ResetOversampling() {
         member.ResetOversampling();
         if (!member.GetBlockRoad().oversamplingStage.GetReadyBit()) stage.SetReadyBit(false);
     };
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) reset(*bandPlugins[size_t(i)]);
-    if (masterPlugin && settings.masterEnabled) reset(*masterPlugin);
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i) reset(*bandPlugins[size_t(i)]);
+    if (RunsMaster()) reset(*masterPlugin);
 }
 
 void YAudioPluginMB::AcceptTapSignal(YAudioPlugin* child, const float* const* buffers, int32_t sampleCount,
                                      int32_t channelCount) {
     int32_t band = -1;
-    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+    for (int32_t i = 0; i < GetRunningBandCount(); ++i)
         if (bandPlugins[size_t(i)].get() == child) band = i;
     if (band < 0 || band >= parameters.BandCount() || !tapSignal.IsPassed() || sampleCount <= 0) return;
     const int32_t m = std::min(tapSignal.GetChannelCount(), channelCount);

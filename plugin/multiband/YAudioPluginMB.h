@@ -78,7 +78,7 @@ public:
     void UpdateActivity() override;
     // The bands and the master plug-in that a processed block would run
     // step on.
-    void StepMembersAsleep(const YTransportInfo& start, int32_t samples) override;
+    void StepMembersAsleep(int32_t samples) override;
     // The channel that the channel mode leaves unprocessed passes the analog
     // crossover's all-pass chains, so it keeps the phase of the band sum.
     void ProcessBypassed(float* channel, int32_t n, int32_t row) override;
@@ -123,6 +123,19 @@ public:
     const YBandLatencyLines& LatencyLines() const noexcept { return latencyLines; }
     YAudioPlugin* GetBandPlugin(int32_t band) const noexcept { return bandPlugins[size_t(band)].get(); }
     int32_t GetBandPluginCount() const noexcept { return int32_t(bandPlugins.size()); }
+    // What a block runs, which every path that follows the block asks here
+    // (the processing, a sleeping block's steps, the latency, the sleep
+    // hold, the oversampling reset): the bands below the band count that
+    // have a plug-in, each unless it is bypassed, and the master plug-in
+    // when there is one, switched on where the options let it be switched.
+    int32_t GetRunningBandCount() const noexcept { return std::min(bandCount, int32_t(bandPlugins.size())); }
+    bool RunsBand(int32_t band) noexcept {
+        return !(band < parameters.BandCount() && parameters.BandBypass(band).IsOn());
+    }
+    bool RunsMaster() const noexcept {
+        return masterPlugin &&
+               (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled);
+    }
 
     YMultibandParameters& Parameters() noexcept { return parameters; }
     // The options chosen when the module was made and the stored switches;

@@ -22,10 +22,6 @@ int32_t YMultibandBlock::BusSlots(int32_t buses) const noexcept {
     return std::max(buses, int32_t(0)) * std::max(module.configuration.channelStride, int32_t(1));
 }
 
-int32_t YMultibandBlock::RunningBands() const noexcept {
-    return std::min(module.bandCount, int32_t(module.bandPlugins.size()));
-}
-
 void YMultibandBlock::FollowCrossoverParameters() noexcept {
     if (module.exchange.Follow(module.CurrentCrossoverSettings())) module.road.latencyTracker.Request();
     module.AskWorkerForDesign();
@@ -59,7 +55,7 @@ void YMultibandBlock::ProcessChunk(float* const* inputs, float* const* outputs, 
     YBandMixState& mix = module.mix;
     const int32_t stride = std::max(configuration.channelStride, int32_t(1));
     const int32_t channels = std::min(configuration.processingChannelCount, stride);
-    const int32_t bands = RunningBands();
+    const int32_t bands = module.GetRunningBandCount();
     FeedAnalyzerInput(inputs, n);
     const Gains g = mix.BlockGains(module.parameters, module.settings, n);
     const Scratch chunkScratch = mix.Prepare(BusSlots(configuration.inputBusCount),
@@ -72,7 +68,7 @@ void YMultibandBlock::ProcessChunk(float* const* inputs, float* const* outputs, 
 
 float* const* YMultibandBlock::RunBands(const Gains& g, float* const* inputs, float* const* outputs,
                                         const Scratch& s, int32_t n) noexcept {
-    const int32_t bands = RunningBands();
+    const int32_t bands = module.GetRunningBandCount();
     const YBandSplitter::Chunk chunk{bands, module.sideChainActive, inputs};
     if (bands <= 1) {
         float* const* target = module.masterPlugin ? s.sum : outputs;
@@ -129,8 +125,7 @@ void YMultibandBlock::FinishOutputs(const Gains& g, float* const* result, float*
             if (s % stride < channels && result[s])
                 GainRamp(result[s], result[s], n, float(outStart), float((outEnd - outStart) / n));
     }
-    if (module.masterPlugin &&
-        (!settings.Has2(YMultibandSettings::kMasterSwitchable) || settings.masterEnabled)) {
+    if (module.RunsMaster()) {
         YAudioPlugin::ProcessPlanned(*module.masterPlugin, result, outputs, n, module);
     } else if (result != outputs) {
         for (int32_t s = 0; s < outSlots; ++s)
@@ -162,10 +157,10 @@ void YMultibandBlock::ProcessBand(const Gains& g, int32_t band, float* const* ba
     const YProcessingConfiguration& configuration = module.configuration;
     const int32_t stride = std::max(configuration.channelStride, int32_t(1));
     const int32_t channels = std::min(configuration.processingChannelCount, stride);
-    const int32_t bands = RunningBands();
+    const int32_t bands = module.GetRunningBandCount();
     const bool serial = module.GetCrossoverMode() == kCrossoverSerial && bands > 1;
     const int32_t buses = std::min(configuration.inputBusCount, configuration.outputBusCount);
-    const bool bypassed = module.parameters.BandBypass(band).IsOn();
+    const bool bypassed = !module.RunsBand(band);
     const bool muted = module.parameters.BandMute(band).IsOn();
 
     // The first band's tap signal starts the tap sum; when that band does
@@ -208,7 +203,7 @@ void YMultibandBlock::MixBandDry(const Gains& g, int32_t band, float* const* ban
     YBandLatencyLines& latencyLines = module.latencyLines;
     const int32_t stride = std::max(configuration.channelStride, int32_t(1));
     const int32_t channels = std::min(configuration.processingChannelCount, stride);
-    const int32_t bands = RunningBands();
+    const int32_t bands = module.GetRunningBandCount();
     const bool serial = module.GetCrossoverMode() == kCrossoverSerial && bands > 1;
     const int32_t buses = std::min(configuration.inputBusCount, configuration.outputBusCount);
     float* dryScratch = module.mix.DryScratch();

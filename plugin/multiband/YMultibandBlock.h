@@ -56,8 +56,6 @@ private:
     // A band's output mixed with its (delayed) dry input by the dry/wet.
     void MixBandDry(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
                     int32_t n) noexcept;
-    // The bands that run: the band count, at most the band plug-ins.
-    int32_t RunningBands() const noexcept;
 
     YAudioPluginMB& module;
     YBandSplitter splitter;

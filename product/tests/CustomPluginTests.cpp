@@ -44,7 +44,7 @@ YString Text(const char* text) {
 // A started product on its own test host; warnings are collected. describe,
 // when given, changes the first description before the product starts.
 struct Product {
-    explicit Product(const std::function<void(YXMLItem&)>& describe = {}) {
+    explicit Product(const std::function<void(YXMLItem&)>& describe = {}, int32_t maxBlock = 512) {
         warnings.clear();
         const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
         YPluginCreationInfo info;
@@ -57,7 +57,7 @@ struct Product {
             ReadAutomationGroupOptions(plugin->Context().automationGroups,
                                        plugin->GetDescription().GetTree());
         }
-        started = host.Start(plugin, 48000, 2, 2, 512);
+        started = host.Start(plugin, 48000, 2, 2, maxBlock);
         SetWarningBoxHook(previous);
     }
     YMultiParameter& Multi(int32_t number) { return *plugin->GetMultiParameters().Get(number - 1); }
@@ -1413,4 +1413,79 @@ TEST(CustomPluginTests, ASleepingProductsModulatorsStandWhereAWakingOnesWould) {
         PlayTimeline(awakeAlike, kSilence, kSound, 100, kSilence, 0.5f, &fromAwake, playFrom);
         EXPECT_TRUE(fromAsleep == fromAwake) << playFrom;
     }
+}
+
+namespace {
+
+// A drum hit from sample 0: a falling 70 Hz tone under a noise snap, both
+// decaying, loud from its first sample on (the dynamics module's followers
+// rise and release within its first samples).
+float DrumHit(int64_t t) {
+    static const std::vector<float> hit = [] {
+        std::vector<float> x(12000);
+        uint32_t state = 0x2545F491u;
+        for (size_t i = 0; i < x.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            const double noise = double(state >> 8) / double(1u << 23) - 1.0;
+            const double s = double(i) / 48000.0;
+            const double envelope = std::exp(-s / 0.09);
+            const double tone = std::sin(2 * M_PI * (70.0 * s + 3.6 * (1.0 - envelope)));
+            x[i] = float(0.7 * envelope * (0.7 * tone + 0.3 * noise * std::exp(-s / 0.027)));
+        }
+        return x;
+    }();
+    return t >= 0 && t < int64_t(hit.size()) ? hit[size_t(t)] : 0.0f;
+}
+
+// What the host says of its transport: nothing, stopped at 0, or playing at
+// 120 bpm from sample 0.
+enum class HostTransport { kNone, kStopped, kPlaying };
+
+// The left output of a fresh product fed silence samples of silence, then
+// the drum hit, count samples in all, in blocks of block.
+std::vector<float> RenderDrumHit(int32_t block, int64_t silence, int64_t count, HostTransport transport) {
+    Product p({}, 4096);
+    EXPECT_TRUE(p.started);
+    std::vector<float> out;
+    for (int64_t done = 0; done < count;) {
+        const int32_t n = int32_t(std::min<int64_t>(block, count - done));
+        for (int32_t i = 0; i < n; ++i)
+            p.host.Input(0)[size_t(i)] = p.host.Input(1)[size_t(i)] = DrumHit(done + i - silence);
+        if (transport != HostTransport::kNone) {
+            const bool playing = transport == HostTransport::kPlaying;
+            YTransportInfo& info = p.host.Transport();
+            info.tempo = 120;
+            info.position = playing ? double(done) * 2.0 / 48000.0 : 0.0;
+            info.samplePosition = playing ? done : 0;
+            info.flags = playing ? YTransportInfo::kPlaying : 0;
+        }
+        p.host.Process(n);
+        out.insert(out.end(), p.host.Output(0).begin(), p.host.Output(0).begin() + n);
+        done += n;
+    }
+    return out;
+}
+
+} // namespace
+
+// The product through its own host interface gives the same output at any
+// block size, with no transport, a stopped or a playing one, and with or
+// without half a second of silence first, which it sleeps through from its
+// first block, however short: its dynamics module's followers meet the hit
+// as they would after processing the silence.
+TEST(CustomPluginTests, TheOutputDoesNotDependOnTheBlockSizeWithOrWithoutATransportOrSilenceFirst) {
+    for (const int64_t silence : {int64_t(0), int64_t(24000)})
+        for (const HostTransport transport :
+             {HostTransport::kNone, HostTransport::kStopped, HostTransport::kPlaying}) {
+            const int64_t count = silence + 12000;
+            const std::vector<float> reference = RenderDrumHit(4096, silence, count, transport);
+            for (const int32_t block : {1, 2, 5, 7, 64, 1000}) {
+                const std::vector<float> rendered = RenderDrumHit(block, silence, count, transport);
+                float largest = 0;
+                for (size_t i = 0; i < reference.size(); ++i)
+                    largest = std::max(largest, std::fabs(rendered[i] - reference[i]));
+                EXPECT_LT(largest, 2.4e-7f)
+                    << "blocks of " << block << ", silence " << silence << ", transport " << int(transport);
+            }
+        }
 }

@@ -219,6 +219,41 @@ TEST(YBlockRoadTests, ModulatorsStepThroughASleepWhereTheyStepAwake) {
     }
 }
 
+// A bypassed plug-in whose crossfade has settled passes the dry signal,
+// which runs no modulator: asleep it runs none either, and once the bypass
+// is off its modulators take up the grid where a plug-in kept awake takes
+// it up, with and without "SmartBypass".
+TEST(YBlockRoadTests, ABypassedPluginStepsAsleepWhatItsDryPassStepsAwake) {
+    const int64_t bypassed = 3000, total = 3600;
+    for (const bool smart : {false, true}) {
+        std::vector<std::pair<int64_t, int32_t>> reference;
+        for (const bool sleeps : {false, true}) {
+            GainPlugin plugin;
+            plugin.SetModulating(true);
+            plugin.GetBuiltIns().switches.sleepOnSilence.store(sleeps ? 1 : 0);
+            plugin.GetBuiltIns().switches.smartBypass.store(smart ? 1 : 0);
+            plugin.Start();
+            plugin.Context().maxLFOBlockSize = 32;
+            plugin.SetBypass(true);
+            for (int64_t t = 0; t < total; t += 100) {
+                if (t == bypassed) {
+                    EXPECT_EQ(plugin.GetSleepTracker().IsAsleep(), sleeps) << smart;
+                    EXPECT_TRUE(plugin.timedSteps.empty()) << smart << " " << sleeps;
+                    plugin.SetBypass(false);
+                }
+                Block block(100, t >= bypassed ? 0.5f : 0.0f);
+                YTransportInfo transport;
+                transport.samplePosition = t;
+                block.Run(plugin, transport);
+            }
+            if (!sleeps)
+                reference = plugin.timedSteps;
+            else
+                EXPECT_EQ(plugin.timedSteps, reference) << smart;
+        }
+    }
+}
+
 // A change left for a block (as a crossover switch from the host is) asks a
 // sleeping plug-in for one processed block; it sleeps again after it, and
 // without a request the silence stays unprocessed.

@@ -36,9 +36,10 @@ public:
 // A multiband module whose bands are plain gain plug-ins with a settable latency.
 class TestMB : public YAudioPluginMB {
 public:
-    // With tapBands every band passes its output on as its tap signal.
+    // With tapBands every band passes its output on as its tap signal; with
+    // master a gain plug-in runs on the band sum.
     explicit TestMB(uint8_t extraOptions = 0, uint8_t extraOptions2 = YMultibandSettings::kBandLatencyDelays,
-                    bool tapBands = false) {
+                    bool tapBands = false, bool master = false) {
         Settings().mbOptions |= extraOptions;
         Settings().mbOptions2 |= extraOptions2;
         CreateBands(6, [&] {
@@ -46,17 +47,27 @@ public:
             band->GetTapSignal().SetPassed(tapBands);
             return band;
         });
+        if (!master) return;
+        auto made = std::make_unique<TestBand>();
+        masterBand = made.get();
+        SetMasterPlugin(std::move(made), Text("Master"));
     }
     TestBand& Band(int32_t b) { return static_cast<TestBand&>(*GetBandPlugin(b)); }
+    TestBand& Master() { return *masterBand; }
+
+private:
+    TestBand* masterBand = nullptr;
 };
 
 // The module attached to a stereo parent on the test host, driven block by block.
 class Host {
 public:
-    explicit Host(uint8_t extraOptions = 0, int32_t maxBlock = 512, bool tapBands = false)
+    explicit Host(uint8_t extraOptions = 0, int32_t maxBlock = 512, bool tapBands = false,
+                  bool master = false)
         : maxBlock(maxBlock) {
         EXPECT_TRUE(adapter.Start(parent, 48000.0, 2, 2, maxBlock));
-        module = std::make_unique<TestMB>(extraOptions, YMultibandSettings::kBandLatencyDelays, tapBands);
+        module =
+            std::make_unique<TestMB>(extraOptions, YMultibandSettings::kBandLatencyDelays, tapBands, master);
         parent->AttachChild(module.get(), true);
         SetUp();
     }
@@ -164,6 +175,31 @@ TEST(YAudioPluginMBTests, SleepHoldCombinesTheActiveBandsAsTheLatencies) {
     ASSERT_EQ(plugins.size(), 7u);
     EXPECT_EQ(plugins[0], &m);
     for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(plugins[size_t(b) + 1], m.GetBandPlugin(b));
+}
+
+// The master plug-in counts in the latency and the sleep hold exactly when
+// the block runs it: always when the options make it unswitchable, else
+// while it is switched on.
+TEST(YAudioPluginMBTests, TheMasterCountsWhereTheBlockRunsIt) {
+    struct Case {
+        bool switchable, enabled;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        Host host(0, 512, false, true);
+        TestMB& m = host.M();
+        if (!c.switchable) m.Settings().mbOptions2 &= uint8_t(~YMultibandSettings::kMasterSwitchable);
+        m.Settings().masterEnabled = c.enabled;
+        m.Master().processingLatency = 32;
+        m.Master().hold = 50;
+        m.Band(0).hold = 10;
+        m.SetBandCount(2);
+        host.Fill(0.5f, 0.5f, 16);
+        host.Process(16);
+        const bool runs = m.Master().processedSamples.load() > 0;
+        EXPECT_EQ(runs, !c.switchable || c.enabled) << c.switchable << " " << c.enabled;
+        EXPECT_EQ(m.GetProcessingLatency(), runs ? 32 : 0) << c.switchable << " " << c.enabled;
+        EXPECT_EQ(m.GetSleepHoldLength(), runs ? 60 : 10) << c.switchable << " " << c.enabled;
+    }
 }
 
 TEST(YAudioPluginMBTests, BandDelaysAlignTheBandsAndTheirDrySignals) {
