@@ -195,6 +195,9 @@ bool YAudioPluginMB::RunCrossoverWork() noexcept {
     // An instance on its way out has turned the worker off.
     const uint8_t use = top.GetWorkerUse();
     if (use == YPluginWorker::kUnused) return true;
+    // What the work posts waits for the instance's own calls.
+    YPluginHost* host = top.GetHostInterface();
+    YPendingEventScope instance(host ? host->PendingEvents() : nullptr);
     // The edges' texts follow the mode on the UI thread (the set-up, the tick).
     bool designed = false;
     GuardBorder("YAudioPluginMB::RunCrossoverWork",
