@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 
 #include "core/YException.h"
@@ -14,6 +15,24 @@ YCriticalSection& YEventLock() {
     static YCriticalSection lock;
     return lock;
 }
+
+namespace YEventDetail {
+
+// A call made on a real-time thread that could not be made there, and the
+// queue whose run makes it.
+struct DeferredCall {
+    YEventBase* event = nullptr;
+    YEventBase::Replay replay = nullptr;
+    YPendingEventQueue* runBy = nullptr;
+    bool posted = false;
+    uint64_t firstId = 0;
+    uint64_t lastId = 0;
+    alignas(16) unsigned char record[YEventBase::kDeferredRecordSize] = {};
+};
+
+} // namespace YEventDetail
+
+using namespace YEventDetail;
 
 namespace {
 
@@ -131,19 +150,9 @@ private:
     std::atomic<int32_t> active{0};
 };
 
-// Calls made on a real-time thread that could not be made there: a bounded
-// ring with many producers (the real-time threads) and one consumer (the run
-// of the global queue, under the event lock).
-struct DeferredCall {
-    std::atomic<uint64_t> sequence{0};
-    YEventBase* event = nullptr;
-    YEventBase::Replay replay = nullptr;
-    bool posted = false;
-    uint64_t firstId = 0;
-    uint64_t lastId = 0;
-    alignas(16) unsigned char record[YEventBase::kDeferredRecordSize] = {};
-};
-
+// The deferred calls: a bounded ring with many producers (the real-time
+// threads) and one consumer at a time (a queue's run, under the event lock),
+// which hands each call to the list of the queue that makes it.
 class DeferredRing {
 public:
     static DeferredRing& Get() {
@@ -155,20 +164,20 @@ public:
         for (uint64_t i = 0; i < kCapacity; ++i) cells[i].sequence.store(i, std::memory_order_relaxed);
     }
 
-    bool Push(YEventBase* event, YEventBase::Replay replay, const void* record, size_t size, bool posted,
-              uint64_t firstId, uint64_t lastId) noexcept {
+    bool Push(const DeferredCall& call, const void* record, size_t size) noexcept {
         if (size > YEventBase::kDeferredRecordSize) return Drop();
         uint64_t position = writePosition.load(std::memory_order_relaxed);
         for (;;) {
-            DeferredCall& cell = cells[position % kCapacity];
+            Cell& cell = cells[position % kCapacity];
             const uint64_t sequence = cell.sequence.load(std::memory_order_acquire);
             if (sequence == position) {
                 if (writePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    cell.event = event;
-                    cell.replay = replay;
-                    cell.posted = posted;
-                    cell.firstId = firstId;
-                    cell.lastId = lastId;
+                    cell.event = call.event;
+                    cell.replay = call.replay;
+                    cell.runBy = call.runBy;
+                    cell.posted = call.posted;
+                    cell.firstId = call.firstId;
+                    cell.lastId = call.lastId;
                     std::memcpy(cell.record, record, size);
                     cell.sequence.store(position + 1, std::memory_order_release);
                     waiting.fetch_add(1, std::memory_order_relaxed);
@@ -184,46 +193,60 @@ public:
 
     // Under the event lock: the oldest call, or false when none is ready.
     bool Pop(DeferredCall& out) noexcept {
-        DeferredCall& cell = cells[readPosition % kCapacity];
+        Cell& cell = cells[readPosition % kCapacity];
         if (cell.sequence.load(std::memory_order_acquire) != readPosition + 1) return false;
         out.event = cell.event;
         out.replay = cell.replay;
+        out.runBy = cell.runBy;
         out.posted = cell.posted;
         out.firstId = cell.firstId;
         out.lastId = cell.lastId;
         std::memcpy(out.record, cell.record, sizeof out.record);
         cell.sequence.store(readPosition + kCapacity, std::memory_order_release);
         ++readPosition;
-        waiting.fetch_sub(1, std::memory_order_relaxed);
         return true;
     }
 
-    // Under the event lock: forgets the calls of an event that goes.
-    void Forget(const YEventBase* event) noexcept {
+    // Under the event lock: forgets the calls of an event that goes, or
+    // that a queue that goes would make.
+    template <typename Gone> void Forget(Gone gone) noexcept {
         for (uint64_t p = readPosition;; ++p) {
-            DeferredCall& cell = cells[p % kCapacity];
+            Cell& cell = cells[p % kCapacity];
             if (cell.sequence.load(std::memory_order_acquire) != p + 1) break;
-            if (cell.event == event) cell.event = nullptr;
+            if (gone(cell)) cell.event = nullptr;
         }
     }
 
+    // A call made, dropped or forgotten in a queue's list.
+    void Done(int32_t calls = 1) noexcept { waiting.fetch_sub(calls, std::memory_order_relaxed); }
     int32_t Waiting() const noexcept { return waiting.load(std::memory_order_relaxed); }
     uint64_t Dropped() const noexcept { return dropped.load(std::memory_order_relaxed); }
 
 private:
     static constexpr uint64_t kCapacity = 1024;
 
+    struct Cell : DeferredCall {
+        std::atomic<uint64_t> sequence{0};
+    };
+
     bool Drop() noexcept {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
 
-    DeferredCall cells[kCapacity];
+    Cell cells[kCapacity];
     std::atomic<uint64_t> writePosition{0};
     uint64_t readPosition = 0;
+    // In the ring or in a queue's list.
     std::atomic<int32_t> waiting{0};
     std::atomic<uint64_t> dropped{0};
 };
+
+// Under the event lock: the first of every queue.
+YPendingEventQueue* firstQueue = nullptr;
+
+// The queue that the thread's posts go to; null for the global queue.
+thread_local YPendingEventQueue* currentQueue = nullptr;
 
 thread_local bool realtimeThread = false;
 
@@ -362,7 +385,7 @@ void YEventBase::Detach() {
         if (!s) return;
         if (s->queue) s->queue->Remove(this);
         s->queue = nullptr;
-        DeferredRing::Get().Forget(this);
+        YPendingEventQueue::ForgetDeferredLocked(this);
         // Each receiver once, however many of its handlers the event held.
         const YEventHandler* begin = s->handlers.begin();
         for (const YEventHandler* h = begin; h != s->handlers.end(); ++h) {
@@ -435,12 +458,21 @@ void YEventBase::Disconnect(YEventReceiver* receiver) {
 }
 
 bool YEventBase::Defer(Replay replay, const void* record, size_t recordSize, bool posted, uint64_t firstId,
-                       uint64_t lastId) noexcept {
-    return DeferredRing::Get().Push(this, replay, record, recordSize, posted, firstId, lastId);
+                       uint64_t lastId, YPendingEventQueue& runBy) noexcept {
+    DeferredCall call;
+    call.event = this;
+    call.replay = replay;
+    call.runBy = &runBy;
+    call.posted = posted;
+    call.firstId = firstId;
+    call.lastId = lastId;
+    return DeferredRing::Get().Push(call, record, recordSize);
 }
 
-bool YEventBase::HasPostRoomLocked(const YPendingEventQueue& to) const noexcept {
-    return to.HasRoomLocked();
+bool YEventBase::HasPostRoomLocked(const YPendingEventQueue& to, uint32_t added) const noexcept {
+    const State* s = GetState();
+    const uint32_t moving = s && s->queue != &to ? s->queued : 0;
+    return to.HasRoomLocked(moving + added);
 }
 
 bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, size_t recordSize,
@@ -460,7 +492,7 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     uint64_t lastSeen = 0;
     {
         if (!YEventLock().Acquire(!realtime))
-            return Defer(replay, record, recordSize, false, firstId, lastId);
+            return Defer(replay, record, recordSize, false, firstId, lastId, YPendingEventQueue::Current());
         for (const YEventHandler& h : s->handlers) {
             if (h.id < firstId || h.id > lastId) continue;
             lastSeen = h.id;
@@ -483,7 +515,9 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     lastId = lastSeen;
     DispatchRegistry& registry = DispatchRegistry::Get();
     ActiveDispatch* dispatch = registry.Begin(this, realtime);
-    if (!dispatch) return Defer(replay, record, recordSize, false, snapshot[0].id, lastId);
+    if (!dispatch)
+        return Defer(replay, record, recordSize, false, snapshot[0].id, lastId,
+                     YPendingEventQueue::Current());
     bool anyReturned = false;
     for (size_t i = 0; i < count; ++i) {
         const YEventHandler& handler = snapshot[i];
@@ -514,25 +548,66 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     const bool gone = registry.EventGone(dispatch);
     registry.End(dispatch);
     if (deferFrom != 0 && !gone)
-        anyReturned = Defer(replay, record, recordSize, false, deferFrom, lastId) || anyReturned;
+        anyReturned =
+            Defer(replay, record, recordSize, false, deferFrom, lastId, YPendingEventQueue::Current()) ||
+            anyReturned;
     return anyReturned;
 }
 
-void YEventBase::Enqueue(YPendingEventQueue* to) {
-    GetState()->queue = to;
+void YEventBase::Enqueue(YPendingEventQueue* to, bool added) {
+    State* s = GetState();
+    if (s->queue != to && s->queued > 0) {
+        // What waits elsewhere follows the latest post, so that one queue
+        // lists the event and delivers its calls in order.
+        const uint32_t moving = s->queued;
+        s->queue->Remove(this);
+        for (uint32_t i = 0; i < moving; ++i) to->Add(this);
+        s->queued = moving;
+        s->RedirectPending(to);
+    }
+    s->queue = to;
+    if (!added) return;
     to->Add(this);
+    ++s->queued;
 }
 
 void YEventBase::Dequeue() {
     if (State* s = GetState(); s && s->queue) s->queue->Remove(this);
 }
 
+// The calls of one queue's runs that real-time threads deferred, oldest first.
+struct YPendingEventQueue::DeferredCalls {
+    std::deque<DeferredCall> calls;
+};
+
 YPendingEventQueue::YPendingEventQueue() {
     entries.reserve(32);
+    // Made first, so that a static queue goes before the ring its
+    // destructor scrubs.
+    DeferredRing::Get();
+    YScopedLock hold(YEventLock());
+    nextQueue = firstQueue;
+    if (firstQueue) firstQueue->previousQueue = this;
+    firstQueue = this;
 }
 
 YPendingEventQueue::~YPendingEventQueue() {
     YScopedLock hold(YEventLock());
+    if (previousQueue) previousQueue->nextQueue = nextQueue;
+    if (nextQueue) nextQueue->previousQueue = previousQueue;
+    if (firstQueue == this) firstQueue = nextQueue;
+    DeferredRing& ring = DeferredRing::Get();
+    ring.Forget([this](const DeferredCall& call) { return call.runBy == this; });
+    if (deferred) ring.Done(int32_t(deferred->calls.size()));
+    deferred.reset();
+    // The posts that wait here go with the queue: each event forgets them,
+    // so that a later post of it starts anew elsewhere.
+    for (YEventBase* event : entries)
+        if (YEventBase::State* s = event->GetState(); s && s->queue == this) {
+            s->DropPending();
+            s->queue = nullptr;
+            s->queued = 0;
+        }
     entries.clear();
 }
 
@@ -541,14 +616,17 @@ YPendingEventQueue& YPendingEventQueue::Global() {
     return queue.Get();
 }
 
+YPendingEventQueue& YPendingEventQueue::Current() noexcept {
+    return currentQueue ? *currentQueue : Global();
+}
+
 void YPendingEventQueue::Add(YEventBase* event) {
-    YScopedLock hold(YEventLock());
     entries.push_back(event);
 }
 
 void YPendingEventQueue::Remove(YEventBase* event) {
-    YScopedLock hold(YEventLock());
     entries.erase(std::remove(entries.begin(), entries.end(), event), entries.end());
+    if (YEventBase::State* s = event->GetState(); s && s->queue == this) s->queued = 0;
 }
 
 int32_t YPendingEventQueue::Count() const {
@@ -556,27 +634,59 @@ int32_t YPendingEventQueue::Count() const {
     return int32_t(entries.size());
 }
 
-void YPendingEventQueue::ExecuteAll() {
-    DispatchRegistry& registry = DispatchRegistry::Get();
-    // The global queue first makes the calls that real-time threads deferred
-    // (their posts join this run).
-    if (this == &Global()) {
-        int32_t deferred = DeferredRing::Get().Waiting();
-        DeferredCall call;
-        while (deferred-- > 0) {
-            ActiveDispatch* delivery = nullptr;
-            {
-                YScopedLock hold(YEventLock());
-                if (!DeferredRing::Get().Pop(call)) break;
-                if (!call.event) continue;
-                delivery = registry.Begin(call.event, false);
-            }
-            GuardBorder("YEvent::ExecuteDeferredCall", [&] {
-                call.replay(call.event, call.record, call.posted, call.firstId, call.lastId);
-            });
-            registry.End(delivery);
+void YPendingEventQueue::ForgetDeferredLocked(const YEventBase* event) {
+    DeferredRing::Get().Forget([event](const DeferredCall& call) { return call.event == event; });
+    for (YPendingEventQueue* q = firstQueue; q; q = q->nextQueue)
+        if (q->deferred)
+            for (DeferredCall& call : q->deferred->calls)
+                if (call.event == event) call.event = nullptr;
+}
+
+void YPendingEventQueue::SortDeferredLocked() {
+    DeferredRing& ring = DeferredRing::Get();
+    DeferredCall call;
+    while (ring.Pop(call)) {
+        if (!call.event) {
+            ring.Done();
+            continue;
         }
+        YPendingEventQueue& to = *call.runBy;
+        if (!to.deferred) to.deferred = std::make_unique<DeferredCalls>();
+        to.deferred->calls.push_back(call);
     }
+}
+
+void YPendingEventQueue::RunDeferred() {
+    DispatchRegistry& registry = DispatchRegistry::Get();
+    DeferredRing& ring = DeferredRing::Get();
+    size_t n = 0;
+    {
+        YScopedLock hold(YEventLock());
+        SortDeferredLocked();
+        n = deferred ? deferred->calls.size() : 0;
+    }
+    // Posts that the calls make join this run.
+    DeferredCall call;
+    while (n-- > 0) {
+        ActiveDispatch* delivery = nullptr;
+        {
+            YScopedLock hold(YEventLock());
+            if (!deferred || deferred->calls.empty()) break;
+            call = deferred->calls.front();
+            deferred->calls.pop_front();
+            ring.Done();
+            if (!call.event) continue;
+            delivery = registry.Begin(call.event, false);
+        }
+        GuardBorder("YEvent::ExecuteDeferredCall",
+                    [&] { call.replay(call.event, call.record, call.posted, call.firstId, call.lastId); });
+        registry.End(delivery);
+    }
+}
+
+void YPendingEventQueue::ExecuteAll() {
+    RunDeferred();
+    DispatchRegistry& registry = DispatchRegistry::Get();
     int32_t n = Count();
     while (n-- > 0) {
         ActiveDispatch* delivery = nullptr;
@@ -586,6 +696,7 @@ void YPendingEventQueue::ExecuteAll() {
             if (entries.empty()) return;
             event = entries.front();
             entries.erase(entries.begin());
+            if (YEventBase::State* s = event->GetState(); s && s->queue == this && s->queued > 0) --s->queued;
             // Registered before the lock goes: an event destroyed on another
             // thread from now on waits for this delivery.
             delivery = registry.Begin(event, false);
@@ -593,4 +704,12 @@ void YPendingEventQueue::ExecuteAll() {
         GuardBorder("YEvent::ExecutePendingEvent", [&] { event->ExecutePendingEvent(); });
         registry.End(delivery);
     }
+}
+
+YPendingEventScope::YPendingEventScope(YPendingEventQueue* queue) noexcept : previous(currentQueue) {
+    if (queue) currentQueue = queue;
+}
+
+YPendingEventScope::~YPendingEventScope() {
+    currentQueue = previous;
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -17,8 +18,9 @@ YCriticalSection& YEventLock();
 // Marks the calling thread as a real-time thread while alive (the block entry
 // holds one on the audio thread). Event calls there never allocate and never
 // wait: a call that finds the event lock busy, more handlers than fit on the
-// stack or a full pending list is deferred to the next run of the global
-// queue (the UI tick) and made there. Nests.
+// stack or a full pending list is deferred to the next run of the queue it
+// was posted to, or of the thread's current queue (YPendingEventScope), and
+// made there. Nests.
 class YRealtimeEventScope {
 public:
     YRealtimeEventScope() noexcept;
@@ -30,8 +32,8 @@ private:
     bool previous;
 };
 bool YIsRealtimeEventThread() noexcept;
-// Calls waiting in the deferral ring; calls dropped because the ring was full
-// or their record too large. Any thread.
+// Deferred calls not yet made; calls dropped because the deferral ring was
+// full or their record too large. Any thread.
 int32_t YDeferredEventCallCount() noexcept;
 uint64_t YDroppedEventCallCount() noexcept;
 
@@ -153,7 +155,8 @@ struct YEventHandler {
 // handlers, queue and pending records live in a state made when the first
 // handler joins, which stays until the event goes.
 // Threads: post, connect, disconnect and cancel from any thread; delivery runs
-// on the thread that drains the queue (the UI thread's GUI tick).
+// on the thread that drains the queue (the GUI tick for the global queue, an
+// instance's own calls for its queue).
 class YEventBase : public YEventReceiver {
 public:
     YEventBase() = default;
@@ -187,7 +190,14 @@ protected:
         // to is fired on the audio thread for every sub-block of a ramp, and
         // must cost no lock there.
         std::atomic<uint32_t> handlerCount{0};
+        // The queue of the latest post, and the entries the event has there:
+        // every undelivered post of the event waits in that one queue.
         YPendingEventQueue* queue = nullptr;
+        uint32_t queued = 0;
+        // Under the event lock: the pending records moved to the queue to;
+        // the pending records are dropped.
+        virtual void RedirectPending(YPendingEventQueue* to) noexcept = 0;
+        virtual void DropPending() noexcept = 0;
     };
     // A new state of the event's own type.
     virtual State* MakeState() const = 0;
@@ -205,18 +215,20 @@ protected:
     // whose ids lie in firstId .. lastId are called.
     bool CallHandlers(void* record, const char* context, Replay replay, size_t recordSize,
                       uint64_t firstId = 0, uint64_t lastId = UINT64_MAX);
-    // Queues a call for the UI tick without allocating or waiting; false
-    // when it had to be dropped. Any thread.
+    // Queues a call for the next run of runBy without allocating or
+    // waiting; false when it had to be dropped. Any thread.
     bool Defer(Replay replay, const void* record, size_t recordSize, bool posted, uint64_t firstId,
-               uint64_t lastId) noexcept;
-    // Under the event lock: a post to the queue needs no allocation.
-    bool HasPostRoomLocked(const YPendingEventQueue& to) const noexcept;
+               uint64_t lastId, YPendingEventQueue& runBy) noexcept;
+    // Under the event lock: entering to with added more entries (and the
+    // entries that move there with them) needs no allocation.
+    bool HasPostRoomLocked(const YPendingEventQueue& to, uint32_t added) const noexcept;
     // Removes the event from its queue and its receivers, waits until no
     // other thread is delivering it, and frees its state; safe to call more
     // than once.
     void Detach();
-    // Under the event lock.
-    void Enqueue(YPendingEventQueue* to);
+    // Under the event lock: the event's waiting entries move to to, and with
+    // added one more is appended there.
+    void Enqueue(YPendingEventQueue* to, bool added);
     void Dequeue();
     bool HasHandlersLocked() const noexcept {
         const State* s = GetState();
@@ -233,7 +245,12 @@ private:
     std::atomic<State*> state{nullptr};
 };
 
-// Ordered list of events with undelivered posts; an event is listed once per post.
+// Ordered list of events with undelivered posts; an event is listed once per
+// post. The global queue serves the GUI (controls, windows) and is drained by
+// the GUI tick; each host instance has a queue of its own, drained by its own
+// calls under its own locks, so that one instance's work never runs for
+// another. An event's undelivered posts all wait in the queue of its latest
+// post. Destroying a queue drops the posts and deferred calls that wait in it.
 class YPendingEventQueue {
 public:
     YPendingEventQueue();
@@ -241,20 +258,57 @@ public:
     YPendingEventQueue& operator=(const YPendingEventQueue&) = delete;
     ~YPendingEventQueue();
 
-    void Add(YEventBase* event);
-    void Remove(YEventBase* event);
-    // Under the event lock: one more entry fits without allocation.
-    bool HasRoomLocked() const noexcept { return entries.size() < entries.capacity(); }
-    // Delivers at most the entries present when it starts; posts made by the
+    // Under the event lock: count more entries fit without allocation.
+    bool HasRoomLocked(size_t count = 1) const noexcept {
+        return entries.capacity() - entries.size() >= count;
+    }
+    // Makes the calls that real-time threads deferred for this queue, then
+    // delivers at most the entries present when it starts; posts made by the
     // handlers wait for the next run.
     void ExecuteAll();
     int32_t Count() const;
 
-    // The queue every post of the system goes to, drained by the GUI tick.
+    // The queue of the GUI, drained by the GUI tick.
     static YPendingEventQueue& Global();
+    // The queue that the calling thread's posts go to: the one a
+    // YPendingEventScope names, else the global queue.
+    static YPendingEventQueue& Current() noexcept;
 
 private:
+    friend class YEventBase;
+    struct DeferredCalls;
+    // Under the event lock.
+    void Add(YEventBase* event);
+    void Remove(YEventBase* event);
+    // Under the event lock: moves the calls that wait in the deferral ring
+    // to the lists of the queues that make them; forgets the deferred calls
+    // of an event that goes.
+    static void SortDeferredLocked();
+    static void ForgetDeferredLocked(const YEventBase* event);
+    void RunDeferred();
+
     std::vector<YEventBase*> entries;
+    // Calls deferred for this queue's run; made when the first one comes.
+    std::unique_ptr<DeferredCalls> deferred;
+    // Every queue, so that an event that goes forgets its deferred calls.
+    YPendingEventQueue* previousQueue = nullptr;
+    YPendingEventQueue* nextQueue = nullptr;
+};
+
+// Names the queue that the calling thread's posts go to while alive: a host
+// interface holds one across each call into its instance, and the block and
+// the plug-ins' worker across their work for it, so that what the instance
+// posts waits for its own runs. Nests; a null queue keeps the current one.
+// Threads: any; never allocates or waits.
+class YPendingEventScope {
+public:
+    explicit YPendingEventScope(YPendingEventQueue* queue) noexcept;
+    YPendingEventScope(const YPendingEventScope&) = delete;
+    YPendingEventScope& operator=(const YPendingEventScope&) = delete;
+    ~YPendingEventScope();
+
+private:
+    YPendingEventQueue* previous;
 };
 
 // An event with argument record Record, whose first field is
@@ -289,16 +343,18 @@ public:
 
     // False, and nothing stored, when the event has no handler. On a
     // real-time thread a post that would wait or allocate is deferred (and
-    // counts as made).
+    // counts as made). Without a queue the post goes to the calling thread's
+    // current one.
     bool Post(YPendingEventQueue& to, const Record& record) { return PostTo(to, record, false); }
-    bool Post(const Record& record) { return Post(YPendingEventQueue::Global(), record); }
+    bool Post(const Record& record) { return Post(YPendingEventQueue::Current(), record); }
 
-    // Posts to the global queue unless a call is still pending, so that
-    // changes before the next GUI tick fold into one; false when there is no
-    // handler or a call was pending already. On a real-time thread it never
-    // waits: a busy event lock defers the post instead.
+    // Posts to the calling thread's current queue unless a call is still
+    // pending, so that changes before the queue's next run fold into one (a
+    // pending call moves to that queue); false when there is no handler or a
+    // call was pending already. On a real-time thread it never waits: a busy
+    // event lock defers the post instead.
     bool PostUnlessPending(const Record& record) {
-        return PostTo(YPendingEventQueue::Global(), record, true);
+        return PostTo(YPendingEventQueue::Current(), record, true);
     }
 
     bool ExecuteImmediately(Record& record) {
@@ -341,11 +397,15 @@ protected:
 private:
     struct Records : State {
         YInlineRecordArray<Record> pending;
+        void RedirectPending(YPendingEventQueue* to) noexcept override {
+            for (Record& r : pending) r.postedTo = to;
+        }
+        void DropPending() noexcept override { pending.Clear(); }
     };
     Records* Typed() const noexcept { return static_cast<Records*>(GetState()); }
 
     // The body of both posts; with unlessPending nothing is posted while a
-    // call is pending.
+    // call is pending, and the pending call moves to the queue named.
     bool PostTo(YPendingEventQueue& to, const Record& record, bool unlessPending) {
         // An event nobody listens to is posted on the audio thread for every
         // block of a meter: it costs no lock there.
@@ -353,24 +413,27 @@ private:
         Record copy = record;
         copy.postedTo = &to;
         if (YIsRealtimeEventThread()) {
-            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0, to);
             Records* s = Typed();
-            const bool post = HasHandlersLocked() && (!unlessPending || s->pending.IsEmpty());
-            const bool room = post && s->pending.HasRoom() && HasPostRoomLocked(to);
+            const bool handled = HasHandlersLocked();
+            const bool post = handled && (!unlessPending || s->pending.IsEmpty());
+            // Without room a folded call stays where it waits.
+            const bool room = handled && (!post || s->pending.HasRoom()) && HasPostRoomLocked(to, post);
             if (room) {
-                s->pending.PushBack(copy);
-                Enqueue(&to);
+                if (post) s->pending.PushBack(copy);
+                Enqueue(&to, post);
             }
             YEventLock().Release();
             if (!post) return false;
-            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0, to);
         }
         YScopedLock hold(YEventLock());
         Records* s = Typed();
-        if (!HasHandlersLocked() || (unlessPending && !s->pending.IsEmpty())) return false;
-        s->pending.PushBack(copy);
-        Enqueue(&to);
-        return true;
+        if (!HasHandlersLocked()) return false;
+        const bool post = !unlessPending || s->pending.IsEmpty();
+        if (post) s->pending.PushBack(copy);
+        Enqueue(&to, post);
+        return post;
     }
 
     template <typename R>

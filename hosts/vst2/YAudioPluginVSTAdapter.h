@@ -69,6 +69,9 @@ public:
     int32_t canDo(const char* text) override;
     bool getMidiKeyName(int32_t channel, vst2::MidiKeyName* key) override;
 
+    // The instance's own queue, which its timer drains.
+    YPendingEventQueue* CallQueue() noexcept override { return &pendingEvents; }
+
     // --- The block (YAudioPluginVSTAdapter_Process.cpp); audio thread ---
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     // Queues the MIDI events of the block (other types are dropped); 1.

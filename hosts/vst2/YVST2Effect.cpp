@@ -8,6 +8,7 @@ intptr_t Dispatcher(vst2::AEffect* record, int32_t opcode, int32_t index, intptr
                     float opt) {
     YVST2Effect* object = YVST2Effect::FromEffect(record);
     if (!object) return 0;
+    YPendingEventScope events(object->CallQueue());
     if (opcode == vst2::effClose) {
         object->close();
         delete object;
@@ -17,7 +18,10 @@ intptr_t Dispatcher(vst2::AEffect* record, int32_t opcode, int32_t index, intptr
 }
 
 void SetParameter(vst2::AEffect* record, int32_t index, float value) {
-    if (YVST2Effect* object = YVST2Effect::FromEffect(record)) object->setParameter(index, value);
+    YVST2Effect* object = YVST2Effect::FromEffect(record);
+    if (!object) return;
+    YPendingEventScope events(object->CallQueue());
+    object->setParameter(index, value);
 }
 
 float GetParameter(vst2::AEffect* record, int32_t index) {
@@ -26,8 +30,10 @@ float GetParameter(vst2::AEffect* record, int32_t index) {
 }
 
 void ProcessReplacing(vst2::AEffect* record, float** inputs, float** outputs, int32_t sampleFrames) {
-    if (YVST2Effect* object = YVST2Effect::FromEffect(record))
-        object->processReplacing(inputs, outputs, sampleFrames);
+    YVST2Effect* object = YVST2Effect::FromEffect(record);
+    if (!object) return;
+    YPendingEventScope events(object->CallQueue());
+    object->processReplacing(inputs, outputs, sampleFrames);
 }
 
 // The old accumulating call: hosts that still call it get the replacing one.

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "hosts/vst2/YVST2Interfaces.h"
+#include "runtime/YEvent.h"
 
 // What the editor opcodes reach (13 rectangle, 14 open, 15 close, 19 idle, 59
 // and 60 keys); an effect without one answers them 0.
@@ -38,6 +39,10 @@ public:
 
     // The dispatcher: one opcode to its operation (a table of handlers).
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    // The queue that what a host's call into the effect posts goes to (the
+    // instance's own, which only its calls drain); null keeps the calling
+    // thread's. Any thread.
+    virtual YPendingEventQueue* CallQueue() noexcept { return nullptr; }
 
     // --- Operations the opcodes reach; the defaults do nothing or answer 0 ---
     virtual void open() {}

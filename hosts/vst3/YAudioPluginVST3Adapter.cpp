@@ -20,7 +20,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
 // --- The editor ---
 
 vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::createView", static_cast<vst3::IPlugView*>(nullptr), [&] {
         if (!editor) editor = std::make_unique<YVST3Editor>(*this);
         return editor->CreateView(name);
@@ -81,7 +81,7 @@ uint32_t YAudioPluginVST3Adapter::release() {
 // --- IPluginBase ---
 
 vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     const vst3::tresult base = YVST3EditController::initialize(context);
     if (base != vst3::kResultOk && base != vst3::kResultFalse) return base;
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] {
@@ -109,7 +109,7 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     const vst3::tresult result = YVST3EditController::terminate();
     initialized = false;
     timer.Stop();
@@ -118,7 +118,7 @@ vst3::tresult YAudioPluginVST3Adapter::terminate() {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* handler) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     const vst3::tresult result = YVST3EditController::setComponentHandler(handler);
     StartTimer();
     return result;
@@ -171,7 +171,7 @@ vst3::tresult YAudioPluginVST3Adapter::activateBus(vst3::MediaType type, vst3::B
 vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
                                                           vst3::SpeakerArrangement* outputs,
                                                           int32_t numOuts) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::setBusArrangements", vst3::kResultFalse, [&] {
         if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
             return vst3::kResultFalse;
@@ -195,7 +195,7 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 // --- Activation and set-up ---
 
 void YAudioPluginVST3Adapter::RunTimer() noexcept {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     lastTimerTick = YAudioPluginBase::Now();
     // Values set while blocks ran that none delivered before they stopped.
     if (!BlocksRun())
@@ -210,9 +210,10 @@ void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
     RunTimer();
 }
 
-YScopedLock YAudioPluginVST3Adapter::HostCall() {
+YAudioPluginVST3Adapter::HostCallScope YAudioPluginVST3Adapter::HostCall() {
     YAudioPlugin* p = GetPlugin();
-    return YScopedLock::IfAny(p ? &p->Locks().GetHostCallLock() : nullptr);
+    return {YScopedLock::IfAny(p ? &p->Locks().GetHostCallLock() : nullptr),
+            YPendingEventScope(&pendingEvents)};
 }
 
 bool YAudioPluginVST3Adapter::TakeBusy() noexcept {
@@ -221,7 +222,7 @@ bool YAudioPluginVST3Adapter::TakeBusy() noexcept {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -235,7 +236,7 @@ vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setProcessing(vst3::TBool state) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -254,7 +255,7 @@ vst3::tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32_t symbolicSamp
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     RunTimerIfDue();
     if (setup.symbolicSampleSize != vst3::kSample32) return vst3::kResultFalse;
     GuardBorder("YAudioPluginVST3Adapter::setupProcessing", [&] {
@@ -288,7 +289,7 @@ uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
 }
 
 uint32_t YAudioPluginVST3Adapter::getTailSamples() {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::getTailSamples", vst3::kNoTail, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return vst3::kNoTail;

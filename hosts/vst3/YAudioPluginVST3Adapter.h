@@ -169,10 +169,15 @@ private:
     // Whether the host runs blocks: active, and one came within the last
     // second. UI thread.
     bool BlocksRun() const noexcept;
-    // Held across a host's UI-thread call into the plug-in: the plug-ins'
-    // worker, which makes set-ups for a host without a run loop, only
-    // tries it, so that it never runs beside such a call.
-    YScopedLock HostCall();
+    // Held across a host's UI-thread call into the plug-in: the host-call
+    // lock, which the plug-ins' worker (it makes set-ups for a host without
+    // a run loop) only tries, so that it never runs beside such a call; and
+    // the instance's queue for what the call posts.
+    struct HostCallScope {
+        YScopedLock lock;
+        YPendingEventScope events;
+    };
+    HostCallScope HostCall();
     // What the plug-ins' worker does for this instance (YPluginWorker's
     // kinds; kSetUps, and the latency reports of the blocks, when no run
     // loop took the timer); kUnused waits for its work running now.

@@ -147,6 +147,8 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
+    // What the delivered value posts waits for this instance's calls.
+    YPendingEventScope instance(&pendingEvents);
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
     if (result != vst3::kResultOk) return result;
     hostValues.SetPending(id, value);
@@ -160,7 +162,7 @@ vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3
 vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
                                                              vst3::ParamValue valueNormalized,
                                                              vst3::String128 string) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamStringByValue", vst3::kResultFalse, [&] {
         // A value from outside 0..1 (or no number) is never handed on.
@@ -188,7 +190,7 @@ vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
 
 vst3::tresult YAudioPluginVST3Adapter::getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                                              vst3::ParamValue& valueNormalized) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamValueByString", vst3::kResultFalse, [&] {
         const YString text(ReadVST3Text(string, 128));
@@ -253,7 +255,7 @@ vst3::tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int1
 // --- Channel context ---
 
 vst3::tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeList* list) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     if (!list) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::setChannelContextInfos", vst3::kResultFalse, [&] {
         bool changed = false;

@@ -65,6 +65,8 @@ void PassThrough(vst3::ProcessData& data) noexcept {
 using namespace YAudioPluginVST3AdapterProcess;
 
 vst3::tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data) {
+    // What the host values and the block post waits for this instance's calls.
+    YPendingEventScope instance(&pendingEvents);
     GuardBorder("YAudioPluginVST3Adapter::process", [&] {
         midiEvents.MarkAudioThread();
         // Hosts flush parameter changes and events with blocks of no samples:

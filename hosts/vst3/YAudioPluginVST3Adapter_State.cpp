@@ -11,7 +11,7 @@
 #include "runtime/YLock.h"
 
 vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getState", vst3::kInternalError, [&] {
         if (!state) return vst3::kInvalidArgument;
@@ -30,7 +30,7 @@ vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state) {
-    const YScopedLock call = HostCall();
+    const HostCallScope call = HostCall();
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::setState", vst3::kInternalError, [&] {
         if (!state) return vst3::kInvalidArgument;

@@ -45,6 +45,10 @@ void StoreMarker(YXMLStore& store) {
 
 } // namespace YAudioPluginBaseDetail
 
+void YPluginHost::RunEditorUpdate(YAudioPluginBase& plugin) {
+    plugin.ProcessUpdate();
+}
+
 // --- Clock ---
 
 void YAudioPluginBase::SetClock(Clock clock) noexcept {

@@ -60,6 +60,12 @@ public:
     virtual void SendAllValues(YAudioPluginBase&) {}
     // Asks the host interface's timer to report the latency unconditionally.
     virtual void RequestLatencyReport() {}
+    // The queue of the instance's posted events, which only the instance's
+    // own calls drain; null where the global queue serves. Any thread.
+    virtual YPendingEventQueue* PendingEvents() noexcept { return nullptr; }
+    // An open editor's tick, in place of the timer's work: the plug-in's
+    // updates and the instance's posted events. UI thread.
+    virtual void RunEditorUpdate(YAudioPluginBase& plugin);
 
 protected:
     ~YPluginHost() = default;

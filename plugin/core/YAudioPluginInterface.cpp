@@ -38,6 +38,8 @@ YAudioPluginInterface::YAudioPluginInterface() = default;
 
 YAudioPluginInterface::~YAudioPluginInterface() {
     constexpr const char* kContext = "YAudioPluginInterface::~YAudioPluginInterface";
+    // What the plug-in posts on its way out goes with the queue.
+    YPendingEventScope instance(&pendingEvents);
     GuardBorder(kContext, [&] {
         if (plugin) plugin->Shutdown();
     });
@@ -109,6 +111,7 @@ bool YAudioPluginInterface::Attach(YAudioPlugin* newPlugin, const YString& name)
     if (YModule* held = owned->TakeModule()) YModuleDecRef(std::exchange(module, held));
     apiName = name;
     owned->SetHostInterface(this);
+    YPendingEventScope instance(&pendingEvents);
     bool initialized = false;
     try {
         owned->Initialize();
@@ -164,6 +167,7 @@ void YAudioPluginInterface::SetOfflineAndApply(bool offline) {
 
 void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     if (!plugin) return;
+    YPendingEventScope instance(&pendingEvents);
     // The clamp stores the count in the plug-in, so the comparison needs the
     // count from before it.
     YProcessingConfiguration& configuration = plugin->GetConfiguration();
@@ -192,20 +196,21 @@ void YAudioPluginInterface::RequestLatencyCheck(uint8_t request) noexcept {
 // --- The 100 ms timer (UI thread) ---
 
 void YAudioPluginInterface::OnTimer() {
+    YPendingEventScope instance(&pendingEvents);
     GuardBorder("YAudioPluginInterface::OnTimer", [&] {
         touches.BeginHanded(*this);
         touches.EndStale(*this);
         if (!plugin) return;
         // Parameter changes that the audio thread queued join the undo history.
         plugin->GetAutomation().GetUndo().ProcessPendingChanges();
-        // An open editor runs the plug-in's updates from its own timer;
-        // without one this is the only idle a host gives, and host edits
-        // that need a rebuild off the audio thread would never take effect.
-        // The same stands in for the GUI tick's delivery of posted events
-        // (crossover designs that a host value asked for on the audio thread).
+        // An open editor runs the plug-in's updates and the instance's posted
+        // events from its own tick; without one this is the only idle a host
+        // gives, and host edits that need a rebuild off the audio thread, or
+        // the crossover designs a host value asked for there, would never
+        // take effect.
         if (!plugin->FirstContext().editorShown.load()) {
             plugin->ProcessUpdate();
-            YPendingEventQueue::Global().ExecuteAll();
+            pendingEvents.ExecuteAll();
         }
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
@@ -225,6 +230,15 @@ void YAudioPluginInterface::OnTimer() {
         plugin->StopLatencyCountdown();
         latencyCheckRequest.store(kLatencyNothing);
     });
+}
+
+void YAudioPluginInterface::RunEditorUpdate(YAudioPluginBase& target) {
+    if (!plugin) return;
+    YTriedLock call(plugin->Locks().GetHostCallLock(), 1);
+    if (!call.Holds()) return;
+    YPendingEventScope instance(&pendingEvents);
+    target.ProcessUpdate();
+    pendingEvents.ExecuteAll();
 }
 
 // --- The block (audio thread) ---

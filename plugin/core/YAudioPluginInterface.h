@@ -106,9 +106,19 @@ public:
     static void SendAllAutomation(YAudioPluginBase& plugin);
     void SendAllValues(YAudioPluginBase& plugin) override;
     void RequestLatencyReport() override { RequestLatencyCheck(kLatencyForce); }
-    // The 100 ms tick on the UI thread: ends stale gestures and carries out
-    // latency requests and checks.
+    // The 100 ms tick on the UI thread: ends stale gestures, runs the
+    // instance's posted events while no editor shows and carries out latency
+    // requests and checks.
     void OnTimer();
+    // The instance's own queue: the adapter names it (YPendingEventScope)
+    // across each host call into the instance and each block, so that what
+    // the instance posts runs on its own calls, under its own locks, never
+    // on another instance's. Any thread.
+    YPendingEventQueue* PendingEvents() noexcept override { return &pendingEvents; }
+    // An open editor's tick: the plug-in's updates and the instance's posted
+    // events, under the host-call lock when it is free (the GUI never waits
+    // for a host's call; a busy one leaves them to the next tick). UI thread.
+    void RunEditorUpdate(YAudioPluginBase& plugin) override;
     // The plug-in's state chunk that hosts keep in their projects
     // (YAudioPluginInterface_Chunk.cpp). A save writes compressed YBX (XML text while
     // "DisableYBX" is on); a load reads every form of a settings tree and
@@ -166,6 +176,8 @@ protected:
     // Reserved for the adapters.
     YString adapterText3;
     int32_t adapterValue = 0;
+    // Outlives the plug-in, whose events leave it as they go.
+    YPendingEventQueue pendingEvents;
     std::unique_ptr<YAudioPlugin> plugin;
     // The reference of the plug-in's module, taken over at Attach.
     YModule* module = nullptr;

@@ -42,6 +42,7 @@ void ShowErrorReport(YAudioPlugin& plugin) {
 
 bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
     if (!plugin) return false;
+    YPendingEventScope instance(&pendingEvents);
     constexpr const char* kFailure = "Error saving plugin settings for {0}.\n\n{1}";
     YString name;
     try {
@@ -68,6 +69,7 @@ bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
 
 bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
     if (!plugin) return false;
+    YPendingEventScope instance(&pendingEvents);
     constexpr const char* kFailure = "Error loading plugin settings for {0}.\n\n{1}";
     YString name;
     try {

@@ -58,7 +58,11 @@ YString& YPluginEditor::GetReplacementLog() {
 }
 
 void YPluginEditor::UpdateFromEditor() {
-    if (plugin.FirstContext().editorShown.load()) plugin.ProcessUpdate();
+    if (!plugin.FirstContext().editorShown.load()) return;
+    if (YPluginHost* host = plugin.GetHostInterface())
+        host->RunEditorUpdate(plugin);
+    else
+        plugin.ProcessUpdate();
 }
 
 bool YPluginEditor::HasHostInterface() const {

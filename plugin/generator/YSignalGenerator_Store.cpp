@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -446,7 +447,14 @@ void YSignalGenerator::Store(YXMLStore& store) {
         StoreBool(item, writing, "Normalize", normalize, true);
         StoreBool(item, writing, "Invert", invert, false);
         StoreBool(item, writing, "InterpolateShapeChanges", interpolateShapeChanges, !highFrequencyMode);
-        StoreBool(item, writing, "ShowHighlightPosition", showHighlightPosition, true);
+        {
+            // One flag for every generator, which instances save and load on
+            // several threads at once.
+            std::atomic_ref<bool> shared(showHighlightPosition);
+            bool show = shared.load(std::memory_order_relaxed);
+            StoreBool(item, writing, "ShowHighlightPosition", show, true);
+            if (!writing) shared.store(show, std::memory_order_relaxed);
+        }
         StoreBool(item, writing, "Interpolate10", interpolate10, true);
         StoreBool(item, writing, "Assignable", assignable, true);
         if (mode == kHarmonicsMode) {

@@ -160,17 +160,24 @@ bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
     // (the set-up takes it when the audio thread has not yet).
     if (exchange.DesignedLatency() == setUpLatency.load()) return true;
     YAudioPlugin& top = GetTopLevel();
+    // The host-call lock first, before the set-up reads the plug-in's rate:
+    // the set-up never runs beside a host's call into the instance (a set-up
+    // at another rate, a load), nor the worker's beside the UI thread's.
+    // Without wait (the worker) every lock is only tried, so that no lock a
+    // host or the audio thread holds can hold it.
+    YPluginLocks& locks = top.Locks();
+    std::optional<YTriedLock> hostCall, parameterLock, processing, ramp;
+    std::optional<YScopedLock> heldCall;
+    if (wait)
+        heldCall.emplace(locks.GetHostCallLock());
+    else if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds())
+        return false;
+    if (exchange.DesignedLatency() == setUpLatency.load()) return true;
     // As a load does, the set-up starts just after a block ended, so that
     // the next block finds the locks free.
     top.GetBlockRoad().dryBlockFade.WaitForBlockEnd(top.GetConfiguration().sampleRate);
-    // Without wait (the worker) every lock is only tried, so that no lock a
-    // host or the audio thread holds can hold it; the host-call lock keeps
-    // it from running beside a host's call into the plug-in.
-    YPluginLocks& locks = top.Locks();
-    std::optional<YTriedLock> hostCall, parameterLock, processing, ramp;
     if (!wait) {
-        if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds() ||
-            !parameterLock.emplace(locks.GetParameterLock(), 1).Holds() ||
+        if (!parameterLock.emplace(locks.GetParameterLock(), 1).Holds() ||
             !processing.emplace(locks.GetProcessingLock(), 1).Holds() ||
             !ramp.emplace(locks.GetRampLock(), 1).Holds() ||
             top.GetHostTable().GetParamLock().GetLoadNesting() > 0)
@@ -192,6 +199,9 @@ bool YAudioPluginMB::RunCrossoverWork() noexcept {
     // An instance on its way out has turned the worker off.
     const uint8_t use = top.GetWorkerUse();
     if (use == YPluginWorker::kUnused) return true;
+    // What the work posts waits for the instance's own calls.
+    YPluginHost* host = top.GetHostInterface();
+    YPendingEventScope instance(host ? host->PendingEvents() : nullptr);
     // The edges' texts follow the mode on the UI thread (the set-up, the tick).
     bool designed = false;
     GuardBorder("YAudioPluginMB::RunCrossoverWork",

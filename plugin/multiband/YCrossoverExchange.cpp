@@ -72,8 +72,13 @@ int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inL
         // of the same crossover) asks for no design: the blocks go on with it.
         buildAsked.store(false);
     } else if (inLoad && built && SameLayout(crossover->Settings(), settings) && NeedsDesign(settings)) {
-        askedSettings = settings;
-        buildAsked.store(true, std::memory_order_release);
+        {
+            // A block's request may be up, and a build reading it: the load's
+            // settings replace it once that build took its copy.
+            std::lock_guard<std::mutex> one(buildMutex);
+            askedSettings = settings;
+            buildAsked.store(true, std::memory_order_release);
+        }
         buildRequest.PostUnlessPending(YCrossoverBuildEvent{});
     } else {
         crossover->Build(settings, true);

@@ -151,3 +151,34 @@ TEST(YEventRealtimeTests, EventWithoutHandlersPostsNothingOnARealtimeThread) {
     OnRealtimeThread([&] { EXPECT_FALSE(event.Post(CountRecord{nullptr, 1})); });
     EXPECT_EQ(YDeferredEventCallCount(), 0);
 }
+
+// The calls a block defers run with the instance's own queue: the global
+// queue's run (the GUI tick, another instance's) leaves them alone; and the
+// deferred calls of a queue that goes are forgotten.
+TEST(YEventRealtimeTests, DeferredCallsRunWithTheQueueOfTheirInstance) {
+    Counter counter;
+    CountEvent immediate, posted;
+    immediate.ConnectMethod(&counter, &Counter::OnCount);
+    posted.ConnectMethod(&counter, &Counter::OnCount);
+    YPendingEventQueue instance;
+    auto gone = std::make_unique<YPendingEventQueue>();
+    {
+        LockHolder busy;
+        for (YPendingEventQueue* queue : {&instance, gone.get()})
+            OnRealtimeThread([&] {
+                YPendingEventScope scope(queue);
+                CountRecord record{nullptr, 5};
+                EXPECT_TRUE(immediate.ExecuteImmediately(record));
+                EXPECT_TRUE(posted.Post(CountRecord{nullptr, 7}));
+            });
+    }
+    EXPECT_EQ(YDeferredEventCallCount(), 4);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(counter.calls.load(), 0);
+    gone.reset();
+    EXPECT_EQ(YDeferredEventCallCount(), 2);
+    instance.ExecuteAll();
+    EXPECT_EQ(counter.calls.load(), 2);
+    EXPECT_EQ(counter.sum.load(), 12);
+    EXPECT_EQ(YDeferredEventCallCount(), 0);
+}

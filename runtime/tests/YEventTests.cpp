@@ -337,3 +337,78 @@ TEST(YEventTests, PostsFromManyThreadsAreAllDelivered) {
             }
     }
 }
+
+// An instance's posts go to the queue its scope names, and only that queue's
+// run delivers them: the global queue's run, or another instance's, does not.
+TEST(YEventTests, PostsGoToTheScopesQueueAndOnlyItsRunDeliversThem) {
+    YPendingEventQueue instance, other;
+    ValueEvent posted, folded;
+    Listener a;
+    posted.ConnectMethod(&a, &Listener::OnValue);
+    folded.ConnectMethod(&a, &Listener::OnValue);
+    {
+        YPendingEventScope scope(&instance);
+        EXPECT_EQ(&YPendingEventQueue::Current(), &instance);
+        {
+            YPendingEventScope keeps(nullptr);
+            EXPECT_EQ(&YPendingEventQueue::Current(), &instance);
+        }
+        EXPECT_TRUE(posted.Post(ValueRecord{nullptr, 1}));
+        EXPECT_TRUE(folded.PostUnlessPending(ValueRecord{nullptr, 2}));
+        EXPECT_FALSE(folded.PostUnlessPending(ValueRecord{nullptr, 3}));
+    }
+    EXPECT_EQ(&YPendingEventQueue::Current(), &YPendingEventQueue::Global());
+    YPendingEventQueue::Global().ExecuteAll();
+    other.ExecuteAll();
+    EXPECT_TRUE(a.seen.empty());
+    EXPECT_EQ(instance.Count(), 2);
+    instance.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{1, 2}));
+}
+
+// An event's undelivered posts all wait in the queue of its latest post, a
+// folded one too, so that one queue delivers them in order and nothing
+// waits in a queue that its owner no longer runs.
+TEST(YEventTests, WaitingPostsFollowTheLatestPostToItsQueue) {
+    YPendingEventQueue first, second;
+    ValueEvent event, folded;
+    Listener a;
+    event.ConnectMethod(&a, &Listener::OnValue);
+    folded.ConnectMethod(&a, &Listener::OnValue);
+    event.Post(first, ValueRecord{nullptr, 1});
+    event.Post(first, ValueRecord{nullptr, 2});
+    event.Post(second, ValueRecord{nullptr, 3});
+    folded.Post(first, ValueRecord{nullptr, 4});
+    {
+        YPendingEventScope scope(&second);
+        EXPECT_FALSE(folded.PostUnlessPending(ValueRecord{nullptr, 5}));
+    }
+    EXPECT_EQ(first.Count(), 0);
+    EXPECT_EQ(second.Count(), 4);
+    first.ExecuteAll();
+    EXPECT_TRUE(a.seen.empty());
+    second.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(event.PendingCount(), 0);
+}
+
+// A queue that goes (its instance's) takes the posts waiting in it along:
+// the events post anew afterwards, and nothing points at the queue.
+TEST(YEventTests, AQueueThatGoesDropsThePostsWaitingInIt) {
+    ValueEvent event;
+    Listener a;
+    event.ConnectMethod(&a, &Listener::OnValue);
+    {
+        YPendingEventQueue instance;
+        event.Post(instance, ValueRecord{nullptr, 1});
+        event.Post(instance, ValueRecord{nullptr, 2});
+    }
+    EXPECT_EQ(event.PendingCount(), 0);
+    YPendingEventQueue later;
+    {
+        YPendingEventScope scope(&later);
+        EXPECT_TRUE(event.PostUnlessPending(ValueRecord{nullptr, 3}));
+    }
+    later.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{3}));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -423,4 +424,42 @@ TEST(YAudioPluginVST3AdapterTests, InterfacesAnswerOnlyWhatTheAdapterIs) {
     }
     EXPECT_EQ(instance.adapter->addRef(), 2u);
     EXPECT_EQ(instance.adapter->release(), 1u);
+}
+
+namespace YAudioPluginVST3AdapterTestsDetail {
+
+std::atomic<uint32_t> gInstanceClock{100000};
+uint32_t InstanceClock() {
+    return gInstanceClock.load();
+}
+
+} // namespace YAudioPluginVST3AdapterTestsDetail
+
+// A host without a run loop: each instance's 100 ms work runs from the
+// host's calls into it, and runs what that instance posted, never what
+// another posted (its GUI set-up, its crossover designs), which would run
+// on the wrong caller's thread and under the wrong instance's locks.
+TEST(YAudioPluginVST3AdapterTests, AHostCallRunsOnlyThePendingWorkOfTheInstanceCalled) {
+    YAudioPluginBase::SetClock(&InstanceClock);
+    {
+        Instance first;
+        Instance second;
+        const auto pending = [](Instance& instance) {
+            return instance.plugin->Events().guiSetup.PendingCount();
+        };
+        // The set-up at another rate posts the first one's GUI set-up, after
+        // its due timer ran.
+        gInstanceClock += 200;
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kMaxBlock, 96000.0};
+        first.adapter->setupProcessing(setup);
+        ASSERT_EQ(pending(first), 1);
+        gInstanceClock += 200;
+        second.adapter->setProcessing(1);
+        EXPECT_EQ(pending(first), 1) << "the second instance's call ran the first one's work";
+        EXPECT_EQ(pending(second), 0);
+        gInstanceClock += 200;
+        first.adapter->setProcessing(1);
+        EXPECT_EQ(pending(first), 0);
+    }
+    YAudioPluginBase::SetClock(nullptr);
 }

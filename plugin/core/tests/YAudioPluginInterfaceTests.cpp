@@ -11,6 +11,7 @@
 #include "core/YException.h"
 #include "io/module/YProcessSettings.h"
 #include "io/module/YWarningBox.h"
+#include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YAudioPluginInterfaceTestsDetail {
@@ -312,6 +313,35 @@ TEST(YAudioPluginInterfaceTests, TheTimerRunsThePluginsUpdatesOnlyWithoutAnEdito
     plugin->FirstContext().editorShown.store(1);
     adapter.OnTimer();
     EXPECT_EQ(plugin->updates, before + 1) << "the editor's timer runs them";
+}
+
+// The instance's own queue: its set-up's GUI set-up waits there, for the
+// timer while no editor shows, for the editor's tick while one does; the
+// tick never waits for a host's call into the instance.
+TEST(YAudioPluginInterfaceTests, AnOpenEditorsTickRunsTheInstancesPostsInPlaceOfTheTimer) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    auto* plugin = new YTestGainPlugin;
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+    YEvent<YPluginEventRecord>& guiSetup = plugin->Events().guiSetup;
+    ASSERT_EQ(guiSetup.PendingCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(guiSetup.PendingCount(), 1) << "the GUI tick ran the instance's work";
+    plugin->FirstContext().editorShown.store(1);
+    adapter.OnTimer();
+    EXPECT_EQ(guiSetup.PendingCount(), 1) << "the timer ran it beside an open editor";
+    {
+        YForeignLockHolder call(plugin->Locks().GetHostCallLock());
+        plugin->GetEditor().UpdateFromEditor();
+        EXPECT_EQ(guiSetup.PendingCount(), 1) << "the tick ran beside a host's call";
+    }
+    plugin->GetEditor().UpdateFromEditor();
+    EXPECT_EQ(guiSetup.PendingCount(), 0);
+    plugin->FirstContext().editorShown.store(0);
+    adapter.ApplyChannelCounts(false);
+    ASSERT_EQ(guiSetup.PendingCount(), 1);
+    adapter.OnTimer();
+    EXPECT_EQ(guiSetup.PendingCount(), 0);
 }
 
 TEST(YAudioPluginInterfaceTests, APlugInThatFailsToInitializeIsNotAttached) {
