@@ -22,6 +22,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "io/module/YProcessSettings.h"
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
@@ -171,12 +172,14 @@ std::vector<std::vector<uint8_t>> SessionStates() {
     return states;
 }
 
-// How a host calls: the stopped blocks before each of two exports (its
-// timing), the audio threads that share the tracks' blocks, the order of the
-// tracks, whether it offers a run loop, and whether its UI thread saves,
-// reads values and runs the timers while the blocks run.
+// How a host calls: what it played before, the stopped blocks before each of
+// two exports (its timing), the audio threads that share the tracks' blocks,
+// the order of the tracks, whether it offers a run loop, and whether its UI
+// thread saves, reads values and runs the timers while the blocks run.
 struct Way {
     const char* name;
+    // Blocks the host played before the first export (a user's listening).
+    int32_t playedBefore;
     int32_t stoppedBefore[2];
     int32_t threads;
     bool reversed;
@@ -215,6 +218,9 @@ Takes Render(const std::vector<std::vector<uint8_t>>& states, const Way& way) {
                 std::this_thread::sleep_for(std::chrono::microseconds((lcg >> 4) % 1500));
             }
         });
+    for (int32_t b = 0; b < way.playedBefore; ++b)
+        for (auto& track : tracks) track->Run(int64_t(b) * kBlock + 48000, true);
+    for (auto& track : tracks) track->played.clear();
     for (int32_t take = 0; take < 2; ++take) {
         const int32_t stopped = way.stoppedBefore[take];
         const int64_t total = stopped + kPlayedBlocks;
@@ -259,25 +265,16 @@ Difference Compare(const std::vector<float>& a, const std::vector<float>& b) {
     return d;
 }
 
-} // namespace YVST3RenderRepeatThreadTestsDetail
-
-using namespace YVST3RenderRepeatThreadTestsDetail;
-
-TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingAndThreads) {
-    const std::vector<std::vector<uint8_t>> states = SessionStates();
-    const Way ways[] = {
-        {"one thread, in order", {3, 3}, 1, false, true, false},
-        {"one thread, reversed, longer pre-rolls", {29, 11}, 1, true, true, false},
-        {"three threads, busy UI", {7, 40}, 3, false, true, true},
-        {"two threads, reversed, busy UI, no run loop", {12, 5}, 2, true, false, true},
-    };
+// Renders states every way and expects each way's takes to be the first way's.
+void ExpectTheSameTakes(const std::vector<std::vector<uint8_t>>& states, const std::vector<Way>& ways) {
     const Takes first = Render(states, ways[0]);
     ASSERT_EQ(first.size(), size_t(2 * kInstances));
     for (size_t take = 0; take < first.size(); ++take) {
         ASSERT_EQ(first[take].size(), size_t(2 * kBlock * kPlayedBlocks));
         EXPECT_GT(*std::max_element(first[take].begin(), first[take].end()), 0.05f) << take;
     }
-    for (const Way& way : ways) {
+    for (size_t w = 1; w < ways.size(); ++w) {
+        const Way& way = ways[w];
         const Takes takes = Render(states, way);
         ASSERT_EQ(takes.size(), first.size()) << way.name;
         for (size_t take = 0; take < takes.size(); ++take) {
@@ -288,4 +285,38 @@ TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingA
                                    << d.first / (2 * kBlock) * kBlock + d.first % kBlock;
         }
     }
+}
+
+// Restores the process-wide switch when a test ends.
+struct SleepOnSilence {
+    explicit SleepOnSilence(bool on) : before(YProcessSettings::Get().pluginSleepOnSilence.exchange(on)) {}
+    ~SleepOnSilence() { YProcessSettings::Get().pluginSleepOnSilence.store(before); }
+    bool before;
+};
+
+} // namespace YVST3RenderRepeatThreadTestsDetail
+
+using namespace YVST3RenderRepeatThreadTestsDetail;
+
+TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingAndThreads) {
+    const std::vector<std::vector<uint8_t>> states = SessionStates();
+    // Fresh sessions: the host's pre-rolls may differ in length.
+    for (const bool sleep : {true, false}) {
+        SCOPED_TRACE(sleep ? "sleep on silence" : "no sleep on silence");
+        const SleepOnSilence during(sleep);
+        ExpectTheSameTakes(
+            states, {
+                        {"one thread, in order", 0, {3, 3}, 1, false, true, false},
+                        {"one thread, reversed, longer pre-rolls", 0, {29, 11}, 1, true, true, false},
+                        {"three threads, busy UI", 0, {7, 40}, 3, false, true, true},
+                        {"two threads, reversed, busy UI, no run loop", 0, {12, 5}, 2, true, false, true},
+                    });
+    }
+    // Sessions that played before the export: what they heard leaves tails
+    // far below hearing, so the pre-rolls are alike; threads and order differ.
+    ExpectTheSameTakes(
+        states, {
+                    {"played before, one thread", 13, {40, 3}, 1, false, true, false},
+                    {"played before, three threads, reversed, busy UI", 13, {40, 3}, 3, true, true, true},
+                });
 }
