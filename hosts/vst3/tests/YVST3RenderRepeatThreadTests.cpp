@@ -174,8 +174,10 @@ std::vector<std::vector<uint8_t>> SessionStates() {
 
 // How a host calls: what it played before, the stopped blocks before each of
 // two exports (its timing), the audio threads that share the tracks' blocks,
-// the order of the tracks, whether it offers a run loop, and whether its UI
-// thread saves, reads values and runs the timers while the blocks run.
+// the order of the tracks, whether it offers a run loop, whether its UI
+// thread saves, reads values and runs the timers while the blocks run, and
+// (as Ardour does) whether it re-activates each track after an export from
+// the audio thread that processed it, while its UI thread goes on.
 struct Way {
     const char* name;
     // Blocks the host played before the first export (a user's listening).
@@ -185,62 +187,85 @@ struct Way {
     bool reversed;
     bool runLoop;
     bool busyUI;
+    bool reactivateOnAudioThreads = false;
+    // The played block whose points switch "Linear Phase" on for the analog
+    // tracks (automation inside the export); -1: none.
+    int32_t linearPhaseAt = -1;
 };
 
 // Each export of each track, one after the other.
 using Takes = std::vector<std::vector<float>>;
 
+// The UI thread's calls of a busy host: a save, a value read, the timers.
+void BusyUI(std::vector<std::unique_ptr<Track>>& tracks, uint32_t& lcg) {
+    lcg = lcg * 1664525u + 1013904223u;
+    Track& t = *tracks[(lcg >> 8) % kInstances];
+    MemoryStream saved;
+    t.adapter->getState(&saved);
+    t.adapter->getParamNormalized(FindParameter(*t.adapter, "Gain in"));
+    for (auto& track : tracks) track->frame.Pump();
+    std::this_thread::sleep_for(std::chrono::microseconds((lcg >> 4) % 1500));
+}
+
+// The test's thread is the host's UI thread; the audio threads share each
+// round of blocks (one host cycle) in the way's order, so that a track's
+// blocks move from thread to thread as in a host's graph.
 Takes Render(const std::vector<std::vector<uint8_t>>& states, const Way& way) {
     std::vector<std::unique_ptr<Track>> tracks;
     for (int32_t i = 0; i < kInstances; ++i)
         tracks.push_back(std::make_unique<Track>(i, states[size_t(i)], way.runLoop));
-    // The blocks of a round (one host cycle) spread over the threads, in the
-    // way's order, so that a track's blocks move from thread to thread as in
-    // a host's graph; the rounds follow one another.
-    std::atomic<bool> audioDone{false};
-    const auto cycle = [&](int32_t thread, int64_t r, int64_t position, bool playing) {
+    const vst3::ParamID linearPhase = FindParameter(*tracks[0]->adapter, "Linear Phase");
+    ValueQueue switchOn(linearPhase, 1);
+    switchOn.points.push_back({0, 1.0});
+    const auto belongs = [&](int32_t i, int64_t r, int32_t thread) {
+        return (i + r) % way.threads == thread;
+    };
+    const auto cycle = [&](int32_t thread, int64_t r, int64_t position, bool playing, int32_t playedBlock) {
         for (int32_t k = 0; k < kInstances; ++k) {
             const int32_t i = way.reversed ? kInstances - 1 - k : k;
-            if ((i + r) % way.threads == thread) tracks[size_t(i)]->Run(position, playing);
+            if (!belongs(i, r, thread)) continue;
+            Track& t = *tracks[size_t(i)];
+            const bool point = way.linearPhaseAt >= 0 && playedBlock == way.linearPhaseAt && i % 2 == 0;
+            if (point) t.block.changes.queues.push_back(&switchOn);
+            t.Run(position, playing);
+            if (point) t.block.changes.queues.clear();
         }
     };
-    std::thread ui;
-    if (way.busyUI)
-        ui = std::thread([&] {
-            uint32_t lcg = 12345;
-            while (!audioDone.load()) {
-                lcg = lcg * 1664525u + 1013904223u;
-                Track& t = *tracks[(lcg >> 8) % kInstances];
-                MemoryStream saved;
-                t.adapter->getState(&saved);
-                t.adapter->getParamNormalized(FindParameter(*t.adapter, "Gain in"));
-                for (auto& track : tracks) track->frame.Pump();
-                std::this_thread::sleep_for(std::chrono::microseconds((lcg >> 4) % 1500));
-            }
-        });
     for (int32_t b = 0; b < way.playedBefore; ++b)
         for (auto& track : tracks) track->Run(int64_t(b) * kBlock + 48000, true);
     for (auto& track : tracks) track->played.clear();
+    uint32_t lcg = 12345;
     for (int32_t take = 0; take < 2; ++take) {
         const int32_t stopped = way.stoppedBefore[take];
         const int64_t total = stopped + kPlayedBlocks;
         std::barrier sync(way.threads);
+        std::atomic<int32_t> running{way.threads};
         std::vector<std::thread> audio;
         for (int32_t thread = 0; thread < way.threads; ++thread)
             audio.emplace_back([&, thread] {
                 for (int64_t r = 0; r < total; ++r) {
                     const bool playing = r >= stopped;
-                    cycle(thread, r, playing ? (r - stopped) * kBlock - kPreRoll : 0, playing);
+                    cycle(thread, r, playing ? (r - stopped) * kBlock - kPreRoll : 0, playing,
+                          playing ? int32_t(r - stopped) : -1);
                     if (way.busyUI && r % 7 == thread)
                         std::this_thread::sleep_for(std::chrono::microseconds(300));
                     sync.arrive_and_wait();
                 }
+                if (way.reactivateOnAudioThreads)
+                    for (int32_t i = 0; i < kInstances; ++i)
+                        if (belongs(i, total - 1, thread)) tracks[size_t(i)]->Reactivate();
+                running.fetch_sub(1);
             });
+        for (YTestDeadline deadline(120.0); running.load() > 0 && !deadline.Passed();)
+            if (way.busyUI)
+                BusyUI(tracks, lcg);
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_EQ(running.load(), 0) << way.name << ": the blocks did not end within two minutes";
         for (std::thread& t : audio) t.join();
-        for (auto& track : tracks) track->Reactivate();
+        if (!way.reactivateOnAudioThreads)
+            for (auto& track : tracks) track->Reactivate();
     }
-    audioDone = true;
-    if (ui.joinable()) ui.join();
     Takes takes;
     for (auto& track : tracks) {
         const size_t half = track->played.size() / 2;
@@ -319,4 +344,32 @@ TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingA
                     {"played before, one thread", 13, {40, 3}, 1, false, true, false},
                     {"played before, three threads, reversed, busy UI", 13, {40, 3}, 3, true, true, true},
                 });
+}
+
+// Left to the per-instance event queue (issue 98, item 1): Ardour re-activates
+// every track after an export from the audio thread that processed it, while
+// its UI thread goes on; each such call runs the plug-in's 100 ms work, which
+// today drains the one process-wide queue of pending events, other tracks'
+// events included. Enable once the queue is per instance.
+TEST(YVST3RenderRepeatThreadTests, DISABLED_TracksReactivatedOnTheAudioThreadsPlayTheSame) {
+    const std::vector<std::vector<uint8_t>> states = SessionStates();
+    ExpectTheSameTakes(
+        states, {
+                    {"one thread, in order", 0, {3, 3}, 1, false, false, false},
+                    {"three threads, busy UI, re-activated there", 0, {7, 40}, 3, false, false, true, true},
+                    {"two threads, reversed, re-activated there", 0, {12, 5}, 2, true, false, true, true},
+                });
+}
+
+// Left open: "Linear Phase" switched by a point inside an export. The
+// design is made on the plug-ins' worker and taken by the first block after
+// it is offered, and the set-up its latency needs follows at another block,
+// so where the new crossover begins depends on the worker's timing.
+TEST(YVST3RenderRepeatThreadTests, DISABLED_ALinearPhaseSwitchInsideAnExportBeginsAtOneSample) {
+    const std::vector<std::vector<uint8_t>> states = SessionStates();
+    ExpectTheSameTakes(states, {
+                                   {"one thread, in order", 0, {3, 3}, 1, false, true, false, false, 10},
+                                   {"three threads, busy UI", 0, {3, 3}, 3, false, true, true, false, 10},
+                                   {"two threads, no run loop", 0, {3, 3}, 2, true, false, true, false, 10},
+                               });
 }
