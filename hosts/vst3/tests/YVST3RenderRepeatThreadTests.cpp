@@ -191,6 +191,8 @@ struct Way {
     // The played block whose points switch "Linear Phase" on for the analog
     // tracks (automation inside the export); -1: none.
     int32_t linearPhaseAt = -1;
+    // Automation of "Gain in": a point in every played block.
+    bool automated = false;
 };
 
 // Each export of each track, one after the other.
@@ -217,6 +219,9 @@ Takes Render(const std::vector<std::vector<uint8_t>>& states, const Way& way) {
     const vst3::ParamID linearPhase = FindParameter(*tracks[0]->adapter, "Linear Phase");
     ValueQueue switchOn(linearPhase, 1);
     switchOn.points.push_back({0, 1.0});
+    const vst3::ParamID gain = FindParameter(*tracks[0]->adapter, "Gain in");
+    std::vector<std::unique_ptr<ValueQueue>> gainPoints;
+    for (int32_t i = 0; i < kInstances; ++i) gainPoints.push_back(std::make_unique<ValueQueue>(gain, 2));
     const auto belongs = [&](int32_t i, int64_t r, int32_t thread) {
         return (i + r) % way.threads == thread;
     };
@@ -227,8 +232,15 @@ Takes Render(const std::vector<std::vector<uint8_t>>& states, const Way& way) {
             Track& t = *tracks[size_t(i)];
             const bool point = way.linearPhaseAt >= 0 && playedBlock == way.linearPhaseAt && i % 2 == 0;
             if (point) t.block.changes.queues.push_back(&switchOn);
+            ValueQueue& automation = *gainPoints[size_t(i)];
+            if (way.automated && playedBlock >= 0) {
+                automation.points.clear();
+                automation.points.push_back(
+                    {kBlock / 3, 0.2 + 0.3 * std::fabs(std::sin(0.11 * playedBlock + i))});
+                t.block.changes.queues.push_back(&automation);
+            }
             t.Run(position, playing);
-            if (point) t.block.changes.queues.clear();
+            t.block.changes.queues.clear();
         }
     };
     for (int32_t b = 0; b < way.playedBefore; ++b)
@@ -337,6 +349,14 @@ TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingA
                         {"two threads, reversed, busy UI, no run loop", 0, {12, 5}, 2, true, false, true},
                     });
     }
+    // Automation in every block, in another order, pre-roll and host.
+    ExpectTheSameTakes(
+        states,
+        {
+            {"automated, one thread", 0, {3, 3}, 1, false, true, false, false, -1, true},
+            {"automated, reversed, longer pre-rolls", 0, {7, 20}, 1, true, true, false, false, -1, true},
+            {"automated, no run loop", 0, {12, 5}, 1, false, false, false, false, -1, true},
+        });
     // Sessions that played before the export: what they heard leaves tails
     // far below hearing, so the pre-rolls are alike; threads and order differ.
     ExpectTheSameTakes(
@@ -346,12 +366,10 @@ TEST(YVST3RenderRepeatThreadTests, EveryTrackPlaysTheSameWhateverTheHostsTimingA
                 });
 }
 
-// Left to the per-instance event queue (issue 98, item 1): Ardour re-activates
-// every track after an export from the audio thread that processed it, while
-// its UI thread goes on; each such call runs the plug-in's 100 ms work, which
-// today drains the one process-wide queue of pending events, other tracks'
-// events included. Enable once the queue is per instance.
-TEST(YVST3RenderRepeatThreadTests, DISABLED_TracksReactivatedOnTheAudioThreadsPlayTheSame) {
+// Ardour re-activates every track after an export from the audio thread
+// that processed it, while its UI thread goes on; each such call runs the
+// plug-in's 100 ms work there.
+TEST(YVST3RenderRepeatThreadTests, TracksReactivatedOnTheAudioThreadsPlayTheSame) {
     const std::vector<std::vector<uint8_t>> states = SessionStates();
     ExpectTheSameTakes(
         states, {
@@ -372,4 +390,24 @@ TEST(YVST3RenderRepeatThreadTests, DISABLED_ALinearPhaseSwitchInsideAnExportBegi
                                    {"three threads, busy UI", 0, {3, 3}, 3, false, true, true, false, 10},
                                    {"two threads, no run loop", 0, {3, 3}, 2, true, false, true, false, 10},
                                });
+}
+
+// Left open: automation on several audio threads, or while the UI thread
+// saves, reads values or runs the timers. Two causes: a parameter's change
+// event dispatched on an audio thread only tries the one process-wide event
+// lock, which another instance's audio thread (or the UI thread) may hold, and
+// is then deferred to the next run of the process-wide pending queue; and a
+// host value only tries the plug-in's parameter, processing and ramp
+// locks, which a save, a value read or the timers' work may hold, and is then
+// kept for the next block.
+TEST(YVST3RenderRepeatThreadTests, DISABLED_AutomationOnSeveralThreadsAndBesideTheUIThreadLandsInItsBlocks) {
+    const std::vector<std::vector<uint8_t>> states = SessionStates();
+    ExpectTheSameTakes(
+        states,
+        {
+            {"automated, one thread", 0, {3, 3}, 1, false, true, false, false, -1, true},
+            {"automated, three threads", 0, {7, 20}, 3, false, true, false, false, -1, true},
+            {"automated, one thread, busy UI", 0, {3, 3}, 1, false, true, true, false, -1, true},
+            {"automated, two threads, busy UI, no loop", 0, {12, 5}, 2, true, false, true, false, -1, true},
+        });
 }
