@@ -133,7 +133,13 @@ void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* 
         state.fftSize = N;
         state.overlap.Zero();
         state.output.Fill(0.0f, H);
+        // Holding nothing but zeros, it counts as long silent.
+        state.silentRun = 2 * int64_t(N);
     }
+    // Read before the output may overwrite it (the same array).
+    int32_t trailingZeros = 0;
+    while (trailingZeros < count && input[count - 1 - trailingZeros] == 0.0f) ++trailingZeros;
+    state.silentRun = trailingZeros == count ? state.silentRun + count : trailingZeros;
     state.input.Write(input, count);
     float* block = scratch.Data();
     const float* kernel = spectrum.Data();
@@ -152,4 +158,5 @@ void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* 
         std::memcpy(overlap, block + H, sizeof(float) * std::size_t(H));
     }
     state.output.Read(output, count);
+    if (count > 0 && state.silentRun >= 2 * int64_t(N)) state.Reset();
 }

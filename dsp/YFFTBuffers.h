@@ -21,6 +21,8 @@ struct YConvolutionState {
     bool fresh = true;
     // The FFT size the state's queues and overlap were filled for.
     int32_t fftSize = 0;
+    // Zero samples in a row up to the last one given.
+    int64_t silentRun = 0;
 
     // Starts the stream again from silence; keeps the room.
     void Reset() noexcept {
@@ -69,7 +71,10 @@ public:
     // Filters count samples from input to output (the same array allowed):
     // output t is the sum of tap k times input t - H - k, H half the FFT size.
     // A kernel without a spectrum copies (one tap: scales). A state last
-    // used with another FFT size starts again from silence.
+    // used with another FFT size starts again from silence, and so does one
+    // that was given two FFT sizes of zeros: all it holds is zeros then, and
+    // its blocks start again with the sound that follows, so that this does
+    // not depend on how long the stream ran before the silence.
     // Allocates only when a stream outgrows what PrepareState made room for.
     void Convolve(YConvolutionState& state, const float* input, float* output, int32_t count);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <numeric>
@@ -265,5 +266,50 @@ TEST(YFFTBuffersTests, ComplementsOfALowPass) {
             if (t - k >= 0 && t - k < high.Length())
                 expected += double(bandTaps[size_t(k)]) * high.taps[t - k];
         ASSERT_NEAR(product[size_t(t)], expected, 1e-5) << t;
+    }
+}
+
+// What a stream gives after a silence of two FFT sizes, or after any silence
+// when fresh, is the same bit for bit however long it ran before: its blocks
+// start again with the sound, not where the count since its first sample
+// puts them.
+TEST(YFFTBuffersTests, WhatFollowsALongSilenceDoesNotDependOnTheStreamsPast) {
+    using namespace YFFTBuffersTestsDetail;
+    YFFTBuffers kernel;
+    kernel.DesignLowPass(9000.0, 48000.0, 255, -1.0, true);
+    kernel.PrepareSpectrum();
+    const int32_t N = kernel.FFTSize();
+    constexpr int32_t kCall = 64;
+    const std::vector<float> sound = Noise(40 * kCall, 3);
+    std::vector<std::vector<float>> after;
+    for (const int32_t pastCalls : {16, 25, 3, 0}) {
+        YConvolutionState state;
+        kernel.PrepareState(state, kCall);
+        std::vector<float> block(static_cast<size_t>(kCall));
+        const std::vector<float> past = Noise(pastCalls * kCall, 9);
+        for (int32_t c = 0; c < pastCalls; ++c) {
+            std::copy_n(past.begin() + c * kCall, kCall, block.begin());
+            kernel.Convolve(state, block.data(), block.data(), kCall);
+        }
+        // Past sound is followed by two FFT sizes of zeros; a fresh stream
+        // gets only a few.
+        const int32_t zeroCalls = pastCalls > 0 ? 2 * N / kCall + pastCalls : 3;
+        for (int32_t c = 0; c < zeroCalls; ++c) {
+            std::fill(block.begin(), block.end(), 0.0f);
+            kernel.Convolve(state, block.data(), block.data(), kCall);
+        }
+        std::vector<float> out;
+        for (int32_t c = 0; c < 40; ++c) {
+            std::copy_n(sound.begin() + c * kCall, kCall, block.begin());
+            kernel.Convolve(state, block.data(), block.data(), kCall);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        after.push_back(out);
+    }
+    EXPECT_GT(*std::max_element(after[0].begin(), after[0].end()), 0.1f);
+    for (size_t k = 1; k < after.size(); ++k) {
+        int32_t differing = 0;
+        for (size_t i = 0; i < after[0].size(); ++i) differing += after[k][i] != after[0][i];
+        EXPECT_EQ(differing, 0) << "past " << k;
     }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -129,4 +133,57 @@ TEST(YFFTTests, ASineLandsInItsBinWithHalfTheSizeAsMagnitude) {
     EXPECT_NEAR(x[11], 0.0, 1e-4);
     EXPECT_NEAR(x[0], 0.0, 1e-4);
     EXPECT_NEAR(x[1], 0.0, 1e-4);
+}
+
+// The transform of a size is the same in every process, bit for bit: two
+// bounces of one mix, one in each run of a host, null. Six processes plan
+// the small sizes at the same moment, each on a machine the others load.
+TEST(YFFTTests, EveryProcessTransformsASizeAlike) {
+    using namespace YFFTTestsDetail;
+    constexpr int kProcesses = 6;
+    for (const int32_t n : {256, 512}) {
+        const std::vector<float> x = Noise(std::size_t(n), 7);
+        std::vector<int> pipes;
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ends[0]);
+                YFFT fft;
+                fft.SetSize(n);
+                std::vector<float> y(static_cast<std::size_t>(n));
+                fft.Forward(x.data(), y.data());
+                const ssize_t bytes = ssize_t(sizeof(float)) * n;
+                _exit(write(ends[1], y.data(), std::size_t(bytes)) == bytes ? 0 : 1);
+            }
+            close(ends[1]);
+            pipes.push_back(ends[0]);
+            children.push_back(child);
+        }
+        std::vector<std::vector<float>> spectra;
+        for (int p = 0; p < kProcesses; ++p) {
+            std::vector<float> y(static_cast<std::size_t>(n));
+            size_t got = 0;
+            const size_t bytes = sizeof(float) * std::size_t(n);
+            while (got < bytes) {
+                const ssize_t r =
+                    read(pipes[size_t(p)], reinterpret_cast<char*>(y.data()) + got, bytes - got);
+                if (r <= 0) break;
+                got += size_t(r);
+            }
+            close(pipes[size_t(p)]);
+            int status = 0;
+            waitpid(children[size_t(p)], &status, 0);
+            ASSERT_EQ(got, bytes) << n << ", process " << p;
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << n << ", process " << p;
+            spectra.push_back(y);
+        }
+        for (int p = 1; p < kProcesses; ++p)
+            EXPECT_EQ(
+                std::memcmp(spectra[0].data(), spectra[size_t(p)].data(), sizeof(float) * std::size_t(n)), 0)
+                << "size " << n << ", process " << p;
+    }
 }

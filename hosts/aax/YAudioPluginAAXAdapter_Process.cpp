@@ -85,7 +85,7 @@ void YAudioPluginAAXAdapter::GetPlaybackInfo() noexcept {
     t.tempo = std::isfinite(tempo) ? tempo : -1;
     int64_t ticks = 0;
     if (host->GetCurrentTickPosition(&ticks) == aax::AAX_SUCCESS)
-        t.position = double(ticks) / kTicksPerQuarter;
+        t.SetHostPosition(double(ticks) / kTicksPerQuarter);
     int32_t numerator = 4, denominator = 4;
     host->GetCurrentMeter(&numerator, &denominator);
     if (numerator > 0 && denominator > 0) {

@@ -38,7 +38,7 @@ void YAudioPluginVSTAdapter::ReadTransport() noexcept {
     if ((flags & vst2::kTempoValid) && info->tempo > 1.0 && info->tempo < kLargest) t.tempo = info->tempo;
     if ((flags & vst2::kPpqPosValid) && !(offline && info->ppqPos <= 1e-10) &&
         std::fabs(info->ppqPos) < kLargest)
-        t.position = info->ppqPos;
+        t.SetHostPosition(info->ppqPos);
     if ((flags & vst2::kTimeSigValid) && info->timeSigNumerator != 0) {
         t.numerator = info->timeSigNumerator;
         t.denominator = info->timeSigDenominator;

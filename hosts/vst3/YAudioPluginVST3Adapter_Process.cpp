@@ -19,7 +19,7 @@ void ReadTransport(const vst3::ProcessContext* context, YTransportInfo& t) noexc
     const uint32_t state = context->state;
     t.samplePosition = context->projectTimeSamples;
     if ((state & Context::kTempoValid) && context->tempo > 1.0) t.tempo = context->tempo;
-    if (state & Context::kProjectTimeMusicValid) t.position = context->projectTimeMusic;
+    if (state & Context::kProjectTimeMusicValid) t.SetHostPosition(context->projectTimeMusic);
     if (state & Context::kTimeSigValid) {
         t.numerator = context->timeSigNumerator < 2 ? 1 : context->timeSigNumerator;
         t.denominator = context->timeSigDenominator < 2 ? 1 : context->timeSigDenominator;

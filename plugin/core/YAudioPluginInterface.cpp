@@ -246,8 +246,10 @@ void YAudioPluginInterface::RunEditorUpdate(YAudioPluginBase& target) {
 void YAudioPluginInterface::CompensateTransport() {
     const int32_t latency = reportedLatency.load(std::memory_order_relaxed);
     const double rate = plugin->GetConfiguration().sampleRate;
-    // Without a tempo the latency has no length in quarter notes.
-    if (latency <= 0 || transport.position < 0 || !(transport.tempo > 0) || !(rate > 0)) return;
+    // Without a tempo the latency has no length in quarter notes. A position
+    // before the song's start moves too, or the positions would step back
+    // by the latency where the host's cross 0.
+    if (latency <= 0 || !transport.HasPosition() || !(transport.tempo > 0) || !(rate > 0)) return;
     transport.position += double(latency) * transport.tempo / (rate * -60.0);
     if (transport.numerator < 1) transport.numerator = 4;
     transport.barStart = YPluginTransport::BarStart(std::trunc(transport.position), transport.numerator);

@@ -70,7 +70,11 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
         own.samplePosition = host.samplePosition;
     else
         own.samplePosition = std::max<int64_t>(own.samplePosition, 0) + lastBlockLength;
-    if (host.position >= 0 && std::isfinite(host.position))
+    // A given position before the song's start stands as given: free-running
+    // from the last block instead would count every block since the set-up,
+    // stopped ones too, and a render would depend on how long the host stood.
+    const bool given = host.HasPosition();
+    if (given)
         own.position = host.position;
     else if (sampleRate > 0)
         own.position = own.tempo * lastBlockLength / (sampleRate * 60) + std::max(own.position, 0.0);
@@ -95,6 +99,8 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
     FollowFlags(host.flags);
+    own.flags = uint8_t(given ? own.flags | YTransportInfo::kPositionGiven
+                              : own.flags & ~YTransportInfo::kPositionGiven);
 }
 
 double YPluginTransport::BarStart(double whole, int32_t numerator) noexcept {

@@ -467,7 +467,10 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
         double time;
         if (g.syncToLFO) {
             time = std::exp2(speed + 1) * settings.phase;
-        } else if (transport && transport->position >= 0 && (transport->flags & YTransportInfo::kPlaying)) {
+        } else if (transport && transport->HasPosition() && (transport->flags & YTransportInfo::kPlaying)) {
+            // Before the song's start (a latency pre-roll, or the latency
+            // compensation near 0) the time stands at 0: read from the free
+            // clock, it would depend on every block since the set-up.
             time = std::exp2(speed) * transport->position;
         } else {
             time = std::exp2(speed) * std::max(0.0, s.freeRandomClock);

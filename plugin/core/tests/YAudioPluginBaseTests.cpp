@@ -92,6 +92,34 @@ TEST(YAudioPluginBaseTests, AHostileHostTransportLeavesTheOwnTransportFinite) {
     }
 }
 
+// A position the host gave before the song's start (a latency pre-roll) is
+// the position, however many blocks ran before it, stopped ones too; one not
+// given still free-runs from the last block.
+TEST(YAudioPluginBaseTests, AGivenPositionBeforeTheSongsStartStandsAsGiven) {
+    for (const int32_t stoppedBlocks : {0, 1, 37}) {
+        YPluginTransport transport(0);
+        transport.Restart(48000);
+        transport.SetLastBlockLength(512);
+        YTransportInfo stopped;
+        stopped.tempo = 120;
+        stopped.SetHostPosition(-0.128);
+        for (int32_t b = 0; b < stoppedBlocks; ++b) transport.Update(stopped, 48000);
+        YTransportInfo playing = stopped;
+        playing.SetHostPosition(-0.256);
+        playing.flags |= YTransportInfo::kPlaying;
+        transport.Update(playing, 48000);
+        EXPECT_EQ(transport.GetInfo().position, -0.256) << stoppedBlocks;
+        EXPECT_TRUE(transport.GetInfo().HasPosition()) << stoppedBlocks;
+    }
+    YPluginTransport transport(0);
+    transport.Restart(48000);
+    transport.SetLastBlockLength(24000);
+    YTransportInfo none;
+    none.tempo = 120;
+    for (int32_t b = 0; b < 2; ++b) transport.Update(none, 48000);
+    EXPECT_EQ(transport.GetInfo().position, 2.0);
+}
+
 // The bar start in integers is the one fmod gives, bit for bit, up to the
 // largest positions and for the negative ones a latency compensation makes.
 TEST(YAudioPluginBaseTests, BarStartMatchesTheRemainderBitForBit) {

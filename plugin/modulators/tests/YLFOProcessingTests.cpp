@@ -24,6 +24,11 @@ struct Plugin : YModulatorPlugin {
         options.modulatorCount = 1;
     }
     Real target{this, "A"};
+    // The host's transport of the next block of 512, as the block entry takes it.
+    void TakeHostTransport(const YTransportInfo& host) {
+        transport.SetLastBlockLength(512);
+        transport.Update(host, 48000);
+    }
 };
 
 template <typename P> void Set(P& parameter, double value) {
@@ -209,6 +214,36 @@ TEST_F(LFOFixture, RandomStepsAreQuantisedBySmoothness) {
     for (int32_t b = 0; b < 50; ++b) {
         const double target = Run(0, 512, 1);
         EXPECT_NEAR(target * 4, std::nearbyint(target * 4), 1e-9) << b;
+    }
+}
+
+// A host before the song's start (a latency pre-roll, or the latency
+// compensation near 0, here -0.128) gives a random modulator the same values
+// when it plays however long the transport stood before.
+TEST_F(LFOFixture, RandomValuesBeforeTheSongsStartDoNotCountTheStoppedBlocks) {
+    Start();
+    Set(lfo->GetSettings().random.speed, 4);
+    std::vector<double> first;
+    for (const int32_t stoppedBlocks : {3, 40}) {
+        SetUpMode(YLFO::kRandom);
+        YTransportInfo host;
+        host.tempo = 120;
+        host.SetHostPosition(-0.128);
+        for (int32_t b = 0; b < stoppedBlocks; ++b) {
+            plugin->TakeHostTransport(host);
+            Run(0, 512, 1);
+        }
+        std::vector<double> values;
+        host.flags |= YTransportInfo::kPlaying;
+        for (int32_t b = 0; b < 12; ++b) {
+            host.SetHostPosition(-0.256 + 0.0213 * b);
+            plugin->TakeHostTransport(host);
+            values.push_back(Run(0, 512, 1));
+        }
+        if (first.empty())
+            first = values;
+        else
+            EXPECT_EQ(values, first) << stoppedBlocks << " stopped blocks";
     }
 }
 
