@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "core/YException.h"
 #include "core/YLibraryGlobal.h"
@@ -257,7 +258,42 @@ uint64_t nextHandlerId = 1;
 // a real-time thread, which defers them.
 constexpr size_t kInlineHandlers = 8;
 
+// Holds an event's handler list alone for a change (under the event lock).
+class ChangingHandlers {
+public:
+    explicit ChangingHandlers(YEventHandlerLock& lock) noexcept : lock(lock) { lock.AcquireExclusive(); }
+    ChangingHandlers(const ChangingHandlers&) = delete;
+    ChangingHandlers& operator=(const ChangingHandlers&) = delete;
+    ~ChangingHandlers() { lock.ReleaseExclusive(); }
+
+private:
+    YEventHandlerLock& lock;
+};
+
 } // namespace
+
+bool YEventHandlerLock::AcquireShared(bool wait) noexcept {
+    uint32_t seen = word.load(std::memory_order_relaxed);
+    for (;;) {
+        if (seen & kChanging) {
+            if (!wait) return false;
+            // A change is a few stores and at most one allocation.
+            std::this_thread::yield();
+            seen = word.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (word.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+}
+
+void YEventHandlerLock::AcquireExclusive() noexcept {
+    // Calls hold the list only while they copy or look up an entry.
+    for (uint32_t idle = 0;
+         !word.compare_exchange_weak(idle, kChanging, std::memory_order_acquire, std::memory_order_relaxed);
+         idle = 0)
+        std::this_thread::yield();
+}
 
 YRealtimeEventScope::YRealtimeEventScope() noexcept : previous(realtimeThread) {
     realtimeThread = true;
@@ -394,7 +430,10 @@ void YEventBase::Detach() {
                 seen = earlier->receiver == h->receiver;
             if (!seen) h->receiver->RemoveEventLocked(this);
         }
-        s->handlers.Clear();
+        {
+            ChangingHandlers change(s->handlerLock);
+            s->handlers.Clear();
+        }
         s->handlerCount.store(0, std::memory_order_release);
         state.store(nullptr, std::memory_order_release);
     }
@@ -438,7 +477,10 @@ void YEventBase::Connect(const YEventHandler& handler) {
         }
     YEventHandler entry = handler;
     entry.id = nextHandlerId++;
-    s->handlers.PushBack(entry);
+    {
+        ChangingHandlers change(s->handlerLock);
+        s->handlers.PushBack(entry);
+    }
     s->handlerCount.store(s->handlers.Size(), std::memory_order_release);
     if (!listed) entry.receiver->AppendEventLocked(this);
 }
@@ -446,8 +488,12 @@ void YEventBase::Connect(const YEventHandler& handler) {
 bool YEventBase::RemoveHandlersOfLocked(const YEventReceiver* receiver) noexcept {
     State* s = GetState();
     if (!s) return false;
-    if (s->handlers.RemoveIf([&](const YEventHandler& h) { return h.receiver == receiver; }) == 0)
-        return false;
+    uint32_t removed = 0;
+    {
+        ChangingHandlers change(s->handlerLock);
+        removed = s->handlers.RemoveIf([&](const YEventHandler& h) { return h.receiver == receiver; });
+    }
+    if (removed == 0) return false;
     s->handlerCount.store(s->handlers.Size(), std::memory_order_release);
     return true;
 }
@@ -491,7 +537,9 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     uint64_t deferFrom = 0;
     uint64_t lastSeen = 0;
     {
-        if (!YEventLock().Acquire(!realtime))
+        // Only a change of this event's handlers under way keeps a real-time
+        // call from reading them.
+        if (!s->handlerLock.AcquireShared(!realtime))
             return Defer(replay, record, recordSize, false, firstId, lastId, YPendingEventQueue::Current());
         for (const YEventHandler& h : s->handlers) {
             if (h.id < firstId || h.id > lastId) continue;
@@ -507,7 +555,7 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
                 ++count;
             }
         }
-        YEventLock().Release();
+        s->handlerLock.ReleaseShared();
     }
     if (!heapSnapshot.empty()) snapshot = heapSnapshot.data();
     if (count == 0) return false;
@@ -521,23 +569,25 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     bool anyReturned = false;
     for (size_t i = 0; i < count; ++i) {
         const YEventHandler& handler = snapshot[i];
-        if (!YEventLock().Acquire(!realtime)) {
-            // Busy on a real-time thread: the rest of the call waits for the UI tick.
-            deferFrom = handler.id;
-            break;
-        }
-        const bool gone = registry.EventGone(dispatch);
-        const bool stillConnected =
-            !gone && std::any_of(s->handlers.begin(), s->handlers.end(),
-                                 [&](const YEventHandler& h) { return h.id == handler.id; });
-        // Registered before the lock goes, so a receiver destroyed on
-        // another thread from now on waits for this call.
-        if (stillConnected) registry.SetReceiver(dispatch, handler.receiver);
-        YEventLock().Release();
-        if (gone) {
+        // Only a handler of this thread's call destroys the event under it
+        // (another thread's destruction waits for the call): then its state
+        // is gone too.
+        if (registry.EventGone(dispatch)) {
             deferFrom = 0;
             break;
         }
+        if (!s->handlerLock.AcquireShared(!realtime)) {
+            // A change under way on a real-time thread: the rest of the call
+            // waits for the queue's next run.
+            deferFrom = handler.id;
+            break;
+        }
+        const bool stillConnected = std::any_of(s->handlers.begin(), s->handlers.end(),
+                                                [&](const YEventHandler& h) { return h.id == handler.id; });
+        // Registered before the lock goes, so a receiver destroyed on
+        // another thread from now on waits for this call.
+        if (stillConnected) registry.SetReceiver(dispatch, handler.receiver);
+        s->handlerLock.ReleaseShared();
         if (!stillConnected) continue;
         GuardBorder(context, [&] {
             handler.invoker(handler.receiver, handler.method, record);

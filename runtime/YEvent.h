@@ -12,15 +12,18 @@ class YEventBase;
 class YPendingEventQueue;
 
 // The process-wide lock of every connection list and of the pending-event
-// queue. Handlers never run while it is held.
+// queues. Handlers never run while it is held, and a call of an event's
+// handlers never takes it: it reads the handler list under the event's own
+// lock (YEventHandlerLock), so that instances on their audio threads never
+// meet there, nor meet the UI thread's work on other events.
 YCriticalSection& YEventLock();
 
 // Marks the calling thread as a real-time thread while alive (the block entry
 // holds one on the audio thread). Event calls there never allocate and never
-// wait: a call that finds the event lock busy, more handlers than fit on the
-// stack or a full pending list is deferred to the next run of the queue it
-// was posted to, or of the thread's current queue (YPendingEventScope), and
-// made there. Nests.
+// wait: a call that finds its handlers being changed or more of them than
+// fit on the stack, and a post that finds the event lock busy or a full
+// pending list, are deferred to the next run of the queue posted to, or of
+// the thread's current queue (YPendingEventScope), and made there. Nests.
 class YRealtimeEventScope {
 public:
     YRealtimeEventScope() noexcept;
@@ -96,6 +99,31 @@ private:
     uint32_t count = 0;
     uint32_t capacity = 1;
     T first{};
+};
+
+// The lock of one event's handler list: calls of the event read the list
+// sharing it; a change of the list, made under the event lock too, holds it
+// alone for the change. One word: a call never waits for another call, and
+// a real-time call that finds a change under way only tries.
+// Threads: any.
+class YEventHandlerLock {
+public:
+    YEventHandlerLock() = default;
+    YEventHandlerLock(const YEventHandlerLock&) = delete;
+    YEventHandlerLock& operator=(const YEventHandlerLock&) = delete;
+
+    // With wait false, one attempt that fails while a change is under way.
+    bool AcquireShared(bool wait) noexcept;
+    void ReleaseShared() noexcept { word.fetch_sub(1, std::memory_order_release); }
+    // Waits until no call reads the list. Changes come one at a time, under
+    // the event lock.
+    void AcquireExclusive() noexcept;
+    void ReleaseExclusive() noexcept { word.store(0, std::memory_order_release); }
+
+private:
+    static constexpr uint32_t kChanging = 0x80000000u;
+    // kChanging, or the number of calls reading the list.
+    std::atomic<uint32_t> word{0};
 };
 
 // Base of every object that receives events: it remembers the events that
@@ -185,7 +213,10 @@ protected:
     // handlers takes its first post without allocating).
     struct State {
         virtual ~State() = default;
+        // Changed under the event lock and handlerLock held alone; read
+        // under either.
         YInlineRecordArray<YEventHandler> handlers;
+        mutable YEventHandlerLock handlerLock;
         // handlers.Size(), readable without the lock: an event nobody listens
         // to is fired on the audio thread for every sub-block of a ramp, and
         // must cost no lock there.

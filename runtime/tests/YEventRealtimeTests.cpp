@@ -47,6 +47,12 @@ private:
     std::thread thread;
 };
 
+// An event whose handler list a test holds as a change of the list does.
+struct HoldableEvent : CountEvent {
+    void HoldHandlers() { GetState()->handlerLock.AcquireExclusive(); }
+    void ReleaseHandlers() { GetState()->handlerLock.ReleaseExclusive(); }
+};
+
 // Runs body on a fresh thread marked as real-time.
 template <typename Body> void OnRealtimeThread(Body body) {
     std::thread audio([&] {
@@ -70,7 +76,10 @@ TEST(YEventRealtimeTests, ScopeMarksOnlyItsThreadAndNests) {
     EXPECT_FALSE(YIsRealtimeEventThread());
 }
 
-TEST(YEventRealtimeTests, BusyLockDefersImmediateCallsAndPostsToTheUITick) {
+// A call reads its handlers under the event's own lock: another thread's
+// hold of the event lock (its work on other events, another instance's
+// posts) leaves it alone and defers only a post.
+TEST(YEventRealtimeTests, BusyEventLockDefersPostsButNotImmediateCalls) {
     Counter counter;
     CountEvent immediate, posted;
     immediate.ConnectMethod(&counter, &Counter::OnCount);
@@ -82,9 +91,10 @@ TEST(YEventRealtimeTests, BusyLockDefersImmediateCallsAndPostsToTheUITick) {
             EXPECT_TRUE(immediate.ExecuteImmediately(record));
             EXPECT_TRUE(posted.Post(CountRecord{nullptr, 7}));
         });
-        EXPECT_EQ(counter.calls.load(), 0);
+        EXPECT_EQ(counter.calls.load(), 1);
+        EXPECT_EQ(counter.sum.load(), 5);
     }
-    EXPECT_EQ(YDeferredEventCallCount(), 2);
+    EXPECT_EQ(YDeferredEventCallCount(), 1);
     YPendingEventQueue::Global().ExecuteAll();
     // The deferred post joins the same run.
     EXPECT_EQ(counter.calls.load(), 2);
@@ -92,6 +102,24 @@ TEST(YEventRealtimeTests, BusyLockDefersImmediateCallsAndPostsToTheUITick) {
     EXPECT_EQ(YDeferredEventCallCount(), 0);
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(counter.calls.load(), 2);
+}
+
+TEST(YEventRealtimeTests, AChangeOfTheHandlersUnderWayDefersACallToTheUITick) {
+    Counter counter;
+    HoldableEvent event;
+    event.ConnectMethod(&counter, &Counter::OnCount);
+    event.HoldHandlers();
+    OnRealtimeThread([&] {
+        CountRecord record{nullptr, 5};
+        EXPECT_TRUE(event.ExecuteImmediately(record));
+    });
+    EXPECT_EQ(counter.calls.load(), 0);
+    event.ReleaseHandlers();
+    EXPECT_EQ(YDeferredEventCallCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(counter.calls.load(), 1);
+    EXPECT_EQ(counter.sum.load(), 5);
+    EXPECT_EQ(YDeferredEventCallCount(), 0);
 }
 
 TEST(YEventRealtimeTests, HandlersBeyondTheStackCopyRunOnceAtTheUITick) {
@@ -133,13 +161,14 @@ TEST(YEventRealtimeTests, PostsBeyondThePendingRoomAreKeptInOrder) {
 TEST(YEventRealtimeTests, DeferredCallsOfADestroyedEventAreForgotten) {
     Counter counter;
     {
-        CountEvent event;
+        HoldableEvent event;
         event.ConnectMethod(&counter, &Counter::OnCount);
-        LockHolder busy;
+        event.HoldHandlers();
         OnRealtimeThread([&] {
             CountRecord record{nullptr, 1};
             event.ExecuteImmediately(record);
         });
+        event.ReleaseHandlers();
     }
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(counter.calls.load(), 0);
@@ -157,13 +186,15 @@ TEST(YEventRealtimeTests, EventWithoutHandlersPostsNothingOnARealtimeThread) {
 // deferred calls of a queue that goes are forgotten.
 TEST(YEventRealtimeTests, DeferredCallsRunWithTheQueueOfTheirInstance) {
     Counter counter;
-    CountEvent immediate, posted;
+    HoldableEvent immediate;
+    CountEvent posted;
     immediate.ConnectMethod(&counter, &Counter::OnCount);
     posted.ConnectMethod(&counter, &Counter::OnCount);
     YPendingEventQueue instance;
     auto gone = std::make_unique<YPendingEventQueue>();
     {
         LockHolder busy;
+        immediate.HoldHandlers();
         for (YPendingEventQueue* queue : {&instance, gone.get()})
             OnRealtimeThread([&] {
                 YPendingEventScope scope(queue);
@@ -171,6 +202,7 @@ TEST(YEventRealtimeTests, DeferredCallsRunWithTheQueueOfTheirInstance) {
                 EXPECT_TRUE(immediate.ExecuteImmediately(record));
                 EXPECT_TRUE(posted.Post(CountRecord{nullptr, 7}));
             });
+        immediate.ReleaseHandlers();
     }
     EXPECT_EQ(YDeferredEventCallCount(), 4);
     YPendingEventQueue::Global().ExecuteAll();

@@ -392,21 +392,29 @@ TEST(YVST3RenderRepeatThreadTests, DISABLED_ALinearPhaseSwitchInsideAnExportBegi
                                });
 }
 
-// Left open: automation on several audio threads, or while the UI thread
-// saves, reads values or runs the timers. Two causes: a parameter's change
-// event dispatched on an audio thread only tries the one process-wide event
-// lock, which another instance's audio thread (or the UI thread) may hold, and
-// is then deferred to the next run of the process-wide pending queue; and a
-// host value only tries the plug-in's parameter, processing and ramp
-// locks, which a save, a value read or the timers' work may hold, and is then
-// kept for the next block.
-TEST(YVST3RenderRepeatThreadTests, DISABLED_AutomationOnSeveralThreadsAndBesideTheUIThreadLandsInItsBlocks) {
+// Each point's change events run on the audio thread that applies it,
+// whichever other instances' audio threads dispatch theirs meanwhile.
+TEST(YVST3RenderRepeatThreadTests, AutomationOnSeveralAudioThreadsLandsInItsBlocks) {
+    const std::vector<std::vector<uint8_t>> states = SessionStates();
+    ExpectTheSameTakes(
+        states, {
+                    {"automated, one thread", 0, {3, 3}, 1, false, true, false, false, -1, true},
+                    {"automated, three threads", 0, {7, 20}, 3, false, true, false, false, -1, true},
+                    {"automated, two threads, reversed", 0, {12, 5}, 2, true, true, false, false, -1, true},
+                    {"automated, four threads, no loop", 0, {5, 9}, 4, false, false, false, false, -1, true},
+                });
+}
+
+// Left open: automation while the UI thread saves, reads values or runs the
+// timers. A host value only tries the plug-in's parameter, processing and
+// ramp locks, which a save (the parameter lock for the whole save), a value
+// read or the timers' work may hold, and is then kept for the next block.
+TEST(YVST3RenderRepeatThreadTests, DISABLED_AutomationBesideTheUIThreadLandsInItsBlocks) {
     const std::vector<std::vector<uint8_t>> states = SessionStates();
     ExpectTheSameTakes(
         states,
         {
             {"automated, one thread", 0, {3, 3}, 1, false, true, false, false, -1, true},
-            {"automated, three threads", 0, {7, 20}, 3, false, true, false, false, -1, true},
             {"automated, one thread, busy UI", 0, {3, 3}, 1, false, true, true, false, -1, true},
             {"automated, two threads, busy UI, no loop", 0, {12, 5}, 2, true, false, true, false, -1, true},
         });
