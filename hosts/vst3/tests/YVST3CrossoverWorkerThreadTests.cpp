@@ -17,6 +17,7 @@
 #include "testing/YAudioThread.h"
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestHost.h"
+#include "testing/YVST3TestInstances.h"
 
 namespace YVST3CrossoverWorkerThreadTestsDetail {
 
@@ -25,37 +26,12 @@ using Adapter = YAudioPluginVST3Adapter;
 
 constexpr int32_t kWorkerBlock = 256;
 
-// A host's handler with no run loop: counts the latency restarts.
-class RestartCounter : public Unowned<vst3::IComponentHandler> {
-public:
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult restartComponent(int32_t flags) override {
-        if (flags & vst3::kLatencyChanged) restarts.fetch_add(1);
-        return vst3::kResultOk;
-    }
-    std::atomic<int32_t> restarts{0};
-};
-
-vst3::ParamID LinearPhaseId(Adapter& adapter) {
-    for (int32_t i = 0; i < adapter.getParameterCount(); ++i) {
-        vst3::ParameterInfo info{};
-        adapter.getParameterInfo(i, info);
-        std::string title;
-        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
-        if (title == "Linear Phase") return info.id;
-    }
-    ADD_FAILURE() << "no Linear Phase parameter";
-    return 0;
-}
-
 } // namespace YVST3CrossoverWorkerThreadTestsDetail
 
 using namespace YVST3CrossoverWorkerThreadTestsDetail;
 
 TEST(YVST3CrossoverWorkerThreadTests, TerminateAndReleaseWhileTheWorkerDesignsNeverHang) {
-    RestartCounter handler;
+    CountingHandler handler;
     int32_t restarts = 0;
     // Each round stops the blocks a little later after a switch, so that the
     // release meets the worker before, inside and after a design.
@@ -70,7 +46,7 @@ TEST(YVST3CrossoverWorkerThreadTests, TerminateAndReleaseWhileTheWorkerDesignsNe
         adapter->setupProcessing(setup);
         adapter->setActive(1);
         adapter->setProcessing(1);
-        const vst3::ParamID id = LinearPhaseId(*adapter);
+        const vst3::ParamID id = ParameterIdByTitle(*adapter, "Linear Phase");
 
         // Silent blocks at the audio's pace, the switch flipped every 24.
         Block block(1, 1, 2, kWorkerBlock);

@@ -22,6 +22,7 @@
 #include "testing/YAudioThread.h"
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestHost.h"
+#include "testing/YVST3TestInstances.h"
 
 namespace YVST3InstancesThreadTestsDetail {
 
@@ -40,21 +41,9 @@ struct ReleaseInstance {
 };
 using InstancePtr = std::unique_ptr<Adapter, ReleaseInstance>;
 
-// A host's handler without a run loop: the instances' 100 ms work runs from
-// the host's calls and the worker makes their set-ups.
-class InstanceHandler : public Unowned<vst3::IComponentHandler> {
-public:
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult restartComponent(int32_t flags) override {
-        if (flags & vst3::kLatencyChanged) restarts.fetch_add(1);
-        return vst3::kResultOk;
-    }
-    std::atomic<int32_t> restarts{0};
-};
-
-InstancePtr MakeInstance(InstanceHandler* handler) {
+// Without a run loop in the handler, the instances' 100 ms work runs from the
+// host's calls and the worker makes their set-ups.
+InstancePtr MakeInstance(CountingHandler* handler) {
     vst3::FUnknown* made =
         YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
     InstancePtr adapter(static_cast<Adapter*>(static_cast<vst3::IAudioProcessor*>(made)));
@@ -73,25 +62,6 @@ void RestartInstance(Adapter& adapter, double rate) {
     adapter.setupProcessing(setup);
     adapter.setActive(1);
     adapter.setProcessing(1);
-}
-
-void RemoveInstance(Adapter& adapter) {
-    adapter.setProcessing(0);
-    adapter.setActive(0);
-    adapter.setComponentHandler(nullptr);
-    adapter.terminate();
-}
-
-vst3::ParamID InstanceSwitchId(Adapter& adapter) {
-    for (int32_t i = 0; i < adapter.getParameterCount(); ++i) {
-        vst3::ParameterInfo info{};
-        adapter.getParameterInfo(i, info);
-        std::string title;
-        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
-        if (title == "Linear Phase") return info.id;
-    }
-    ADD_FAILURE() << "no Linear Phase parameter";
-    return 0;
 }
 
 // A block of a tone that switches the crossover now and then, so that the
@@ -135,7 +105,7 @@ using namespace YVST3InstancesThreadTestsDetail;
 TEST(YVST3InstancesThreadTests, ThreeInstancesOnOneUIThreadEachWithItsAudioThread) {
     constexpr int32_t kInstances = 3;
     constexpr double kRates[] = {48000.0, 96000.0, 44100.0};
-    std::array<InstanceHandler, kInstances> handlers;
+    std::array<CountingHandler, kInstances> handlers;
     std::array<InstancePtr, kInstances> adapters;
     std::array<std::unique_ptr<InstanceBlock>, kInstances> blocks;
     std::array<std::unique_ptr<YAudioThread>, kInstances> audio;
@@ -149,7 +119,8 @@ TEST(YVST3InstancesThreadTests, ThreeInstancesOnOneUIThreadEachWithItsAudioThrea
         adapters[size_t(i)] = MakeInstance(&handlers[size_t(i)]);
         ASSERT_TRUE(adapters[size_t(i)]);
         RestartInstance(*adapters[size_t(i)], 48000.0);
-        blocks[size_t(i)] = std::make_unique<InstanceBlock>(InstanceSwitchId(*adapters[size_t(i)]));
+        blocks[size_t(i)] =
+            std::make_unique<InstanceBlock>(ParameterIdByTitle(*adapters[size_t(i)], "Linear Phase"));
         startAudio(i);
     }
 
@@ -172,7 +143,7 @@ TEST(YVST3InstancesThreadTests, ThreeInstancesOnOneUIThreadEachWithItsAudioThrea
     }
     for (int32_t i = 0; i < kInstances; ++i) {
         audio[size_t(i)]->Stop();
-        RemoveInstance(*adapters[size_t(i)]);
+        StopAndTerminate(*adapters[size_t(i)]);
         adapters[size_t(i)].reset();
     }
     EXPECT_EQ(loaded, saved) << "every saved state loaded";
@@ -202,14 +173,14 @@ TEST(YVST3InstancesThreadTests, EightThreadsMakeAndDestroyInstancesAtOnce) {
                         continue;
                     }
                     RestartInstance(*adapter, kRates[size_t(n % 3)]);
-                    InstanceBlock block(InstanceSwitchId(*adapter));
+                    InstanceBlock block(ParameterIdByTitle(*adapter, "Linear Phase"));
                     for (int32_t b = 0; b < 4; ++b) block.Run(*adapter, b);
                     MemoryStream state;
                     if (adapter->getState(&state) != vst3::kResultOk) failures.fetch_add(1);
                     state.position = 0;
                     if (adapter->setState(&state) != vst3::kResultOk) failures.fetch_add(1);
                     block.Run(*adapter, 4);
-                    RemoveInstance(*adapter);
+                    StopAndTerminate(*adapter);
                     completed.fetch_add(1);
                 }
             });

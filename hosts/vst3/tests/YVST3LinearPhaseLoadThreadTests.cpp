@@ -25,6 +25,7 @@
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
+#include "testing/YVST3TestInstances.h"
 
 namespace YVST3LinearPhaseLoadThreadTestsDetail {
 
@@ -35,21 +36,6 @@ constexpr int32_t kLoadBlock = 512;
 
 struct ReleaseLoadAdapter {
     void operator()(Adapter* adapter) const { adapter->release(); }
-};
-
-// A host's component handler that offers its run loop.
-class LoadRunLoopHandler : public Unowned<vst3::IComponentHandler> {
-public:
-    explicit LoadRunLoopHandler(YVST3TestFrame& loop) : runLoop(loop) {}
-    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override {
-        if (vst3::SameUid(iid, vst3::Linux::IRunLoop::iid)) return runLoop.queryInterface(iid, object);
-        return Unowned<vst3::IComponentHandler>::queryInterface(iid, object);
-    }
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
-    YVST3TestFrame& runLoop;
 };
 
 // The product as a host loads it, stereo at rate.
@@ -65,25 +51,6 @@ std::unique_ptr<Adapter, ReleaseLoadAdapter> MakeLoadProduct(double rate, vst3::
     adapter->setActive(1);
     adapter->setProcessing(1);
     return adapter;
-}
-
-void StopLoadProduct(Adapter& adapter) {
-    adapter.setProcessing(0);
-    adapter.setActive(0);
-    adapter.setComponentHandler(nullptr);
-    adapter.terminate();
-}
-
-vst3::ParamID SwitchId(Adapter& adapter) {
-    for (int32_t i = 0; i < adapter.getParameterCount(); ++i) {
-        vst3::ParameterInfo info{};
-        adapter.getParameterInfo(i, info);
-        std::string title;
-        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
-        if (title == "Linear Phase") return info.id;
-    }
-    ADD_FAILURE() << "no Linear Phase parameter";
-    return 0;
 }
 
 void FillLoadTone(Block& block, int64_t position) {
@@ -117,7 +84,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
     {
         auto source = MakeLoadProduct(96000.0, nullptr);
         Block block(1, 1, 2, kLoadBlock);
-        ValueQueue on(SwitchId(*source), 1);
+        ValueQueue on(ParameterIdByTitle(*source, "Linear Phase"), 1);
         on.points.push_back({0, 1.0});
         block.changes.queues.push_back(&on);
         FillLoadTone(block, 0);
@@ -130,7 +97,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         }
         ASSERT_GT(source->getLatencySamples(), 0u) << "the source never switched";
         ASSERT_EQ(source->getState(&saved), vst3::kResultOk);
-        StopLoadProduct(*source);
+        StopAndTerminate(*source);
     }
 
     // How the switch comes: a load and a point after it, a point, or an edit
@@ -145,7 +112,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
                           Case{24000.0, Way::kEdit, 1.0}}) {
         const bool load = c.way == Way::kLoadAndPoint;
         YVST3TestFrame runLoop;
-        LoadRunLoopHandler handler(runLoop);
+        CountingHandler handler(&runLoop);
         auto product = MakeLoadProduct(c.rate, &handler);
         ASSERT_FALSE(runLoop.timers.empty()) << "the handler's run loop took no timer";
         YAudioPlugin& plugin = *product->GetPlugin();
@@ -156,7 +123,7 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         ASSERT_NE(saturator, nullptr);
         const YCrossoverExchange& exchange = saturator->GetCrossoverExchange();
         Block block(1, 1, 2, kLoadBlock);
-        ValueQueue point(SwitchId(*product), 1);
+        ValueQueue point(ParameterIdByTitle(*product, "Linear Phase"), 1);
         point.points.push_back({0, c.value});
         std::atomic<bool> sendPoint{false};
         int64_t dryBefore = 0, designsBefore = 0;
@@ -217,6 +184,6 @@ TEST(YVST3LinearPhaseLoadThreadTests, ADesignTheBlocksNeedIsMadeOnceOffTheUIThre
         (void)longestSlice;
         (void)longestWait;
 #endif
-        StopLoadProduct(*product);
+        StopAndTerminate(*product);
     }
 }

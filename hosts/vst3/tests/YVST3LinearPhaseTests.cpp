@@ -18,6 +18,7 @@
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
+#include "testing/YVST3TestInstances.h"
 
 namespace YVST3LinearPhaseTestsDetail {
 
@@ -41,16 +42,8 @@ struct ReleasePhaseAdapter {
 // The component handler of a host: records the restarts and, for each, the
 // latency the component answers at that moment. With runLoop it offers its
 // host's run loop, as a host's handler may (the test pumps its timers).
-class LatencyRecorder : public Unowned<vst3::IComponentHandler> {
+class LatencyRecorder : public CountingHandler {
 public:
-    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override {
-        if (runLoop && vst3::SameUid(iid, vst3::Linux::IRunLoop::iid))
-            return runLoop->queryInterface(iid, object);
-        return Unowned<vst3::IComponentHandler>::queryInterface(iid, object);
-    }
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
     vst3::tresult restartComponent(int32_t flags) override {
         if (flags & vst3::kLatencyChanged) {
             latencies.push_back(adapter ? adapter->getLatencySamples() : 0);
@@ -59,7 +52,6 @@ public:
         return vst3::kResultOk;
     }
     Adapter* adapter = nullptr;
-    YVST3TestFrame* runLoop = nullptr;
     std::vector<uint32_t> latencies;
     // Set around each block: a restart from inside one came from the audio thread.
     bool inBlock = false;
@@ -88,17 +80,7 @@ struct PhaseProduct {
         adapter->setActive(0);
         adapter->setComponentHandler(nullptr);
     }
-    vst3::ParamID LinearPhaseId() {
-        for (int32_t i = 0; i < adapter->getParameterCount(); ++i) {
-            vst3::ParameterInfo info{};
-            adapter->getParameterInfo(i, info);
-            std::string title;
-            for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
-            if (title == "Linear Phase") return info.id;
-        }
-        ADD_FAILURE() << "no Linear Phase parameter";
-        return 0;
-    }
+    vst3::ParamID LinearPhaseId() { return ParameterIdByTitle(*adapter, "Linear Phase"); }
     std::string Text(vst3::ParamID id, double value) {
         vst3::String128 text = {};
         adapter->getParamStringByValue(id, value, text);

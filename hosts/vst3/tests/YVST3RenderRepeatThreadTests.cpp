@@ -26,6 +26,7 @@
 #include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
+#include "testing/YVST3TestInstances.h"
 
 namespace YVST3RenderRepeatThreadTestsDetail {
 
@@ -59,38 +60,11 @@ float Sound(int32_t i, int64_t t, int32_t channel) {
            0.04f * noise;
 }
 
-// A host's component handler that offers its run loop.
-class Handler : public Unowned<vst3::IComponentHandler> {
-public:
-    explicit Handler(YVST3TestFrame& loop) : runLoop(loop) {}
-    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override {
-        if (vst3::SameUid(iid, vst3::Linux::IRunLoop::iid)) return runLoop.queryInterface(iid, object);
-        return Unowned<vst3::IComponentHandler>::queryInterface(iid, object);
-    }
-    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
-    YVST3TestFrame& runLoop;
-};
-
-vst3::ParamID FindParameter(Adapter& adapter, const char* name) {
-    for (int32_t i = 0; i < adapter.getParameterCount(); ++i) {
-        vst3::ParameterInfo info{};
-        adapter.getParameterInfo(i, info);
-        std::string title;
-        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
-        if (title == name) return info.id;
-    }
-    ADD_FAILURE() << "no parameter " << name;
-    return 0;
-}
-
 // One track's instance: its adapter as a host made it, the host's run loop
 // for it, its block and what it played.
 struct Track {
     Track(int32_t index, const std::vector<uint8_t>& state, bool offerRunLoop)
-        : index(index), handler(frame) {
+        : index(index), handler(&frame) {
         vst3::FUnknown* made =
             YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
         adapter = static_cast<Adapter*>(static_cast<vst3::IAudioProcessor*>(made));
@@ -105,10 +79,7 @@ struct Track {
         block.context.state |= vst3::ProcessContext::kProjectTimeMusicValid;
     }
     ~Track() {
-        adapter->setProcessing(0);
-        adapter->setActive(0);
-        adapter->setComponentHandler(nullptr);
-        adapter->terminate();
+        StopAndTerminate(*adapter);
         adapter->release();
     }
     // A block at the host's position: stopped on silence, or playing the sound.
@@ -140,7 +111,7 @@ struct Track {
     int32_t index;
     Adapter* adapter = nullptr;
     YVST3TestFrame frame;
-    Handler handler;
+    CountingHandler handler;
     Block block{1, 1, 2, kBlock};
     std::vector<float> played;
 };
@@ -160,7 +131,7 @@ std::vector<std::vector<uint8_t>> SessionStates() {
         adapter->setProcessing(1);
         for (const auto& [name, value] : {std::pair{"Gain in", (1.3 + 6.9 * i / (kInstances - 1)) / 10.0},
                                           std::pair{"Linear Phase", i % 2 ? 1.0 : 0.0}})
-            adapter->setParamNormalized(FindParameter(*adapter, name), value);
+            adapter->setParamNormalized(ParameterIdByTitle(*adapter, name), value);
         MemoryStream saved;
         EXPECT_EQ(adapter->getState(&saved), vst3::kResultOk);
         states.push_back(saved.bytes);
@@ -204,7 +175,7 @@ void BusyUI(std::vector<std::unique_ptr<Track>>& tracks, uint32_t& lcg) {
     Track& t = *tracks[(lcg >> 8) % kInstances];
     MemoryStream saved;
     t.adapter->getState(&saved);
-    t.adapter->getParamNormalized(FindParameter(*t.adapter, "Gain in"));
+    t.adapter->getParamNormalized(ParameterIdByTitle(*t.adapter, "Gain in"));
     for (auto& track : tracks) track->frame.Pump();
     std::this_thread::sleep_for(std::chrono::microseconds((lcg >> 4) % 1500));
 }
@@ -216,10 +187,10 @@ Takes Render(const std::vector<std::vector<uint8_t>>& states, const Way& way) {
     std::vector<std::unique_ptr<Track>> tracks;
     for (int32_t i = 0; i < kInstances; ++i)
         tracks.push_back(std::make_unique<Track>(i, states[size_t(i)], way.runLoop));
-    const vst3::ParamID linearPhase = FindParameter(*tracks[0]->adapter, "Linear Phase");
+    const vst3::ParamID linearPhase = ParameterIdByTitle(*tracks[0]->adapter, "Linear Phase");
     ValueQueue switchOn(linearPhase, 1);
     switchOn.points.push_back({0, 1.0});
-    const vst3::ParamID gain = FindParameter(*tracks[0]->adapter, "Gain in");
+    const vst3::ParamID gain = ParameterIdByTitle(*tracks[0]->adapter, "Gain in");
     std::vector<std::unique_ptr<ValueQueue>> gainPoints;
     for (int32_t i = 0; i < kInstances; ++i) gainPoints.push_back(std::make_unique<ValueQueue>(gain, 2));
     const auto belongs = [&](int32_t i, int64_t r, int32_t thread) {
