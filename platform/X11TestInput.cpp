@@ -51,24 +51,16 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
     XSync(d, False);
 }
 
-namespace {
-bool redirectRefused = false;
-int NoteRefusal(Display*, XErrorEvent* error) {
-    if (error->error_code == BadAccess) redirectRefused = true;
-    return 0;
-}
-} // namespace
-
 bool WindowManagerRunning() noexcept {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return false;
-    redirectRefused = false;
-    XErrorHandler previous = XSetErrorHandler(NoteRefusal);
-    // Only one client may redirect the root's children: the manager.
-    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    const bool managed = redirectRefused;
+    // Only one client may redirect the root's children: the manager. The
+    // root's masks of all clients show it without taking the redirection
+    // (a probe that took it, even for a moment, would make a manager
+    // starting meanwhile give up).
+    XWindowAttributes attributes{};
+    const bool managed = XGetWindowAttributes(d, DefaultRootWindow(d), &attributes) &&
+                         (attributes.all_event_masks & SubstructureRedirectMask) != 0;
     XCloseDisplay(d);
     return managed;
 }
