@@ -100,6 +100,14 @@ public:
             waitingFor = "the window stayed open after the last step";
             return;
         }
+        // What the last step set going (keys, a close request) reaches the
+        // windows first: a window that a busy machine has not closed yet
+        // must not take the next step.
+        system.GetDisplay()->Sync();
+        if (system.GetDisplay()->Pending()) {
+            waitingFor = "events stayed queued";
+            return;
+        }
         Step& step = steps[next];
         waitingFor = "the step's condition did not hold";
         if (step.until && !step.until(*window)) return;
