@@ -20,6 +20,10 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept;
 // Asks the window to close as a window manager does (WM_PROTOCOLS with
 // WM_DELETE_WINDOW).
 void RequestClose(X11Display& display, unsigned long window) noexcept;
+// Gives the focus to no window but the one under the pointer, as a window
+// manager whose focus follows the pointer does when it crosses out of a
+// frame.
+void FocusPointerRoot(X11Display& display) noexcept;
 // Replaces the server's resource database (the root's RESOURCE_MANAGER, as
 // xrdb does); connections opened afterwards read it.
 void SetResources(X11Display& display, const char* resources) noexcept;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -22,6 +23,7 @@
 #include "testing/YControlsTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YX11TestHost.h"
 
 // What the tests of dialogs and boxes share: a calling window embedded in
@@ -49,7 +51,8 @@ template <typename T> T* ShownWindow(const YControl* except = nullptr) {
 
 // Runs steps inside a dialog's modal loop, one a tick, each once the
 // newest shown window of type T has the focus; after its deadline (8 s) it
-// closes that window with result -1 so the test never hangs.
+// closes that window with result -1 so the test never hangs, and says on
+// standard error what it was waiting for.
 template <typename T> class DialogDriver : public ControlTimer {
 public:
     // An action, or a wait until a condition holds (see WaitFor).
@@ -68,30 +71,56 @@ public:
     ~DialogDriver() override { Stop(); }
     void OnTimer() override {
         T* window = ShownWindow<T>();
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
+            if (!gaveUp)
+                std::fprintf(stderr, "DialogDriver gave up at step %zu of %zu: %s\n", next + 1, steps.size(),
+                             waitingFor);
             gaveUp = true;
+            // Every tick: a window of the type shown later closes too.
             if (window) YGUIBasics::InstalledWindowSystem()->PostUserMessage(*window, -1);
             return;
         }
-        if (!window) return;
+        if (!window) {
+            waitingFor = "no window of its type was shown";
+            return;
+        }
         // The server's focus, not only the window's own note of it: a window
         // manager may still be mapping the window, and keys go to the server's.
         YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
-        if (!window->Has(YControlFlag::WindowFocused) ||
-            X11Window::FocusedWindow(*system.GetDisplay()) != system.GetHandle(*window)) {
+        const bool noted = window->Has(YControlFlag::WindowFocused);
+        const bool served = X11Window::FocusedWindow(*system.GetDisplay()) == system.GetHandle(*window);
+        if (!noted || !served) {
+            waitingFor = noted    ? "the window noted the focus, the server gave it elsewhere"
+                         : served ? "the server gave the window the focus, the window did not note it"
+                                  : "the window had no focus";
             system.Focus(*window);
             return;
         }
-        if (next >= steps.size()) return;
+        if (next >= steps.size()) {
+            waitingFor = "the window stayed open after the last step";
+            return;
+        }
+        // What the last step set going (keys, a close request) reaches the
+        // windows first: a window that a busy machine has not closed yet
+        // must not take the next step.
+        system.GetDisplay()->Sync();
+        if (system.GetDisplay()->Pending()) {
+            waitingFor = "events stayed queued";
+            return;
+        }
         Step& step = steps[next];
+        waitingFor = "the step's condition did not hold";
         if (step.until && !step.until(*window)) return;
         ++next;
         step.act(*window);
     }
     std::vector<Step> steps;
     size_t next = 0;
-    int32_t ticks = 0;
     bool gaveUp = false;
+
+private:
+    YTestDeadline deadline{8.0};
+    const char* waitingFor = "no tick came";
 };
 
 // The screen's pixels over a window of its own.

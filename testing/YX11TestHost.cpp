@@ -58,6 +58,12 @@ void YX11TestHost::Pump(int32_t milliseconds, const std::function<bool()>& done)
     } while (std::chrono::steady_clock::now() < end);
 }
 
+bool YX11TestHost::HasFocus(const YControl& window) {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    return system && system->GetDisplay() && window.Has(YControlFlag::WindowFocused) &&
+           X11Window::FocusedWindow(*system->GetDisplay()) == system->GetHandle(window);
+}
+
 void YX11TestHost::MoveTo(int32_t x, int32_t y) const {
     X11TestInput::MoveTo(*display, window, x, y);
 }

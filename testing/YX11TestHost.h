@@ -6,6 +6,7 @@
 #include "graphics/YBitmap.h"
 
 class X11Display;
+class YControl;
 
 // What a host does with our windows in the GUI tests: a plain X11 window of
 // its own (mapped, with no record of the GUI) that editors are embedded in,
@@ -37,6 +38,12 @@ public:
     // Runs the GUI (events, queued requests, due timers, paints) for about
     // milliseconds, or until done answers true.
     void Pump(int32_t milliseconds, const std::function<bool()>& done = {}) const;
+
+    // Whether the window has the keyboard focus as the server sees it and as
+    // it notes it itself: keys typed go to the server's focus, which a
+    // window that asked for it while it was still being mapped takes a
+    // while to reach.
+    static bool HasFocus(const YControl& window);
 
     // XTest input at a point of the host window.
     void MoveTo(int32_t x, int32_t y) const;

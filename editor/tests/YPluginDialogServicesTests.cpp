@@ -110,16 +110,22 @@ TEST(YPluginDialogServicesTests, AWarningOnTheGUIThreadIsAMessageBox) {
 
     // The box paints while it is open, though the GUI tick pauses then.
     std::string title, message;
-    int32_t ticks = 0, inked = 0;
+    int32_t inked = 0;
+    YBitmap shot;
     using Driver = DialogDriver<YMessageWindow>;
-    Driver driver({Driver::WaitFor([&](YMessageWindow&) { return ++ticks > 10; }), [&](YMessageWindow& w) {
-                       title = w.GetCaptionLabel().GetText().ToUtf8();
-                       message = MessageOf(w);
-                       const YBitmap shot = CaptureWindow(host, w);
-                       host.SaveScreenshot(shot, "PluginWarningBox");
+    // Until its paint has reached the screen, however long a busy machine takes.
+    Driver driver({Driver::WaitFor([&](YMessageWindow& w) {
+                       shot = CaptureWindow(host, w);
+                       inked = 0;
                        for (int32_t y = 0; y < shot.GetHeight(); ++y)
                            for (int32_t x = 0; x < shot.GetWidth(); ++x)
                                inked += shot.At(x, y) != shot.At(0, 0);
+                       return inked > 100;
+                   }),
+                   [&](YMessageWindow& w) {
+                       title = w.GetCaptionLabel().GetText().ToUtf8();
+                       message = MessageOf(w);
+                       host.SaveScreenshot(shot, "PluginWarningBox");
                        w.CloseWithResult(1);
                    }});
     ShowWarningBox(YString::Static("The preset could not be read."));

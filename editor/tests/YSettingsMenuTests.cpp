@@ -28,6 +28,7 @@
 #include "runtime/YFile.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YX11TestHost.h"
 
 namespace YSettingsMenuTestsDetail {
@@ -290,7 +291,7 @@ public:
     MenuKeys(YControl& window, YX11TestHost& host, std::vector<unsigned long> keys)
         : window(window), host(host), keys(std::move(keys)) {}
     void OnTimer() override {
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
             if (menu) menu->CloseWithResult(2);
             Stop();
@@ -310,7 +311,7 @@ public:
                 if (auto* m = dynamic_cast<YMenu*>(owned);
                     m && YGUIBasics::InstalledWindowSystem()->IsVisible(*m))
                     menu = m;
-        if (!menu || !menu->Has(YControlFlag::WindowFocused)) return;
+        if (!menu || !YX11TestHost::HasFocus(*menu)) return;
         if (next == keys.size() - 1 && shot.GetWidth() == 0) {
             menu->RepaintNow();
             shot.Create(500, 600);
@@ -325,7 +326,7 @@ public:
     YMenu* menu = nullptr;
     YBitmap shot;
     size_t next = 0;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
     bool gone = false;
 };

@@ -160,6 +160,15 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
         // nothing of it.
         if (!control.AcceptsInput()) return;
     } else {
+        // A window manager that moves the focus with the pointer drops it
+        // to no window when the pointer crosses into a popup opened under
+        // it, as late as its turn comes: nobody took the focus, so the
+        // popup takes it back rather than closing.
+        if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
+            X11Window::FocusedWindow(*display) == 0) {
+            X11Window::Focus(*display, record.window);
+            return;
+        }
         // A popup that closes when it loses the focus keeps it through the
         // first moments of its modal loop, while its opener lets go.
         if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&

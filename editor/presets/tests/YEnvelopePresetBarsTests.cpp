@@ -33,6 +33,7 @@
 #include "testing/YBuiltInStylePack.h"
 #include "testing/YDialogTestSupport.h"
 #include "testing/YPresetTestClient.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YX11TestHost.h"
 
 namespace YEnvelopePresetBarsTestsDetail {
@@ -554,12 +555,13 @@ TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuOpensTheMenuFittedInsideTheWorkA
             YEnvelopeGraphMenu& menu;
             YWindowSystem& system;
             YRect shown{0, 0, -1, -1};
-            int32_t ticks = 0;
+            int32_t shownTicks = 0;
+            YTestDeadline deadline{8.0};
+            bool late = false;
             Looker(YEnvelopeGraphMenu& m, YWindowSystem& s) : menu(m), system(s) {}
             void OnTimer() override {
-                ++ticks;
-                if (ticks < 400 && !menu.IsWindowVisible()) return;
-                if (ticks < 400 && ticks % 10 != 0) return;
+                late = deadline.Passed();
+                if (!late && (!menu.IsWindowVisible() || ++shownTicks < 10)) return;
                 shown = system.GetWindowRect(menu);
                 menu.CloseWithResult(1);
             }
@@ -567,7 +569,7 @@ TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuOpensTheMenuFittedInsideTheWorkA
         looker.Start(20);
         menu.ExecuteMenu();
         looker.Stop();
-        EXPECT_LT(looker.ticks, 400) << "the menu was never shown";
+        EXPECT_FALSE(looker.late) << "the menu was never shown";
         EXPECT_GT(looker.shown.Width(), 0);
         EXPECT_TRUE(Inside(looker.shown, YRect{0, 0, 1279, 1023}))
             << looker.shown.x1 << "," << looker.shown.y1 << " to " << looker.shown.x2 << ","
@@ -623,12 +625,13 @@ TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuSizesTheMenuForTheMonitorUnderTh
             YEnvelopeGraphMenu& menu;
             YWindowSystem& system;
             YRect shown{0, 0, -1, -1};
-            int32_t ticks = 0;
+            int32_t shownTicks = 0;
+            YTestDeadline deadline{8.0};
+            bool late = false;
             Looker(YEnvelopeGraphMenu& m, YWindowSystem& s) : menu(m), system(s) {}
             void OnTimer() override {
-                ++ticks;
-                if (ticks < 400 && !menu.IsWindowVisible()) return;
-                if (ticks < 400 && ticks % 10 != 0) return;
+                late = deadline.Passed();
+                if (!late && (!menu.IsWindowVisible() || ++shownTicks < 10)) return;
                 shown = system.GetWindowRect(menu);
                 menu.CloseWithResult(1);
             }
@@ -636,7 +639,7 @@ TEST(YEnvelopePresetBarsScreenTests, ExecuteMenuSizesTheMenuForTheMonitorUnderTh
         looker.Start(20);
         menu.ExecuteMenu();
         looker.Stop();
-        EXPECT_LT(looker.ticks, 400) << "the menu was never shown";
+        EXPECT_FALSE(looker.late) << "the menu was never shown";
         EXPECT_FALSE(menu.IsScrolling());
         EXPECT_TRUE(Inside(looker.shown, area)) << looker.shown.x1 << "," << looker.shown.y1 << " to "
                                                 << looker.shown.x2 << "," << looker.shown.y2;

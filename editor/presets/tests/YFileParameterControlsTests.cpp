@@ -34,6 +34,7 @@
 #include "testing/YDialogTestSupport.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestDeadline.h"
 
 using namespace YControlsTest;
 
@@ -67,8 +68,9 @@ public:
     MenuChooser(YFileParameterSelector& selector, int64_t value) : selector(selector), value(value) {}
     void OnTimer() override {
         YMenu* menu = selector.GetFavouritesMenu();
+        late = deadline.Passed();
         if (!menu || !menu->IsWindowVisible()) return;
-        if (++ticks > 250) {
+        if (late) {
             menu->CloseWithResult(2);
             return;
         }
@@ -94,7 +96,8 @@ public:
     YFileParameterSelector& selector;
     int64_t value;
     std::vector<std::string> rows;
-    int32_t ticks = 0;
+    YTestDeadline deadline{5.0};
+    bool late = false;
     // Runs once on the shown menu, a tick before the choice.
     std::function<void(YMenu&)> onShown;
 };
@@ -155,7 +158,7 @@ protected:
         chooser.Start(20);
         Selector().ShowFavouritesMenu();
         chooser.Stop();
-        EXPECT_LE(chooser.ticks, 250) << "the menu did not close within 5 s";
+        EXPECT_FALSE(chooser.late) << "the menu did not close within 5 s";
         host.Pump(100);
         return chooser.rows;
     }

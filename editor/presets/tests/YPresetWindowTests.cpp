@@ -302,6 +302,7 @@ TEST_F(YPresetWindowTests, NameDialogsRefuseNamesThatCouldNotNameAFolder) {
             });
         DialogDriver<YEditorDialog> names(steps);
         w->AddFolder();
+        EXPECT_FALSE(boxes.gaveUp) << "a box stayed open";
         EXPECT_FALSE(names.gaveUp);
         EXPECT_EQ(errors, c.refused ? 1 : 0);
     }
@@ -368,6 +369,7 @@ TEST_F(YPresetWindowTests, AddAsksForAGoodNameAndReplaceAsksFirstBothClosingTheW
                                        }});
     client.value = 42;
     w->AddPreset();
+    EXPECT_FALSE(boxes.gaveUp) << "a box stayed open";
     EXPECT_FALSE(names.gaveUp);
     EXPECT_EQ(proposed, "Gentle glue");
     EXPECT_EQ(errors, 1);

@@ -93,6 +93,19 @@ TEST_P(YMenuDesktopTests, AMenuIsAPopupThatAClickOutsideCloses) {
     EXPECT_EQ(menu->resultId, -1);
 }
 
+// A window manager whose focus follows the pointer drops the focus when the
+// pointer crosses from its frame into a menu opened under it, whenever its
+// turn comes: nobody took the focus, so the menu takes it back and stays.
+TEST_P(YMenuDesktopTests, AMenuKeepsTheFocusThatAWindowManagerDropsToThePointer) {
+    auto focused = [&] { return X11Window::FocusedWindow(host->Display()) == Handle(); };
+    ASSERT_TRUE(Pump(focused));
+    X11TestInput::FocusPointerRoot(host->Display());
+    EXPECT_TRUE(Pump([&] { return focused() || !System().IsVisible(*menu); }));
+    EXPECT_TRUE(focused());
+    EXPECT_TRUE(System().IsVisible(*menu));
+    EXPECT_EQ(menu->resultId, -1);
+}
+
 // The bottom row's standard Close ends the menu without a choice.
 TEST_P(YMenuDesktopTests, TheCloseButtonOfTheBottomRowEndsTheMenuWithoutAChoice) {
     YButton* close = menu->GetCloseButton();

@@ -17,6 +17,7 @@
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YControlsTestSupport.h"
+#include "testing/YTestDeadline.h"
 
 using namespace YControlsTest;
 
@@ -30,14 +31,14 @@ class MenuDriver : public ControlTimer {
 public:
     MenuDriver(YMenu& menu, std::vector<std::function<void()>> steps) : menu(menu), steps(std::move(steps)) {}
     void OnTimer() override {
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
             menu.CloseWithResult(2);
             return;
         }
         // The keyboard starts in the menu; later steps may move it along
         // the chain.
-        if (next == 0 && !menu.Has(YControlFlag::WindowFocused)) {
+        if (next == 0 && !YX11TestHost::HasFocus(menu)) {
             YGUIBasics::InstalledWindowSystem()->Focus(menu);
             return;
         }
@@ -46,7 +47,7 @@ public:
     YMenu& menu;
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
 };
 
@@ -322,7 +323,7 @@ public:
     OwnedMenuDriver(YControl& window, std::vector<std::function<void(YMenu&)>> steps)
         : window(window), steps(std::move(steps)) {}
     void OnTimer() override {
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
             if (found) found->CloseWithResult(2);
             Stop();
@@ -341,14 +342,14 @@ public:
                 if (auto* menu = dynamic_cast<YMenu*>(owned);
                     menu && YGUIBasics::InstalledWindowSystem()->IsVisible(*menu))
                     found = menu;
-        if (!found || !found->Has(YControlFlag::WindowFocused)) return;
+        if (!found || !YX11TestHost::HasFocus(*found)) return;
         if (next < steps.size()) steps[next++](*found);
     }
     YControl& window;
     std::vector<std::function<void(YMenu&)>> steps;
     YMenu* found = nullptr;
     size_t next = 0;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
     bool gone = false;
 };

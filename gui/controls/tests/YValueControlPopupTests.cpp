@@ -19,6 +19,7 @@
 #include "runtime/YEvent.h"
 #include "testing/YControlsTestSupport.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestDeadline.h"
 
 namespace YValueControlPopupTestsDetail {
 
@@ -213,10 +214,10 @@ TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelect
         YX11TestHost* host = nullptr;
         YPopupWindow* popup = nullptr;
         std::vector<int32_t> rowOf;
-        int32_t ticks = 0;
+        YTestDeadline deadline{8.0};
         bool clicked = false;
         void OnTimer() override {
-            if (++ticks > 400) {
+            if (deadline.Passed()) {
                 if (popup) popup->CloseWithResult(2);
                 Stop();
                 return;
@@ -226,7 +227,8 @@ TEST(YValueControlPopupScreenTests, AGridValueOffersRowsOfButtonsAndAClickSelect
                     if (auto* p = dynamic_cast<YPopupWindow*>(owned);
                         p && YGUIBasics::InstalledWindowSystem()->IsVisible(*p))
                         popup = p;
-            if (!popup || clicked || ticks < 10) return;
+            // Clicked once it takes input, however long a busy machine takes to map it.
+            if (!popup || clicked || !YX11TestHost::HasFocus(*popup)) return;
             YButton* fifth = nullptr;
             for (int32_t i = 0; i < popup->GetChildCount(); ++i)
                 if (auto* b = dynamic_cast<YButton*>(popup->GetChild(i))) {
@@ -285,9 +287,9 @@ GroupedRun RunGrouped(const std::vector<std::string>& labels, const char* pick) 
         GroupedRun* run = nullptr;
         const char* pick = nullptr;
         YPopupWindow* popup = nullptr;
-        int32_t ticks = 0;
+        YTestDeadline deadline{8.0};
         void OnTimer() override {
-            if (++ticks > 400) {
+            if (deadline.Passed()) {
                 if (popup) popup->CloseWithResult(2);
                 Stop();
                 return;
@@ -297,7 +299,7 @@ GroupedRun RunGrouped(const std::vector<std::string>& labels, const char* pick) 
                     if (auto* p = dynamic_cast<YPopupWindow*>(owned);
                         p && YGUIBasics::InstalledWindowSystem()->IsVisible(*p))
                         popup = p;
-            if (!popup || ticks < 10 || run->popupShown) return;
+            if (!popup || !YX11TestHost::HasFocus(*popup) || run->popupShown) return;
             run->popupShown = true;
             YButton* target = nullptr;
             for (int32_t i = 0; i < popup->GetChildCount(); ++i) {

@@ -21,6 +21,7 @@
 #include "platform/X11Window.h"
 #include "runtime/YEvent.h"
 #include "testing/YRecordingWindowSystem.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -157,7 +158,7 @@ public:
         : button(button), steps(std::move(steps)) {}
     void OnTimer() override {
         YColorBox* box = button.GetEditor();
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
             if (box) box->CloseWithResult(2);
             return;
@@ -167,7 +168,7 @@ public:
     YColorSelectButton& button;
     std::vector<std::function<bool(YColorBox&)>> steps;
     size_t next = 0;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
 };
 

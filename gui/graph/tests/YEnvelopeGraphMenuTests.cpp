@@ -19,6 +19,7 @@
 #include "gui/graph/YGraphEditor.h"
 #include "gui/graph/YStepSequenceEditor.h"
 #include "gui/richtext/YRichTextDocument.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -209,18 +210,20 @@ public:
         : menu(menu), step(std::move(step)) {}
     void OnTimer() override {
         YStepSequenceEditor* editor = menu.stepEditor;
-        if (!editor || !editor->Has(YControlFlag::ShownAsWindow)) return;
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
-            editor->CloseWithResult(2);
-        } else if (!done) {
+            if (editor && editor->Has(YControlFlag::ShownAsWindow)) editor->CloseWithResult(2);
+            return;
+        }
+        if (!editor || !editor->Has(YControlFlag::ShownAsWindow)) return;
+        if (!done) {
             done = true;
             step(*editor);
         }
     }
     YEnvelopeGraphMenu& menu;
     std::function<void(YStepSequenceEditor&)> step;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool done = false, gaveUp = false;
 };
 
@@ -409,13 +412,13 @@ class MenuCloser : public ControlTimer {
 public:
     MenuCloser(YEnvelopeGraphMenu& menu, int32_t result) : menu(menu), result(result) {}
     void OnTimer() override {
+        gaveUp = deadline.Passed();
         if (!menu.Has(YControlFlag::ShownAsWindow)) return;
-        gaveUp = ++ticks > 400;
         menu.CloseWithResult(gaveUp ? 2 : result);
     }
     YEnvelopeGraphMenu& menu;
     int32_t result;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
 };
 

@@ -15,6 +15,7 @@
 #include "gui/graph/YMarkerLineGraph.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
@@ -110,12 +111,12 @@ public:
     MenuDriver(YControl& menu, std::vector<std::function<void()>> steps)
         : menu(menu), steps(std::move(steps)) {}
     void OnTimer() override {
-        if (++ticks > 400) {
+        if (deadline.Passed()) {
             gaveUp = true;
             menu.CloseWithResult(2);
             return;
         }
-        if (!menu.Has(YControlFlag::WindowFocused)) {
+        if (!YX11TestHost::HasFocus(menu)) {
             YGUIBasics::InstalledWindowSystem()->Focus(menu);
             return;
         }
@@ -124,7 +125,7 @@ public:
     YControl& menu;
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    int32_t ticks = 0;
+    YTestDeadline deadline{8.0};
     bool gaveUp = false;
 };
 
