@@ -87,6 +87,11 @@ void RequestClose(X11Display& display, unsigned long window) noexcept {
     XSync(d, False);
 }
 
+void FocusPointerRoot(X11Display& display) noexcept {
+    XSetInputFocus(D(display), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(D(display), False);
+}
+
 void SetResources(X11Display& display, const char* resources) noexcept {
     Display* d = D(display);
     XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
