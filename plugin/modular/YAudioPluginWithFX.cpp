@@ -188,6 +188,10 @@ YAudioPluginWithFX::FX::~FX() {
 
 void YAudioPluginWithFX::FX::ReleaseMember() {
     if (!plugin) return;
+    // A posted GUI set-up of the member may be running on the GUI thread
+    // while a host's load on its own thread releases the member: it reads
+    // the whole member, so it ends before any of it goes, and none starts.
+    plugin->Events().DisconnectAllAndWait();
     // The owner's MIDI receivers must not keep a member that is gone.
     plugin->GetChildren().DetachMIDIFromParent();
     plugin.reset();
