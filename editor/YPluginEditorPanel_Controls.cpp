@@ -62,6 +62,18 @@ YMultiParameter* ListedMultiParameter(YPluginEditorSource& source, const std::st
                                                                      : nullptr;
 }
 
+// The lock that every host value holds while it writes the parameter: the
+// parameter lock of the plug-in the host calls, at the top of the owner's
+// parents; null for a parameter of no plug-in.
+YLock* HostValueLock(YAutomatable& parameter) {
+    YParameterOwner* owner = parameter.GetOwner();
+    YAudioPluginBase* plugin = owner ? owner->GetPlugin() : nullptr;
+    if (!plugin) return nullptr;
+    if (auto* tree = dynamic_cast<YAudioPlugin*>(plugin))
+        return &tree->GetTopLevel().Locks().GetParameterLock();
+    return &plugin->Locks().GetParameterLock();
+}
+
 // GUI editor modes of the multiparameters that the kinds look at.
 constexpr int32_t kTitleEnableButton = 17, kMeterDownHorizontal = 25, kMeterDown = 27;
 
@@ -436,8 +448,10 @@ YControl* YPluginEditorPanel::CreateDescribedControl(YXMLItem& element, const YS
     if (attach) {
         bindings.push_back(AttachValueToControl(*parameter, *control));
         // A drag or click of a value control is the host's edit gesture.
-        if (dynamic_cast<YValueControl*>(control))
+        if (auto* edited = dynamic_cast<YValueControl*>(control)) {
             gestures.push_back(std::make_unique<Gesture>(*control, *parameter));
+            edited->valueLock = HostValueLock(*parameter);
+        }
     }
     if (!multi) return control;
     if (showHelp) {

@@ -390,21 +390,36 @@ bool X11Display::WarpPointerBy(int32_t dx, int32_t dy) noexcept {
     const unsigned long serial = NextRequest(d);
     XWarpPointer(d, None, None, 0, 0, 0, 0, dx, dy);
     XQueryPointer(d, Root(), &root, &child, &after[0], &after[1], &wx, &wy, &mask);
-    // A pointer that moved by the warp went through. One that stood still
-    // was refused, or went through while the user moved it back by as much
-    // between the two queries (a fast mouse moving one pixel at a time does
-    // so often): a server that has been seen to honour warps is taken to
-    // have honoured this one too, else every such move were lost.
-    if (after[0] == before[0] + dx && after[1] == before[1] + dy)
-        warpsHonoured = true;
-    else if (after[0] == before[0] && after[1] == before[1] && !warpsHonoured)
-        return false;
+    // A pointer that stood still was refused, or went through while the
+    // user moved it back by as much between the two queries (a fast mouse
+    // moving one pixel at a time does so often): the warp's own motion,
+    // made while the server had just carried it out, tells the two apart.
+    if (after[0] == before[0] && after[1] == before[1] && !MotionQueuedAt(serial)) return false;
     try {
         warps.push_back({serial, dx, dy});
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+bool X11Display::MotionQueuedAt(unsigned long serial) noexcept {
+    if (lost) return false;
+    struct Search {
+        unsigned long serial;
+        bool found;
+    } search{serial, false};
+    // The predicate keeps every event where it is: the queue is only read.
+    XEvent unused;
+    XCheckIfEvent(
+        D(display), &unused,
+        [](Display*, XEvent* x, XPointer arg) -> Bool {
+            auto* s = reinterpret_cast<Search*>(arg);
+            if (x->type == MotionNotify && x->xany.serial == s->serial) s->found = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&search));
+    return search.found;
 }
 
 void X11Display::ShiftForWarps(unsigned long serial, int32_t& x, int32_t& y) noexcept {

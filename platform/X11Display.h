@@ -130,8 +130,8 @@ public:
     // be read come moved by the same, as if they had happened after it: a
     // control that puts the pointer back where it measures from sees every
     // move of the user, and none of the warp. False when the server or a
-    // grab refused it (the pointer stood still, and no warp of this
-    // connection was ever seen to move it); nothing is moved then.
+    // grab refused it (the pointer stood still, and the server reported no
+    // motion of the warp to a window of ours); nothing is moved then.
     bool WarpPointerBy(int32_t dx, int32_t dy) noexcept;
 
     // The input context of a window for Xutf8LookupString (made with the
@@ -156,12 +156,13 @@ private:
     // The offset of the warps still ahead of an event of that serial; the
     // warps it has passed are forgotten.
     void ShiftForWarps(unsigned long serial, int32_t& x, int32_t& y) noexcept;
+    // Whether a pointer motion that the server made right after the request
+    // of that serial (and before the next one) has been read.
+    bool MotionQueuedAt(unsigned long serial) noexcept;
 
     void* display = nullptr;
     bool lost = false;
     std::vector<PendingWarp> warps;
-    // A warp was seen to move the pointer by exactly its offset.
-    bool warpsHonoured = false;
     int32_t references = 0;
     int wakeFd = -1;
     int context = 0;

@@ -11,6 +11,7 @@
 #include "gui/core/YWindows.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
+#include "runtime/YLock.h"
 
 namespace yc = YControlConstants;
 
@@ -86,6 +87,10 @@ void YDragValueControl::DragTo(YPoint at, const YInputEvent& event) {
                       Has(YControlFlag::MiddlePressed);
     if (unitsPerStep == 1 && !fine) steps *= (dragFlags & kHalfSpeed) ? 2 : 4;
     if (steps != 0 && value) {
+        // A host's value written on its thread between the restore and the
+        // change event would be what the step goes on from and what the
+        // host is told.
+        const YScopedLock hold = YScopedLock::IfAny(valueLock);
         // The step goes on from where the last one left the value, not from
         // an older value put back since: that step would be lost.
         const bool restored = !std::isnan(steppedPosition) && value->GetNormalized() != steppedPosition &&

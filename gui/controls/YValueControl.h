@@ -4,6 +4,7 @@
 
 #include "gui/controls/YStaticControls.h"
 
+class YLock;
 class YMenu;
 class YValueBase;
 class YValueControl;
@@ -100,6 +101,10 @@ public:
     uint8_t textAlphaDefault = 255;
     int32_t textAlphaMetric = -1;
     int32_t textColorizeMetric = -1;
+    // The lock under which another thread writes the value (a host's values
+    // under the plug-in's parameter lock), or null: an edit that goes on
+    // from the value holds it until its change event has run.
+    YLock* valueLock = nullptr;
 
 protected:
     // The parameter menu of the value: until the menus exist, the control

@@ -114,6 +114,8 @@ TEST(CustomPluginEditorDragThreadTests, AKnobDragCountsEveryMoveWhileMetersMoveA
         run(300);
         auto* knob = dynamic_cast<YDragValueControl*>(FindChild(*window.GetPanel(), "1"));
         ASSERT_NE(knob, nullptr);
+        // The lock under which the host's values write the knob's value.
+        EXPECT_EQ(knob->valueLock, &plugin->Locks().GetParameterLock());
 
         struct Drag {
             int32_t moves, dy, gapMicroseconds;
