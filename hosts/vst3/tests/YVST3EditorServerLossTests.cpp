@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -25,12 +26,22 @@ namespace YVST3EditorServerLossTestsDetail {
 
 constexpr int32_t kBlock = 256;
 
+// The child's temporary folder, which its exits remove: they skip its
+// destructor.
+std::string childFolder;
+
+void RemoveChildFolder() {
+    std::error_code ignored;
+    if (!childFolder.empty()) std::filesystem::remove_all(childFolder, ignored);
+}
+
 // In the child process: a failed step ends it with its own code and says
 // which.
 void Require(bool ok, int code, const char* step) {
     if (ok) return;
     std::fprintf(stderr, "step failed: %s\n", step);
     std::fflush(stderr);
+    RemoveChildFolder();
     _exit(code);
 }
 
@@ -55,6 +66,7 @@ bool Sounds(YVST3TestHost::Block& block) {
 // library's static destructors: the exit ends there, before the leak
 // checker's turn, since a lost connection is left open on purpose.
 void EndAfterTheLibrarysStatics() {
+    RemoveChildFolder();
     _exit(0);
 }
 
@@ -69,6 +81,7 @@ enum class Editor { Open, ClosedThenOpened, ClosedUntilTheEnd };
 void RunHostThroughTheServersLoss(Editor editor, bool withGLX) {
     std::atexit(&EndAfterTheLibrarysStatics);
     YTemporaryFolder folder;
+    childFolder = folder.Path();
     YScopedUserFolders users(folder);
     YXvfbServer server;
     Require(server.Start(10.0, withGLX), 10, "Xvfb did not start");
