@@ -24,9 +24,12 @@ std::string LockOf(const std::string& number) {
     return "/tmp/.X" + number + "-lock";
 }
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+// Whether path still names the file that made was taken of: a file made
+// there since, even with the inode number reused, has another change time.
+bool SameFile(const std::string& path, const struct stat& made) {
+    struct stat now {};
+    return ::stat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+           now.st_ctim.tv_sec == made.st_ctim.tv_sec && now.st_ctim.tv_nsec == made.st_ctim.tv_nsec;
 }
 
 // Whether a server listens on the socket file at path.
@@ -109,18 +112,24 @@ TEST(YXvfbServerTests, EndingAServerRemovesItsOwnFilesOnly) {
         ASSERT_TRUE(server.Start()) << "Xvfb did not start (scripts/setup installs it)";
         const std::string socket = SocketOf(server.Name().substr(1));
         ASSERT_TRUE(Listening(socket));
+        struct stat made {};
+        ASSERT_EQ(::stat(socket.c_str(), &made), 0);
         server.Kill();
-        // Unless the next server has made its own there.
-        EXPECT_FALSE(Exists(socket) && !Listening(socket)) << "the server's own socket file stays";
+        // The next server may have made its own there at once, and not yet
+        // listen on it.
+        EXPECT_FALSE(SameFile(socket, made)) << "the server's own socket file stays";
     }
     // A server that crashed, its number then taken by another server before
-    // the first is ended. The number may go to a server of another test
-    // first: then another try.
+    // the first is ended. Other tests' servers come and go meanwhile and may
+    // take the number first, or race the next server for it: then another
+    // try. Only what ending the first changes counts.
     bool taken = false;
-    for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
         YXvfbServer crashed;
         ASSERT_TRUE(crashed.Start()) << "Xvfb did not start";
         const std::string number = crashed.Name().substr(1);
+        struct stat left {};
+        ASSERT_EQ(::stat(SocketOf(number).c_str(), &left), 0);
         ::kill(crashed.ProcessId(), SIGKILL);
         siginfo_t info{};
         const YTestDeadline died(10);
@@ -129,13 +138,17 @@ TEST(YXvfbServerTests, EndingAServerRemovesItsOwnFilesOnly) {
             ASSERT_FALSE(died.Passed()) << "a killed server did not end";
             ::usleep(2000);
         }
-        ASSERT_TRUE(Exists(SocketOf(number))) << "a killed server leaves its socket file";
+        if (!SameFile(SocketOf(number), left)) continue;
         NumberedServer next;
         if (!next.Start(number, 10)) continue;
+        struct stat nextSocket {};
+        if (::stat(SocketOf(number).c_str(), &nextSocket) != 0 || LockHolder(LockOf(number)) != next.process)
+            continue;
         taken = true;
         crashed.Kill();
         EXPECT_EQ(LockHolder(LockOf(number)), next.process) << "the next server's lock file went";
-        EXPECT_TRUE(Listening(SocketOf(number))) << "the next server's socket file went";
+        EXPECT_TRUE(SameFile(SocketOf(number), nextSocket)) << "the next server's socket file went";
+        EXPECT_TRUE(Listening(SocketOf(number)));
     }
     EXPECT_TRUE(taken) << "no server took a crashed server's number";
 }
