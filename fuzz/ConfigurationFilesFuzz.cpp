@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "gui/core/YWindows.h"
 #include "io/module/YModule.h"
 #include "io/streams/YMemoryStream.h"
@@ -40,10 +41,9 @@ void WriteFile(const YString& path, const uint8_t* data, size_t size) {
 } // namespace ConfigurationFilesFuzzDetail
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/dev/shm/ConfigurationFilesFuzz-XXXXXX";
-    ConfigurationFilesFuzzDetail::Check(mkdtemp(pattern) != nullptr);
-    setenv("HOME", pattern, 1);
-    setenv("XDG_CONFIG_HOME", pattern, 1);
+    static const FuzzFolder home("/dev/shm/ConfigurationFilesFuzz-XXXXXX");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     YFile::ResetSystemFolders();
     return 0;
 }

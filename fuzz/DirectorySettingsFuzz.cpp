@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/dialogs/YDirectoryTree.h"
 
@@ -22,13 +23,10 @@ void Check(bool condition) {
 }
 
 const std::string& Root() {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/DirectorySettingsFuzz.XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        std::filesystem::create_directories(std::string(pattern) + "/Folder");
-        return std::string(pattern);
-    }();
-    return root;
+    static const FuzzFolder root("/tmp/DirectorySettingsFuzz.XXXXXX");
+    static const bool made = std::filesystem::create_directories(root.Path() + "/Folder");
+    Check(made);
+    return root.Path();
 }
 
 } // namespace DirectorySettingsFuzzDetail

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "gui/dialogs/YFavouritePaths.h"
 
 namespace FavouritePathsFuzzDetail {
@@ -24,11 +25,8 @@ void Check(bool condition) {
 }
 
 const std::string& FilePath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/FavouritePathsFuzz.XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern) + "/FavouritePaths.xml";
-    }();
+    static const FuzzFolder folder("/tmp/FavouritePathsFuzz.XXXXXX");
+    static const std::string path = folder.Path() + "/FavouritePaths.xml";
     return path;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzTree.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
@@ -46,9 +47,8 @@ struct Setup {
     YControl* caller = nullptr;
 
     Setup() {
-        char pattern[] = "/tmp/FileWindowStateFuzz.XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        home = pattern;
+        static const FuzzFolder folder("/tmp/FileWindowStateFuzz.XXXXXX");
+        home = folder.Path();
         setenv("HOME", home.c_str(), 1);
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
         root = home + "/Files";

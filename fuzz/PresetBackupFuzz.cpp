@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetBackup.h"
@@ -22,12 +23,8 @@ void Check(bool condition) {
 }
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/PresetBackupFuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return folder;
+    static const FuzzFolder folder("/dev/shm/PresetBackupFuzz-XXXXXX");
+    return folder.Path();
 }
 
 // The names in folder besides "." and "..".

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetBackup.h"
@@ -22,12 +23,8 @@ void Check(bool condition) {
 }
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/PresetExportFuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return folder;
+    static const FuzzFolder folder("/dev/shm/PresetExportFuzz-XXXXXX");
+    return folder.Path();
 }
 
 std::string ReadFile(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "io/module/YModule.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YZlibStream.h"
@@ -29,12 +30,8 @@ void Check(bool condition) {
 void Quiet(const YString&) {}
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/PresetFileFuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return folder;
+    static const FuzzFolder folder("/dev/shm/PresetFileFuzz-XXXXXX");
+    return folder.Path();
 }
 
 // One reference on the product's module while the product lives, as a host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzFolder.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetClient.h"
@@ -23,12 +24,8 @@ void Check(bool condition) {
 
 // A folder of its own for the process, made once.
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/PresetIndexFuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return folder;
+    static const FuzzFolder folder("/dev/shm/PresetIndexFuzz-XXXXXX");
+    return folder.Path();
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -11,6 +11,7 @@
 
 #include "core/YException.h"
 #include "core/YRandom.h"
+#include "fuzz/FuzzFolder.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetClient.h"
@@ -24,12 +25,8 @@ void Check(bool condition) {
 
 // A folder of its own for the process, made once.
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/PresetRandomizerFuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return folder;
+    static const FuzzFolder folder("/dev/shm/PresetRandomizerFuzz-XXXXXX");
+    return folder.Path();
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
