@@ -471,12 +471,14 @@ void CustomPluginCore::StepPreset(int32_t step, const YString& id) {
     const int32_t first = at < 0 ? 0 : ((at + step) % count + count) % count;
     // A file that cannot be loaded is skipped for the next one in the
     // arrow's direction; each file is tried once, so a step ends after one
-    // round, back at the current preset at worst.
+    // round. The current preset is not reloaded at its end: that would drop
+    // the user's edits. A list of it alone reloads it, as the arrows did.
     const int32_t direction = step < 0 ? -1 : 1;
+    const int32_t others = at >= 0 && count > 1 ? count - 1 : count;
     YString skipped, reason;
     int32_t refused = 0;
     bool loaded = false;
-    for (int32_t tried = 0; tried < count && !loaded; tried++) {
+    for (int32_t tried = 0; tried < others && !loaded; tried++) {
         const YString& entry = list[((first + tried * direction) % count + count) % count];
         try {
             LoadPreset(YFile::GetDirectory(entry), YFile::GetFileNameWithoutExtension(entry), id);

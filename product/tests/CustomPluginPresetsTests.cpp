@@ -231,21 +231,31 @@ TEST(CustomPluginPresetsTests, AStepThroughAFolderOfNothingLoadableLeavesTheCurr
     int32_t made = 0;
     for (const YHostileFiles::Sample& bad : YHostileFiles::All())
         made += YHostileFiles::Make(bad.kind, base + bad.name + ".preset", "<preset 1=\"0.5\"/>") ? 1 : 0;
-    p.Set(1, 0.4);
-    const std::vector<double> before = p.Values();
+    // Every file but the folder, which is no preset file.
+    const int32_t refusable = made - 1;
     const YWarningBoxHook previous = SetWarningBoxHook(&CustomPluginPresetsTestsDetail::RecordWarning);
-    for (const int32_t step : {1, -1}) {
-        warnings.clear();
-        {
-            const YCallDeadline deadline(10, "a preset step through files that cannot be loaded");
-            p.plugin->StepPreset(step, YString());
+    // From the initial state, outside the list, and from a listed preset
+    // with unsaved edits, which a step must not reload.
+    for (const bool listed : {false, true}) {
+        if (listed) {
+            home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Mine.preset", "<preset 1=\"0.2\"/>");
+            p.plugin->LoadPreset(YString(), YString("Mine"), YString());
         }
-        EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "INIT") << step;
-        EXPECT_EQ(p.Values(), before) << step;
-        ASSERT_EQ(warnings.size(), 1u) << step;
-        // Every file but the folder, which is no preset file.
-        EXPECT_NE(warnings[0].find("None of the " + std::to_string(made - 1) + " presets"), std::string::npos)
-            << warnings[0];
+        p.Set(1, 0.4);
+        const std::vector<double> before = p.Values();
+        for (const int32_t step : {1, -1}) {
+            warnings.clear();
+            {
+                const YCallDeadline deadline(10, "a preset step through files that cannot be loaded");
+                p.plugin->StepPreset(step, YString());
+            }
+            EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), listed ? "Mine" : "INIT") << step;
+            EXPECT_EQ(p.Values(), before) << listed << " " << step;
+            ASSERT_EQ(warnings.size(), 1u) << step;
+            EXPECT_NE(warnings[0].find("None of the " + std::to_string(refusable) + " presets"),
+                      std::string::npos)
+                << warnings[0];
+        }
     }
     SetWarningBoxHook(previous);
 }
