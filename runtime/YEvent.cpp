@@ -208,12 +208,15 @@ public:
         return true;
     }
 
-    // Under the event lock: forgets the calls of an event that goes, or
-    // that a queue that goes would make.
+    // Under the event lock, never on a real-time thread: forgets the calls
+    // of an event that goes, or that a queue that goes would make. A cell
+    // claimed but not yet written is waited for (a writer is a few stores
+    // from done): the cells after it may already hold such calls.
     template <typename Gone> void Forget(Gone gone) noexcept {
-        for (uint64_t p = readPosition;; ++p) {
+        const uint64_t end = writePosition.load(std::memory_order_acquire);
+        for (uint64_t p = readPosition; p < end; ++p) {
             Cell& cell = cells[p % kCapacity];
-            if (cell.sequence.load(std::memory_order_acquire) != p + 1) break;
+            while (cell.sequence.load(std::memory_order_acquire) != p + 1) std::this_thread::yield();
             if (gone(cell)) cell.event = nullptr;
         }
     }
