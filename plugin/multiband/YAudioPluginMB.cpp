@@ -162,16 +162,20 @@ bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
     YAudioPlugin& top = GetTopLevel();
     // The host-call lock first, before the set-up reads the plug-in's rate:
     // the set-up never runs beside a host's call into the instance (a set-up
-    // at another rate, a load), nor the worker's beside the UI thread's.
-    // Without wait (the worker) every lock is only tried, so that no lock a
-    // host or the audio thread holds can hold it.
+    // at another rate, a load), nor the worker's beside the UI thread's. It
+    // is only tried: a host's call on another thread may hold it while it
+    // waits for a lock this thread holds (a drag's parameter lock) or for
+    // this handler (a load replacing the module). The UI thread asks again
+    // at its next tick. Without wait (the worker) every lock is only tried,
+    // so that no lock a host or the audio thread holds can hold it.
     YPluginLocks& locks = top.Locks();
     std::optional<YTriedLock> hostCall, parameterLock, processing, ramp;
-    std::optional<YScopedLock> heldCall;
-    if (wait)
-        heldCall.emplace(locks.GetHostCallLock());
-    else if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds())
+    if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds()) {
+        if (wait)
+            GuardBorder("YAudioPluginMB::FollowDesignedLatency",
+                        [&] { exchange.BuildRequest().PostUnlessPending(YCrossoverBuildEvent{}); });
         return false;
+    }
     if (exchange.DesignedLatency() == setUpLatency.load()) return true;
     // As a load does, the set-up starts just after a block ended, so that
     // the next block finds the locks free.

@@ -195,8 +195,10 @@ private:
     // The block asked for a design: under a host interface the plug-ins'
     // worker makes it. Audio thread; never waits.
     void AskWorkerForDesign() noexcept;
-    // The set-up that a design's new latency needs, unless done; with wait
-    // false the locks are only tried (false: one was busy, try again).
+    // The set-up that a design's new latency needs, unless done; false: a
+    // lock was busy, try again. The host-call lock is only tried; on the UI
+    // thread (wait) a busy one asks for the build again, and the other locks
+    // are waited for. Without wait every lock is only tried.
     bool FollowDesignedLatency(bool wait) noexcept;
     // On the worker: the design, and where the host gives no UI-thread
     // timer the set-up its new latency needs (false: try again).

@@ -92,6 +92,7 @@ public:
 
     // Posted to the global queue when a block needs a build.
     YEvent<YCrossoverBuildEvent>& BuildRequest() noexcept { return buildRequest; }
+    const YEvent<YCrossoverBuildEvent>& BuildRequest() const noexcept { return buildRequest; }
 
 private:
     // Takes the mode and latency of the crossover in effect.

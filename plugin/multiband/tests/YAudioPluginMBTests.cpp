@@ -11,6 +11,8 @@
 #include "plugin/modulators/YLFO.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
+#include "testing/YCallDeadline.h"
+#include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace {
@@ -802,6 +804,30 @@ TEST(YAudioPluginMBCrossoverTests, AnAutomatedTypeIsBuiltOffTheAudioThread) {
         EXPECT_NEAR(Rms(y, 14400, 9600) / Rms(x, 14400, 9600), 1.0, 0.01);
     }
     YPendingEventQueue::Global().ExecuteAll();
+}
+
+// The UI tick never waits for a host's call into the instance on another
+// thread (which may wait for the UI thread's locks or handlers): the new
+// latency follows at the tick after the call.
+TEST(YAudioPluginMBCrossoverTests, TheUITickLeavesTheLatencyToTheNextTickBesideAHostsCall) {
+    Module module(YAudioPluginMB::kAnalog, 3, 4);
+    TestMB& m = module.M();
+    {
+        YRealtimeEventScope audioThread;
+        Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kLinearPhase);
+        module.host.Process(64);
+    }
+    {
+        YForeignLockHolder call(m.GetTopLevel().Locks().GetHostCallLock());
+        const YCallDeadline deadline(10, "a UI tick beside a host's call");
+        YPendingEventQueue::Global().ExecuteAll();
+    }
+    EXPECT_EQ(m.GetCrossoverExchange().BuildRequest().PendingCount(), 1) << "the set-up is asked for again";
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(m.GetCrossoverExchange().BuildRequest().PendingCount(), 0);
+    module.host.Process(64);
+    EXPECT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kLinearPhase);
+    EXPECT_EQ(m.GetProcessingLatency(), 3072);
 }
 
 // Non-finite and huge samples give finite output in every splitting mode,
