@@ -206,7 +206,7 @@ bool YControl::LoadWindowState() {
         return false;
     } catch (const YException& refusal) {
         // The window opens as without a file, and its next close writes a sound one.
-        if (!path.IsEmpty()) ShowRefusedFileWarning(path, refusal.GetMessage());
+        ShowRefusedFileWarning(path, refusal.GetMessage());
         return true;
     }
 }

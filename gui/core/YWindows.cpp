@@ -152,7 +152,7 @@ void YWindows::ReadGPUSettings() {
         YXMLDocument::LoadStrict(item, stream, kGPUSettingsLoadLimits);
     } catch (const YException& refusal) {
         // No file, or one that does not parse: every setting keeps its value.
-        if (!path.IsEmpty() && YFile::Exists(path)) ShowRefusedFileWarning(path, refusal.GetMessage());
+        ShowRefusedFileWarning(path, refusal.GetMessage());
         return;
     }
     try {

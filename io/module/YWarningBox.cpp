@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "io/module/YGlobalRegistry.h"
 #include "runtime/YEvent.h"
+#include "runtime/YFile.h"
 
 namespace YWarningBoxDetail {
 
@@ -67,6 +68,7 @@ YString AsOneLine(const YString& text) {
 
 void ShowRefusedFileWarning(const YString& path, const YString& reason) noexcept {
     GuardBorder("ShowRefusedFileWarning", [&] {
+        if (path.IsEmpty() || !YFile::Exists(path)) return;
         const std::string file = path.ToUtf8();
         std::string line = YWarningBoxDetail::OneLineBytes(reason);
         // The file stream's own texts name the file already.

@@ -19,9 +19,10 @@ void WriteWarningLine(const YString& text) noexcept;
 // The text with every run of line breaks made one space: how a warning
 // reads as one line, in a box as on standard error.
 YString AsOneLine(const YString& text);
-// What a reader of a user's file shows when the file is there but refused,
-// so that the reader's defaults apply: one warning line naming the file
-// (unless the reason names it already) and the reader's reason.
+// What a reader of a user's file shows when it refused the file, so that
+// the reader's defaults apply: one warning line naming the file (unless the
+// reason names it already) and the reader's reason. A missing file, or no
+// path, says nothing: the defaults are expected then.
 void ShowRefusedFileWarning(const YString& path, const YString& reason) noexcept;
 // True while a warning box is shown on any thread.
 bool WarningBoxOpen() noexcept;

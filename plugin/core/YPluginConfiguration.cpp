@@ -53,7 +53,7 @@ void LoadOrEmpty(YXMLItem& item, const char* context, const YString& path) noexc
         try {
             YXMLDocument::LoadFileStrict(item, path, kLoadLimits);
         } catch (const YException& refusal) {
-            if (!path.IsEmpty() && YFile::Exists(path)) ShowRefusedFileWarning(path, refusal.GetMessage());
+            ShowRefusedFileWarning(path, refusal.GetMessage());
             throw;
         }
         return true;

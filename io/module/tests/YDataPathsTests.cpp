@@ -197,18 +197,24 @@ TEST_F(YDataPathsTests, AWarningBoxWithoutGUIIsOneLineOnStandardErrorAndNeverThr
 // the file once, whether the reason named it or not.
 TEST_F(YDataPathsTests, ARefusedFileIsOneLineThatNamesTheFileOnce) {
     const YWarningBoxHook previous = SetWarningBoxHook(&TickWhileShown);
+    folder.WriteFile("GPU.xml", "<GPU");
+    const std::string file = folder.PathOf("GPU.xml");
     struct Case {
-        const char* reason;
-        const char* line;
+        std::string reason, line;
     };
     for (const Case& c :
          {Case{"No complete XML tree could be read from the stream.",
-               "File \"/d/GPU.xml\" was not read: No complete XML tree could be read from the stream."},
-          Case{"File \"/d/GPU.xml\" could not be opened.\r\nError: \"Is a directory\".",
-               "File \"/d/GPU.xml\" could not be opened. Error: \"Is a directory\"."}}) {
+               "File \"" + file + "\" was not read: No complete XML tree could be read from the stream."},
+          Case{"File \"" + file + "\" could not be opened.\r\nError: \"Is a directory\".",
+               "File \"" + file + "\" could not be opened. Error: \"Is a directory\"."}}) {
         shownTexts.clear();
-        ShowRefusedFileWarning(YString("/d/GPU.xml"), YString::FromUtf8(c.reason));
+        ShowRefusedFileWarning(YString::FromUtf8(file.c_str()), YString::FromUtf8(c.reason.c_str()));
         EXPECT_EQ(shownTexts, std::vector<std::string>{c.line}) << c.reason;
     }
+    // No file, no path: the defaults are expected, and nothing is said.
+    shownTexts.clear();
+    ShowRefusedFileWarning(YString::FromUtf8(folder.PathOf("Missing.xml").c_str()), YString("No file."));
+    ShowRefusedFileWarning(YString(), YString("No path."));
+    EXPECT_TRUE(shownTexts.empty());
     SetWarningBoxHook(previous);
 }
