@@ -8,6 +8,7 @@
 
 #include "core/YException.h"
 #include "runtime/YEvent.h"
+#include "testing/YTestDeadline.h"
 
 namespace YEventTestsDetail {
 
@@ -297,12 +298,26 @@ TEST(YEventTests, AForwardingTargetDestroyedOnAnotherThreadWaitsForTheForwardedC
         void On(ValueRecord*) { ++calls; }
     } counter;
     std::atomic<bool> stop{false};
+    std::atomic<bool> firingStarted{false};
     std::thread firing([&] {
         ValueRecord record{nullptr, 1};
-        while (!stop) source.ExecuteImmediately(record);
+        while (!stop) {
+            source.ExecuteImmediately(record);
+            firingStarted = true;
+        }
     });
+    // On a loaded machine the rounds can all end before the firing thread
+    // runs at all: wait for it, and go on past the rounds until a call has
+    // been forwarded.
+    const YTestDeadline deadline{30.0};
+    while (!firingStarted && !deadline.Passed()) std::this_thread::yield();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int round = 0; round < 20000 && std::chrono::steady_clock::now() < end; ++round) {
+    const auto anotherRound = [&](int round) {
+        if (deadline.Passed()) return false;
+        if (counter.calls.load() == 0) return true;
+        return round < 20000 && std::chrono::steady_clock::now() < end;
+    };
+    for (int round = 0; anotherRound(round); ++round) {
         auto target = std::make_unique<ValueEvent>();
         target->ConnectMethod(&counter, &Counter::On);
         source.ConnectEvent(target.get());

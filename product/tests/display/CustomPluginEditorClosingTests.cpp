@@ -16,6 +16,7 @@
 #include "product/CustomPlugin.h"
 #include "product/tests/CustomPluginTestHost.h"
 #include "testing/YAudioThread.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YTestGUIFixture.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -47,9 +48,14 @@ TEST(CustomPluginEditorClosingTests, EditorsClosedWhileAModulatorMovesTheirValue
         host.Process(kBlock);
     });
     std::set<double> shown;
+    // At least 5 s and 20 cycles, however slow the machine (ThreadSanitizer
+    // on a busy one): the count is no speed claim, only failing to reach it
+    // within a minute is.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const YTestDeadline deadline{60.0};
     int32_t cycles = 0;
-    for (; cycles < 300 && std::chrono::steady_clock::now() < end; ++cycles) {
+    for (; cycles < 300 && (std::chrono::steady_clock::now() < end || cycles < 20) && !deadline.Passed();
+         ++cycles) {
         {
             YPluginEditorWindow window(&gui.module, plugin);
             ASSERT_TRUE(window.Create()) << "cycle " << cycles;

@@ -127,7 +127,7 @@ TEST(CustomPluginEditorDragThreadTests, AKnobDragCountsEveryMoveWhileMetersMoveA
             host.MoveTo(knob->totalPosition.x + knob->size.x / 2, knob->totalPosition.y + knob->size.y / 2);
             run(100);
             host.Button(1, true);
-            run(100);
+            run(5000, [&] { return knob->IsDragging(); });
             ASSERT_TRUE(knob->IsDragging());
             X11TestMouse mouse;
             ASSERT_TRUE(mouse.IsReady());
@@ -151,8 +151,14 @@ TEST(CustomPluginEditorDragThreadTests, AKnobDragCountsEveryMoveWhileMetersMoveA
                 return false;
             });
             host.Button(1, false);
-            // The host's last word is the drag's last value.
-            run(300);
+            // The host's last word is the drag's last value: it hands the
+            // last edit back two blocks on, and a paced audio thread may be
+            // slow to get there on a loaded machine.
+            const int32_t releasedAt = audio.GetBlockCount();
+            run(10000, [&] {
+                return audio.GetBlockCount() >= releasedAt + 3 &&
+                       std::abs(gainIn.GetValueNormalized() - d.reached) <= 1e-9;
+            });
             EXPECT_NEAR(gainIn.GetValueNormalized(), d.reached, 1e-9);
             EXPECT_GE(metered.size(), 2u) << "the meters stood still during the drag";
         }
