@@ -50,12 +50,12 @@ int32_t YLevelDetector::Configure(const YLevelFollower& f) {
         break;
     }
     // A detector that holds no signal (just reset, or after silence) takes
-    // its release time now, as silence would give it at the next 16th
-    // sample, rather than releasing at once until then. So a plug-in that
+    // its release time now, as silence would give it at the next recompute,
+    // rather than releasing at once until then. So a plug-in that
     // sleeps through silence from its set-up wakes with the release a
     // processed silence leaves.
     if (f.ReleaseTimeMode != 0 && f.ReleaseTimeFunction && Value == 0 && Output == 0) {
-        Counter = 15;
+        Counter = kReleasePeriod - 1;
         ReleaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, *this, ReleaseCoefficient, 0.0);
         Counter = 0;
     }

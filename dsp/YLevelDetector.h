@@ -64,6 +64,9 @@ public:
     double AutoReleaseTime = 0;
     YRMSWindow RMSWindow;
     YPeakHoldBuffer HoldBuffer;
+    // Samples since the release time was last recomputed, which the
+    // release-time functions do every kReleasePeriod samples.
+    static constexpr uint8_t kReleasePeriod = 16;
     uint8_t Counter = 0;
     const YLevelFollower* Follower = nullptr;
 

@@ -26,9 +26,9 @@ double FromSamples(double r) noexcept {
     return r >= 1e-10 ? std::exp(-1 / r) : 0.0;
 }
 
-// The release-time functions recompute every 16th sample.
+// The release-time functions recompute every kReleasePeriod samples.
 bool Due(YLevelDetector& d) noexcept {
-    if (++d.Counter < 16) return false;
+    if (++d.Counter < YLevelDetector::kReleasePeriod) return false;
     d.Counter = 0;
     return true;
 }
@@ -242,8 +242,8 @@ double RunEnvelope(const YLevelFollower& f, YLevelDetector& d, float* block, int
         else
             step.template operator()<Release, ReleaseIsLog>(i, x, releaseCoefficient);
         if (manual) continue;
-        // The release-time functions act on every 16th call only.
-        if (d.Counter < 15) {
+        // The release-time functions act on every kReleasePeriod-th call only.
+        if (d.Counter < YLevelDetector::kReleasePeriod - 1) {
             ++d.Counter;
             continue;
         }
