@@ -187,8 +187,15 @@ struct X11Clipboard::HandOvers {
     };
     std::mutex lock;
     std::vector<Entry> entries;
+    // Set before the last Finish: an editor closed while exit() runs the
+    // static destructors must not add a thread that nothing joins.
+    bool closed = false;
 
     ~HandOvers() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            closed = true;
+        }
         Finish(nullptr);
         handOversGone.store(true);
     }
@@ -196,8 +203,10 @@ struct X11Clipboard::HandOvers {
         std::lock_guard<std::mutex> guard(service.lock);
         return service.ended;
     }
-    void Add(std::thread& thread, const std::shared_ptr<Service>& service) {
+    // False once closed: the caller joins the thread itself.
+    bool Add(std::thread& thread, const std::shared_ptr<Service>& service) {
         std::lock_guard<std::mutex> guard(lock);
+        if (closed) return false;
         entries.reserve(entries.size() + 1);
         std::erase_if(entries, [](Entry& e) {
             if (!Ended(*e.service)) return false;
@@ -205,6 +214,7 @@ struct X11Clipboard::HandOvers {
             return true;
         });
         entries.push_back({std::move(thread), service});
+        return true;
     }
     // Joins every hand-over that ends by until (without one: all); whether
     // none is left.
@@ -375,8 +385,8 @@ X11Clipboard::HandOverResult X11Clipboard::HandOver() noexcept {
     s->Wake();
     if (result == HandOverResult::Started && !handOversGone.load()) {
         try {
-            handOvers.Add(thread, s);
-            return result;
+            if (handOvers.Add(thread, s)) return result;
+            // The list is closing at exit: the hand-over runs here.
         } catch (...) {
             // No room to keep it: the hand-over runs here.
         }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "testing/YTestDeadline.h"
+
 namespace {
 
 std::string SocketPath(const std::string& name) {
@@ -20,12 +22,12 @@ std::string SocketPath(const std::string& name) {
 // Whether the process has ended within seconds; it is left unreaped, so
 // that its id cannot pass to another process meanwhile.
 bool EndsWithin(pid_t process, double seconds) noexcept {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const YTestDeadline deadline(seconds);
     for (;;) {
         siginfo_t info{};
         if (::waitid(P_PID, id_t(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == process)
             return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (deadline.Passed()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

@@ -121,6 +121,21 @@ int32_t YDragValueControl::OnKeyDown(const YInputEvent& event) {
     switch (event.KeyCode) {
     case yc::kKeyBackspace:
     case yc::kKeyEscape:
+    case yc::kKeyEnd:
+    case yc::kKeyHome:
+    case yc::kKeyLeftArrow:
+    case yc::kKeyDownArrow:
+    case yc::kKeyUpArrow:
+    case yc::kKeyRightArrow:
+        // These keys set the value; the next drag step goes on from there.
+        steppedPosition = kNoPosition;
+        break;
+    default:
+        break;
+    }
+    switch (event.KeyCode) {
+    case yc::kKeyBackspace:
+    case yc::kKeyEscape:
         if (!IsDragging()) return YValueControl::OnEvent(const_cast<YInputEvent&>(event));
         // The text follows before the handlers see the change.
         if (value) value->SetNormalized(startPosition);
@@ -152,8 +167,22 @@ int32_t YDragValueControl::OnEvent(YInputEvent& event) {
     const bool alt = (event.Modifiers & kModifierAlt) != 0;
     const bool shift = (event.Modifiers & kModifierShift) != 0;
     const bool textEntry = (valueFlags & kTextEntry) != 0;
-    // Keys, the wheel and the buttons change the value themselves.
-    if (event.Type != kMouseMove) steppedPosition = kNoPosition;
+    // The buttons and the wheel change the value themselves; a modifier
+    // key, an enter or a leave mid-drag does not, and the drag goes on.
+    switch (event.Type) {
+    case kLeftDown:
+    case kLeftUp:
+    case kLeftDoubleClick:
+    case kMiddleDown:
+    case kRightDown:
+    case kRightDoubleClick:
+    case kRightUp:
+    case kMouseWheel:
+        steppedPosition = kNoPosition;
+        break;
+    default:
+        break;
+    }
     switch (event.Type) {
     case kLeftDown:
         EndDrag();

@@ -45,7 +45,7 @@ public:
 
 private:
     // The normalized value the drag's last step left; NaN before its first
-    // step and after any other input. A value moved back since (a host that
+    // step and after input that sets the value itself. A value moved back since (a host that
     // hands the plug-in's edits back to it a block late) goes back there
     // before the next step, which would otherwise lose the moves between.
     static constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();

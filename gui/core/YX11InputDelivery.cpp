@@ -147,7 +147,8 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
     // Focus events arrive after the fact: one that the focus has moved
     // past since is left out, so that an old gain never takes the focus
     // back.
-    if ((X11Window::FocusedWindow(*display) == record.window) != gained) return;
+    const unsigned long focused = X11Window::FocusedWindow(*display);
+    if ((focused == record.window) != gained) return;
     YInputEvent focus;
     focus.Control = &control;
     focus.Type = kFocusChange;
@@ -163,19 +164,18 @@ void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, 
         // A window manager that moves the focus with the pointer drops it
         // to no window when the pointer crosses into a popup opened under
         // it, as late as its turn comes: nobody took the focus, so the
-        // popup takes it back rather than closing.
+        // popup takes it back rather than closing. One that cannot take it
+        // (no longer viewable) hears of the loss.
         if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
-            X11Window::FocusedWindow(*display) == 0) {
-            X11Window::Focus(*display, record.window);
+            focused == 0 && X11Window::Focus(*display, record.window))
             return;
-        }
         // A popup that closes when it loses the focus keeps it through the
         // first moments of its modal loop, while its opener lets go.
         if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
             owner && YTimerHub::Now() - owner->modalLoopStart < 100)
             return;
         // The peer: the framework window that takes the focus, if any.
-        auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
+        auto* peer = static_cast<YControl*>(display->FindRecord(focused));
         if (peer && owner) {
             bool listed = false;
             for (YControl* window : owner->Windows()) listed = listed || window == peer;

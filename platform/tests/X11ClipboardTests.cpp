@@ -327,10 +327,12 @@ TEST_F(X11ClipboardTests, AHandOverLeavesTheCallerAtOnceAndEndsOnceTheManagerHas
         bool kept;
         double shortestMs, longestMs;
     };
-    constexpr double kDeadline = X11Clipboard::kHandOverMs;
-    for (const Case& c : {Case{"answers", Kind::Answers, true, 0, 1000},
-                          Case{"reads when asked, never answers", Kind::ReadsWhenAsked, true, 0, 1000},
-                          Case{"read at the copy, never answers", Kind::ReadsOnChange, true, 0, 1000},
+    // The ones that end early must stay clear of the deadline, whatever the
+    // load, and still be told from the silent one.
+    constexpr double kDeadline = X11Clipboard::kHandOverMs, kEarly = kDeadline - 200;
+    for (const Case& c : {Case{"answers", Kind::Answers, true, 0, kEarly},
+                          Case{"reads when asked, never answers", Kind::ReadsWhenAsked, true, 0, kEarly},
+                          Case{"read at the copy, never answers", Kind::ReadsOnChange, true, 0, kEarly},
                           Case{"silent", Kind::Silent, false, kDeadline - 50, kDeadline + 2000}}) {
         SCOPED_TRACE(c.what);
         YTestClipboardManager manager(c.kind);
@@ -388,7 +390,18 @@ TEST_F(X11ClipboardTests, TheTextOutlivesAProgramThatQuitsRightAfterItsHandOver)
     const int program =
         StartProgram(YTestBuildPath("platform/x11-clipboard-quit"), {"outlives the program"}, "");
     ASSERT_GT(program, 0);
-    EXPECT_EQ(WaitForProgram(program), 0);
+    // Polled without reaping, so that the kill cannot reach a process that
+    // took its id; one still running after 10 s is killed and fails.
+    bool ended = false;
+    for (const YTestDeadline deadline(10); !ended && !deadline.Passed(); ::poll(nullptr, 0, 5)) {
+        siginfo_t info{};
+        ended =
+            ::waitid(P_PID, id_t(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program;
+    }
+    if (!ended) ::kill(program, SIGKILL);
+    const int code = WaitForProgram(program);
+    ASSERT_TRUE(ended) << "the program did not end within 10 s";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(manager.Kept(), "outlives the program");
     OtherClient other;
     ASSERT_TRUE(WaitUntilItHolds(manager));

@@ -227,6 +227,32 @@ TEST_F(YDragValueControlTests, ADragGoesOnFromItsOwnValueWhateverWasPutBackBetwe
     Send({kLeftDown, {100, 70}});
     Send({kMouseMove, {100, 60}});
     EXPECT_NEAR(Value(), 0.5 + 160 * kInc, 1e-9) << "a new drag starts from the value as it is";
+    Send({kLeftUp, {100, 60}});
+
+    // Input between the moves that leaves the value alone keeps the drag's
+    // own value: Ctrl going fine mid-drag must not lose the first move.
+    constexpr int32_t kCtrlKey = 17;
+    struct Case {
+        const char* between;
+        Input input;
+        uint8_t moveModifiers;
+        double value;
+    };
+    const Case cases[] = {
+        {"Ctrl pressed", {kKeyDown, {100, 60}, kCtrl, kCtrlKey}, kCtrl, 0.5 + 200 * kInc},
+        {"Ctrl released", {kKeyUp, {100, 60}, 0, kCtrlKey}, 0, 0.5 + 320 * kInc},
+        {"pointer entered", {kMouseEnter, {100, 60}}, 0, 0.5 + 320 * kInc},
+    };
+    for (const Case& c : cases) {
+        control->GetValue()->SetNormalized(0.5);
+        Send({kLeftDown, {100, 70}});
+        Send({kMouseMove, {100, 60}});
+        control->GetValue()->SetNormalized(0.5);
+        Send(c.input);
+        Send({kMouseMove, {100, 60}, c.moveModifiers});
+        EXPECT_NEAR(Value(), c.value, 1e-9) << c.between;
+        Send({kLeftUp, {100, 60}});
+    }
 }
 
 TEST_F(YDragValueControlTests, AStepRemainderCarriesOverAndTheWindowScaleDividesTheMove) {

@@ -106,6 +106,16 @@ TEST_P(YMenuDesktopTests, AMenuKeepsTheFocusThatAWindowManagerDropsToThePointer)
     EXPECT_EQ(menu->resultId, -1);
 }
 
+// A menu that can no longer take the dropped focus back (it is not
+// viewable) hears of the loss and closes.
+TEST_P(YMenuDesktopTests, AMenuThatCannotTakeTheDroppedFocusBackCloses) {
+    ASSERT_TRUE(Pump([&] { return X11Window::FocusedWindow(host->Display()) == Handle(); }));
+    X11Window::Unmap(host->Display(), Handle());
+    X11TestInput::FocusPointerRoot(host->Display());
+    EXPECT_TRUE(Pump([&] { return menu->modalResult == 2; }));
+    EXPECT_EQ(menu->resultId, -1);
+}
+
 // The bottom row's standard Close ends the menu without a choice.
 TEST_P(YMenuDesktopTests, TheCloseButtonOfTheBottomRowEndsTheMenuWithoutAChoice) {
     YButton* close = menu->GetCloseButton();
